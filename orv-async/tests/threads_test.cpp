@@ -18,6 +18,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using test::eventually;
+using test::Notification;
 
 constexpr int kThreads = 4;
 constexpr int kPerThread = 100;
@@ -69,15 +70,19 @@ TEST(AsyncThreads, JobsSubmittedFromManyThreadsRunOnceOrReportNeverRanWhenThePoo
 TEST(AsyncThreads, TimersScheduledAndCancelledFromManyThreadsFireOnceUnlessCancelled) {
   std::vector<std::atomic<int>> fired(kThreads * kPerThread);
   std::atomic<int> expected{0};
+  // Real time, put an hour and more ahead at the end: a timer cancelled at
+  // once is never due before its cancel, however late the cancelling thread
+  // runs, yet one whose cancel failed comes due before the service stops.
+  std::atomic<TimerClock::rep> ahead{0};
   {
-    TimerService service;
+    TimerService service(
+        TimerOptions{.now = [&ahead] { return TimerClock::now() + TimerClock::duration(ahead.load()); }});
     std::vector<std::jthread> schedulers;
     for (int t = 0; t < kThreads; ++t) {
       schedulers.emplace_back([&, t] {
         for (int i = 0; i < kPerThread; ++i) {
           const int index = t * kPerThread + i;
-          // The ones cancelled at once are not due before the cancel comes.
-          const auto delay = i % 2 == 0 ? std::chrono::microseconds(200ms) : std::chrono::microseconds(index % 7 * 100);
+          const auto delay = i % 2 == 0 ? std::chrono::microseconds(1h) : std::chrono::microseconds(index % 7 * 100);
           const TimerId id = service.schedule(delay, [&fired, index] { ++fired[index]; });
           if (i % 2 == 0) {
             service.cancel(id);
@@ -94,6 +99,10 @@ TEST(AsyncThreads, TimersScheduledAndCancelledFromManyThreadsFireOnceUnlessCance
       return count >= expected.load();
     };
     EXPECT_TRUE(eventually(all_fired));
+    ahead = std::chrono::duration_cast<TimerClock::duration>(2h).count();
+    Notification last;  // due after every other timer
+    service.schedule(0ms, [&last] { last.notify(); });
+    EXPECT_TRUE(last.wait());
   }  // stops the timer thread
   for (int index = 0; index < kThreads * kPerThread; ++index)
     EXPECT_EQ(fired[index].load(), index % kPerThread % 2 == 0 ? 0 : 1) << "timer " << index;

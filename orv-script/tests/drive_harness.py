@@ -173,14 +173,19 @@ def session(program):
     check(answer["ok"] is False and answer["error"].startswith("bad request: ")
           and answer["error"].endswith(" at line 1 column 0"), "empty line: %s" % answer)
 
+    # The label comes 300 ms after the navigate began: however late the
+    # navigate's answer reaches us, the wait_for's answer cannot come sooner.
+    navigated = time.monotonic()
     check(client.request({"op": "navigate", "route": "late"})["ok"], "navigate late")
     sequence += 1
     started = time.monotonic()
     answer = client.request({"op": "wait_for", "id": "late"})
     waited = time.monotonic() - started
+    since_navigate = time.monotonic() - navigated
     sequence += 1
     check(answer["ok"], "wait_for late: %s" % answer)
-    check(0.2 <= waited < 3, "wait_for took %.2f s for an element added 300 ms late" % waited)
+    check(since_navigate >= 0.29, "wait_for found an element added 300 ms late after %.2f s" % since_navigate)
+    check(waited < 3, "wait_for took %.2f s for an element added 300 ms late" % waited)
     check(answer["id_evidence"] == [{"family": "late", "class": "observed"}], "evidence: %s" % answer)
 
     answer = client.request({"op": "assert_route", "route": "late"})
@@ -194,13 +199,20 @@ def session(program):
     _, width, height = png_of(answer)
     check((width, height) == (64, 48), "PNG is %dx%d" % (width, height))
 
+    watched = time.monotonic()
     client.send_line(json.dumps({"token": TOKEN, "step": {"op": "memory_watch", "interval_ms": 250}}))
     first = client.read_json()
     check("memory_sample" in first and first["memory_sample"]["metric"] == "working_set",
           "first line after memory_watch: %s" % first)
     check(client.read_json() == {"ok": True, "retryable": False, "screenshot_unsupported": False},
           "memory_watch answer")
-    time.sleep(0.6)
+    # Two samples of the interval's own, read as they come (a loaded machine
+    # may send them late), and no sooner than the interval allows.
+    for _ in range(2):
+        sample = client.read_json()
+        check("memory_sample" in sample, "a line of the watch: %s" % sample)
+    watching = time.monotonic() - watched
+    check(watching >= 0.49, "two samples at 250 ms within %.2f s" % watching)
     client.send_line(json.dumps({"token": TOKEN, "step": {"op": "memory_watch", "interval_ms": 0}}))
     samples = 0
     while True:
@@ -209,7 +221,7 @@ def session(program):
             break
         samples += 1
     check(answer == {"ok": True, "retryable": False, "screenshot_unsupported": False}, "stop answer: %s" % answer)
-    check(samples >= 3, "only %d samples in 0.6 s at 250 ms plus the last one" % samples)
+    check(samples >= 1, "no last sample when the watch stopped")
 
     answer = client.request({"op": "id_mounted"})
     check(answer["ok"] and answer["data"] == [

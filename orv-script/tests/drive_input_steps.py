@@ -105,6 +105,8 @@ def web_eval(s):
     waited = time.monotonic() - started
     check(answer["ok"], "web_eval: %s" % answer)
     check(0.25 <= waited < 3, "the late answer took %.2f s" % waited)
+    # The harness's output is read on a thread of its own: wait for the line.
+    check(s.harness.wait_for_line("web engine runs finish()"), "the script was never sent")
     check(s.harness.lines.count("web engine runs finish()") == 1, "the script was sent once")
     s.fails({"op": "web_eval", "id": "go", "script": "1"},
             'web_eval "go": not a web view (or no webview piece registered an evaluator)', False)

@@ -96,8 +96,9 @@ def log_only(program, folder):
     logged = Harness(program, {"ORV_LOG_ACTIONS": "1"})
     client = logged.connect()
     client.step({"op": "tap", "id": "go"})
-    wait_for(logged, lambda: action_lines(logged, LOGGING), "the action line")
-    time.sleep(0.05)
+    # The start route's line comes before the tap's: wait for both.
+    wait_for(logged, lambda: len(action_lines(logged, LOGGING)) >= 2, "the action lines")
+    time.sleep(0.05)  # anything extra would show by now
     check(action_lines(logged, LOGGING) == [LOGGING + "navigate \u2192 home", LOGGING + 'tap go  "Go now"'],
           "logged: %s" % logged.lines)
     check(not action_lines(logged, RECORDING), "a recording line without a recording")

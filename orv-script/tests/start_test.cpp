@@ -6,11 +6,16 @@
 #include <netinet/in.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <fstream>
+#include <memory>
 #include <optional>
+#include <string>
 #include <thread>
 
 #include "orv/script/script_server.hpp"
@@ -146,15 +151,34 @@ TEST(ScriptServer, AClientThatStopsReadingBeforeTheTokenIsDropped) {
   ::close(flood);
 }
 
+// Whether thread `tid` of this process is blocked in accept: its syscall
+// file names the call it waits in ("running" while it runs).
+bool waits_in_accept(pid_t tid) {
+  std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/syscall");
+  long number = -1;
+  return in >> number && number == SYS_accept4;
+}
+
 // With no descriptor left, a connection is accepted (a waiting accept holds
 // its descriptor already) but its write half cannot be made: the server
-// stops, the application does not.
+// stops, the application does not. An accept begun under the limit would
+// instead wait for descriptors to come free, so the limit comes only once
+// the server waits in accept.
 TEST(ScriptServer, AFatalErrorEndsTheServerThreadOnly) {
   orv::testing::LogCapture log;
-  std::thread(ScriptServer::serve, std::uint16_t{0}, std::string("0123456789abcdef-long-enough")).detach();
+  const auto server_tid = std::make_shared<std::atomic<pid_t>>(0);
+  std::thread([server_tid] {
+    *server_tid = ::gettid();
+    ScriptServer::serve(0, "0123456789abcdef-long-enough");
+  }).detach();
   const std::optional<int> port = logged_port(log);
   ASSERT_TRUE(port);
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // until it waits in accept
+  bool in_accept = false;
+  for (int wait = 0; !in_accept && wait < 1000; ++wait) {
+    in_accept = waits_in_accept(*server_tid);
+    if (!in_accept) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(in_accept) << "the server never waited in accept";
   const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   ASSERT_GE(client, 0);
   const int lowest_free = ::dup(client);
@@ -167,10 +191,8 @@ TEST(ScriptServer, AFatalErrorEndsTheServerThreadOnly) {
   ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
   const int connected = connect_to(client, *port);
   bool stopped = false;
-  for (int wait = 0; !stopped && wait < 500; ++wait) {
+  for (int wait = 0; !stopped && wait < 1000; ++wait) {
     for (const std::string& message : log.messages("orv_script"))
-      // Should the limit land before the server waits in accept, the accept
-      // fails instead and the server stops the same way.
       if (message.ends_with("; stopping the script server")) stopped = true;
     if (!stopped) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }

@@ -42,14 +42,17 @@ TEST(UiLoop, PostsFromManyThreadsRunOnTheOwnerInEachThreadsOrder) {
 TEST(UiLoop, DelayedTasksRunWhenDueEarliestFirst) {
   UiLoop loop;
   std::vector<std::string> log;
-  loop.post_delayed(40ms, [&] { log.push_back("40"); });
-  loop.post_delayed(5ms, [&] { log.push_back("5"); });
+  // Not due within the test however slowly it runs, so the run to idle
+  // shows it waits for no delayed task.
+  loop.post_delayed(1h, [&] { log.push_back("an hour"); });
   loop.post([&] { log.push_back("now"); });
   EXPECT_EQ(loop.run_until_idle(), 1u);
   EXPECT_EQ(log, (std::vector<std::string>{"now"}));
+  loop.post_delayed(40ms, [&] { log.push_back("40"); });
+  loop.post_delayed(5ms, [&] { log.push_back("5"); });
   EXPECT_TRUE(loop.run_until([&] { return log.size() == 3; }, 5s));
   EXPECT_EQ(log, (std::vector<std::string>{"now", "5", "40"}));
-  EXPECT_EQ(loop.queued(), 0u);
+  EXPECT_EQ(loop.queued(), 1u) << "the hour's task still waits";
 }
 
 TEST(UiLoop, TasksPostedWhileRunningRunInTheSamePass) {

@@ -18,6 +18,12 @@ using testing::body_text;
 using testing::respond_with;
 using testing::wait_for;
 
+// A provider that answers does so at once on the asking thread, yet races
+// the decision's time-out, started just before: a loaded machine can hold
+// that thread past a short one. Only providers that never answer get it.
+constexpr std::chrono::milliseconds kNoAnswerWait{20};
+constexpr std::chrono::milliseconds kAnswerWait = std::chrono::minutes(10);
+
 constexpr std::string_view kBasicChallenge = "Basic realm=\"shop\"";
 // base64("ann:pw")
 constexpr std::string_view kAnnHeader = "Basic YW5uOnB3";
@@ -41,11 +47,12 @@ class Server {
 
 class AuthenticationExchangeTest : public testing::FakeTransportTest {
  protected:
-  HttpClient client_with(std::shared_ptr<CredentialProvider> provider) {
+  HttpClient client_with(std::shared_ptr<CredentialProvider> provider,
+                         std::chrono::milliseconds decision_timeout = kAnswerWait) {
     transport->responder = server.responder();
     ClientConfig config;
     config.credential_provider = std::move(provider);
-    config.decision_timeout = std::chrono::milliseconds(20);
+    config.decision_timeout = decision_timeout;
     return client(std::move(config));
   }
   std::optional<std::string> authorization_of(std::size_t call) const {
@@ -134,6 +141,7 @@ TEST_F(AuthenticationExchangeTest, WithoutCredentialsTheChallengeIsTheResponse) 
     std::shared_ptr<CredentialProvider> provider;
     std::string challenge;
     std::size_t asked;
+    bool answers = true;
   };
   const Case kCases[] = {
       {"no provider", nullptr, std::string(kBasicChallenge), 0},
@@ -141,7 +149,7 @@ TEST_F(AuthenticationExchangeTest, WithoutCredentialsTheChallengeIsTheResponse) 
        std::string(kBasicChallenge), 1},
       {"provider never answers",
        std::make_shared<ScriptedProvider>([](const CredentialRequest&) { return std::nullopt; }),
-       std::string(kBasicChallenge), 1},
+       std::string(kBasicChallenge), 1, false},
       {"no challenge to answer", std::make_shared<ScriptedProvider>(always(PasswordCredentials{"ann", "pw"})),
        "", 0},
       {"digest without a nonce",
@@ -152,7 +160,8 @@ TEST_F(AuthenticationExchangeTest, WithoutCredentialsTheChallengeIsTheResponse) 
     SCOPED_TRACE(c.name);
     transport = std::make_shared<testing::FakeTransport>();
     server.challenge = c.challenge;
-    auto future = client_with(c.provider).send(HttpRequest::get("https://shop.example/"));
+    auto future = client_with(c.provider, c.answers ? kAnswerWait : kNoAnswerWait)
+                      .send(HttpRequest::get("https://shop.example/"));
     auto result = wait_for(future);
     ASSERT_TRUE(result.has_value()) << result.error().message();
     EXPECT_EQ(result->status, 401);
@@ -253,7 +262,7 @@ TEST_F(AuthenticationExchangeTest, TransportCredentialQuestionsGoToTheProvider) 
         [answer = c.answer](const CredentialRequest&) { return answer; });
     ClientConfig config;
     config.credential_provider = provider;
-    config.decision_timeout = std::chrono::milliseconds(20);
+    config.decision_timeout = c.answer ? kAnswerWait : kNoAnswerWait;
     auto future = client(std::move(config)).send(HttpRequest::get("https://shop.example/"));
     auto call = transport->last_call();
     call->handle->event(Question{5, CredentialQuestion{"vault", true}});

@@ -37,15 +37,17 @@ class ConcurrentSends {
     }
   }
 
-  // Waits in steps of 1 ms, at most `steps` of them, until every send was
-  // answered.
-  void wait_all_answered(int steps) {
+  // Waits, polling every millisecond, until every send was answered or
+  // `limit` has passed (a bound for a fault, not a time any answer needs).
+  void wait_all_answered(std::chrono::milliseconds limit = std::chrono::seconds(20)) {
     const auto all_answered = [&] {
       for (auto& count : answered_)
         if (count == 0) return false;
       return true;
     };
-    for (int wait = 0; wait < steps && !all_answered(); ++wait) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!all_answered() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
 
   // How often send `index` was answered.

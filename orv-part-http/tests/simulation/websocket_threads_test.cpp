@@ -32,7 +32,7 @@ TEST(WebSocketThreadsStress, SendsFromManyThreadsWhileTheOwnerClosesAreEachAnswe
     client::testing::ConcurrentSends sends(kThreads, kSends);
     sends.run(*socket, sends.total() / (round + 2));
     socket->close(1000, "bye");
-    sends.wait_all_answered(5000);
+    sends.wait_all_answered();
     ticking.request_stop();
     ticking.join();
     clock->run_all();

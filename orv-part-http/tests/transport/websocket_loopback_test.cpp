@@ -414,7 +414,7 @@ TEST_F(WebSocketLoopbackTest, SendsFromManyThreadsWhileTheOwnerClosesAreEachAnsw
   client::testing::ConcurrentSends sends(kThreads, kSends);
   sends.run(*handle, sends.total() / 2);
   ASSERT_TRUE(sink->wait_end());
-  sends.wait_all_answered(2000);
+  sends.wait_all_answered();
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   for (int index = 0; index < sends.total(); ++index) EXPECT_EQ(sends.answered(index), 1) << "send " << index;
   EXPECT_FALSE(sink->extra_after_end()) << "nothing follows the final event";

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 
 #include "support/view_harness.hpp"
@@ -29,9 +30,11 @@ TEST(MapLoadingThreads, AStyleChangeWhileTheNetworkDeliversOnAnotherThreadKeepsO
         std::this_thread::yield();
       }
     });
-    // The UI thread runs what the network and the pool post to it.
+    // The UI thread runs what the network and the pool post to it, for as
+    // long as a sanitizer-slowed pool on a loaded machine may take.
     const auto run_until = [&](const std::function<bool()>& done) {
-      for (int step = 0; step < 20000; ++step) {
+      const auto deadline = std::chrono::steady_clock::now() + 20s;
+      while (std::chrono::steady_clock::now() < deadline) {
         h.pieces.backend->run_posted();
         if (done()) return true;
         std::this_thread::sleep_for(50us);
