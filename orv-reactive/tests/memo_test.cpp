@@ -179,6 +179,30 @@ TEST_F(Memos, ASignalWrittenDuringACheckIsSeenByTheMemoChecking) {
   EXPECT_EQ(rt().node(sum.id())->state, NodeState::clean);
 }
 
+// A compute that finds its value unchanged and a change right after it must
+// not share a stamp: the change would then count as no later than the
+// compute, and the memo reading it would keep its old value for good.
+TEST_F(Memos, ASourceChangingRightAfterAnUnchangedComputeIsSeenLater) {
+  auto number = Signal<int>::create(0);
+  auto rest = Memo<int>::create([&] { return number.get() % 3; });
+  int computes = 0;
+  auto reader = Memo<int>::create([&] {
+    ++computes;
+    const int value = rest.get();
+    // Leaves `rest` to compute again behind this read.
+    if (value == 1) untrack([&] { number.set(2); });
+    return value == 2 ? 7 : 0;
+  });
+  const auto read = [](const Memo<int>& memo) { return untrack([&] { return memo.get(); }); };
+  EXPECT_EQ(read(reader), 0);
+  number.set(1);
+  EXPECT_EQ(read(reader), 0);
+  EXPECT_EQ(read(rest), 2);
+  number.set(5);  // `rest` stays 2, computed after `reader` last computed
+  EXPECT_EQ(read(reader), 7);
+  EXPECT_EQ(computes, 3);
+}
+
 TEST_F(Memos, FaultsNameTheMemo) {
   Scope inner = Scope::new_child();
   SourceLocation here = SourceLocation::current();

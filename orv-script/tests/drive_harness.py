@@ -63,6 +63,11 @@ def run_modes(modes):
         print("FAILED:", failure)
         Harness.print_outputs()
         sys.exit(1)
+    except Exception:
+        # A fault on the far side mostly shows here as a closed socket or an
+        # answer that does not parse: what the harness printed tells why.
+        Harness.print_outputs()
+        raise
     print("passed")
 
 

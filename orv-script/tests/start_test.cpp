@@ -153,10 +153,23 @@ TEST(ScriptServer, AClientThatStopsReadingBeforeTheTokenIsDropped) {
 
 // Whether thread `tid` of this process is blocked in accept: its syscall
 // file names the call it waits in ("running" while it runs).
+std::string syscall_file(pid_t tid) { return "/proc/self/task/" + std::to_string(tid) + "/syscall"; }
 bool waits_in_accept(pid_t tid) {
-  std::ifstream in("/proc/self/task/" + std::to_string(tid) + "/syscall");
+  std::ifstream in(syscall_file(tid));
   long number = -1;
   return in >> number && number == SYS_accept4;
+}
+
+// Whether `holds` came true within 10 s of real time, however the machine's
+// load stretches the pauses between the tries.
+template <class F>
+bool within_ten_seconds(F&& holds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!holds()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
 }
 
 // With no descriptor left, a connection is accepted (a waiting accept holds
@@ -173,12 +186,8 @@ TEST(ScriptServer, AFatalErrorEndsTheServerThreadOnly) {
   }).detach();
   const std::optional<int> port = logged_port(log);
   ASSERT_TRUE(port);
-  bool in_accept = false;
-  for (int wait = 0; !in_accept && wait < 1000; ++wait) {
-    in_accept = waits_in_accept(*server_tid);
-    if (!in_accept) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  ASSERT_TRUE(in_accept) << "the server never waited in accept";
+  if (!std::ifstream(syscall_file(*server_tid))) GTEST_SKIP() << "this system does not show what a thread waits in";
+  ASSERT_TRUE(within_ten_seconds([&] { return waits_in_accept(*server_tid); })) << "the server never waited in accept";
   const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   ASSERT_GE(client, 0);
   const int lowest_free = ::dup(client);
@@ -190,12 +199,11 @@ TEST(ScriptServer, AFatalErrorEndsTheServerThreadOnly) {
   tight.rlim_cur = static_cast<rlim_t>(lowest_free);
   ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
   const int connected = connect_to(client, *port);
-  bool stopped = false;
-  for (int wait = 0; !stopped && wait < 1000; ++wait) {
+  const bool stopped = within_ten_seconds([&] {
     for (const std::string& message : log.messages("orv_script"))
-      if (message.ends_with("; stopping the script server")) stopped = true;
-    if (!stopped) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
+      if (message.ends_with("; stopping the script server")) return true;
+    return false;
+  });
   ::setrlimit(RLIMIT_NOFILE, &saved);
   EXPECT_EQ(connected, 0);
   EXPECT_TRUE(stopped) << "no record of why the server stopped";

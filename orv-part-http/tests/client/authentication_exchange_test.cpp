@@ -12,17 +12,13 @@ namespace orv_part_http::client {
 namespace {
 
 using testing::FakeCall;
+using testing::kAnswerWait;
+using testing::kNoAnswerWait;
 using testing::ScriptedProvider;
 using testing::always;
 using testing::body_text;
 using testing::respond_with;
 using testing::wait_for;
-
-// A provider that answers does so at once on the asking thread, yet races
-// the decision's time-out, started just before: a loaded machine can hold
-// that thread past a short one. Only providers that never answer get it.
-constexpr std::chrono::milliseconds kNoAnswerWait{20};
-constexpr std::chrono::milliseconds kAnswerWait = std::chrono::minutes(10);
 
 constexpr std::string_view kBasicChallenge = "Basic realm=\"shop\"";
 // base64("ann:pw")

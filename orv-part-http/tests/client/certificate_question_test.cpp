@@ -77,9 +77,7 @@ TEST(CertificateQuestion, PinsDecideBeforeTheTrustCheck) {
     config.transport = transport;
     config.pinned_keys = c.pins;
     config.trust_check = check;
-    // A check that answers does so at once on the asking thread, yet races
-    // the time-out started just before it: only a silent one gets a short one.
-    config.decision_timeout = c.check == Check::Silent ? std::chrono::milliseconds(20) : std::chrono::minutes(10);
+    config.decision_timeout = c.check == Check::Silent ? testing::kNoAnswerWait : testing::kAnswerWait;
     auto future = HttpClient::from_config(std::move(config)).send(HttpRequest::get("https://www.shop.example/"));
     auto call = transport->last_call();
     // Host names are compared in lower case.

@@ -4,6 +4,7 @@
 // feeds with a head, chunks and a final event; chunks flow only against the
 // credits the exchange grants, as a real transport's do.
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -209,11 +210,19 @@ inline FakeTransport::Responder respond_with(std::uint16_t status, HeaderList he
 // times out is answered from the timer thread.
 inline std::vector<std::pair<std::uintptr_t, QuestionReply>> wait_for_answers(const FakeHandle& handle,
                                                                              std::size_t count) {
-  for (int i = 0; i < 5000 && handle.answers().size() < count; ++i) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (handle.answers().size() < count && std::chrono::steady_clock::now() < deadline)
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
   return handle.answers();
 }
+
+// Decision time-outs (`ClientConfig::decision_timeout`). A handler that
+// answers (a credentials provider, a trust check) does so at once on the
+// asking thread, yet races the time-out started just before it: a loaded
+// machine can hold that thread past a short one. Only handlers that never
+// answer get the short one.
+inline constexpr std::chrono::milliseconds kNoAnswerWait{20};
+inline constexpr std::chrono::milliseconds kAnswerWait = std::chrono::minutes(10);
 
 // Waits (bounded) for the future's result.
 inline ResponseResult wait_for(ResponseFuture& future) {
