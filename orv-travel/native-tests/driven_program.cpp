@@ -1,0 +1,200 @@
+#include "driven_program.hpp"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <thread>
+#include <utility>
+
+#include "orv/json/parse.hpp"
+
+extern char** environ;
+
+namespace orv_travel::testing {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr std::string_view kToken = "travel-program-token-0123456789";
+// Longer than any step the tests send may wait, so that a stalled program
+// fails the step instead of hanging the test.
+constexpr auto kAnswerPatience = std::chrono::seconds(200);
+constexpr auto kListenPatience = std::chrono::seconds(60);
+
+sockaddr_in loopback(std::uint16_t port) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  return address;
+}
+
+std::expected<std::uint16_t, std::string> free_port() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) return std::unexpected(std::string("no socket: ") + std::strerror(errno));
+  sockaddr_in address = loopback(0);
+  socklen_t size = sizeof address;
+  const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+                     ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0;
+  ::close(fd);
+  if (!bound) return std::unexpected("no free loopback port");
+  return ntohs(address.sin_port);
+}
+
+std::string name_of(std::string_view setting) { return std::string(setting.substr(0, setting.find('='))); }
+
+// This process's environment with `settings` in place of what they name.
+std::vector<std::string> environment_with(const std::vector<std::string>& settings) {
+  std::vector<std::string> names;
+  for (const std::string& setting : settings) names.push_back(name_of(setting));
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry; ++entry)
+    if (std::ranges::find(names, name_of(*entry)) == names.end()) environment.emplace_back(*entry);
+  environment.insert(environment.end(), settings.begin(), settings.end());
+  return environment;
+}
+
+// The answer in `line` when it says the step succeeded, else why not.
+std::expected<orv_json::Value, std::string> successful(std::string_view step, const std::string& line) {
+  auto answer = orv_json::parse(line);
+  if (!answer) return std::unexpected("unreadable answer to " + std::string(step) + ": " + line);
+  const orv_json::Value* ok = answer->find("ok");
+  if (!ok || ok->as_bool() != true) return std::unexpected(std::string(step) + " answered " + line);
+  return std::move(*answer);
+}
+
+}  // namespace
+
+std::expected<DrivenProgram, std::string> DrivenProgram::start(const std::string& program,
+                                                               const std::vector<std::string>& settings,
+                                                               const std::filesystem::path& output) {
+  const auto port = free_port();
+  if (!port) return std::unexpected(port.error());
+  std::vector<std::string> environment = environment_with(settings);
+  environment.push_back("ORVSCRIPT_PORT=" + std::to_string(*port));
+  environment.push_back("ORVSCRIPT_TOKEN=" + std::string(kToken));
+  std::vector<char*> envp;
+  for (std::string& setting : environment) envp.push_back(setting.data());
+  envp.push_back(nullptr);
+  std::string path = program;
+  char* argv[] = {path.data(), nullptr};
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+  pid_t pid = -1;
+  const int spawned = ::posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return std::unexpected("cannot start " + program + ": " + std::strerror(spawned));
+
+  DrivenProgram driven(pid, output);
+  const Clock::time_point deadline = Clock::now() + kListenPatience;
+  while (true) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    const sockaddr_in address = loopback(*port);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+      const timeval patience{.tv_sec = kAnswerPatience.count(), .tv_usec = 0};
+      ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+      driven.socket_ = fd;
+      return driven;
+    }
+    if (fd >= 0) ::close(fd);
+    int status = 0;
+    if (::waitpid(pid, &status, WNOHANG) == pid) {
+      driven.pid_ = -1;
+      return std::unexpected("the program ended before its script server listened:\n" + driven.output());
+    }
+    if (Clock::now() >= deadline)
+      return std::unexpected("the script server never listened:\n" + driven.output());
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+}
+
+DrivenProgram::DrivenProgram(DrivenProgram&& other) noexcept
+    : pid_(std::exchange(other.pid_, -1)),
+      socket_(std::exchange(other.socket_, -1)),
+      output_(std::move(other.output_)),
+      unread_(std::move(other.unread_)) {}
+
+DrivenProgram::~DrivenProgram() {
+  if (socket_ >= 0) ::close(socket_);
+  if (pid_ > 0) {
+    ::kill(pid_, SIGKILL);
+    ::waitpid(pid_, nullptr, 0);
+  }
+}
+
+std::expected<std::optional<std::string>, std::string> DrivenProgram::exchange(std::string_view step) {
+  if (socket_ < 0) return std::unexpected("not connected");
+  const std::string request = R"({"token":")" + std::string(kToken) + R"(","step":)" + std::string(step) + "}\n";
+  for (std::size_t sent = 0; sent < request.size();) {
+    const ssize_t n = ::send(socket_, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+    if (n <= 0) return std::unexpected("the request " + std::string(step) + " could not be sent");
+    sent += static_cast<std::size_t>(n);
+  }
+  std::size_t end;
+  while ((end = unread_.find('\n')) == std::string::npos) {
+    char chunk[65536];
+    const ssize_t got = ::recv(socket_, chunk, sizeof chunk, 0);
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+      return std::unexpected("no answer to " + std::string(step) + " in time");
+    if (got <= 0) return std::nullopt;
+    unread_.append(chunk, static_cast<std::size_t>(got));
+  }
+  std::string line = unread_.substr(0, end);
+  unread_.erase(0, end + 1);
+  return line;
+}
+
+std::expected<orv_json::Value, std::string> DrivenProgram::step(std::string_view step) {
+  auto line = exchange(step);
+  if (!line) return std::unexpected(line.error());
+  if (!*line) return std::unexpected("no answer to " + std::string(step) + ": the connection closed");
+  return successful(step, **line);
+}
+
+std::expected<int, std::string> DrivenProgram::close(std::chrono::seconds patience) {
+  // The program may end before its answer is written: a closed connection
+  // is as good as the answer.
+  const std::string_view close_window = R"({"op":"close_window"})";
+  auto line = exchange(close_window);
+  if (!line) return std::unexpected(line.error());
+  if (*line) {
+    if (auto answer = successful(close_window, **line); !answer) return std::unexpected(answer.error());
+  }
+  ::close(std::exchange(socket_, -1));
+  return wait(patience);
+}
+
+std::expected<int, std::string> DrivenProgram::wait(std::chrono::seconds patience) {
+  const Clock::time_point deadline = Clock::now() + patience;
+  int status = 0;
+  while (true) {
+    const pid_t ended = ::waitpid(pid_, &status, WNOHANG);
+    if (ended == pid_) break;
+    if (ended < 0) return std::unexpected(std::string("waitpid: ") + std::strerror(errno));
+    if (Clock::now() >= deadline) return std::unexpected("the program did not end:\n" + output());
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  pid_ = -1;
+  return status;
+}
+
+std::string DrivenProgram::output() const {
+  std::ifstream in(output_, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace orv_travel::testing
