@@ -143,6 +143,19 @@ class Client:
         check(answer["ok"], "%s answered %s" % (step, answer))
         return answer
 
+    def close_main_window(self):
+        """Closes the main window, which ends the program: the process may be
+        gone before the answer is written, so a connection that closes without
+        one is no failure (the caller checks how the program ended)."""
+        self.send_line(json.dumps({"token": self.token, "step": {"op": "close_window"}}))
+        try:
+            line = self.read_line()
+        except ConnectionResetError:
+            return
+        if line is not None:
+            answer = json.loads(line)
+            check(answer["ok"], "close_window answered %s" % answer)
+
     def read_line(self):
         while b"\n" not in self.buffer:
             chunk = self.sock.recv(65536)

@@ -61,7 +61,7 @@ def main(program, fonts, folder):
         with open(os.path.join(folder, "saved_trip.png"), "wb") as out:
             out.write(png)
 
-        client.step({"op": "close_window"})
+        client.close_main_window()
         out, _ = process.communicate(timeout=10)
     finally:
         if process.poll() is None:

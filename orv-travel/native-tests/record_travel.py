@@ -73,7 +73,7 @@ class Run:
         return png, tree
 
     def close(self):
-        self.step({"op": "close_window"})
+        self.client.close_main_window()
         try:
             out, _ = self.process.communicate(timeout=10)
         finally:
