@@ -18,6 +18,7 @@
 
 #include "orv/process/base64.hpp"
 #include "orv/testing/program_run.hpp"
+#include "orv/testing/temp_folder.hpp"
 #include "driven_program.hpp"
 #include "support/picture_compare.hpp"
 #include "orv/ui/png.hpp"
@@ -63,11 +64,10 @@ void run_once(const Case& c, const fs::path& folder, const std::string& pid) {
 
 TEST(TravelProgram, HeadlessItEndsCleanlyAfterItsScriptWithAWindowSizedSnapshot) {
   const std::string pid = std::to_string(::getpid());
-  const fs::path folder = fs::path(::testing::TempDir()) / ("orv-travel-program-" + pid);
-  fs::create_directories(folder);
+  const orv::testing::TempFolder folder("orv-travel-program");
   for (const Case& c : {Case{"the start screen", "", ""}, Case{"a saved trip", "city-1", "save_trip:press;"}}) {
     SCOPED_TRACE(c.what);
-    run_once(c, folder, pid);
+    run_once(c, folder.path(), pid);
   }
 }
 
@@ -109,6 +109,8 @@ TEST(TravelProgram, ItsStartScreenOnceTheMapHasPaintedIsThePictureKept) {
   const auto expected = orv_ui::read_png_file(kept);
   ASSERT_TRUE(expected) << "no picture kept at " << kept;
   EXPECT_LE(orv_travel::testing::differing_share(*picture, *expected, 16), 0.002) << "the picture taken is " << taken;
+  // Kept after a failure, for the picture and the program's output.
+  if (!::testing::Test::HasFailure()) fs::remove_all(folder);
 }
 
 }  // namespace
