@@ -104,15 +104,20 @@ class Harness:
     def connect(self):
         return connect(self.port)
 
-    def wait_for_line(self, line, secs=10):
-        """Whether the harness printed `line` within `secs`; its output is read
-        on a thread of its own, so a line may arrive after what it caused."""
+    def wait_until(self, holds, secs=10):
+        """Whether `holds()` came true within `secs`. The harness's output is
+        read on a thread of its own, so a line may arrive after what it caused:
+        checks of `lines` wait for it here."""
         deadline = time.monotonic() + secs
-        while line not in self.lines:
+        while not holds():
             if time.monotonic() >= deadline:
                 return False
             time.sleep(0.01)
         return True
+
+    def wait_for_line(self, line, secs=10):
+        """Whether the harness printed `line` within `secs`."""
+        return self.wait_until(lambda: line in self.lines, secs)
 
     def close(self):
         self.process.stdin.close()

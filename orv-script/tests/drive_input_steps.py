@@ -26,9 +26,7 @@ class Session:
         answer = self.client.request(step)
         check(answer["ok"], "%s: %s" % (step, answer))
         seen = lambda: [line for line in self.harness.lines[start:] if line.startswith(prefix)]
-        deadline = time.monotonic() + 5
-        while len(seen()) < len(expected) and time.monotonic() < deadline:
-            time.sleep(0.01)
+        self.harness.wait_until(lambda: len(seen()) >= len(expected), 5)
         time.sleep(0.05)  # anything extra would show by now
         check(seen() == expected, "%s printed %s, expected %s" % (step, seen(), expected))
         return seen()

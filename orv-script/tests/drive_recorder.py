@@ -23,10 +23,7 @@ SECRET = "hunter2-never-shown"
 
 
 def wait_for(harness, predicate, what):
-    deadline = time.monotonic() + 5
-    while not predicate():
-        check(time.monotonic() < deadline, "waited in vain for %s; printed %s" % (what, harness.lines))
-        time.sleep(0.01)
+    check(harness.wait_until(predicate, 5), "waited in vain for %s; printed %s" % (what, harness.lines))
 
 
 def action_lines(harness, prefix):
