@@ -5,6 +5,8 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "orv/testing/eventually.hpp"
+
 namespace orv_async::test {
 
 // A flag one thread raises and another waits for (with a generous bound, so
@@ -31,15 +33,6 @@ class Notification {
   bool raised_ = false;
 };
 
-// Polls `condition` until it holds or the bound passes.
-template <class F>
-bool eventually(F condition, std::chrono::milliseconds bound = std::chrono::seconds(10)) {
-  const auto end = std::chrono::steady_clock::now() + bound;
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
+using orv::testing::eventually;
 
 }  // namespace orv_async::test

@@ -21,6 +21,7 @@
 #include "orv/script/script_server.hpp"
 #include "orv/script/script_start.hpp"
 #include "orv/script/step_runner.hpp"
+#include "orv/testing/eventually.hpp"
 #include "orv/testing/log_capture.hpp"
 #include "orv/testing/scoped_env.hpp"
 
@@ -160,18 +161,6 @@ bool waits_in_accept(pid_t tid) {
   return in >> number && number == SYS_accept4;
 }
 
-// Whether `holds` came true within 10 s of real time, however the machine's
-// load stretches the pauses between the tries.
-template <class F>
-bool within_ten_seconds(F&& holds) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!holds()) {
-    if (std::chrono::steady_clock::now() >= deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return true;
-}
-
 // With no descriptor left, a connection is accepted (a waiting accept holds
 // its descriptor already) but its write half cannot be made: the server
 // stops, the application does not. An accept begun under the limit would
@@ -187,7 +176,7 @@ TEST(ScriptServer, AFatalErrorEndsTheServerThreadOnly) {
   const std::optional<int> port = logged_port(log);
   ASSERT_TRUE(port);
   if (!std::ifstream(syscall_file(*server_tid))) GTEST_SKIP() << "this system does not show what a thread waits in";
-  ASSERT_TRUE(within_ten_seconds([&] { return waits_in_accept(*server_tid); })) << "the server never waited in accept";
+  ASSERT_TRUE(orv::testing::eventually([&] { return waits_in_accept(*server_tid); })) << "the server never waited in accept";
   const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   ASSERT_GE(client, 0);
   const int lowest_free = ::dup(client);
@@ -199,7 +188,7 @@ TEST(ScriptServer, AFatalErrorEndsTheServerThreadOnly) {
   tight.rlim_cur = static_cast<rlim_t>(lowest_free);
   ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
   const int connected = connect_to(client, *port);
-  const bool stopped = within_ten_seconds([&] {
+  const bool stopped = orv::testing::eventually([&] {
     for (const std::string& message : log.messages("orv_script"))
       if (message.ends_with("; stopping the script server")) return true;
     return false;

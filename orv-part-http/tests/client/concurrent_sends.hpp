@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "orv/http/client/transport.hpp"
+#include "orv/testing/eventually.hpp"
 
 namespace orv_part_http::client::testing {
 
@@ -45,9 +46,7 @@ class ConcurrentSends {
         if (count == 0) return false;
       return true;
     };
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!all_answered() && std::chrono::steady_clock::now() < deadline)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    orv::testing::eventually(all_answered, limit);
   }
 
   // How often send `index` was answered.

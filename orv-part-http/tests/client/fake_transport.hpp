@@ -18,6 +18,7 @@
 #include "orv/http/client/client.hpp"
 #include "orv/http/client/exchange.hpp"
 #include "orv/http/client/transport.hpp"
+#include "orv/testing/eventually.hpp"
 
 namespace orv_part_http::client::testing {
 
@@ -210,9 +211,7 @@ inline FakeTransport::Responder respond_with(std::uint16_t status, HeaderList he
 // times out is answered from the timer thread.
 inline std::vector<std::pair<std::uintptr_t, QuestionReply>> wait_for_answers(const FakeHandle& handle,
                                                                              std::size_t count) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (handle.answers().size() < count && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  orv::testing::eventually([&] { return handle.answers().size() >= count; });
   return handle.answers();
 }
 
