@@ -21,8 +21,9 @@ ReactiveId Runtime::create_memo(NodeCode computation,
 // Stamps the memo after a compute: the clock ticks only for a change.
 [[gnu::always_inline]] inline void Runtime::stamp_memo(ReactiveNode& node, bool changed) {
   node.settle_computed();
-  if (changed) node.changed_at = ++clock_;
-  node.last_run = clock_;
+  std::uint64_t now = clock_;
+  if (changed) node.changed_at = clock_ = ++now;
+  node.last_run = now;
 }
 
 // The equality test and the old value's destructor are user code, run with
@@ -116,7 +117,7 @@ void Runtime::refresh_memo(ReactiveNode& node) {
         ReactiveNode* unchecked = nullptr;
         for (const std::uint32_t size = sources.size(); next < size;) {
           ReactiveNode& source = *sources[next++].node;
-          if (needs_refresh(source)) {
+          if (source_needs_refresh(source)) {
             if (source.in_use != 0) [[unlikely]]
               fault_if_cycle(source, depth);
             unchecked = &source;
@@ -134,7 +135,7 @@ void Runtime::refresh_memo(ReactiveNode& node) {
           // scan. The loop above takes over where this stops.
           while (memo->sources.size() == 1 && memo->state == NodeState::check) {
             ReactiveNode& first = *memo->sources[0].node;
-            if (!needs_refresh(first) || first.in_use != 0) break;
+            if (!source_needs_refresh(first) || first.in_use != 0) break;
             top->next = 1;
             top->changed = false;
             top = push_check_frame(first, depth, top + 1);

@@ -204,7 +204,7 @@ bool Runtime::effect_sources_changed(NodeRef effect) {
     // Only a memo that needs refreshing runs code; then both nodes are
     // checked again, and a list that code reordered is scanned again from
     // its start (the sources before are current and unchanged).
-    if (needs_refresh(*source)) {
+    if (source_needs_refresh(*source)) {
       const NodeRef refreshed{source, source->version};
       const std::uint64_t moves = source_moves_;
       refresh_memo(*source);

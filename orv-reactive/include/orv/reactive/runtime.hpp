@@ -458,6 +458,12 @@ class Runtime {
   static bool needs_refresh(const ReactiveNode& node) {
     return node.kind == NodeKind::memo && !node.current();
   }
+  // The same for a node read as a source: only memos ever leave clean (no
+  // marking reaches a signal, and nothing reads an effect), so the flags
+  // alone tell.
+  static bool source_needs_refresh(const ReactiveNode& source) {
+    return !source.current();
+  }
   static Runtime& create_for_thread();
   // Brings a memo that needs refreshing (the caller has found so) up to date.
   void refresh_memo(ReactiveNode& node);
