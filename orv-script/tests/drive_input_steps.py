@@ -105,9 +105,10 @@ def web_eval(s):
     check(0.25 <= waited < 3, "the late answer took %.2f s" % waited)
     # The harness's output is read on a thread of its own: wait for the line.
     check(s.harness.wait_for_line("web engine runs finish()"), "the script was never sent")
-    check(s.harness.lines.count("web engine runs finish()") == 1, "the script was sent once")
     s.fails({"op": "web_eval", "id": "go", "script": "1"},
             'web_eval "go": not a web view (or no webview piece registered an evaluator)', False)
+    # Counted after a later step: a second send would have printed by its answer.
+    check(s.harness.lines.count("web engine runs finish()") == 1, "the script was sent once")
 
 
 if __name__ == "__main__":
