@@ -86,13 +86,16 @@ TEST(Sequence, ConsecutiveNumbers) {
 
 // The port a server started on port 0 reports, once it listens.
 std::optional<int> logged_port(const orv::testing::LogCapture& log) {
-  for (int wait = 0; wait < 500; ++wait) {
+  std::optional<int> port;
+  orv::testing::eventually([&] {
     for (const std::string& message : log.messages("orv_script"))
-      if (message.starts_with("orv-script: listening on 127.0.0.1:"))
-        return std::stoi(message.substr(message.rfind(':') + 1));
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return std::nullopt;
+      if (message.starts_with("orv-script: listening on 127.0.0.1:")) {
+        port = std::stoi(message.substr(message.rfind(':') + 1));
+        return true;
+      }
+    return false;
+  });
+  return port;
 }
 
 int connect_to(int fd, int port) {

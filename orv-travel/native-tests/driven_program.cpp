@@ -14,17 +14,15 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
-#include <thread>
 #include <utility>
 
 #include "orv/json/parse.hpp"
+#include "orv/testing/eventually.hpp"
 
 extern char** environ;
 
 namespace orv_travel::testing {
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 constexpr std::string_view kToken = "travel-program-token-0123456789";
 // Longer than any step the tests send may wait, so that a stalled program
@@ -38,6 +36,16 @@ sockaddr_in loopback(std::uint16_t port) {
   address.sin_port = htons(port);
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
   return address;
+}
+
+// A socket connected to `port` of the loopback interface, or -1.
+int connected_to(std::uint16_t port) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  if (fd < 0) return -1;
+  const sockaddr_in address = loopback(port);
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return fd;
+  ::close(fd);
+  return -1;
 }
 
 std::expected<std::uint16_t, std::string> free_port() {
@@ -100,26 +108,19 @@ std::expected<DrivenProgram, std::string> DrivenProgram::start(const std::string
   if (spawned != 0) return std::unexpected("cannot start " + program + ": " + std::strerror(spawned));
 
   DrivenProgram driven(pid, output);
-  const Clock::time_point deadline = Clock::now() + kListenPatience;
-  while (true) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    const sockaddr_in address = loopback(*port);
-    if (fd >= 0 && ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
-      const timeval patience{.tv_sec = kAnswerPatience.count(), .tv_usec = 0};
-      ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
-      driven.socket_ = fd;
-      return driven;
-    }
-    if (fd >= 0) ::close(fd);
-    int status = 0;
-    if (::waitpid(pid, &status, WNOHANG) == pid) {
-      driven.pid_ = -1;
-      return std::unexpected("the program ended before its script server listened:\n" + driven.output());
-    }
-    if (Clock::now() >= deadline)
-      return std::unexpected("the script server never listened:\n" + driven.output());
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  const auto listening_or_ended = [&] {
+    driven.socket_ = connected_to(*port);
+    return driven.socket_ >= 0 || ::waitpid(pid, nullptr, WNOHANG) == pid;
+  };
+  if (!orv::testing::eventually(listening_or_ended, kListenPatience))
+    return std::unexpected("the script server never listened:\n" + driven.output());
+  if (driven.socket_ < 0) {
+    driven.pid_ = -1;
+    return std::unexpected("the program ended before its script server listened:\n" + driven.output());
   }
+  const timeval patience{.tv_sec = kAnswerPatience.count(), .tv_usec = 0};
+  ::setsockopt(driven.socket_, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+  return driven;
 }
 
 DrivenProgram::DrivenProgram(DrivenProgram&& other) noexcept
@@ -179,15 +180,11 @@ std::expected<int, std::string> DrivenProgram::close(std::chrono::seconds patien
 }
 
 std::expected<int, std::string> DrivenProgram::wait(std::chrono::seconds patience) {
-  const Clock::time_point deadline = Clock::now() + patience;
   int status = 0;
-  while (true) {
-    const pid_t ended = ::waitpid(pid_, &status, WNOHANG);
-    if (ended == pid_) break;
-    if (ended < 0) return std::unexpected(std::string("waitpid: ") + std::strerror(errno));
-    if (Clock::now() >= deadline) return std::unexpected("the program did not end:\n" + output());
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
+  pid_t ended = 0;
+  if (!orv::testing::eventually([&] { return (ended = ::waitpid(pid_, &status, WNOHANG)) != 0; }, patience))
+    return std::unexpected("the program did not end:\n" + output());
+  if (ended < 0) return std::unexpected(std::string("waitpid: ") + std::strerror(errno));
   pid_ = -1;
   return status;
 }

@@ -18,6 +18,7 @@
 #include "module_controls.hpp"
 #include "orv/http/client/client.hpp"
 #include "orv/http/client/simulation_slot.hpp"
+#include "orv/testing/eventually.hpp"
 #include "simulation/thread_gate.hpp"
 #include "test_pki.hpp"
 #include "transport/winhttp_transport.hpp"
@@ -88,17 +89,17 @@ class EventLog {
   bool extra_after_final_ = false;
 };
 
-// Waits (bounded, 5 s) until `capture` holds `line` under `target`: a fault
+// Waits (bounded, 10 s) until `capture` holds `line` under `target`: a fault
 // in the caller's code is logged on the worker thread just after the event
 // that the test waits for was recorded.
 template <typename Capture>
 std::vector<std::string> wait_for_log(const Capture& capture, std::string_view target, const std::string& line) {
-  for (int i = 0; i < 2500; ++i) {
-    const auto messages = capture.messages(target);
-    if (std::ranges::find(messages, line) != messages.end()) return messages;
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return capture.messages(target);
+  std::vector<std::string> messages;
+  orv::testing::eventually([&] {
+    messages = capture.messages(target);
+    return std::ranges::find(messages, line) != messages.end();
+  });
+  return messages;
 }
 
 inline bool is_final_event(const TransportEvent& e) {

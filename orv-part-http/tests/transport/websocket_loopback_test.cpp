@@ -18,6 +18,7 @@
 #include "loopback_fixture.hpp"
 #include "orv/base/panic.hpp"
 #include "orv/process/base64.hpp"
+#include "orv/testing/eventually.hpp"
 #include "orv/testing/log_capture.hpp"
 #include "transport/winhttp_websocket.hpp"
 
@@ -369,13 +370,10 @@ class WebSocketLoopbackTest : public LoopbackTest {
 
   // The server notes our answering close when its closing handshake ends,
   // which may be a moment after our Closed event: ask until it says
-  // `expected` or a couple of seconds pass, and give what it said last.
+  // `expected` or ten seconds pass, and give what it said last.
   std::string answered_close(const ServerProcess& server, const std::string& expected) {
-    std::string answered = last_close(server);
-    for (int attempt = 1; attempt < 40 && answered != expected; ++attempt) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      answered = last_close(server);
-    }
+    std::string answered;
+    orv::testing::eventually([&] { return (answered = last_close(server)) == expected; });
     return answered;
   }
 
@@ -690,10 +688,8 @@ TEST_F(WebSocketLoopbackTest, AnOpenConnectionWithNothingToDoSleepsUntilGivenWor
   handle->send(client::WsText{"hello"}, done.next());
   ASSERT_TRUE(sink->wait_messages(1));
   // Waiting for the peer's next message, with no send or close under way.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (controls().socket_wait() != -1 && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  EXPECT_EQ(controls().socket_wait(), -1) << "an idle connection wakes on a timer";
+  EXPECT_TRUE(orv::testing::eventually([&] { return controls().socket_wait() == -1; }, std::chrono::seconds(5)))
+      << "an idle connection wakes on a timer";
 
   // Asleep without a deadline, it still takes up a send and the close.
   handle->send(client::WsText{"again"}, done.next());

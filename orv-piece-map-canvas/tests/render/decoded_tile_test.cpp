@@ -5,11 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include <thread>
-
 #include "orv/json/parse.hpp"
 #include "orv/piece_map_canvas/render/decode_job.hpp"
 #include "orv/piece_map/render/place_tiles.hpp"
+#include "orv/testing/eventually.hpp"
 #include "support/map_network.hpp"
 
 namespace orv_piece_map_canvas::render {
@@ -95,12 +94,13 @@ TEST(DecodeJob, DecodesWarmsAndReportsBadBytes) {
 TEST(DecodeJob, RunsOnThePool) {
   auto handle = spawn_decode_job({testing::square_tile("l", "k"), "s", nullptr, {1, 0, 1}});
   std::optional<orv_async::BlockingOutcome<DecodeResult>> outcome;
-  for (int i = 0; i < 5000 && !outcome; ++i) {
+  const auto decoded = [&] {
     auto poll = handle.poll(orv_async::Waker{});
     if (poll.is_ready()) outcome = std::move(poll.value());
-    else std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ASSERT_TRUE(outcome && *outcome && **outcome);
+    return outcome.has_value();
+  };
+  ASSERT_TRUE(orv::testing::eventually(decoded)) << "the decode never ended";
+  ASSERT_TRUE(*outcome && **outcome);
   EXPECT_EQ((***outcome)->layers().at(0).name, "l");
 }
 

@@ -5,7 +5,6 @@
 #include <chrono>
 #include <fstream>
 #include <iterator>
-#include <thread>
 
 #include "orv/http/client/client.hpp"
 #include "orv/http/simulation/manual_clock.hpp"
@@ -15,6 +14,7 @@
 #include "orv/piece_map/style/style.hpp"
 #include "orv/piece_map_canvas/source/http_get.hpp"
 #include "orv/piece_map_canvas/source/open_source.hpp"
+#include "orv/testing/eventually.hpp"
 #include "orv/testing/temp_folder.hpp"
 
 namespace {
@@ -30,14 +30,14 @@ const fs::path kWorldMap = ORV_WORLD_MAP_DIR;
 // timer thread; none within ten seconds is a failure.
 template <class T>
 std::optional<T> wait(orv_piece_map::Async<T> future) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (std::chrono::steady_clock::now() < deadline) {
+  std::optional<T> answer;
+  const auto answered = [&] {
     auto poll = future.poll(orv_async::Waker{});
-    if (poll.is_ready()) return std::move(poll.value());
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  ADD_FAILURE() << "no answer within ten seconds";
-  return std::nullopt;
+    if (poll.is_ready()) answer = std::move(poll.value());
+    return answer.has_value();
+  };
+  EXPECT_TRUE(orv::testing::eventually(answered, std::chrono::seconds(10))) << "no answer within ten seconds";
+  return answer;
 }
 
 HttpClient client_of(std::shared_ptr<SimulationSlot> slot) {

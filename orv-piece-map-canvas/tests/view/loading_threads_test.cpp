@@ -8,6 +8,7 @@
 #include <chrono>
 #include <thread>
 
+#include "orv/testing/eventually.hpp"
 #include "support/view_harness.hpp"
 
 namespace orv_piece_map_canvas::view {
@@ -33,13 +34,12 @@ TEST(MapLoadingThreads, AStyleChangeWhileTheNetworkDeliversOnAnotherThreadKeepsO
     // The UI thread runs what the network and the pool post to it, for as
     // long as a sanitizer-slowed pool on a loaded machine may take.
     const auto run_until = [&](const std::function<bool()>& done) {
-      const auto deadline = std::chrono::steady_clock::now() + 20s;
-      while (std::chrono::steady_clock::now() < deadline) {
-        h.pieces.backend->run_posted();
-        if (done()) return true;
-        std::this_thread::sleep_for(50us);
-      }
-      return false;
+      return orv::testing::eventually(
+          [&] {
+            h.pieces.backend->run_posted();
+            return done();
+          },
+          20s);
     };
     h.load("https://map.test/style-a.json");
     ASSERT_TRUE(run_until([&] { return h.status() == MapStatus::ready(); }));

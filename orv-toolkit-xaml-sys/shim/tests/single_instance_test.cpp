@@ -13,6 +13,7 @@
 #include <string>
 #include <thread>
 
+#include "orv/testing/eventually.hpp"
 #include "platform/os/single_instance.hpp"
 #include "shim_fixture.hpp"
 #include "single_instance.hpp"
@@ -83,11 +84,15 @@ class SingleInstance : public ShimWindowTest {
     settle();
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
+  // Turns the UI loop until `n` lines have come or 2 s have passed: also the
+  // window in which a line that must not come is looked for.
   void wait_for_forwarded(std::size_t n) {
-    for (int i = 0; i < 200 && forwarded.size() < n; ++i) {
-      settle();
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    orv::testing::eventually(
+        [&] {
+          settle();
+          return forwarded.size() >= n;
+        },
+        std::chrono::seconds(2));
   }
 
   RuntimeFolder runtime;

@@ -18,8 +18,9 @@
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "orv/testing/eventually.hpp"
 
 namespace orv_winhttp::testing {
 
@@ -91,15 +92,11 @@ class ServerProcess {
       return false;
     }
     output_ = out[0];
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     if (port) {
       port_ = *port;
-      while (std::chrono::steady_clock::now() < deadline) {
-        if (accepts_connections(port_)) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-      }
-      return false;
+      return orv::testing::eventually([&] { return accepts_connections(port_); }, std::chrono::seconds(10));
     }
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     std::string line;
     while (std::chrono::steady_clock::now() < deadline) {
       pollfd poll_fd{output_, POLLIN, 0};

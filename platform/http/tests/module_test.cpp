@@ -14,6 +14,7 @@
 
 #include "loopback.hpp"
 #include "module_controls.hpp"
+#include "orv/testing/eventually.hpp"
 #include "orv/winhttp/loader.hpp"
 
 namespace orv_winhttp {
@@ -247,12 +248,9 @@ TEST_F(ModuleTest, TrailerFieldsStayOutOfTheHead) {
 // The wait the engine settles on once its transfers are over: anything but
 // -1 is a turn with a transfer still in flight.
 int settled_engine_wait() {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  int wait = ModuleControls::get().engine_wait();
-  while (wait != -1 && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    wait = ModuleControls::get().engine_wait();
-  }
+  int wait = 0;
+  orv::testing::eventually([&] { return (wait = ModuleControls::get().engine_wait()) == -1; },
+                           std::chrono::seconds(20));
   return wait;
 }
 
@@ -299,12 +297,9 @@ TEST_F(ModuleTest, ATransferWaitingForItsServerSleepsUntilItsTimeOut) {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
       api.receive(request, nullptr);
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    int wait = ModuleControls::get().engine_wait();
-    while (wait <= 0 && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-      wait = ModuleControls::get().engine_wait();
-    }
+    int wait = 0;
+    orv::testing::eventually([&] { return (wait = ModuleControls::get().engine_wait()) > 0; },
+                             std::chrono::seconds(5));
     EXPECT_GT(wait, 0) << "the engine does not wait for the time-out";
     EXPECT_LE(wait, kTimeoutMs + 1) << "the engine sleeps past the time-out";
     ASSERT_TRUE(recorder.wait_for_closings(2));
@@ -375,11 +370,8 @@ TEST(ModuleCallsTest, AClosedSessionEndsItsEngineThread) {
   open_and_close_all();
   const std::size_t before = thread_count();
   open_and_close_all();
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (thread_count() > before && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  EXPECT_LE(thread_count(), before) << "the engine thread outlived its session";
+  EXPECT_TRUE(orv::testing::eventually([&] { return thread_count() <= before; }))
+      << "the engine thread outlived its session";
 }
 
 TEST(ModuleCallsTest, AnUpgradeHeadWithAControlCharacterIsRefusedBeforeConnecting) {
