@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -25,9 +26,15 @@ TEST(MapLoadingThreads, AStyleChangeWhileTheNetworkDeliversOnAnotherThreadKeepsO
   on_fresh_thread([] {
     ViewHarness h;
     MapFiles::write_a_and_b(h.net);
+    // The network moves on a millisecond for each turn of the UI thread, so
+    // that the style changes while answers of the old one are in flight.
+    std::atomic<int> steps = 0;
     std::jthread network([&](std::stop_token stop) {
       while (!stop.stop_requested()) {
-        h.net.clock->advance(1ms);
+        if (steps > 0) {
+          h.net.clock->advance(1ms);
+          --steps;
+        }
         std::this_thread::yield();
       }
     });
@@ -36,6 +43,7 @@ TEST(MapLoadingThreads, AStyleChangeWhileTheNetworkDeliversOnAnotherThreadKeepsO
     const auto run_until = [&](const std::function<bool()>& done) {
       return orv::testing::eventually(
           [&] {
+            ++steps;
             h.pieces.backend->run_posted();
             return done();
           },
