@@ -107,7 +107,8 @@ def web_eval(s):
     check(s.harness.wait_for_line("web engine runs finish()"), "the script was never sent")
     s.fails({"op": "web_eval", "id": "go", "script": "1"},
             'web_eval "go": not a web view (or no webview piece registered an evaluator)', False)
-    # Counted after a later step: a second send would have printed by its answer.
+    # Counted after a later step, by whose answer a second send would mostly
+    # have printed (the output is read on a thread of its own, which may lag).
     check(s.harness.lines.count("web engine runs finish()") == 1, "the script was sent once")
 
 
