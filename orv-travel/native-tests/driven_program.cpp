@@ -1,8 +1,6 @@
 #include "driven_program.hpp"
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/socket.h>
@@ -18,6 +16,7 @@
 
 #include "orv/json/parse.hpp"
 #include "orv/testing/eventually.hpp"
+#include "orv/testing/loopback_socket.hpp"
 
 extern char** environ;
 
@@ -29,36 +28,6 @@ constexpr std::string_view kToken = "travel-program-token-0123456789";
 // fails the step instead of hanging the test.
 constexpr auto kAnswerPatience = std::chrono::seconds(200);
 constexpr auto kListenPatience = std::chrono::seconds(60);
-
-sockaddr_in loopback(std::uint16_t port) {
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(port);
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  return address;
-}
-
-// A socket connected to `port` of the loopback interface, or -1.
-int connected_to(std::uint16_t port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  if (fd < 0) return -1;
-  const sockaddr_in address = loopback(port);
-  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return fd;
-  ::close(fd);
-  return -1;
-}
-
-std::expected<std::uint16_t, std::string> free_port() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  if (fd < 0) return std::unexpected(std::string("no socket: ") + std::strerror(errno));
-  sockaddr_in address = loopback(0);
-  socklen_t size = sizeof address;
-  const bool bound = ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
-                     ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0;
-  ::close(fd);
-  if (!bound) return std::unexpected("no free loopback port");
-  return ntohs(address.sin_port);
-}
 
 std::string name_of(std::string_view setting) { return std::string(setting.substr(0, setting.find('='))); }
 
@@ -87,8 +56,8 @@ std::expected<orv_json::Value, std::string> successful(std::string_view step, co
 std::expected<DrivenProgram, std::string> DrivenProgram::start(const std::string& program,
                                                                const std::vector<std::string>& settings,
                                                                const std::filesystem::path& output) {
-  const auto port = free_port();
-  if (!port) return std::unexpected(port.error());
+  const std::optional<std::uint16_t> port = orv::testing::free_loopback_port();
+  if (!port) return std::unexpected("no free loopback port");
   std::vector<std::string> environment = environment_with(settings);
   environment.push_back("ORVSCRIPT_PORT=" + std::to_string(*port));
   environment.push_back("ORVSCRIPT_TOKEN=" + std::string(kToken));
@@ -109,7 +78,7 @@ std::expected<DrivenProgram, std::string> DrivenProgram::start(const std::string
 
   DrivenProgram driven(pid, output);
   const auto listening_or_ended = [&] {
-    driven.socket_ = connected_to(*port);
+    driven.socket_ = orv::testing::connect_loopback(*port);
     return driven.socket_ >= 0 || ::waitpid(pid, nullptr, WNOHANG) == pid;
   };
   if (!orv::testing::eventually(listening_or_ended, kListenPatience))

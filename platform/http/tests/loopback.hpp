@@ -3,9 +3,7 @@
 // stopped with the fixture. Start-up waits at most ten seconds, so a server
 // that never comes up fails the test instead of hanging it.
 
-#include <arpa/inet.h>
 #include <fcntl.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
@@ -21,6 +19,7 @@
 #include <vector>
 
 #include "orv/testing/eventually.hpp"
+#include "orv/testing/loopback_socket.hpp"
 
 namespace orv_winhttp::testing {
 
@@ -33,27 +32,12 @@ inline std::filesystem::path server_scripts() {
 }
 
 // A port nothing listens on (just released by the kernel).
-inline int free_port() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t length = sizeof address;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(fd);
-  return ntohs(address.sin_port);
-}
+inline int free_port() { return orv::testing::free_loopback_port().value_or(0); }
 
 inline bool accepts_connections(int port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<std::uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  ::close(fd);
-  return ok;
+  const int fd = orv::testing::connect_loopback(static_cast<std::uint16_t>(port));
+  if (fd >= 0) ::close(fd);
+  return fd >= 0;
 }
 
 class ServerProcess {
