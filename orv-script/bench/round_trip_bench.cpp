@@ -4,7 +4,6 @@
 // with the same response bytes at once, so the difference is the engine's.
 // Each reports its p50 and p99 per round trip in microseconds.
 
-#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <fcntl.h>
@@ -19,10 +18,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "orv/testing/loopback_socket.hpp"
 
 extern char** environ;
 
@@ -32,32 +34,20 @@ constexpr const char* kToken = "bench-token-0123456789";
 
 int connect_to(std::uint16_t port) {
   for (int attempt = 0; attempt < 200; ++attempt) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
+    const int fd = orv::testing::connect_loopback(port);
+    if (fd >= 0) {
       const int on = 1;
       ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
       return fd;
     }
-    ::close(fd);
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
   throw std::runtime_error("cannot connect");
 }
 
 std::uint16_t free_port() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  socklen_t size = sizeof address;
-  ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
-  ::close(fd);
-  return ntohs(address.sin_port);
+  if (const std::optional<std::uint16_t> port = orv::testing::free_loopback_port()) return *port;
+  throw std::runtime_error("no free loopback port");
 }
 
 class LineSocket {
@@ -141,11 +131,8 @@ struct Echo {
     listener = ::socket(AF_INET, SOCK_STREAM, 0);
     const int on = 1;
     ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    const sockaddr_in address = orv::testing::loopback_address(port);
+    ::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address);
     ::listen(listener, 1);
     thread = std::thread([this, answer = harness().answer] {
       const int fd = ::accept(listener, nullptr, nullptr);

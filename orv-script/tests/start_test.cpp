@@ -1,7 +1,6 @@
 // The texts the engine reads from its environment and its wire before any
 // step runs: the port, the UI wait, step time-outs and the token compare.
 
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/resource.h>
@@ -23,6 +22,7 @@
 #include "orv/script/step_runner.hpp"
 #include "orv/testing/eventually.hpp"
 #include "orv/testing/log_capture.hpp"
+#include "orv/testing/loopback_socket.hpp"
 #include "orv/testing/scoped_env.hpp"
 
 namespace orv_script {
@@ -99,10 +99,7 @@ std::optional<int> logged_port(const orv::testing::LogCapture& log) {
 }
 
 int connect_to(int fd, int port) {
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<std::uint16_t>(port));
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  const sockaddr_in address = orv::testing::loopback_address(static_cast<std::uint16_t>(port));
   return ::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address);
 }
 

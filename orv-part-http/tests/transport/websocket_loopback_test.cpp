@@ -20,6 +20,7 @@
 #include "orv/process/base64.hpp"
 #include "orv/testing/eventually.hpp"
 #include "orv/testing/log_capture.hpp"
+#include "orv/testing/loopback_socket.hpp"
 #include "transport/winhttp_websocket.hpp"
 
 namespace orv_part_http::transport::testing {
@@ -97,9 +98,7 @@ std::string text_of(const client::WsMessage& message) {
 int loopback_listener(std::uint16_t& port, int receive_window = 0) {
   const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (receive_window > 0) ::setsockopt(listener, SOL_SOCKET, SO_RCVBUF, &receive_window, sizeof receive_window);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  sockaddr_in address = orv::testing::loopback_address(0);
   socklen_t size = sizeof address;
   ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
   ::listen(listener, 1);
