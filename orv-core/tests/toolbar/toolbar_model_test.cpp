@@ -281,6 +281,23 @@ TEST(Toolbar, SetItemUpdatesTheOwnersItemsAndTheNativeToolbar) {
   });
 }
 
+// An owner with items in two windows: the native update goes to the window
+// of its latest registration, whichever order the windows come in.
+TEST(Toolbar, SetItemOfAnOwnerInTwoWindowsUpdatesItsLatestRegistrationsWindow) {
+  for (const auto& [first, second] : {std::pair{kMain, kOther}, std::pair{kOther, kMain}}) {
+    on_fresh_thread([&, first = first, second = second] {
+      Installed installed;
+      for (NodeId window : {first, second}) {
+        ToolbarScopeGuard scope({NodeId{1, 5}, window, nullptr, nullptr, 1});
+        toolbar_register(kOwner, {item("a")});
+      }
+      toolbar_set_item(kOwner, {"a", SetEnabled{false}});
+      ASSERT_EQ(installed.ops.sent_updates.size(), 1u);
+      EXPECT_EQ(installed.ops.sent_updates[0].first, second) << "registered last in the " << (second == kMain ? "main" : "other") << " window";
+    });
+  }
+}
+
 TEST(Toolbar, ARequestDuringTheSyncRunsAsAnotherPass) {
   on_fresh_thread([] {
     Installed installed;

@@ -86,6 +86,7 @@ TEST(DeepLinks, LaunchLinkSourcesInOrder) {
   const Case cases[] = {
       {"trip/1", "trip/2", "trip/3", "trip/1"},
       {"", "trip/2", "trip/3", "trip/2"},  // empty counts as unset
+      {"travel://trip/4", "trip/2", "trip/3", "trip/4"},  // the app's own scheme comes off
       {"mail://x", "trip/2", "trip/3", "trip/2"},  // another scheme is no link of ours
       {std::nullopt, std::nullopt, "trip/3", "trip/3"},
       {std::nullopt, std::nullopt, "", std::nullopt},
