@@ -14,6 +14,8 @@ namespace {
 
 namespace steps = orv_script_protocol::steps;
 
+constexpr std::string_view kMemberIndent = "    ";
+
 // The member whose line carries the step's label, if its kind has one.
 std::optional<std::string_view> label_key(const Step& step) {
   if (std::holds_alternative<steps::Navigate>(step)) return "route:";
@@ -64,8 +66,9 @@ std::string render_recorded_script(std::span<const Step> steps, std::span<const 
     out.append(line);
     if (index && *index < labels.size() && *index < steps.size() && !labelled && labels[*index]) {
       const std::optional<std::string_view> key = label_key(steps[*index]);
-      const std::size_t indent = line.find_first_not_of(" \t");
-      if (key && indent != std::string_view::npos && line.substr(indent).starts_with(*key)) {
+      // The step's own members stand four spaces in; deeper lines belong to
+      // their values, where an argument may be named "id" too.
+      if (key && line.starts_with(kMemberIndent) && line.substr(kMemberIndent.size()).starts_with(*key)) {
         out += " # \"";
         out += comment_text(*labels[*index]);
         out += '"';

@@ -11,6 +11,7 @@
 #include "orv/core/shell/event_pump.hpp"
 #include "orv/core/tree/builtin_props.hpp"
 #include "orv/core/tree/event_kinds.hpp"
+#include "orv/json/object.hpp"
 #include "orv/script/action_recorder.hpp"
 #include "orv/script_protocol/recorder_signals.hpp"
 #include "orv/testing/file_contents.hpp"
@@ -31,18 +32,21 @@ TEST(RecordedScript, LabelsGoOnTheIdOrRouteLineOfTheKindsThatShowThem) {
       steps::Tap{.id = "save", .repeat = 1},
       steps::SetValue{.id = "volume", .value = 3},
       steps::Input{.id = "note", .text = "two\nid: lines"},
+      // An argument named like the member sorts before it: the label stays on the step's own id.
+      steps::Input{.id = "form", .text = "x", .args = orv_json::Object{{"id", "inner"}}},
       steps::Navigate{.route = ""},
       steps::Select{.id = "city", .index = 2},
       steps::Tap{.id = "plain", .repeat = 1},
   };
   // Neither a control character nor a byte order mark may stand in a comment.
   const Labels labels = {
-      "  Save \n trip ", "Volume", "Say \"hi\"\x01\xEF\xBB\xBF", "Start", "City", std::nullopt};
+      "  Save \n trip ", "Volume", "Say \"hi\"\x01\xEF\xBB\xBF", "Form", "Start", "City", std::nullopt};
   EXPECT_EQ(render_recorded_script(recorded, labels),
             "flow:\n"
             "- tap:\n    id: save # \"Save trip\"\n    if_present: false\n    modifiers: []\n    repeat: 1\n"
             "- set_value:\n    id: volume\n    value: 3.0\n"
             "- input:\n    id: note # \"Say hi\"\n    text: |-\n      two\n      id: lines\n"
+            "- input:\n    args:\n      id: inner\n    id: form # \"Form\"\n    text: x\n"
             "- navigate:\n    route: '' # \"Start\"\n"
             "- select:\n    id: city # \"City\"\n    index: 2\n"
             "- tap:\n    id: plain\n    if_present: false\n    modifiers: []\n    repeat: 1\n");

@@ -29,6 +29,10 @@ constexpr double kArcControl = 0.55228474983;
 SideTable<std::shared_ptr<SurfaceState>> surface_states;
 // Plain containers whose content is clipped by the corner call.
 SideTable<double> corner_clips;
+// Containers whose corner clip follows their size: one subscription each,
+// however often a surface takes the clip away and the corner call brings it
+// back.
+SideTable<bool> corner_clip_followers;
 
 Element* container_of(ElementHandle* handle) { return element_of_kind(handle, Kind::canvas); }
 
@@ -402,11 +406,11 @@ void container_set_corner(ElementHandle* element, double radius) {
   rect.set(Prop::radius_x, radius);
   rect.set(Prop::radius_y, radius);
   // A rounded clip over the whole container that follows its size.
-  bool subscribed = corner_clips.find(c) != nullptr;
   corner_clips[c] = radius;
   orv_ui::Size size = c->actual_size();
   c->set(Prop::clip_geometry, rounded_rect_path(size.width, size.height, radius, 15));
-  if (subscribed) return;
+  if (corner_clip_followers.find(c)) return;
+  corner_clip_followers[c] = true;
   Element* raw = c;
   on_resize(*c, [raw](orv_ui::Size size) {
     if (double* r = corner_clips.find(raw)) raw->set(Prop::clip_geometry, rounded_rect_path(size.width, size.height, *r, 15));

@@ -274,6 +274,23 @@ TEST_F(Containers, SurfaceClipAndCornerClipFollowTheSize) {
   orv_xaml_destroy_element(c);
 }
 
+// However often the corner is set, and a surface made in between, one
+// handler follows the size: a resize clips the container once.
+TEST_F(Containers, ACornerClipFollowsTheSizeThroughOneHandler) {
+  ElementHandle* c = sized_container();
+  Element* e = element_of(c);
+  for (double radius : {6.0, 8.0, 4.0}) orv_xaml_container_set_corner(c, radius);
+  orv_xaml_container_set_surface(c, 8, 3, 0);
+  for (double radius : {5.0, 7.0}) orv_xaml_container_set_corner(c, radius);
+  int clips = 0;
+  e->add_property_callback(Prop::clip_geometry, [&](Element&, Prop) { ++clips; });
+  e->set(Prop::width, 300.0);
+  settle();
+  EXPECT_EQ(clips, 1);
+  EXPECT_NE(std::get<orv_ui::GeometryRef>(e->get(Prop::clip_geometry)), nullptr);
+  orv_xaml_destroy_element(c);
+}
+
 TEST(RoundedRectPath, ClampsTheRadiusAndRoundsOnlyTheChosenCorners) {
   // Radius 50 on 40 x 20 rounds with 10; mask 0 is a plain rectangle.
   orv_ui::GeometryRef g = rounded_rect_path(40, 20, 50, 15);
