@@ -7,7 +7,9 @@
 // comparison allows for that and nothing more: one pin missing is more
 // than it allows.
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -89,7 +91,9 @@ TEST(TravelWorldMapPicture, TheWorldMapDrawsOfflineAsKept) {
   shim::reset();
   ASSERT_TRUE(png.has_value()) << png.error();
 
-  const fs::path taken = fs::temp_directory_path() / "orv-travel-world-map.png";
+  // Named after the process, so that suites running side by side do not
+  // overwrite or remove each other's picture.
+  const fs::path taken = fs::temp_directory_path() / fmt::format("orv-travel-world-map-{}.png", ::getpid());
   std::ofstream(taken, std::ios::binary)
       .write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
   const auto picture = orv_ui::read_png_file(taken);
