@@ -3,8 +3,8 @@
 // store and the remembered window frames. Both may have been edited by hand,
 // cut short by a full disk or written by another version. The input is
 // written as each file and read through the public entry points. Properties:
-//   - reading never fails on content: a file that is not UTF-8 reads as
-//     nothing and stays as it is;
+//   - reading never fails on content: a file that is not UTF-8, or a frames
+//     file past the reader's 1 MiB, reads as nothing and stays as it is;
 //   - what was read saves and reads back to the same entries, and a save of
 //     one more entry keeps every other one;
 //   - every frame line that reads as an entry writes and reads back to the
@@ -37,6 +37,8 @@ namespace prefs = orv_part_preferences;
 namespace frames = orv_core::frames;
 
 std::string_view current_input;
+// The reader's limit: a larger frames file is unreadable, as one that is not UTF-8.
+constexpr std::size_t kFramesFileBytes = 1 << 20;
 
 [[noreturn]] void fail(const char* what) {
   std::fprintf(stderr, "%s, for the file:\n", what);
@@ -106,9 +108,9 @@ void check_frames(std::string_view text) {
   write_file(file, text);
   const auto lines = frames::read_frame_lines(file);
   if (!lines) {
-    if (orv::utf8::is_valid(text)) fail("a UTF-8 frames file is unreadable");
+    if (orv::utf8::is_valid(text) && text.size() <= kFramesFileBytes) fail("a UTF-8 frames file is unreadable");
     frames::save_window_frame_to(file, "main", {1, 2, 3, 4, false});
-    if (read_file(file) != text) fail("a frames file that is not UTF-8 was changed");
+    if (read_file(file) != text) fail("an unreadable frames file was changed");
     return;
   }
   if (!orv::utf8::is_valid(text)) fail("a frames file that is not UTF-8 was read");

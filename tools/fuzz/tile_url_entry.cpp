@@ -20,11 +20,15 @@ using orv_fuzz::bytes_of;
 using orv_fuzz::fail;
 namespace source = orv_piece_map_canvas::source;
 
-// Every `name` in `text` replaced by `value`, left to right.
+// Every `name` in `text` replaced by `value`, left to right; built anew, as
+// replacing in place is quadratic in a template of many placeholders.
 void replace_all(std::string& text, std::string_view name, std::uint32_t value) {
   const std::string digits = std::to_string(value);
-  for (std::size_t at = 0; (at = text.find(name, at)) != std::string::npos; at += digits.size())
-    text.replace(at, name.size(), digits);
+  std::string out;
+  std::size_t from = 0;
+  for (std::size_t at; (at = text.find(name, from)) != std::string::npos; from = at + name.size())
+    out.append(text, from, at - from).append(digits);
+  text = out.append(text, from);
 }
 
 std::string replaced_in_order(std::string url, const source::TemplateSource& tiles, source::TileId tile) {

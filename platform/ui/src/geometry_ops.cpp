@@ -31,14 +31,23 @@ cl::IntPoint to_int(Point p) {
 
 Point from_int(const cl::IntPoint& p) { return {double(p.X) / kScale, double(p.Y) / kScale}; }
 
+// The points all curves of one geometry flatten into, past which each
+// further curve is its chord: an icon takes a few thousand, while curves
+// across the coordinate range take 1024 each, and a file of them took
+// gigabytes and minutes in Clipper.
+constexpr int kMaxCurvePoints = 1 << 16;
+
 // Cubic Bézier flattened into enough steps that the chord error stays below
-// `tolerance` (the control polygon bounds the curve's deviation).
-void flatten_cubic(Point p0, Point p1, Point p2, Point p3, double tolerance, cl::Path& out) {
+// `tolerance` (the control polygon bounds the curve's deviation), as far as
+// `budget` (curve points left to the geometry) allows.
+void flatten_cubic(Point p0, Point p1, Point p2, Point p3, double tolerance, int& budget, cl::Path& out) {
   double dd = std::max(std::hypot(p0.x - 2 * p1.x + p2.x, p0.y - 2 * p1.y + p2.y),
                        std::hypot(p1.x - 2 * p2.x + p3.x, p1.y - 2 * p2.y + p3.y));
   // Compared as a double first: infinite or NaN control points take one step.
   const double wanted = std::ceil(std::sqrt(0.75 * dd / std::max(tolerance, 1e-6)));
-  const int steps = wanted >= 1024 ? 1024 : wanted > 1 ? static_cast<int>(wanted) : 1;
+  const int needed = wanted >= 1024 ? 1024 : wanted > 1 ? static_cast<int>(wanted) : 1;
+  const int steps = std::clamp(budget, 1, needed);
+  budget -= std::min(budget, steps);
   for (int i = 1; i <= steps; ++i) {
     double t = double(i) / steps, u = 1 - t;
     double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
@@ -52,6 +61,7 @@ struct Flattened {
 
 Flattened flatten(const PathGeometry& g, double tolerance) {
   Flattened out;
+  int budget = kMaxCurvePoints;
   for (const PathFigure& f : g.figures) {
     cl::Path path;
     Point at = g.transform.apply(f.start);
@@ -62,7 +72,7 @@ Flattened flatten(const PathGeometry& g, double tolerance) {
         path.push_back(to_int(at));
       } else if (auto* b = std::get_if<BezierSegment>(&s)) {
         Point c1 = g.transform.apply(b->control1), c2 = g.transform.apply(b->control2), to = g.transform.apply(b->to);
-        flatten_cubic(at, c1, c2, to, tolerance, path);
+        flatten_cubic(at, c1, c2, to, tolerance, budget, path);
         at = to;
       }
     }

@@ -87,6 +87,20 @@ TEST(GeometryOps, OutlandishNumbersEndCleanly) {
     for (const PathFigure& f : wide.figures) points += f.segments.size();
     EXPECT_LT(points, 20000u) << width;
   }
+
+  // Curves across the coordinate range take 1024 points each, so a file of
+  // them took gigabytes and minutes; past 65536 points in all, a geometry's
+  // curves are chords. Here 100 rings of two such curves, apart under
+  // even-odd, so that the result keeps every point.
+  PathGeometry rings;
+  for (int i = 1; i <= 100; ++i) {
+    const double r = i * 1e7, k = 1.33 * r;
+    rings.figures.push_back({{r, 0}, {BezierSegment{{r, k}, {-r, k}, {-r, 0}}, BezierSegment{{-r, -k}, {r, -k}, {r, 0}}}, true, true});
+  }
+  std::size_t ring_points = 0;
+  for (const PathFigure& f : unite(rings, {}, 0.01).figures) ring_points += f.segments.size() + 1;
+  EXPECT_GT(ring_points, 60000u);
+  EXPECT_LT(ring_points, 70000u);
 }
 
 // Figures whose edges coincide, as repeated or stacked outlines in a file
