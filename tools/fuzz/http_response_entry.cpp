@@ -162,7 +162,8 @@ std::vector<std::vector<std::uint8_t>> orv_fuzz_seeds() {
       seed(0, "HTTP/1.1 200 OK\r\nContent-Length: 4abc\r\n\r\nabcdefghij"),
       seed(1, "HTTP/1.1 200 OK\r\nContent-Length : 10\r\n\r\nabcd"),
       seed(0, "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n 0\r\n\r\nabcd"),
-      seed(0, "HTTP/1.1 200 OK\r\nContent-Length: 4\r\nTransfer-Encoding: chunked\r\n\r\na;x=1\r\n0123456789\r\n0\r\n\r\n"),
+      seed(0, "HTTP/1.1 200 OK\r\nContent-Length: 4\r\nTransfer-Encoding: chunked\r\n\r\n"
+              "a;x=1\r\n0123456789\r\n0\r\n\r\n"),
       seed(1, "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\na\r\n0123456789\r\n0\r\nX-Trail: t\r\n"
               "HTTP/1.1 404: gone\r\nContent-Length: 99\r\n\r\n"),
       seed(0, "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 103 Early Hints\r\nLink: </a>\r\n\r\n"
@@ -202,6 +203,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       fail("a reply ended well short of or beyond its length", fmt::format("{} bytes of {}", sink->body_,
                                                                            *sink->head_->content_length));
   }
-  if (const std::string misuse = controls.take_misuse(); !misuse.empty()) fail("the transport misused the module", misuse);
+  if (const std::string misuse = controls.take_misuse(); !misuse.empty())
+    fail("the transport misused the module", misuse);
   return 0;
 }

@@ -1,17 +1,20 @@
 // Fuzz entry for the routing of a deep link: what follows the application's
 // scheme is any text another program or a web page put in a link. The input
 // is read as the route path and routed through a table like the
-// application's: a stack router at the top that opens its pages and pushes
-// any segment onto its stack, and a nested router each page registers while
-// it opens, which accepts only "detail". Besides "never crash":
+// application's: a router at the top that opens any page, and two routers
+// each page registers while it opens, below it: a stack that takes up to
+// three segments other than "detail", and below that one that takes only
+// "detail". Besides "never crash":
 //   - the path reads back to the same parts once written and read again;
-//   - what the routers accept are the path's own segments, in order, and
-//     the first of them is the page the top router shows;
+//   - the top router shows the path's first segment, and the route shown
+//     afterwards is a beginning of the path's segments;
 //   - the query kept for the pages is the path's query.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,41 +37,46 @@ struct QuietLogger final : orv::log::Logger {
 };
 
 struct Table {
-  std::vector<std::string> stack;     // what the top router shows
-  std::vector<std::string> accepted;  // every segment a router took, in order
-  std::vector<nav::NavEntryId> nested;
+  std::string page;                     // what the top router shows
+  std::vector<std::string> stack;       // what the page's stack shows
+  std::vector<std::string> details;     // what its detail router shows
+  std::vector<nav::NavEntryId> nested;  // the routers the pages registered
 };
 
-nav::Router nested_router(Table& table) {
+// A router below the page: its root shows nothing, and it takes pushed
+// segments that `takes` accepts while it shows fewer than `room`.
+nav::Router nested_router(std::vector<std::string>& shown, std::uint64_t depth, std::size_t room,
+                          bool (*takes)(std::string_view)) {
   nav::Router router;
-  router.depth = 1;
+  router.depth = depth;
   router.enabled = [] { return true; };
-  router.open = [](std::string_view segment) { return segment.empty(); };
-  router.push = [&table](std::string_view segment) {
-    if (segment != "detail") return false;
-    table.accepted.emplace_back(segment);
+  router.open = [&shown](std::string_view segment) {
+    shown.clear();
+    return segment.empty();
+  };
+  router.push = [&shown, room, takes](std::string_view segment) {
+    if (shown.size() >= room || !takes(segment)) return false;
+    shown.emplace_back(segment);
     return true;
   };
-  router.path = [] { return std::vector<std::string>{}; };
+  router.path = [&shown] { return shown; };
   return router;
 }
 
-nav::Router stack_router(Table& table) {
+nav::Router page_router(Table& table) {
   nav::Router router;
   router.enabled = [] { return true; };
   router.open = [&table](std::string_view segment) {
-    if (!segment.empty()) table.accepted.emplace_back(segment);
-    table.stack.assign(1, std::string(segment));
-    table.nested.push_back(nav::register_router(nested_router(table)));
+    table.page = segment;
+    table.nested.push_back(nav::register_router(
+        nested_router(table.stack, 1, 3, [](std::string_view s) { return s != "detail"; })));
+    table.nested.push_back(nav::register_router(
+        nested_router(table.details, 2, 8, [](std::string_view s) { return s == "detail"; })));
     return true;
   };
-  router.push = [&table](std::string_view segment) {
-    if (table.stack.size() >= 4) return false;
-    table.accepted.emplace_back(segment);
-    table.stack.emplace_back(segment);
-    return true;
+  router.path = [&table] {
+    return table.page.empty() ? std::vector<std::string>{} : std::vector<std::string>{table.page};
   };
-  router.path = [&table] { return table.stack; };
   return router;
 }
 
@@ -96,13 +104,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   nav::reset_nav_state();
   Table table;
-  const nav::NavEntryId top = nav::register_router(stack_router(table));
+  const nav::NavEntryId top = nav::register_router(page_router(table));
   nav::route_url(path);
-  if (table.accepted.size() > parsed.segments.size()) fail("a segment was taken twice");
-  for (std::size_t i = 0; i < table.accepted.size(); ++i)
-    if (table.accepted[i] != parsed.segments[i]) fail("a router took what the path does not name there");
-  if (!parsed.segments.empty() && (table.stack.empty() || table.stack.front() != parsed.segments.front()))
+  if (!parsed.segments.empty() && table.page != parsed.segments.front())
     fail("the top router does not show the path's first segment");
+  const std::optional<std::string> shown = nav::current_route_path();
+  if (!shown) fail("no route path with routers registered");
+  const std::vector<std::string> shown_segments = nav::parse_route_url(*shown).segments;
+  if (shown_segments.size() > parsed.segments.size() ||
+      !std::equal(shown_segments.begin(), shown_segments.end(), parsed.segments.begin()))
+    fail("the route shown is no beginning of the path routed", *shown);
   if (*nav::route_query() != parsed.query) fail("the pages see another query than the path's");
 
   nav::unregister_nav_entry(top);
