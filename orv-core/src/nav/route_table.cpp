@@ -151,14 +151,19 @@ bool route_nested(const std::string& head, std::vector<std::string> rest) {
     if (const Router* again = showing(fresh, head)) feed_pending(routers_after(fresh, again));
     return true;
   }
-  set_pending(std::move(rest));
+  // Nothing is pending while the head opens: a router registered meanwhile
+  // is fed with the rest below, from its root and in depth order, as those
+  // there before are. Fed as it registered, it would be returned to its
+  // root for any segment left over, losing what it had taken.
   for (const SharedRouter& r : list) {
     if (!open(*r, head)) continue;
+    set_pending(std::move(rest));
     const RouterList deeper = only_enabled(routers_after(routers(), r.get()));
     if (segments_pending()) open_roots(deeper);
     feed_pending(deeper);
     return true;
   }
+  set_pending(std::move(rest));
   return open_in_fallbacks(head);
 }
 

@@ -90,6 +90,29 @@ TEST(RouteTable, NestedSegmentsOpenTheHeadThenFeedTheEnabledDeeperRouters) {
   });
 }
 
+// A page that registers its own router as it opens: that router takes the
+// rest from its root, and a segment nobody takes after it loses nothing.
+TEST(RouteTable, ARouterRegisteredWhileTheHeadOpensIsFedTheRestOnce) {
+  for (std::string_view url : {"trip/day-2", "trip/day-2/unknown", "trip/day-2/day-2"}) {
+    on_fresh_thread([url] {
+      Routers r;
+      FakeRouter& outer = r.make("outer");
+      outer.opens.insert("trip");
+      FakeRouter& inner = r.make("inner", 0, 1);
+      inner.pushes = {"day-2"};
+      Router page = outer.router();
+      page.open = [open = page.open, &inner](std::string_view segment) {
+        if (!open(segment)) return false;
+        register_router(inner.router());
+        return true;
+      };
+      register_router(std::move(page));
+      EXPECT_TRUE(route_url(url)) << url;
+      EXPECT_EQ(current_route_path(), url == "trip/day-2/day-2" ? url : "trip/day-2") << url;
+    });
+  }
+}
+
 TEST(RouteTable, AShownHeadAcceptsAndLeavesItsTailForARouterRegisteredLater) {
   on_fresh_thread([] {
     Routers r;

@@ -74,6 +74,7 @@ struct Recorder {
   // The caller asks for the response itself, when it likes.
   bool receive_later = false;
   std::map<HINTERNET, std::string> heads;
+  std::map<HINTERNET, DWORD> statuses;
   std::map<HINTERNET, DWORD> errors;
   // The receive time-out of the requests started, when not 0.
   int receive_timeout_ms = 0;
@@ -134,8 +135,13 @@ struct Recorder {
     std::u16string text(4096, u'\0');
     DWORD size = static_cast<DWORD>(text.size() * sizeof(char16_t));
     if (!Api::get().query_headers(request, WINHTTP_QUERY_RAW_HEADERS_CRLF, nullptr, text.data(), &size, nullptr)) return;
+    DWORD status = 0;
+    DWORD status_size = sizeof status;
+    Api::get().query_headers(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER, nullptr, &status,
+                             &status_size, nullptr);
     std::lock_guard lock(mutex);
     heads[request].assign(text.begin(), text.begin() + size / sizeof(char16_t));
+    statuses[request] = status;
   }
 
   HINTERNET start(HINTERNET session, int port, const char16_t* path) {
@@ -232,17 +238,23 @@ TEST_F(ModuleTest, TrailerFieldsStayOutOfTheHead) {
   const Api& api = Api::get();
   HINTERNET session = api.open(u"test", WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, nullptr, nullptr, WINHTTP_FLAG_ASYNC);
   api.set_callback(session, Recorder::callback, WINHTTP_CALLBACK_FLAG_ALL_NOTIFICATIONS, 0);
-  HINTERNET request = recorder_.start(session, server_.port(), u"/framed/trailers");
-  // The whole reply, trailers included, is in before the head is asked for.
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  api.receive(request, nullptr);
-  ASSERT_TRUE(recorder_.wait_for_closings(2));
-  {
+  // Plain trailers, and one whose name reads like a status line: no redirect
+  // was followed, so it begins no head.
+  const char16_t* const paths[] = {u"/framed/trailers", u"/framed/trailer-like-status"};
+  std::size_t closings = 0;
+  for (const char16_t* path : paths) {
+    SCOPED_TRACE(closings / 2);
+    HINTERNET request = recorder_.start(session, server_.port(), path);
+    // The whole reply, trailers included, is in before the head is asked for.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    api.receive(request, nullptr);
+    ASSERT_TRUE(recorder_.wait_for_closings(closings += 2));
     std::lock_guard lock(recorder_.mutex);
     EXPECT_EQ(recorder_.heads[request], "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nX-Head: h\r\n\r\n");
+    EXPECT_EQ(recorder_.statuses[request], 200u);
   }
   api.close(session);
-  ASSERT_TRUE(recorder_.wait_for_closings(3));
+  ASSERT_TRUE(recorder_.wait_for_closings(closings + 1));
 }
 
 // The wait the engine settles on once its transfers are over: anything but

@@ -149,6 +149,13 @@ bool body_follows(const Request& request) {
   return request.method != "HEAD" && request.status != 204 && request.status != 304;
 }
 
+// How many redirects the connection has followed for the request so far.
+long redirects_followed(const Request& request) {
+  long redirects = 0;
+  curl_easy_getinfo(request.easy, CURLINFO_REDIRECT_COUNT, &redirects);
+  return redirects;
+}
+
 // Ends the outstanding write: its piece was taken, or goes with a declined body.
 Notice complete_write(Request& request) {
   request.write_outstanding = false;
@@ -165,9 +172,11 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
   if (request.closed) return n;
   const std::string_view line(data, n);
   // After the final head come only the trailer fields of a chunked body
-  // (or the head of a redirect's target): trailers are no part of the
-  // head, and frame nothing. They are bounded as a head is.
-  if (request.headers_complete && !line.starts_with("HTTP/")) {
+  // (or, once the connection has followed a redirect, the head of its
+  // target): trailers are no part of the head, and frame nothing, even one
+  // whose name reads like a status line. They are bounded as a head is.
+  const bool next_head = line.starts_with("HTTP/") && redirects_followed(request) > request.redirects_at_head;
+  if (request.headers_complete && !next_head) {
     request.trailer_size += n;
     return request.trailer_size <= kMaxHead ? n : 0;
   }
@@ -199,6 +208,7 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     }
     request.head_block.append(line);
     request.headers_complete = true;
+    request.redirects_at_head = redirects_followed(request);
     curl_easy_getinfo(request.easy, CURLINFO_HTTP_VERSION, &request.http_version);
     // A refusal while the body is still going out makes the connection stop
     // sending it, so the rest is declined now: waiting for the whole answer

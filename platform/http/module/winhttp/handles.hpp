@@ -123,6 +123,7 @@ struct Request {
   bool transfer_coded = false;
   bool head_refused = false;  // the head frames its body in no one way
   std::size_t trailer_size = 0;  // bytes of the trailer fields so far
+  long redirects_at_head = 0;    // redirects the connection had followed when the head completed
   long status = 0;
   long http_version = 0;
 

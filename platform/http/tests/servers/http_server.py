@@ -73,6 +73,10 @@ FRAMED = {
     "trailers":
         b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nX-Head: h\r\n\r\na\r\n0123456789\r\n"
         b"0\r\nX-Trail: t\r\nContent-Length: 99\r\n\r\n",
+    # A trailer field whose name reads like a status line.
+    "trailer-like-status":
+        b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nX-Head: h\r\n\r\na\r\n0123456789\r\n"
+        b"0\r\nHTTP/1.1 404: gone\r\nX-Trail: t\r\n\r\n",
     "folded":
         b"HTTP/1.1 200 OK\r\nX-Folded: one\r\n  two\r\n \r\n\tthree: 3 \r\nX-Plain: p\r\nContent-Length: 2\r\n\r\nok",
 }

@@ -1,0 +1,122 @@
+// Fuzz entry for the routing of a deep link: what follows the application's
+// scheme is any text another program or a web page put in a link. The input
+// is read as the route path and routed through a table like the
+// application's: a router at the top that opens any page, and two routers
+// each page registers while it opens, below it: a stack that takes up to
+// three segments other than "detail", and below that one that takes only
+// "detail". Besides "never crash":
+//   - the path reads back to the same parts once written and read again;
+//   - the top router shows the path's first segment, and the route shown
+//     afterwards is a beginning of the path's segments;
+//   - the query kept for the pages is the path's query.
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "entry_support.hpp"
+#include "orv/base/log.hpp"
+#include "orv/core/nav/route_codec.hpp"
+#include "orv/core/nav/route_table.hpp"
+
+namespace {
+
+using orv_fuzz::bytes_of;
+using orv_fuzz::fail;
+namespace nav = orv_core::nav;
+
+// Paths no router takes are warned about, here by the thousand.
+struct QuietLogger final : orv::log::Logger {
+  bool enabled(orv::log::Level, std::string_view) const override { return false; }
+  void write(const orv::log::Record&) override {}
+};
+
+struct Table {
+  std::string page;                     // what the top router shows
+  std::vector<std::string> stack;       // what the page's stack shows
+  std::vector<std::string> details;     // what its detail router shows
+  std::vector<nav::NavEntryId> nested;  // the routers the pages registered
+};
+
+// A router below the page: its root shows nothing, and it takes pushed
+// segments that `takes` accepts while it shows fewer than `room`.
+nav::Router nested_router(std::vector<std::string>& shown, std::uint64_t depth, std::size_t room,
+                          bool (*takes)(std::string_view)) {
+  nav::Router router;
+  router.depth = depth;
+  router.enabled = [] { return true; };
+  router.open = [&shown](std::string_view segment) {
+    shown.clear();
+    return segment.empty();
+  };
+  router.push = [&shown, room, takes](std::string_view segment) {
+    if (shown.size() >= room || !takes(segment)) return false;
+    shown.emplace_back(segment);
+    return true;
+  };
+  router.path = [&shown] { return shown; };
+  return router;
+}
+
+nav::Router page_router(Table& table) {
+  nav::Router router;
+  router.enabled = [] { return true; };
+  router.open = [&table](std::string_view segment) {
+    table.page = segment;
+    table.nested.push_back(nav::register_router(
+        nested_router(table.stack, 1, 3, [](std::string_view s) { return s != "detail"; })));
+    table.nested.push_back(nav::register_router(
+        nested_router(table.details, 2, 8, [](std::string_view s) { return s == "detail"; })));
+    return true;
+  };
+  router.path = [&table] {
+    return table.page.empty() ? std::vector<std::string>{} : std::vector<std::string>{table.page};
+  };
+  return router;
+}
+
+}  // namespace
+
+std::vector<std::vector<std::uint8_t>> orv_fuzz_seeds() {
+  return {bytes_of("trips"),
+          bytes_of("trips/42/detail?from=list&sort=date"),
+          bytes_of("map/%E2%82%AC/a%2Fb/c/d/e?q=two words&&k&=v"),
+          bytes_of("//settings//?a=1&a=2&b==c"),
+          bytes_of("caf\xC3\xA9/%FF%zz%/tail%4?x%3D=y%26"),
+          bytes_of("?only=query")};
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  static const bool quiet = (orv::log::set_logger(std::make_shared<QuietLogger>()), true);
+  (void)quiet;
+  const std::string_view path(reinterpret_cast<const char*>(data), size);
+
+  const nav::ParsedUrl parsed = nav::parse_route_url(path);
+  if (nav::parse_route_url(nav::format_route_path(parsed.segments, parsed.query)) != parsed)
+    fail("a route path reads otherwise once written again");
+  for (const std::string& segment : parsed.segments)
+    if (segment.empty()) fail("an empty segment was kept");
+
+  nav::reset_nav_state();
+  Table table;
+  const nav::NavEntryId top = nav::register_router(page_router(table));
+  nav::route_url(path);
+  if (!parsed.segments.empty() && table.page != parsed.segments.front())
+    fail("the top router does not show the path's first segment");
+  const std::optional<std::string> shown = nav::current_route_path();
+  if (!shown) fail("no route path with routers registered");
+  const std::vector<std::string> shown_segments = nav::parse_route_url(*shown).segments;
+  if (shown_segments.size() > parsed.segments.size() ||
+      !std::equal(shown_segments.begin(), shown_segments.end(), parsed.segments.begin()))
+    fail("the route shown is no beginning of the path routed", *shown);
+  if (*nav::route_query() != parsed.query) fail("the pages see another query than the path's");
+
+  nav::unregister_nav_entry(top);
+  for (const nav::NavEntryId id : table.nested) nav::unregister_nav_entry(id);
+  return 0;
+}
