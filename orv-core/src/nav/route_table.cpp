@@ -77,6 +77,12 @@ RouterList routers_after(const RouterList& list, const Router* given) {
   return RouterList(std::next(it), sorted.end());
 }
 
+// The routers of `now` that `before` did not hold, in depth order.
+RouterList registered_since(const RouterList& before, RouterList now) {
+  std::erase_if(now, [&](const SharedRouter& r) { return std::ranges::find(before, r) != before.end(); });
+  return by_depth(std::move(now));
+}
+
 RouterList only_enabled(RouterList list) {
   std::erase_if(list, [](const SharedRouter& r) { return !enabled(*r); });
   return list;
@@ -152,13 +158,16 @@ bool route_nested(const std::string& head, std::vector<std::string> rest) {
     return true;
   }
   // Nothing is pending while the head opens: a router registered meanwhile
-  // is fed with the rest below, from its root and in depth order, as those
-  // there before are. Fed as it registered, it would be returned to its
-  // root for any segment left over, losing what it had taken.
+  // is fed with the rest below, from its root and in depth order, with those
+  // there before. Fed as it registered, it would be returned to its root for
+  // any segment left over, losing what it had taken. A head router that its
+  // own open removed leaves the rest to the routers registered meanwhile.
   for (const SharedRouter& r : list) {
     if (!open(*r, head)) continue;
     set_pending(std::move(rest));
-    const RouterList deeper = only_enabled(routers_after(routers(), r.get()));
+    const RouterList now = routers();
+    const bool head_kept = std::ranges::find(now, r) != now.end();
+    const RouterList deeper = only_enabled(head_kept ? routers_after(now, r.get()) : registered_since(list, now));
     if (segments_pending()) open_roots(deeper);
     feed_pending(deeper);
     return true;

@@ -113,6 +113,29 @@ TEST(RouteTable, ARouterRegisteredWhileTheHeadOpensIsFedTheRestOnce) {
   }
 }
 
+// A page that, as it opens, replaces the router that opened it: the router
+// registered in its place takes the rest.
+TEST(RouteTable, AHeadRouterReplacedWhileItOpensLeavesTheRestToItsSuccessor) {
+  on_fresh_thread([] {
+    Routers r;
+    FakeRouter& outer = r.make("outer");
+    outer.opens.insert("trip");
+    FakeRouter& inner = r.make("inner", 0, 1);
+    inner.pushes = {"day-2"};
+    auto own_id = std::make_shared<NavEntryId>();
+    Router page = outer.router();
+    page.open = [open = page.open, own_id, &inner](std::string_view segment) {
+      if (!open(segment)) return false;
+      unregister_nav_entry(*own_id);
+      register_router(inner.router());
+      return true;
+    };
+    *own_id = register_router(std::move(page));
+    EXPECT_TRUE(route_url("trip/day-2"));
+    EXPECT_EQ(current_route_path(), "day-2");
+  });
+}
+
 TEST(RouteTable, AShownHeadAcceptsAndLeavesItsTailForARouterRegisteredLater) {
   on_fresh_thread([] {
     Routers r;
