@@ -37,8 +37,6 @@ namespace prefs = orv_part_preferences;
 namespace frames = orv_core::frames;
 
 std::string_view current_input;
-// The reader's limit: a larger frames file is unreadable, as one that is not UTF-8.
-constexpr std::size_t kFramesFileBytes = 1 << 20;
 
 [[noreturn]] void fail(const char* what) {
   std::fprintf(stderr, "%s, for the file:\n", what);
@@ -108,7 +106,7 @@ void check_frames(std::string_view text) {
   write_file(file, text);
   const auto lines = frames::read_frame_lines(file);
   if (!lines) {
-    if (orv::utf8::is_valid(text) && text.size() <= kFramesFileBytes) fail("a UTF-8 frames file is unreadable");
+    if (orv::utf8::is_valid(text) && text.size() <= frames::kMaxFramesFileBytes) fail("a UTF-8 frames file is unreadable");
     frames::save_window_frame_to(file, "main", {1, 2, 3, 4, false});
     if (read_file(file) != text) fail("an unreadable frames file was changed");
     return;

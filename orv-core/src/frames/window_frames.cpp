@@ -16,9 +16,6 @@ namespace orv_core::frames {
 namespace {
 
 constexpr std::string_view kTarget = "orv_core::frames";
-// A line per window of a few dozen bytes: a larger file is unreadable rather
-// than taken into memory.
-constexpr std::size_t kMaxFramesFileBytes = 1 << 20;
 
 // A field as a finite number: a sign, digits, fraction and exponent, with no
 // blanks around it. Infinite and NaN values would reach the native window.

@@ -8,6 +8,7 @@
 // are ignored by loads and kept by saves, so saving never loses anything
 // but the saved key's own earlier lines.
 
+#include <cstddef>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -17,6 +18,9 @@
 namespace orv_core::frames {
 
 inline constexpr std::string_view kFramesFileName = "orv-windows.txt";
+// A line per window of a few dozen bytes: a larger file is unreadable rather
+// than taken into memory.
+inline constexpr std::size_t kMaxFramesFileBytes = 1 << 20;
 
 struct WindowFrame {
   double x = 0;
