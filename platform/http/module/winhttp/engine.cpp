@@ -171,10 +171,11 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
   std::unique_lock lock = lock_for_transfer(request);
   if (request.closed) return n;
   const std::string_view line(data, n);
-  // After the final head come only the trailer fields of a chunked body
-  // (or, once the connection has followed a redirect, the head of its
-  // target): trailers are no part of the head, and frame nothing, even one
-  // whose name reads like a status line. They are bounded as a head is.
+  // After the final head come only the trailer fields of a chunked body:
+  // they are no part of the head and frame nothing, even one whose name
+  // reads like a status line, and are bounded as a head is. A status line
+  // starts another head only after the connection followed a redirect itself
+  // (the "always" policy, which the transport never sets).
   const bool next_head = line.starts_with("HTTP/") && redirects_followed(request) > request.redirects_at_head;
   if (request.headers_complete && !next_head) {
     request.trailer_size += n;

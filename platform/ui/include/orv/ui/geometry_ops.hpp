@@ -1,8 +1,8 @@
 #pragma once
 // Area operations on path geometry: union and widening a stroke into the
 // area it covers. Curves are flattened first, so results hold straight
-// figures only; a geometry's curves take at most 65536 points in all, and
-// those past them are their chords.
+// figures only; the curves of one geometry take up to 65536 points, and
+// each curve past them only its chord.
 
 #include "orv/ui/path_geometry.hpp"
 #include "orv/ui/value.hpp"
