@@ -1,12 +1,15 @@
 #pragma once
 // What the fuzz entries share beside their own checks: seeds spelled as
-// text, and a broken property reported before the run stops.
+// text, a broken property reported before the run stops, and quiet logs.
 
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string_view>
 #include <vector>
+
+#include "orv/base/log.hpp"
 
 namespace orv_fuzz {
 
@@ -19,6 +22,16 @@ inline std::vector<std::uint8_t> bytes_of(std::string_view text) { return {text.
   if (!detail.empty()) std::fprintf(stderr, ": %.*s", static_cast<int>(detail.size()), detail.data());
   std::fputc('\n', stderr);
   std::abort();
+}
+
+// Drops every log record from now on: entries whose inputs the code warns
+// about by the thousand check the outcome, not the warning.
+inline void silence_logs() {
+  struct Quiet final : orv::log::Logger {
+    bool enabled(orv::log::Level, std::string_view) const override { return false; }
+    void write(const orv::log::Record&) override {}
+  };
+  orv::log::set_logger(std::make_shared<Quiet>());
 }
 
 }  // namespace orv_fuzz

@@ -22,14 +22,12 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "entry_support.hpp"
-#include "orv/base/log.hpp"
 #include "orv/base/utf8.hpp"
 #include "orv/core/documents/opened_files.hpp"
 #include "orv/core/urls/deep_links.hpp"
@@ -43,12 +41,6 @@ using orv_fuzz::fail;
 namespace documents = orv_core::documents;
 namespace fs = std::filesystem;
 using Arguments = std::vector<std::string>;
-
-// Links of another scheme are refused with a warning, here by the thousand.
-struct QuietLogger final : orv::log::Logger {
-  bool enabled(orv::log::Level, std::string_view) const override { return false; }
-  void write(const orv::log::Record&) override {}
-};
 
 struct Received {
   Arguments links;
@@ -75,7 +67,8 @@ Received& received() {
       fs::remove_all(here, ignored);
     });
     ::setenv("ORV_APP_SCHEME", "travel", 1);
-    orv::log::set_logger(std::make_shared<QuietLogger>());
+    // Links of another scheme are refused with a warning, by the thousand.
+    orv_fuzz::silence_logs();
     auto* made = new Received;
     orv_core::urls::add_url_handler([made](std::string_view url) {
       made->links.emplace_back(url);

@@ -31,6 +31,7 @@
 
 #include "entry_support.hpp"
 #include "module_controls.hpp"
+#include "orv/testing/loopback_socket.hpp"
 #include "transport/winhttp_transport.hpp"
 
 namespace {
@@ -45,9 +46,7 @@ class ReplyServer {
  public:
   ReplyServer() {
     listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    sockaddr_in address = orv::testing::loopback_address(0);
     socklen_t size = sizeof address;
     if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
         ::listen(listener_, 16) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0)

@@ -13,14 +13,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "entry_support.hpp"
-#include "orv/base/log.hpp"
 #include "orv/core/nav/route_codec.hpp"
 #include "orv/core/nav/route_table.hpp"
 
@@ -29,12 +27,6 @@ namespace {
 using orv_fuzz::bytes_of;
 using orv_fuzz::fail;
 namespace nav = orv_core::nav;
-
-// Paths no router takes are warned about, here by the thousand.
-struct QuietLogger final : orv::log::Logger {
-  bool enabled(orv::log::Level, std::string_view) const override { return false; }
-  void write(const orv::log::Record&) override {}
-};
 
 struct Table {
   std::string page;                     // what the top router shows
@@ -92,7 +84,8 @@ std::vector<std::vector<std::uint8_t>> orv_fuzz_seeds() {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const bool quiet = (orv::log::set_logger(std::make_shared<QuietLogger>()), true);
+  // Paths no router takes are warned about, by the thousand.
+  static const bool quiet = (orv_fuzz::silence_logs(), true);
   (void)quiet;
   const std::string_view path(reinterpret_cast<const char*>(data), size);
 

@@ -17,13 +17,11 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "entry_support.hpp"
-#include "orv/base/log.hpp"
 #include "orv/base/utf8.hpp"
 #include "orv/core/frames/window_frames.hpp"
 #include "orv/preferences/store.hpp"
@@ -45,13 +43,6 @@ std::string_view current_input;
   std::abort();
 }
 
-// Refusals to overwrite an unreadable file are expected here by the
-// thousand; they are checked, not read.
-struct QuietLogger final : orv::log::Logger {
-  bool enabled(orv::log::Level, std::string_view) const override { return false; }
-  void write(const orv::log::Record&) override {}
-};
-
 // One private directory for the whole run, removed at exit. The path is
 // never destroyed, so the removal registered while it is made can still
 // read it then.
@@ -61,7 +52,8 @@ const fs::path& folder() {
     if (!::mkdtemp(pattern.data())) fail("cannot make a temporary directory");
     ::setenv("ORV_PREFS_DIR", pattern.c_str(), 1);
     ::setenv("ORV_APP_ID", "fuzz.settings", 1);
-    orv::log::set_logger(std::make_shared<QuietLogger>());
+    // Refusals to overwrite an unreadable file come by the thousand.
+    orv_fuzz::silence_logs();
     std::atexit([] {
       std::error_code ignored;
       fs::remove_all(*dir, ignored);
