@@ -168,8 +168,11 @@ std::expected<std::string, std::string> path_of_uri(std::string_view uri) {
     i += 2;
   }
   if (path.empty()) return std::unexpected("not a file");
-  // A drive path: /C:/dir/a.txt names C:/dir/a.txt.
-  if (path.size() > 2 && path[2] == ':') path.erase(0, 1);
+  // A drive path: /C:/dir/a.txt names C:/dir/a.txt. Only a letter and a
+  // colon ending the first segment make a drive; /a:b is a POSIX path.
+  const bool drive = path.size() > 2 && path[0] == '/' && std::isalpha(static_cast<unsigned char>(path[1])) &&
+                     path[2] == ':' && (path.size() == 3 || path[3] == '/');
+  if (drive) path.erase(0, 1);
   return path;
 }
 

@@ -44,6 +44,17 @@ void apply_progress() {
   platform_os::set_taskbar_progress({state, completed});
 }
 
+// A task's arguments: the URL is one argument in double quotes, which the
+// started process splits back by the system's command-line rules.
+std::string open_url_arguments(std::string url) {
+  std::ranges::replace(url, '"', '\'');
+  // With no quote left inside, only backslashes before the closing quote
+  // change meaning: doubled, they read back as themselves.
+  const std::size_t trailing = url.size() - (url.find_last_not_of('\\') + 1);
+  url.append(trailing, '\\');
+  return "--orv-open-url \"" + url + "\"";
+}
+
 }  // namespace
 
 void set_alert_badge(int32_t kind, int32_t count) {
@@ -78,9 +89,7 @@ std::vector<platform_os::JumpTask> parse_jump_list(const char* lines) {
       fields.push_back(line.substr(start, tab - start));
     fields.push_back(line.substr(start));
     if (fields.size() < 2 || fields[0].empty() || fields[1].empty()) continue;
-    std::string url = fields[1];
-    std::ranges::replace(url, '"', '\'');
-    tasks.push_back({fields[0], "--orv-open-url \"" + url + "\""});
+    tasks.push_back({fields[0], open_url_arguments(fields[1])});
   }
   return tasks;
 }

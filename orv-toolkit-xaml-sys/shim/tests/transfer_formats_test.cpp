@@ -71,6 +71,7 @@ TEST(FileUri, LinesAsATable) {
       {"/home/ana/My Docs/a b.txt", "file:///home/ana/My%20Docs/a%20b.txt\r\n"},
       {"/tmp/caf\xc3\xa9 #1?.png", "file:///tmp/caf%C3%A9%20%231%3F.png\r\n"},
       {"C:\\My Docs\\a.txt", "file:///C:/My%20Docs/a.txt\r\n"},
+      {"/a:b.txt", "file:///a:b.txt\r\n"},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(file_uri_line(c.path), c.line) << c.path;
@@ -103,6 +104,12 @@ TEST(FileUri, ReadingAsATable) {
       {"file:///srv/x?y=1#z", "/srv/x"},
       {"file:///srv/x#z", "/srv/x"},
       {"file:///srv/a%23b%3F", "/srv/a#b?"},
+      // A drive is a letter and a colon that end the first segment.
+      {"file:///c:/x", "c:/x"},
+      {"file:///C:", "C:"},
+      {"file:///a:b", "/a:b"},
+      {"file:///1:/x", "/1:/x"},
+      {"file:///ab:/x", "/ab:/x"},
   };
   for (const Case& c : cases) {
     auto path = path_of_uri(c.uri);

@@ -204,6 +204,29 @@ TEST_F(Shell, JumpListTasks) {
   EXPECT_FALSE(shell::jump_list("orv.travel"));
 }
 
+// The started process splits a task's arguments by the system's rules:
+// backslashes mean themselves except before a quote, where each pair is
+// one backslash, so those before the closing quote are doubled.
+TEST(JumpListArguments, QuoteTheUrlAsOneArgument) {
+  const struct {
+    std::string url, arguments;
+  } cases[] = {
+      {"https://orv.example/trip", R"(--orv-open-url "https://orv.example/trip")"},
+      {R"(https://orv.example/?q="a")", R"(--orv-open-url "https://orv.example/?q='a'")"},
+      {R"(C:\Trips\)", R"(--orv-open-url "C:\Trips\\")"},
+      {R"(x\\)", R"(--orv-open-url "x\\\\")"},
+      {R"(\)", R"(--orv-open-url "\\")"},
+      {R"(a\"b)", R"(--orv-open-url "a\'b")"},
+      {R"(a\")", R"(--orv-open-url "a\'")"},
+      {"travel://city 3/a b", R"(--orv-open-url "travel://city 3/a b")"},
+  };
+  for (const auto& c : cases) {
+    auto tasks = parse_jump_list(("T\t" + c.url).c_str());
+    ASSERT_EQ(tasks.size(), 1u) << c.url;
+    EXPECT_EQ(tasks[0].arguments, c.arguments) << c.url;
+  }
+}
+
 // The shell shows menu items and tasks as it converts them: each byte that
 // is not UTF-8 is one replacement character, valid text passes as given.
 TEST_F(Shell, MenuAndTaskTitlesThatAreNotUtf8ShowReplacementCharacters) {
