@@ -146,30 +146,47 @@ bool route_one(std::string_view target) {
   return open_in_fallbacks(target);
 }
 
+// Returns `deeper` to their roots with nothing pending, then sets the rest
+// pending and feeds `deeper_now()` in depth order, first returning to their
+// roots those that registered meanwhile. Pending while the others return, a
+// router registered then would be fed at once, ahead of shallower routers
+// that would take the same segment.
+template <class DeeperNow>
+void feed_from_roots(const RouterList& deeper, std::vector<std::string> rest, DeeperNow deeper_now) {
+  open_roots(deeper);
+  set_pending(std::move(rest));
+  const RouterList now = deeper_now();
+  open_roots(registered_since(deeper, now));
+  feed_pending(now);
+}
+
 // The head goes to the router that shows it or opens it; the rest are fed
 // through the routers below that one.
 bool route_nested(const std::string& head, std::vector<std::string> rest) {
   const RouterList list = routers();
   if (const Router* shown = showing(list, head)) {
-    set_pending(std::move(rest));
-    open_roots(routers_after(list, shown));
-    const RouterList fresh = routers();
-    if (const Router* again = showing(fresh, head)) feed_pending(routers_after(fresh, again));
+    feed_from_roots(routers_after(list, shown), std::move(rest), [&head] {
+      const RouterList fresh = routers();
+      const Router* again = showing(fresh, head);
+      return again ? routers_after(fresh, again) : RouterList{};
+    });
     return true;
   }
-  // Nothing is pending while the head opens: a router registered meanwhile
-  // is fed with the rest below, from its root and in depth order, with those
-  // there before. Fed as it registered, it would be returned to its root for
-  // any segment left over, losing what it had taken. A head router that its
-  // own open removed leaves the rest to the routers registered meanwhile.
+  // Nothing is pending while the head opens either: a router registered
+  // meanwhile is fed with the rest below, from its root and in depth order,
+  // with those there before. Fed as it registered, it would be returned to
+  // its root for any segment left over, losing what it had taken. A head
+  // router that its own open removed leaves the rest to the routers
+  // registered meanwhile.
   for (const SharedRouter& r : list) {
     if (!open(*r, head)) continue;
-    set_pending(std::move(rest));
-    const RouterList now = routers();
-    const bool head_kept = std::ranges::find(now, r) != now.end();
-    const RouterList deeper = only_enabled(head_kept ? routers_after(now, r.get()) : registered_since(list, now));
-    if (segments_pending()) open_roots(deeper);
-    feed_pending(deeper);
+    const RouterList after_open = routers();
+    const bool head_kept = std::ranges::find(after_open, r) != after_open.end();
+    const auto deeper_now = [&] {
+      RouterList now = routers();
+      return only_enabled(head_kept ? routers_after(now, r.get()) : registered_since(list, std::move(now)));
+    };
+    feed_from_roots(deeper_now(), std::move(rest), deeper_now);
     return true;
   }
   set_pending(std::move(rest));

@@ -136,6 +136,50 @@ TEST(RouteTable, AHeadRouterReplacedWhileItOpensLeavesTheRestToItsSuccessor) {
   });
 }
 
+// The days list, the root of the days router, hosts a preview router that
+// it registers whenever it is shown, and the preview comes back showing
+// what it showed last. A link lands the same whether its head was shown or
+// opens: the days router shows the day, the preview registered while the
+// days router returned to its root is fed after it and from its root, and a
+// stop nobody takes waits for the day's own router.
+TEST(RouteTable, ARouterRegisteredWhileTheDeeperRoutersReturnToTheirRootsIsFedAfterShallowerOnes) {
+  for (const bool head_shown : {true, false}) {
+    on_fresh_thread([head_shown] {
+      const std::string_view how = head_shown ? "head shown" : "head opens";
+      Routers r;
+      FakeRouter& outer = r.add("outer");
+      outer.shown = head_shown ? "trip" : "home";
+      outer.opens.insert("trip");
+      FakeRouter& days = r.make("days", 0, 1);
+      days.pushes = {"day-2"};
+      days.pushed = {"day-5"};
+      FakeRouter& preview = r.make("preview", 0, 2);
+      preview.pushes = {"day-2"};
+      preview.pushed = {"day-9"};
+      auto preview_id = std::make_shared<NavEntryId>(register_router(preview.router()));
+      Router days_router = days.router();
+      days_router.open = [open = days_router.open, preview_id, &preview](std::string_view segment) {
+        if (!open(segment)) return false;
+        if (segment.empty()) {
+          unregister_nav_entry(*preview_id);
+          preview.pushed = {"day-9"};
+          *preview_id = register_router(preview.router());
+        }
+        return true;
+      };
+      register_router(std::move(days_router));
+      EXPECT_TRUE(route_url("trip/day-2/stop-3"));
+      EXPECT_EQ(days.pushed, std::vector<std::string>{"day-2"}) << how;
+      EXPECT_EQ(preview.pushed, std::vector<std::string>{}) << how;
+      FakeRouter& stops = r.make("stops", 0, 3);
+      stops.pushes = {"stop-3"};
+      register_router(stops.router());
+      EXPECT_EQ(stops.pushed, std::vector<std::string>{"stop-3"}) << how;
+      EXPECT_EQ(current_route_path(), "trip/day-2/stop-3") << how;
+    });
+  }
+}
+
 TEST(RouteTable, AShownHeadAcceptsAndLeavesItsTailForARouterRegisteredLater) {
   on_fresh_thread([] {
     Routers r;
