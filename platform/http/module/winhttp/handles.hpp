@@ -123,7 +123,8 @@ struct Request {
   bool transfer_coded = false;
   bool head_refused = false;  // the head frames its body in no one way
   std::size_t trailer_size = 0;  // bytes of the trailer fields so far
-  long redirects_at_head = 0;    // redirects the connection had followed when the head completed
+  bool location_given = false;   // the head names where a redirect goes
+  bool following = false;        // the connection goes on to a redirect's target, whose head has not begun
   long status = 0;
   long http_version = 0;
 
