@@ -311,6 +311,35 @@ TEST_F(ModuleTest, ARedirectTheConnectionFollowsGivesTheTargetsAnswer) {
   EXPECT_EQ(ModuleControls::get().take_misuse(), "");
 }
 
+// Replies the connection cannot read fail as invalid server responses,
+// whether the fault is in the head or after it.
+TEST_F(ModuleTest, UnreadableRepliesFailAsInvalidServerResponses) {
+  const struct {
+    const char16_t* path;
+    bool head_delivered;
+  } cases[] = {
+      {u"/framed/field-without-colon", false},
+      {u"/framed/fold-before-any-field", false},
+      {u"/framed/trailer-without-colon", true},
+  };
+  const Api& api = Api::get();
+  HINTERNET session = api.open(u"test", WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, nullptr, nullptr, WINHTTP_FLAG_ASYNC);
+  api.set_callback(session, Recorder::callback, WINHTTP_CALLBACK_FLAG_ALL_NOTIFICATIONS, 0);
+  std::size_t closings = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(closings / 2);
+    HINTERNET request = recorder_.start(session, server_.port(), c.path);
+    ASSERT_TRUE(recorder_.wait_for_closings(closings += 2));
+    std::lock_guard lock(recorder_.mutex);
+    EXPECT_EQ(recorder_.errors[request], ERROR_WINHTTP_INVALID_SERVER_RESPONSE);
+    EXPECT_EQ(std::ranges::count(recorder_.notices[request], WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE),
+              c.head_delivered ? 1 : 0);
+  }
+  api.close(session);
+  ASSERT_TRUE(recorder_.wait_for_closings(closings + 1));
+  EXPECT_EQ(ModuleControls::get().take_misuse(), "");
+}
+
 // The wait the engine settles on once its transfers are over: anything but
 // -1 is a turn with a transfer still in flight.
 int settled_engine_wait() {

@@ -730,6 +730,11 @@ void Engine::finish(CURL* easy, CURLcode result) {
     request.done = true;
     DWORD error = request.head_refused ? ERROR_WINHTTP_INVALID_SERVER_RESPONSE
                                        : map_transfer_result(result, verify, request.certificate_asked_without_one);
+    // A trailer field line with no colon, which the connection cannot split
+    // into a name and a value, ends the body so.
+    if (result == CURLE_BAD_FUNCTION_ARGUMENT && request.headers_complete) {
+      error = ERROR_WINHTTP_INVALID_SERVER_RESPONSE;
+    }
     // A redirect to where the connection does not go (another scheme, no
     // URL at all) fails as one past the limit does.
     if (request.following && (result == CURLE_UNSUPPORTED_PROTOCOL || result == CURLE_URL_MALFORMAT)) {

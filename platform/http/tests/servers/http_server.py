@@ -78,6 +78,11 @@ FRAMED = {
     "trailer-like-status":
         b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nX-Head: h\r\n\r\na\r\n0123456789\r\n"
         b"0\r\nHTTP/1.1 404: gone\r\nX-Trail: t\r\n\r\n",
+    # Field lines the connection cannot split into a name and a value.
+    "field-without-colon": b"HTTP/1.1 200 OK\r\nno colon\r\nContent-Length: 2\r\n\r\nok",
+    "fold-before-any-field": b"HTTP/1.1 200 OK\r\n folded\r\nContent-Length: 2\r\n\r\nok",
+    "trailer-without-colon":
+        b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\na\r\n0123456789\r\n0\r\nno colon\r\n\r\n",
     "folded":
         b"HTTP/1.1 200 OK\r\nX-Folded: one\r\n  two\r\n \r\n\tthree: 3 \r\nX-Plain: p\r\nContent-Length: 2\r\n\r\nok",
 }
