@@ -311,9 +311,9 @@ TEST_F(ModuleTest, ARedirectTheConnectionFollowsGivesTheTargetsAnswer) {
   EXPECT_EQ(ModuleControls::get().take_misuse(), "");
 }
 
-// Replies the connection cannot read fail as invalid server responses,
-// whether the fault is in the head or after it.
-TEST_F(ModuleTest, UnreadableRepliesFailAsInvalidServerResponses) {
+// Replies the connection cannot read, or heads past what it takes, fail as
+// invalid server responses, whether the fault is in the head or after it.
+TEST_F(ModuleTest, UnreadableOrOversizedRepliesFailAsInvalidServerResponses) {
   const struct {
     const char16_t* path;
     bool head_delivered;
@@ -321,6 +321,9 @@ TEST_F(ModuleTest, UnreadableRepliesFailAsInvalidServerResponses) {
       {u"/framed/field-without-colon", false},
       {u"/framed/fold-before-any-field", false},
       {u"/framed/trailer-without-colon", true},
+      {u"/framed/interim-flood", false},
+      {u"/framed/many-fields", false},
+      {u"/endless-trailers", true},
   };
   const Api& api = Api::get();
   HINTERNET session = api.open(u"test", WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, nullptr, nullptr, WINHTTP_FLAG_ASYNC);

@@ -86,8 +86,10 @@ void post_head_if_ready(Request& request, const std::shared_ptr<Handle>& handle,
 
 namespace {
 
-// The most a head, or the trailer fields of a body, may take.
-constexpr std::size_t kMaxHead = 1 << 20;
+// The most the heads of an answer (interim ones included), or the trailer
+// fields of its body, may take: within the connection's own bound on heads
+// (300 KiB), past which it drops the connection instead.
+constexpr std::size_t kMaxHead = 256 << 10;
 
 // Read as the reader of the head reads a length: an optional "+" and
 // decimal digits, within 64 bits.
@@ -182,7 +184,15 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
   // connection follows completes no head, so nothing comes after the final one.)
   if (request.headers_complete) {
     request.trailer_size += n;
-    return request.trailer_size <= kMaxHead ? n : 0;
+    if (request.trailer_size <= kMaxHead) return n;
+    request.head_refused = true;
+    return 0;
+  }
+  // Interim heads count too: a server could send them without end.
+  request.head_size += n;
+  if (request.head_size > kMaxHead) {
+    request.head_refused = true;
+    return 0;
   }
   if (line.starts_with("HTTP/")) {
     request.head_block.assign(line);
@@ -215,6 +225,7 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     // The target's head, not this one, answers the request.
     if (follows_redirect(request)) {
       request.head_block.clear();
+      request.head_size = 0;
       request.following = true;
       return n;
     }
@@ -232,7 +243,7 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
       return n;
     }
     post_head_if_ready(request, shared_of(handle), lock);
-  } else if (request.head_block.size() + n <= kMaxHead) {
+  } else {
     if (read_apart(line, request.head_block)) {
       request.head_refused = true;
       return 0;
@@ -248,8 +259,6 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
       request.transfer_coded = true;
       request.content_length_unclear = true;
     }
-  } else {
-    return 0;  // a head larger than 1 MiB is refused
   }
   return n;
 }

@@ -71,6 +71,11 @@ FRAMED = {
     "interim":
         b"HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 103 Early Hints\r\nLink: </a>\r\nContent-Length: 4\r\n"
         b"Content-Length: 7\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok",
+    # Heads past what the connection reads: interim ones without end, and one of many fields.
+    "interim-flood":
+        b"HTTP/1.1 103 Early Hints\r\nLink: </a>\r\n\r\n" * 10000 + b"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok",
+    "many-fields":
+        b"HTTP/1.1 200 OK\r\n" + b"X-Filler: %s\r\n" % (b"f" * 1000) * 400 + b"Content-Length: 2\r\n\r\nok",
     "trailers":
         b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nX-Head: h\r\n\r\na\r\n0123456789\r\n"
         b"0\r\nX-Trail: t\r\nContent-Length: 99\r\n\r\n",
