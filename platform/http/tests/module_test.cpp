@@ -10,6 +10,7 @@
 #include <iterator>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 
 #include "loopback.hpp"
@@ -76,8 +77,11 @@ struct Recorder {
   std::map<HINTERNET, std::string> heads;
   std::map<HINTERNET, DWORD> statuses;
   std::map<HINTERNET, DWORD> errors;
+  std::map<HINTERNET, std::string> bodies;
   // The receive time-out of the requests started, when not 0.
   int receive_timeout_ms = 0;
+  // The redirect policy of the requests started, when set.
+  std::optional<DWORD> redirect_policy;
 
   static Recorder* current;
 
@@ -104,6 +108,7 @@ struct Recorder {
         errors[handle] = static_cast<WINHTTP_ASYNC_RESULT*>(info)->dwError;
       }
       if (status == WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING) ++closings;
+      if (status == WINHTTP_CALLBACK_STATUS_READ_COMPLETE) bodies[handle].append(static_cast<char*>(info), length);
       if (buffers.contains(handle)) buffer = buffers[handle].data();
       // Under the lock: the waiter may destroy the recorder as soon as it
       // sees the last closing, so the notice must be done by then.
@@ -154,6 +159,10 @@ struct Recorder {
       buffers[request].resize(4096);
     }
     if (receive_timeout_ms > 0) api.set_timeouts(request, 0, 60000, 30000, receive_timeout_ms);
+    if (redirect_policy) {
+      DWORD policy = *redirect_policy;
+      EXPECT_TRUE(api.set_option(request, WINHTTP_OPTION_REDIRECT_POLICY, &policy, sizeof policy));
+    }
     EXPECT_TRUE(api.send(request, nullptr, 0, nullptr, 0, 0, 1));
     return request;
   }
@@ -255,6 +264,83 @@ TEST_F(ModuleTest, TrailerFieldsStayOutOfTheHead) {
   }
   api.close(session);
   ASSERT_TRUE(recorder_.wait_for_closings(closings + 1));
+}
+
+// A redirect the connection follows is no answer of its own: the caller
+// gets the target's head and body. One it does not follow is the answer.
+TEST_F(ModuleTest, ARedirectTheConnectionFollowsGivesTheTargetsAnswer) {
+  const std::string target_body("\x00\x01\x02\x03\x04", 5);
+  const struct {
+    const char* name;
+    DWORD policy;
+    const char16_t* path;
+    DWORD status;  // 0: no head, the request fails with `error`
+    std::string body;
+    DWORD error;
+  } cases[] = {
+      {"followed", WINHTTP_OPTION_REDIRECT_POLICY_ALWAYS, u"/redirect-chain/1", 200, target_body, 0},
+      {"ten followed", WINHTTP_OPTION_REDIRECT_POLICY_ALWAYS, u"/redirect-chain/10", 200, target_body, 0},
+      {"one too many", WINHTTP_OPTION_REDIRECT_POLICY_ALWAYS, u"/redirect-chain/11", 0, "",
+       ERROR_WINHTTP_REDIRECT_FAILED},
+      {"to a scheme other than http", WINHTTP_OPTION_REDIRECT_POLICY_ALWAYS, u"/redirect-to/ftp://127.0.0.1/x", 0,
+       "", ERROR_WINHTTP_REDIRECT_FAILED},
+      {"nowhere to go", WINHTTP_OPTION_REDIRECT_POLICY_ALWAYS, u"/status/302", 302, "", 0},
+      {"not to be followed", WINHTTP_OPTION_REDIRECT_POLICY_NEVER, u"/redirect-chain/1", 302, "moved", 0},
+  };
+  const Api& api = Api::get();
+  HINTERNET session = api.open(u"test", WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, nullptr, nullptr, WINHTTP_FLAG_ASYNC);
+  api.set_callback(session, Recorder::callback, WINHTTP_CALLBACK_FLAG_ALL_NOTIFICATIONS, 0);
+  std::size_t closings = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    recorder_.redirect_policy = c.policy;
+    HINTERNET request = recorder_.start(session, server_.port(), c.path);
+    ASSERT_TRUE(recorder_.wait_for_closings(closings += 2));
+    std::lock_guard lock(recorder_.mutex);
+    EXPECT_EQ(recorder_.statuses[request], c.status);
+    EXPECT_EQ(recorder_.bodies[request], c.body);
+    EXPECT_EQ(recorder_.errors[request], c.error);
+    if (c.status == 200) {
+      // Only the target's fields: none of the redirect's.
+      EXPECT_EQ(recorder_.heads[request].find("Location"), std::string::npos) << recorder_.heads[request];
+      EXPECT_THAT(recorder_.heads[request], HasSubstr("Content-Length: 5\r\n"));
+    }
+  }
+  api.close(session);
+  ASSERT_TRUE(recorder_.wait_for_closings(closings + 1));
+  EXPECT_EQ(ModuleControls::get().take_misuse(), "");
+}
+
+// Replies the connection cannot read, or heads past what it takes, fail as
+// invalid server responses, whether the fault is in the head or after it.
+TEST_F(ModuleTest, UnreadableOrOversizedRepliesFailAsInvalidServerResponses) {
+  const struct {
+    const char16_t* path;
+    bool head_delivered;
+  } cases[] = {
+      {u"/framed/field-without-colon", false},
+      {u"/framed/fold-before-any-field", false},
+      {u"/framed/trailer-without-colon", true},
+      {u"/framed/interim-flood", false},
+      {u"/framed/many-fields", false},
+      {u"/endless-trailers", true},
+  };
+  const Api& api = Api::get();
+  HINTERNET session = api.open(u"test", WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, nullptr, nullptr, WINHTTP_FLAG_ASYNC);
+  api.set_callback(session, Recorder::callback, WINHTTP_CALLBACK_FLAG_ALL_NOTIFICATIONS, 0);
+  std::size_t closings = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(closings / 2);
+    HINTERNET request = recorder_.start(session, server_.port(), c.path);
+    ASSERT_TRUE(recorder_.wait_for_closings(closings += 2));
+    std::lock_guard lock(recorder_.mutex);
+    EXPECT_EQ(recorder_.errors[request], ERROR_WINHTTP_INVALID_SERVER_RESPONSE);
+    EXPECT_EQ(std::ranges::count(recorder_.notices[request], WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE),
+              c.head_delivered ? 1 : 0);
+  }
+  api.close(session);
+  ASSERT_TRUE(recorder_.wait_for_closings(closings + 1));
+  EXPECT_EQ(ModuleControls::get().take_misuse(), "");
 }
 
 // The wait the engine settles on once its transfers are over: anything but

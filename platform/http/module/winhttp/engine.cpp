@@ -86,8 +86,10 @@ void post_head_if_ready(Request& request, const std::shared_ptr<Handle>& handle,
 
 namespace {
 
-// The most a head, or the trailer fields of a body, may take.
-constexpr std::size_t kMaxHead = 1 << 20;
+// The most the heads of an answer (interim ones included), or the trailer
+// fields of its body, may take: within the connection's own bound on heads
+// (300 KiB), past which it drops the connection instead.
+constexpr std::size_t kMaxHead = 256 << 10;
 
 // Read as the reader of the head reads a length: an optional "+" and
 // decimal digits, within 64 bits.
@@ -149,11 +151,16 @@ bool body_follows(const Request& request) {
   return request.method != "HEAD" && request.status != 204 && request.status != 304;
 }
 
-// How many redirects the connection has followed for the request so far.
-long redirects_followed(const Request& request) {
-  long redirects = 0;
-  curl_easy_getinfo(request.easy, CURLINFO_REDIRECT_COUNT, &redirects);
-  return redirects;
+// The most redirects the connection follows for one request; it gives up
+// on the one after.
+constexpr long kMaxRedirects = 10;
+
+// Whether the connection goes on to the Location of the head now complete
+// instead of taking it as the answer: under the "always" policy, any 3xx
+// that names one (the connection skips its body).
+bool follows_redirect(const Request& request) {
+  return request.redirect_policy == WINHTTP_OPTION_REDIRECT_POLICY_ALWAYS && request.status >= 300 &&
+         request.status < 400 && request.location_given;
 }
 
 // Ends the outstanding write: its piece was taken, or goes with a declined body.
@@ -173,13 +180,19 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
   const std::string_view line(data, n);
   // After the final head come only the trailer fields of a chunked body:
   // they are no part of the head and frame nothing, even one whose name
-  // reads like a status line, and are bounded as a head is. A status line
-  // starts another head only after the connection followed a redirect itself
-  // (the "always" policy, which the transport never sets).
-  const bool next_head = line.starts_with("HTTP/") && redirects_followed(request) > request.redirects_at_head;
-  if (request.headers_complete && !next_head) {
+  // reads like a status line, and are bounded as a head is. (A redirect the
+  // connection follows completes no head, so nothing comes after the final one.)
+  if (request.headers_complete) {
     request.trailer_size += n;
-    return request.trailer_size <= kMaxHead ? n : 0;
+    if (request.trailer_size <= kMaxHead) return n;
+    request.head_refused = true;
+    return 0;
+  }
+  // Interim heads count too: a server could send them without end.
+  request.head_size += n;
+  if (request.head_size > kMaxHead) {
+    request.head_refused = true;
+    return 0;
   }
   if (line.starts_with("HTTP/")) {
     request.head_block.assign(line);
@@ -187,6 +200,8 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     request.content_length_unclear = false;
     request.content_length_invalid = false;
     request.transfer_coded = false;
+    request.location_given = false;
+    request.following = false;
     request.status = 0;
     const std::size_t space = line.find(' ');
     if (space != std::string_view::npos) {
@@ -207,9 +222,15 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
       request.head_refused = true;
       return 0;
     }
+    // The target's head, not this one, answers the request.
+    if (follows_redirect(request)) {
+      request.head_block.clear();
+      request.head_size = 0;
+      request.following = true;
+      return n;
+    }
     request.head_block.append(line);
     request.headers_complete = true;
-    request.redirects_at_head = redirects_followed(request);
     curl_easy_getinfo(request.easy, CURLINFO_HTTP_VERSION, &request.http_version);
     // A refusal while the body is still going out makes the connection stop
     // sending it, so the rest is declined now: waiting for the whole answer
@@ -222,20 +243,22 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
       return n;
     }
     post_head_if_ready(request, shared_of(handle), lock);
-  } else if (request.head_block.size() + n <= kMaxHead) {
+  } else {
     if (read_apart(line, request.head_block)) {
       request.head_refused = true;
       return 0;
     }
     request.head_block.append(line);
     if (starts_with_ci(line, "content-length:")) note_content_length(request, trim(line.substr(15)));
+    // The connection takes the first Location with a value, blanks of any kind trimmed.
+    if (starts_with_ci(line, "location:") && line.find_first_not_of(" \t\r\n\v\f", 9) != std::string_view::npos) {
+      request.location_given = true;
+    }
     // A transfer coding frames the body; a length beside it says nothing of the wire.
     if (starts_with_ci(line, "transfer-encoding:")) {
       request.transfer_coded = true;
       request.content_length_unclear = true;
     }
-  } else {
-    return 0;  // a head larger than 1 MiB is refused
   }
   return n;
 }
@@ -586,7 +609,11 @@ DWORD Engine::begin(const std::shared_ptr<Handle>& handle, const Session& sessio
   // instead of each opening its own.
   set(CURLOPT_PIPEWAIT, 1L);
   set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max(1, std::max(request.timeouts[0], request.timeouts[1]))));
-  set(CURLOPT_FOLLOWLOCATION, request.redirect_policy == WINHTTP_OPTION_REDIRECT_POLICY_ALWAYS ? 1L : 0L);
+  if (request.redirect_policy == WINHTTP_OPTION_REDIRECT_POLICY_ALWAYS) {
+    set(CURLOPT_FOLLOWLOCATION, 1L);
+    set(CURLOPT_MAXREDIRS, kMaxRedirects);
+    set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+  }
   if ((request.disabled_features & WINHTTP_DISABLE_COOKIES) == 0) {
     set(CURLOPT_COOKIEFILE, "");
   }
@@ -712,6 +739,16 @@ void Engine::finish(CURL* easy, CURLcode result) {
     request.done = true;
     DWORD error = request.head_refused ? ERROR_WINHTTP_INVALID_SERVER_RESPONSE
                                        : map_transfer_result(result, verify, request.certificate_asked_without_one);
+    // A trailer field line with no colon, which the connection cannot split
+    // into a name and a value, ends the body so.
+    if (result == CURLE_BAD_FUNCTION_ARGUMENT && request.headers_complete) {
+      error = ERROR_WINHTTP_INVALID_SERVER_RESPONSE;
+    }
+    // A redirect to where the connection does not go (another scheme, no
+    // URL at all) fails as one past the limit does.
+    if (request.following && (result == CURLE_UNSUPPORTED_PROTOCOL || result == CURLE_URL_MALFORMAT)) {
+      error = ERROR_WINHTTP_REDIRECT_FAILED;
+    }
     // A body cut short of its declared length ends like a complete one: the
     // reader compares what it got with the Content-Length it was told. It
     // can do so only when that header gives one readable length; otherwise

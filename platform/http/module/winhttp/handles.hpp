@@ -121,9 +121,11 @@ struct Request {
   bool content_length_unclear = false;
   bool content_length_invalid = false;  // values that differ, or one that is no length
   bool transfer_coded = false;
-  bool head_refused = false;  // the head frames its body in no one way
+  bool head_refused = false;  // an answer the connection would read otherwise, or past the bound on heads
+  std::size_t head_size = 0;     // bytes of the heads so far, interim ones included
   std::size_t trailer_size = 0;  // bytes of the trailer fields so far
-  long redirects_at_head = 0;    // redirects the connection had followed when the head completed
+  bool location_given = false;   // the head names where a redirect goes
+  bool following = false;        // the connection goes on to a redirect's target, whose head has not begun
   long status = 0;
   long http_version = 0;
 

@@ -14,6 +14,7 @@ Routes:
   GET  /status/N         status N, empty body
   GET  /redirect         302 to /bytes/5
   GET  /redirect-to/URL  302 to URL
+  GET  /redirect-chain/N 302 with the body "moved" to /redirect-chain/N-1, the last to /bytes/5
   GET  /headers          the request line's method, then the request's headers, one
                          "name: value" line each
   GET  /stall            nothing at all for ten seconds
@@ -70,6 +71,11 @@ FRAMED = {
     "interim":
         b"HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 103 Early Hints\r\nLink: </a>\r\nContent-Length: 4\r\n"
         b"Content-Length: 7\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok",
+    # Heads past what the connection reads: interim ones without end, and one of many fields.
+    "interim-flood":
+        b"HTTP/1.1 103 Early Hints\r\nLink: </a>\r\n\r\n" * 10000 + b"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok",
+    "many-fields":
+        b"HTTP/1.1 200 OK\r\n" + b"X-Filler: %s\r\n" % (b"f" * 1000) * 400 + b"Content-Length: 2\r\n\r\nok",
     "trailers":
         b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nX-Head: h\r\n\r\na\r\n0123456789\r\n"
         b"0\r\nX-Trail: t\r\nContent-Length: 99\r\n\r\n",
@@ -77,6 +83,11 @@ FRAMED = {
     "trailer-like-status":
         b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nX-Head: h\r\n\r\na\r\n0123456789\r\n"
         b"0\r\nHTTP/1.1 404: gone\r\nX-Trail: t\r\n\r\n",
+    # Field lines the connection cannot split into a name and a value.
+    "field-without-colon": b"HTTP/1.1 200 OK\r\nno colon\r\nContent-Length: 2\r\n\r\nok",
+    "fold-before-any-field": b"HTTP/1.1 200 OK\r\n folded\r\nContent-Length: 2\r\n\r\nok",
+    "trailer-without-colon":
+        b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\na\r\n0123456789\r\n0\r\nno colon\r\n\r\n",
     "folded":
         b"HTTP/1.1 200 OK\r\nX-Folded: one\r\n  two\r\n \r\n\tthree: 3 \r\nX-Plain: p\r\nContent-Length: 2\r\n\r\nok",
 }
@@ -186,6 +197,11 @@ class Handler(socketserver.BaseRequestHandler):
             return True
         if target == "/redirect":
             self.send(conn, sock, 302, [("Location", "/bytes/5"), ("Content-Length", "0")])
+            return True
+        if target.startswith("/redirect-chain/"):
+            n = int(target[len("/redirect-chain/"):])
+            location = f"/redirect-chain/{n - 1}" if n > 1 else "/bytes/5"
+            self.send(conn, sock, 302, [("Location", location), ("Content-Length", "5")], b"moved")
             return True
         if target.startswith("/redirect-to/"):
             self.send(conn, sock, 302, [("Location", target[len("/redirect-to/"):]), ("Content-Length", "0")])
