@@ -238,8 +238,9 @@ Ref<Element> vector_icon_element(const char* description, int32_t stretch, uint3
 
 std::optional<orv_ui::PathGeometry> combine_icon_geometry(const VectorIcon& icon) {
   std::optional<orv_ui::PathGeometry> area;
+  orv_ui::CurveBudget budget;  // for the whole icon, however many paths it has
   auto add = [&](const orv_ui::PathGeometry& g) {
-    area = area ? orv_ui::unite(*area, g, kFlatteningTolerance) : orv_ui::unite(g, {}, kFlatteningTolerance);
+    area = area ? orv_ui::unite(*area, g, kFlatteningTolerance, budget) : orv_ui::unite(g, {}, kFlatteningTolerance, budget);
   };
   for (const VectorPath& p : icon.paths) {
     if (!p.fill && !p.stroke) continue;
@@ -247,7 +248,7 @@ std::optional<orv_ui::PathGeometry> combine_icon_geometry(const VectorIcon& icon
     if (!g) return std::nullopt;
     if (p.fill) add(*g);
     if (p.stroke && p.width > 0)
-      add(orv_ui::widen(*g, {p.width, cap_of(p.cap), join_of(p.join), kMiterLimit}, kFlatteningTolerance));
+      add(orv_ui::widen(*g, {p.width, cap_of(p.cap), join_of(p.join), kMiterLimit}, kFlatteningTolerance, budget));
   }
   return area;
 }

@@ -97,10 +97,19 @@ TEST(GeometryOps, OutlandishNumbersEndCleanly) {
     const double r = i * 1e7, k = 1.33 * r;
     rings.figures.push_back({{r, 0}, {BezierSegment{{r, k}, {-r, k}, {-r, 0}}, BezierSegment{{-r, -k}, {r, -k}, {r, 0}}}, true, true});
   }
-  std::size_t ring_points = 0;
-  for (const PathFigure& f : unite(rings, {}, 0.01).figures) ring_points += f.segments.size() + 1;
-  EXPECT_GT(ring_points, 60000u);
-  EXPECT_LT(ring_points, 70000u);
+  auto points_of = [](const PathGeometry& g) {
+    std::size_t points = 0;
+    for (const PathFigure& f : g.figures) points += f.segments.size() + 1;
+    return points;
+  };
+  EXPECT_GT(points_of(unite(rings, {}, 0.01)), 60000u);
+  EXPECT_LT(points_of(unite(rings, {}, 0.01)), 70000u);
+  // Operations that share a budget share those points: once the first has
+  // spent them, the rings are chords that enclose nothing, stroked or not.
+  CurveBudget budget;
+  EXPECT_GT(points_of(unite(rings, {}, 0.01, budget)), 60000u);
+  EXPECT_TRUE(unite(rings, {}, 0.01, budget).figures.empty());
+  EXPECT_LT(points_of(widen(rings, {1, PenLineCap::flat, PenLineJoin::miter, 10}, 0.01, budget)), 3000u);
 }
 
 // Figures whose edges coincide, as repeated or stacked outlines in a file
