@@ -196,6 +196,12 @@ PathGeometry unite(const PathGeometry& a, const PathGeometry& b, double toleranc
   return unite(a, b, tolerance, budget);
 }
 
+PathGeometry unite(std::span<const PathGeometry> parts, double tolerance, CurveBudget& budget) {
+  std::vector<cl::Paths> areas;
+  for (const PathGeometry& part : parts) areas.push_back(normalised(part, tolerance, budget));
+  return to_geometry(combine(areas, cl::ctUnion));
+}
+
 PathGeometry widen(const PathGeometry& g, const StrokeStyle& style, double tolerance, CurveBudget& budget) {
   if (!(style.width > 0) || !std::isfinite(style.width)) return to_geometry({});
   Flattened f = flatten(g, tolerance, budget);

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "orv/ui/color_matrix.hpp"
 
@@ -110,6 +113,68 @@ TEST(GeometryOps, OutlandishNumbersEndCleanly) {
   EXPECT_GT(points_of(unite(rings, {}, 0.01, budget)), 60000u);
   EXPECT_TRUE(unite(rings, {}, 0.01, budget).figures.empty());
   EXPECT_LT(points_of(widen(rings, {1, PenLineCap::flat, PenLineJoin::miter, 10}, 0.01, budget)), 3000u);
+}
+
+// The figures of `g` as point rings, each from its least point, in order:
+// the same for outlines that only start or list their figures elsewhere.
+std::vector<std::vector<std::pair<double, double>>> rings_of(const PathGeometry& g) {
+  std::vector<std::vector<std::pair<double, double>>> rings;
+  for (const PathFigure& f : g.figures) {
+    std::vector<std::pair<double, double>> ring{{f.start.x, f.start.y}};
+    for (const PathSegment& s : f.segments) {
+      const Point to = std::get<LineSegment>(s).to;
+      ring.emplace_back(to.x, to.y);
+    }
+    std::rotate(ring.begin(), std::min_element(ring.begin(), ring.end()), ring.end());
+    rings.push_back(std::move(ring));
+  }
+  std::sort(rings.begin(), rings.end());
+  return rings;
+}
+
+// Many parts united at once, in a balanced order, give the outlines that
+// uniting them one by one gives.
+TEST(GeometryOps, UnitingManyPartsMatchesUnitingThemOneByOne) {
+  constexpr double k = 0.5522847498 * 4;
+  PathGeometry circle;
+  circle.figures.push_back({{4, 0},
+                            {BezierSegment{{4, k}, {k, 4}, {0, 4}}, BezierSegment{{-k, 4}, {-4, k}, {-4, 0}},
+                             BezierSegment{{-4, -k}, {-k, -4}, {0, -4}}, BezierSegment{{k, -4}, {4, -k}, {4, 0}}},
+                            true,
+                            true});
+  PathGeometry frame = rect(0, 0, 10, 10);  // even-odd: a square with a hole
+  frame.figures.push_back(rect(2, 2, 6, 6).figures[0]);
+  PathGeometry hole = rect(0, 0, 10, 10);  // nonzero: the inner square turns the other way
+  hole.fill_rule = FillRule::nonzero;
+  hole.figures.push_back({{3, 3}, {LineSegment{{3, 7}}, LineSegment{{7, 7}}, LineSegment{{7, 3}}}, true, true});
+  const PathGeometry stroke = widen(line({-1, 5}, {11, 5}), {0.5, PenLineCap::round, PenLineJoin::round, 10}, 0.01);
+  struct Case {
+    const char* name;
+    std::vector<PathGeometry> parts;
+  } cases[] = {
+      {"one part", {frame}},
+      {"a row of overlapping squares", {}},
+      {"circles around a frame", {}},
+      {"holes partly filled", {frame, hole, rect(1, 4, 8, 2), stroke}},
+      {"one small shape repeated", std::vector<PathGeometry>(50, rect(0, 0, 9, 9))},
+  };
+  for (int i = 0; i < 12; ++i) cases[1].parts.push_back(rect(i * 1.5, i % 3, 2, 2));
+  for (int i = 0; i < 9; ++i) {
+    PathGeometry c = circle;
+    c.transform = Matrix::translation(5 + 6 * std::cos(i * 0.7), 5 + 6 * std::sin(i * 0.7));
+    cases[2].parts.push_back(c);
+  }
+  cases[2].parts.push_back(frame);
+  for (const Case& c : cases) {
+    PathGeometry one_by_one = unite(c.parts[0], {}, 0.01);
+    for (std::size_t i = 1; i < c.parts.size(); ++i) one_by_one = unite(one_by_one, c.parts[i], 0.01);
+    CurveBudget budget;
+    const PathGeometry at_once = unite(c.parts, 0.01, budget);
+    EXPECT_GT(filled_area(one_by_one, 0.01), 1) << c.name;
+    EXPECT_EQ(rings_of(at_once), rings_of(one_by_one)) << c.name;
+  }
+  CurveBudget budget;
+  EXPECT_TRUE(unite(std::span<const PathGeometry>(), 0.01, budget).figures.empty());
 }
 
 // Figures whose edges coincide, as repeated or stacked outlines in a file

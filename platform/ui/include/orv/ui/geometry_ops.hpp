@@ -5,6 +5,8 @@
 // share a `CurveBudget`, take up to 65536 points, and each curve past them
 // only its chord.
 
+#include <span>
+
 #include "orv/ui/path_geometry.hpp"
 #include "orv/ui/value.hpp"
 
@@ -30,6 +32,10 @@ struct CurveBudget {
 // figures under the nonzero rule. `tolerance` bounds the flattening error.
 PathGeometry unite(const PathGeometry& a, const PathGeometry& b, double tolerance, CurveBudget& budget);
 PathGeometry unite(const PathGeometry& a, const PathGeometry& b, double tolerance);
+// The area inside any of `parts`, their curves flattened in order from
+// `budget`. The parts are united pairwise in a balanced order: one by one,
+// each union swept the area of all earlier parts again.
+PathGeometry unite(std::span<const PathGeometry> parts, double tolerance, CurveBudget& budget);
 // The area a stroke of `style` along `g` covers; open figures get caps.
 PathGeometry widen(const PathGeometry& g, const StrokeStyle& style, double tolerance, CurveBudget& budget);
 PathGeometry widen(const PathGeometry& g, const StrokeStyle& style, double tolerance);
