@@ -135,6 +135,29 @@ cl::Paths even_odd_area(const cl::Path& figure) {
   return combine(pieces, cl::ctXor);
 }
 
+// The nonzero area of closed figures. Where no figure winds both ways it is
+// the union of each one's own area, combined pairwise: one sweep over many
+// figures whose edges coincide (a small shape repeated thousands of times)
+// grows with the square of their count. Figures winding both ways (a hole
+// turned against its outline) count only by the winding of all at once.
+cl::Paths nonzero_area(const cl::Paths& figures) {
+  if (figures.size() > 1) {
+    std::vector<cl::Paths> positive, negative;
+    for (const cl::Path& figure : figures) {
+      cl::Paths ahead, back;
+      cl::SimplifyPolygon(figure, ahead, cl::pftPositive);
+      cl::SimplifyPolygon(figure, back, cl::pftNegative);
+      if (!ahead.empty()) positive.push_back(std::move(ahead));
+      if (!back.empty()) negative.push_back(std::move(back));
+      if (!positive.empty() && !negative.empty()) break;
+    }
+    if (positive.empty() || negative.empty()) return combine(positive.empty() ? negative : positive, cl::ctUnion);
+  }
+  cl::Paths out;
+  cl::SimplifyPolygons(figures, out, cl::pftNonZero);
+  return out;
+}
+
 // The figures of `g` as one set of non-overlapping polygons.
 cl::Paths normalised(const PathGeometry& g, double tolerance, CurveBudget& budget) {
   // Open figures fill as if closed, as path geometry does.
@@ -146,9 +169,7 @@ cl::Paths normalised(const PathGeometry& g, double tolerance, CurveBudget& budge
     for (const cl::Path& figure : f.closed) areas.push_back(even_odd_area(figure));
     return combine(areas, cl::ctXor);
   }
-  cl::Paths out;
-  cl::SimplifyPolygons(f.closed, out, cl::pftNonZero);
-  return out;
+  return nonzero_area(f.closed);
 }
 
 // The cap at the first point of [first, last), pointing away from the next

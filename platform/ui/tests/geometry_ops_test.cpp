@@ -177,6 +177,65 @@ TEST(GeometryOps, UnitingManyPartsMatchesUnitingThemOneByOne) {
   EXPECT_TRUE(unite(std::span<const PathGeometry>(), 0.01, budget).figures.empty());
 }
 
+// Under the nonzero rule, figures that all wind one way are filled each on
+// its own and united; one figure winding the other way anywhere makes them
+// filled together by their summed winding, as they always were. Both give
+// the same outlines, apart from that figure's own, far off.
+TEST(GeometryOps, NonzeroFiguresWindingOneWayFillAsTheirSumDoes) {
+  auto nonzero = [](std::vector<PathGeometry> parts) {
+    PathGeometry g;
+    g.fill_rule = FillRule::nonzero;
+    for (const PathGeometry& part : parts) g.figures.insert(g.figures.end(), part.figures.begin(), part.figures.end());
+    return g;
+  };
+  constexpr double k = 0.5522847498 * 4;
+  const PathFigure circle{{4, 0},
+                          {BezierSegment{{4, k}, {k, 4}, {0, 4}}, BezierSegment{{-k, 4}, {-4, k}, {-4, 0}},
+                           BezierSegment{{-4, -k}, {-k, -4}, {0, -4}}, BezierSegment{{k, -4}, {4, -k}, {4, 0}}},
+                          true,
+                          true};
+  PathGeometry star;  // winds twice round its middle
+  star.figures.push_back({{5, 0}, {}, true, true});
+  for (int i = 1; i <= 5; ++i)
+    star.figures[0].segments.push_back(LineSegment{{5 * std::cos(i * 4 * M_PI / 5), 5 * std::sin(i * 4 * M_PI / 5)}});
+  PathGeometry turned = rect(3, 3, 4, 4);  // the other way round
+  std::reverse(turned.figures[0].segments.begin(), turned.figures[0].segments.end() - 1);
+  std::swap(turned.figures[0].start, std::get<LineSegment>(turned.figures[0].segments.back()).to);
+  struct Case {
+    const char* name;
+    PathGeometry g;
+    double area;
+  } cases[] = {
+      {"one square repeated", nonzero(std::vector<PathGeometry>(200, rect(0, 0, 9, 9))), 81},
+      {"a row of overlapping squares", nonzero({rect(0, 0, 2, 2), rect(1, 0, 2, 2), rect(2, 1, 2, 2)}), 9},
+      {"circles and a star", nonzero({star, rect(-1, -1, 2, 2), rect(4, 0, 3, 1)}), 0},
+      {"a square with a hole", nonzero({rect(0, 0, 10, 10), turned}), 84},
+  };
+  PathGeometry circles;
+  for (int i = 0; i < 7; ++i) {
+    circles.figures.push_back(circle);
+    circles.figures.back().start.x += i;
+    for (PathSegment& s : circles.figures.back().segments) {
+      auto& b = std::get<BezierSegment>(s);
+      for (Point* p : {&b.control1, &b.control2, &b.to}) p->x += i;
+    }
+  }
+  cases[2].g.figures.insert(cases[2].g.figures.end(), circles.figures.begin(), circles.figures.end());
+  PathGeometry far = turned;
+  far.transform = Matrix::translation(1000, 1000);
+  const std::vector<std::pair<double, double>> far_ring = rings_of(unite(far, {}, 0.01))[0];
+  for (Case& c : cases) {
+    if (c.area > 0) EXPECT_NEAR(filled_area(c.g, 0.01), c.area, 1e-6) << c.name;
+    PathGeometry together = c.g;
+    together.figures.push_back({far.transform.apply(turned.figures[0].start), {}, true, true});
+    for (const PathSegment& s : turned.figures[0].segments)
+      together.figures.back().segments.push_back(LineSegment{far.transform.apply(std::get<LineSegment>(s).to)});
+    auto expected = rings_of(unite(together, {}, 0.01));
+    ASSERT_EQ(std::erase(expected, far_ring), 1u) << c.name;
+    EXPECT_EQ(rings_of(unite(c.g, {}, 0.01)), expected) << c.name;
+  }
+}
+
 // Figures whose edges coincide, as repeated or stacked outlines in a file
 // have them: each result in a few milliseconds, where one sweep over all
 // figures took minutes.
