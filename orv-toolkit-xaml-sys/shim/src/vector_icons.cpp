@@ -237,19 +237,20 @@ Ref<Element> vector_icon_element(const char* description, int32_t stretch, uint3
 }
 
 std::optional<orv_ui::PathGeometry> combine_icon_geometry(const VectorIcon& icon) {
-  std::optional<orv_ui::PathGeometry> area;
-  auto add = [&](const orv_ui::PathGeometry& g) {
-    area = area ? orv_ui::unite(*area, g, kFlatteningTolerance) : orv_ui::unite(g, {}, kFlatteningTolerance);
-  };
+  std::vector<orv_ui::PathGeometry> parts;
+  orv_ui::CurveBudget budget;  // for the whole icon, however many paths it has
   for (const VectorPath& p : icon.paths) {
     if (!p.fill && !p.stroke) continue;
     orv_ui::GeometryRef g = build_path_geometry(p, p.even_odd);
     if (!g) return std::nullopt;
-    if (p.fill) add(*g);
-    if (p.stroke && p.width > 0)
-      add(orv_ui::widen(*g, {p.width, cap_of(p.cap), join_of(p.join), kMiterLimit}, kFlatteningTolerance));
+    if (p.fill) parts.push_back(*g);
+    if (p.stroke && p.width > 0) {
+      const orv_ui::StrokeStyle style{p.width, cap_of(p.cap), join_of(p.join), kMiterLimit};
+      parts.push_back(orv_ui::widen(*g, style, kFlatteningTolerance, budget));
+    }
   }
-  return area;
+  if (parts.empty()) return std::nullopt;
+  return orv_ui::unite(parts, kFlatteningTolerance, budget);
 }
 
 ElementHandle* vector_icon_new(const char* description, int32_t stretch, uint32_t color, int32_t mode) {

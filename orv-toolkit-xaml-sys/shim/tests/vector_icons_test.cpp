@@ -7,6 +7,7 @@
 #include <fstream>
 #include <limits>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "item_icons.hpp"
@@ -308,6 +309,27 @@ TEST(CombinedIconGeometry, UnitesFillsWithWidenedStrokes) {
                                       "M 2 2 L 8 2 L 8 8 L 2 8 Z")),
                                   0.01),
               64, 0.1);
+}
+
+// Curves across the coordinate range take 1024 points each, so a file of
+// many paths of them took minutes: the paths share one budget, and an icon
+// of three paths of rings that each spend it ends with the points of one.
+TEST(CombinedIconGeometry, AllPathsShareOneCurveBudget) {
+  std::string text = "V 24 24";
+  for (int copy = 0; copy < 3; ++copy) {
+    text += "\nP #FF000000 1 none 0\t";
+    for (int i = 1; i <= 100; ++i) {
+      const long long r = i * 1000000LL, k = r * 133 / 100, x = copy * 300000000LL;
+      text += fmt::format("M {} 0 C {} {} {} {} {} 0 C {} {} {} {} {} 0 Z ", x + r, x + r, k, x - r, k, x - r,
+                          x - r, -k, x + r, -k, x + r);
+    }
+  }
+  const auto area = combine_icon_geometry(parse_vector_icon(text.c_str()));
+  ASSERT_TRUE(area);
+  std::size_t points = 0;
+  for (const orv_ui::PathFigure& f : area->figures) points += f.segments.size() + 1;
+  EXPECT_GT(points, 60000u);
+  EXPECT_LT(points, 70000u);
 }
 
 TEST_F(VectorContent, PathIconsScaleTheLongerSideToTheSize) {

@@ -31,15 +31,9 @@ cl::IntPoint to_int(Point p) {
 
 Point from_int(const cl::IntPoint& p) { return {double(p.X) / kScale, double(p.Y) / kScale}; }
 
-// The points all curves of one geometry flatten into, past which each
-// further curve is its chord: an icon takes a few thousand, while curves
-// across the coordinate range take 1024 each, and a file of them took
-// gigabytes and minutes in Clipper.
-constexpr int kMaxCurvePoints = 1 << 16;
-
 // Cubic Bézier flattened into enough steps that the chord error stays below
 // `tolerance` (the control polygon bounds the curve's deviation), as far as
-// `budget` (curve points left to the geometry) allows.
+// `budget` (curve points left) allows.
 void flatten_cubic(Point p0, Point p1, Point p2, Point p3, double tolerance, int& budget, cl::Path& out) {
   double dd = std::max(std::hypot(p0.x - 2 * p1.x + p2.x, p0.y - 2 * p1.y + p2.y),
                        std::hypot(p1.x - 2 * p2.x + p3.x, p1.y - 2 * p2.y + p3.y));
@@ -59,9 +53,8 @@ struct Flattened {
   cl::Paths closed, open;
 };
 
-Flattened flatten(const PathGeometry& g, double tolerance) {
+Flattened flatten(const PathGeometry& g, double tolerance, CurveBudget& budget) {
   Flattened out;
-  int budget = kMaxCurvePoints;
   for (const PathFigure& f : g.figures) {
     cl::Path path;
     Point at = g.transform.apply(f.start);
@@ -72,7 +65,7 @@ Flattened flatten(const PathGeometry& g, double tolerance) {
         path.push_back(to_int(at));
       } else if (auto* b = std::get_if<BezierSegment>(&s)) {
         Point c1 = g.transform.apply(b->control1), c2 = g.transform.apply(b->control2), to = g.transform.apply(b->to);
-        flatten_cubic(at, c1, c2, to, tolerance, budget, path);
+        flatten_cubic(at, c1, c2, to, tolerance, budget.points, path);
         at = to;
       }
     }
@@ -142,10 +135,33 @@ cl::Paths even_odd_area(const cl::Path& figure) {
   return combine(pieces, cl::ctXor);
 }
 
+// The nonzero area of closed figures. Where no figure winds both ways it is
+// the union of each one's own area, combined pairwise: one sweep over many
+// figures whose edges coincide (a small shape repeated thousands of times)
+// grows with the square of their count. Figures winding both ways (a hole
+// turned against its outline) count only by the winding of all at once.
+cl::Paths nonzero_area(const cl::Paths& figures) {
+  if (figures.size() > 1) {
+    std::vector<cl::Paths> positive, negative;
+    for (const cl::Path& figure : figures) {
+      cl::Paths ahead, back;
+      cl::SimplifyPolygon(figure, ahead, cl::pftPositive);
+      cl::SimplifyPolygon(figure, back, cl::pftNegative);
+      if (!ahead.empty()) positive.push_back(std::move(ahead));
+      if (!back.empty()) negative.push_back(std::move(back));
+      if (!positive.empty() && !negative.empty()) break;
+    }
+    if (positive.empty() || negative.empty()) return combine(positive.empty() ? negative : positive, cl::ctUnion);
+  }
+  cl::Paths out;
+  cl::SimplifyPolygons(figures, out, cl::pftNonZero);
+  return out;
+}
+
 // The figures of `g` as one set of non-overlapping polygons.
-cl::Paths normalised(const PathGeometry& g, double tolerance) {
+cl::Paths normalised(const PathGeometry& g, double tolerance, CurveBudget& budget) {
   // Open figures fill as if closed, as path geometry does.
-  Flattened f = flatten(g, tolerance);
+  Flattened f = flatten(g, tolerance, budget);
   f.closed.insert(f.closed.end(), f.open.begin(), f.open.end());
   if (g.fill_rule == FillRule::even_odd) {
     // The even-odd area of all figures is the exclusive or of each one's.
@@ -153,9 +169,7 @@ cl::Paths normalised(const PathGeometry& g, double tolerance) {
     for (const cl::Path& figure : f.closed) areas.push_back(even_odd_area(figure));
     return combine(areas, cl::ctXor);
   }
-  cl::Paths out;
-  cl::SimplifyPolygons(f.closed, out, cl::pftNonZero);
-  return out;
+  return nonzero_area(f.closed);
 }
 
 // The cap at the first point of [first, last), pointing away from the next
@@ -189,18 +203,29 @@ void add_cap(It first, It last, cl::EndType end, double delta, double arc_tolera
 
 }  // namespace
 
-PathGeometry unite(const PathGeometry& a, const PathGeometry& b, double tolerance) {
+PathGeometry unite(const PathGeometry& a, const PathGeometry& b, double tolerance, CurveBudget& budget) {
   cl::Clipper clipper;
-  clipper.AddPaths(normalised(a, tolerance), cl::ptSubject, true);
-  clipper.AddPaths(normalised(b, tolerance), cl::ptClip, true);
+  clipper.AddPaths(normalised(a, tolerance, budget), cl::ptSubject, true);
+  clipper.AddPaths(normalised(b, tolerance, budget), cl::ptClip, true);
   cl::Paths out;
   clipper.Execute(cl::ctUnion, out, cl::pftNonZero, cl::pftNonZero);
   return to_geometry(out);
 }
 
-PathGeometry widen(const PathGeometry& g, const StrokeStyle& style, double tolerance) {
+PathGeometry unite(const PathGeometry& a, const PathGeometry& b, double tolerance) {
+  CurveBudget budget;
+  return unite(a, b, tolerance, budget);
+}
+
+PathGeometry unite(std::span<const PathGeometry> parts, double tolerance, CurveBudget& budget) {
+  std::vector<cl::Paths> areas;
+  for (const PathGeometry& part : parts) areas.push_back(normalised(part, tolerance, budget));
+  return to_geometry(combine(areas, cl::ctUnion));
+}
+
+PathGeometry widen(const PathGeometry& g, const StrokeStyle& style, double tolerance, CurveBudget& budget) {
   if (!(style.width > 0) || !std::isfinite(style.width)) return to_geometry({});
-  Flattened f = flatten(g, tolerance);
+  Flattened f = flatten(g, tolerance, budget);
   cl::JoinType join = style.join == PenLineJoin::round ? cl::jtRound
                       : style.join == PenLineJoin::bevel ? cl::jtSquare : cl::jtMiter;
   cl::EndType end = style.cap == PenLineCap::round ? cl::etOpenRound
@@ -247,9 +272,15 @@ PathGeometry widen(const PathGeometry& g, const StrokeStyle& style, double toler
   return to_geometry(combine(outlines, cl::ctUnion));
 }
 
+PathGeometry widen(const PathGeometry& g, const StrokeStyle& style, double tolerance) {
+  CurveBudget budget;
+  return widen(g, style, tolerance, budget);
+}
+
 double filled_area(const PathGeometry& g, double tolerance) {
+  CurveBudget budget;
   double total = 0;
-  for (const cl::Path& path : normalised(g, tolerance)) total += cl::Area(path);
+  for (const cl::Path& path : normalised(g, tolerance, budget)) total += cl::Area(path);
   return std::abs(total) / (kScale * kScale);
 }
 

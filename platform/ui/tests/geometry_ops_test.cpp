@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "orv/ui/color_matrix.hpp"
 
@@ -97,10 +100,140 @@ TEST(GeometryOps, OutlandishNumbersEndCleanly) {
     const double r = i * 1e7, k = 1.33 * r;
     rings.figures.push_back({{r, 0}, {BezierSegment{{r, k}, {-r, k}, {-r, 0}}, BezierSegment{{-r, -k}, {r, -k}, {r, 0}}}, true, true});
   }
-  std::size_t ring_points = 0;
-  for (const PathFigure& f : unite(rings, {}, 0.01).figures) ring_points += f.segments.size() + 1;
-  EXPECT_GT(ring_points, 60000u);
-  EXPECT_LT(ring_points, 70000u);
+  auto points_of = [](const PathGeometry& g) {
+    std::size_t points = 0;
+    for (const PathFigure& f : g.figures) points += f.segments.size() + 1;
+    return points;
+  };
+  EXPECT_GT(points_of(unite(rings, {}, 0.01)), 60000u);
+  EXPECT_LT(points_of(unite(rings, {}, 0.01)), 70000u);
+  // Operations that share a budget share those points: once the first has
+  // spent them, the rings are chords that enclose nothing, stroked or not.
+  CurveBudget budget;
+  EXPECT_GT(points_of(unite(rings, {}, 0.01, budget)), 60000u);
+  EXPECT_TRUE(unite(rings, {}, 0.01, budget).figures.empty());
+  EXPECT_LT(points_of(widen(rings, {1, PenLineCap::flat, PenLineJoin::miter, 10}, 0.01, budget)), 3000u);
+}
+
+// The figures of `g` as point rings, each from its least point, in order:
+// the same for outlines that only start or list their figures elsewhere.
+std::vector<std::vector<std::pair<double, double>>> rings_of(const PathGeometry& g) {
+  std::vector<std::vector<std::pair<double, double>>> rings;
+  for (const PathFigure& f : g.figures) {
+    std::vector<std::pair<double, double>> ring{{f.start.x, f.start.y}};
+    for (const PathSegment& s : f.segments) {
+      const Point to = std::get<LineSegment>(s).to;
+      ring.emplace_back(to.x, to.y);
+    }
+    std::rotate(ring.begin(), std::min_element(ring.begin(), ring.end()), ring.end());
+    rings.push_back(std::move(ring));
+  }
+  std::sort(rings.begin(), rings.end());
+  return rings;
+}
+
+// Many parts united at once, in a balanced order, give the outlines that
+// uniting them one by one gives.
+TEST(GeometryOps, UnitingManyPartsMatchesUnitingThemOneByOne) {
+  constexpr double k = 0.5522847498 * 4;
+  PathGeometry circle;
+  circle.figures.push_back({{4, 0},
+                            {BezierSegment{{4, k}, {k, 4}, {0, 4}}, BezierSegment{{-k, 4}, {-4, k}, {-4, 0}},
+                             BezierSegment{{-4, -k}, {-k, -4}, {0, -4}}, BezierSegment{{k, -4}, {4, -k}, {4, 0}}},
+                            true,
+                            true});
+  PathGeometry frame = rect(0, 0, 10, 10);  // even-odd: a square with a hole
+  frame.figures.push_back(rect(2, 2, 6, 6).figures[0]);
+  PathGeometry hole = rect(0, 0, 10, 10);  // nonzero: the inner square turns the other way
+  hole.fill_rule = FillRule::nonzero;
+  hole.figures.push_back({{3, 3}, {LineSegment{{3, 7}}, LineSegment{{7, 7}}, LineSegment{{7, 3}}}, true, true});
+  const PathGeometry stroke = widen(line({-1, 5}, {11, 5}), {0.5, PenLineCap::round, PenLineJoin::round, 10}, 0.01);
+  struct Case {
+    const char* name;
+    std::vector<PathGeometry> parts;
+  } cases[] = {
+      {"one part", {frame}},
+      {"a row of overlapping squares", {}},
+      {"circles around a frame", {}},
+      {"holes partly filled", {frame, hole, rect(1, 4, 8, 2), stroke}},
+      {"one small shape repeated", std::vector<PathGeometry>(50, rect(0, 0, 9, 9))},
+  };
+  for (int i = 0; i < 12; ++i) cases[1].parts.push_back(rect(i * 1.5, i % 3, 2, 2));
+  for (int i = 0; i < 9; ++i) {
+    PathGeometry c = circle;
+    c.transform = Matrix::translation(5 + 6 * std::cos(i * 0.7), 5 + 6 * std::sin(i * 0.7));
+    cases[2].parts.push_back(c);
+  }
+  cases[2].parts.push_back(frame);
+  for (const Case& c : cases) {
+    PathGeometry one_by_one = unite(c.parts[0], {}, 0.01);
+    for (std::size_t i = 1; i < c.parts.size(); ++i) one_by_one = unite(one_by_one, c.parts[i], 0.01);
+    CurveBudget budget;
+    const PathGeometry at_once = unite(c.parts, 0.01, budget);
+    EXPECT_GT(filled_area(one_by_one, 0.01), 1) << c.name;
+    EXPECT_EQ(rings_of(at_once), rings_of(one_by_one)) << c.name;
+  }
+  CurveBudget budget;
+  EXPECT_TRUE(unite(std::span<const PathGeometry>(), 0.01, budget).figures.empty());
+}
+
+// Under the nonzero rule, figures that all wind one way are filled each on
+// its own and united; one figure winding the other way anywhere makes them
+// filled together by their summed winding, as they always were. Both give
+// the same outlines, apart from that figure's own, far off.
+TEST(GeometryOps, NonzeroFiguresWindingOneWayFillAsTheirSumDoes) {
+  auto nonzero = [](std::vector<PathGeometry> parts) {
+    PathGeometry g;
+    g.fill_rule = FillRule::nonzero;
+    for (const PathGeometry& part : parts) g.figures.insert(g.figures.end(), part.figures.begin(), part.figures.end());
+    return g;
+  };
+  constexpr double k = 0.5522847498 * 4;
+  const PathFigure circle{{4, 0},
+                          {BezierSegment{{4, k}, {k, 4}, {0, 4}}, BezierSegment{{-k, 4}, {-4, k}, {-4, 0}},
+                           BezierSegment{{-4, -k}, {-k, -4}, {0, -4}}, BezierSegment{{k, -4}, {4, -k}, {4, 0}}},
+                          true,
+                          true};
+  PathGeometry star;  // winds twice round its middle
+  star.figures.push_back({{5, 0}, {}, true, true});
+  for (int i = 1; i <= 5; ++i)
+    star.figures[0].segments.push_back(LineSegment{{5 * std::cos(i * 4 * M_PI / 5), 5 * std::sin(i * 4 * M_PI / 5)}});
+  PathGeometry turned = rect(3, 3, 4, 4);  // the other way round
+  std::reverse(turned.figures[0].segments.begin(), turned.figures[0].segments.end() - 1);
+  std::swap(turned.figures[0].start, std::get<LineSegment>(turned.figures[0].segments.back()).to);
+  struct Case {
+    const char* name;
+    PathGeometry g;
+    double area;
+  } cases[] = {
+      {"one square repeated", nonzero(std::vector<PathGeometry>(200, rect(0, 0, 9, 9))), 81},
+      {"a row of overlapping squares", nonzero({rect(0, 0, 2, 2), rect(1, 0, 2, 2), rect(2, 1, 2, 2)}), 9},
+      {"circles and a star", nonzero({star, rect(-1, -1, 2, 2), rect(4, 0, 3, 1)}), 0},
+      {"a square with a hole", nonzero({rect(0, 0, 10, 10), turned}), 84},
+  };
+  PathGeometry circles;
+  for (int i = 0; i < 7; ++i) {
+    circles.figures.push_back(circle);
+    circles.figures.back().start.x += i;
+    for (PathSegment& s : circles.figures.back().segments) {
+      auto& b = std::get<BezierSegment>(s);
+      for (Point* p : {&b.control1, &b.control2, &b.to}) p->x += i;
+    }
+  }
+  cases[2].g.figures.insert(cases[2].g.figures.end(), circles.figures.begin(), circles.figures.end());
+  PathGeometry far = turned;
+  far.transform = Matrix::translation(1000, 1000);
+  const std::vector<std::pair<double, double>> far_ring = rings_of(unite(far, {}, 0.01))[0];
+  for (Case& c : cases) {
+    if (c.area > 0) EXPECT_NEAR(filled_area(c.g, 0.01), c.area, 1e-6) << c.name;
+    PathGeometry together = c.g;
+    together.figures.push_back({far.transform.apply(turned.figures[0].start), {}, true, true});
+    for (const PathSegment& s : turned.figures[0].segments)
+      together.figures.back().segments.push_back(LineSegment{far.transform.apply(std::get<LineSegment>(s).to)});
+    auto expected = rings_of(unite(together, {}, 0.01));
+    ASSERT_EQ(std::erase(expected, far_ring), 1u) << c.name;
+    EXPECT_EQ(rings_of(unite(c.g, {}, 0.01)), expected) << c.name;
+  }
 }
 
 // Figures whose edges coincide, as repeated or stacked outlines in a file
