@@ -20,6 +20,16 @@ PathGeometry rect(double x, double y, double w, double h, bool closed = true) {
   return g;
 }
 
+// A circle of `radius` round the origin, from four cubics.
+PathFigure circle_figure(double radius) {
+  const double r = radius, k = 0.5522847498 * radius;
+  return {{r, 0},
+          {BezierSegment{{r, k}, {k, r}, {0, r}}, BezierSegment{{-k, r}, {-r, k}, {-r, 0}},
+           BezierSegment{{-r, -k}, {-k, -r}, {0, -r}}, BezierSegment{{k, -r}, {r, -k}, {r, 0}}},
+          true,
+          true};
+}
+
 PathGeometry line(Point a, Point b) {
   PathGeometry g;
   g.figures.push_back({a, {LineSegment{b}}, false, true});
@@ -42,14 +52,8 @@ TEST(GeometryOps, UnionCountsOverlapsOnce) {
 }
 
 TEST(GeometryOps, CurvesAreFlattenedWithinTheTolerance) {
-  // A circle of radius 10 from four cubics.
-  constexpr double k = 0.5522847498 * 10;
   PathGeometry circle;
-  circle.figures.push_back({{10, 0},
-                            {BezierSegment{{10, k}, {k, 10}, {0, 10}}, BezierSegment{{-k, 10}, {-10, k}, {-10, 0}},
-                             BezierSegment{{-10, -k}, {-k, -10}, {0, -10}}, BezierSegment{{k, -10}, {10, -k}, {10, 0}}},
-                            true,
-                            true});
+  circle.figures.push_back(circle_figure(10));
   EXPECT_NEAR(filled_area(circle, 0.01), 314.16, 0.5);
 }
 
@@ -135,13 +139,8 @@ std::vector<std::vector<std::pair<double, double>>> rings_of(const PathGeometry&
 // Many parts united at once, in a balanced order, give the outlines that
 // uniting them one by one gives.
 TEST(GeometryOps, UnitingManyPartsMatchesUnitingThemOneByOne) {
-  constexpr double k = 0.5522847498 * 4;
   PathGeometry circle;
-  circle.figures.push_back({{4, 0},
-                            {BezierSegment{{4, k}, {k, 4}, {0, 4}}, BezierSegment{{-k, 4}, {-4, k}, {-4, 0}},
-                             BezierSegment{{-4, -k}, {-k, -4}, {0, -4}}, BezierSegment{{k, -4}, {4, -k}, {4, 0}}},
-                            true,
-                            true});
+  circle.figures.push_back(circle_figure(4));
   PathGeometry frame = rect(0, 0, 10, 10);  // even-odd: a square with a hole
   frame.figures.push_back(rect(2, 2, 6, 6).figures[0]);
   PathGeometry hole = rect(0, 0, 10, 10);  // nonzero: the inner square turns the other way
@@ -188,12 +187,7 @@ TEST(GeometryOps, NonzeroFiguresWindingOneWayFillAsTheirSumDoes) {
     for (const PathGeometry& part : parts) g.figures.insert(g.figures.end(), part.figures.begin(), part.figures.end());
     return g;
   };
-  constexpr double k = 0.5522847498 * 4;
-  const PathFigure circle{{4, 0},
-                          {BezierSegment{{4, k}, {k, 4}, {0, 4}}, BezierSegment{{-k, 4}, {-4, k}, {-4, 0}},
-                           BezierSegment{{-4, -k}, {-k, -4}, {0, -4}}, BezierSegment{{k, -4}, {4, -k}, {4, 0}}},
-                          true,
-                          true};
+  const PathFigure circle = circle_figure(4);
   PathGeometry star;  // winds twice round its middle
   star.figures.push_back({{5, 0}, {}, true, true});
   for (int i = 1; i <= 5; ++i)
@@ -246,14 +240,8 @@ TEST(GeometryOps, ManyCoincidingFiguresKeepTheirArea) {
   EXPECT_NEAR(filled_area(stacked, 0.01), 20, 1e-3);
 
   // A ring of width 1.5 drawn 170 times over covers one ring's area.
-  constexpr double k = 0.5522847498 * 10;
   PathGeometry circles;
-  for (int i = 0; i < 170; ++i)
-    circles.figures.push_back({{10, 0},
-                               {BezierSegment{{10, k}, {k, 10}, {0, 10}}, BezierSegment{{-k, 10}, {-10, k}, {-10, 0}},
-                                BezierSegment{{-10, -k}, {-k, -10}, {0, -10}}, BezierSegment{{k, -10}, {10, -k}, {10, 0}}},
-                               true,
-                               true});
+  for (int i = 0; i < 170; ++i) circles.figures.push_back(circle_figure(10));
   EXPECT_NEAR(filled_area(widen(circles, {1.5, PenLineCap::flat, PenLineJoin::round, 10}, 0.01), 0.01),
               2 * 3.14159265 * 10 * 1.5, 0.5);
 
