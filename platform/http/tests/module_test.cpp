@@ -157,6 +157,13 @@ struct Recorder {
       std::lock_guard lock(mutex);
       connection_of[request] = connection;
       buffers[request].resize(4096);
+      // A closed request's handle may come back for this one: nothing of
+      // the old one is this one's. Notices begin only with the send.
+      notices.erase(request);
+      heads.erase(request);
+      statuses.erase(request);
+      errors.erase(request);
+      bodies.erase(request);
     }
     if (receive_timeout_ms > 0) api.set_timeouts(request, 0, 60000, 30000, receive_timeout_ms);
     if (redirect_policy) {
