@@ -289,6 +289,8 @@ TEST_F(ModuleTest, ARedirectTheConnectionFollowsGivesTheTargetsAnswer) {
       {"ten followed", WINHTTP_OPTION_REDIRECT_POLICY_ALWAYS, u"/redirect-chain/10", 200, target_body, 0},
       {"one too many", WINHTTP_OPTION_REDIRECT_POLICY_ALWAYS, u"/redirect-chain/11", 0, "",
        ERROR_WINHTTP_REDIRECT_FAILED},
+      {"heads of the hops together past the bound", WINHTTP_OPTION_REDIRECT_POLICY_ALWAYS,
+       u"/padded-redirect-chain/5", 0, "", ERROR_WINHTTP_INVALID_SERVER_RESPONSE},
       {"to a scheme other than http", WINHTTP_OPTION_REDIRECT_POLICY_ALWAYS, u"/redirect-to/ftp://127.0.0.1/x", 0,
        "", ERROR_WINHTTP_REDIRECT_FAILED},
       {"nowhere to go", WINHTTP_OPTION_REDIRECT_POLICY_ALWAYS, u"/status/302", 302, "", 0},

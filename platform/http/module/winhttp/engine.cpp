@@ -86,9 +86,10 @@ void post_head_if_ready(Request& request, const std::shared_ptr<Handle>& handle,
 
 namespace {
 
-// The most the heads of an answer (interim ones included), or the trailer
-// fields of its body, may take: within the connection's own bound on heads
-// (300 KiB), past which it drops the connection instead.
+// The most the heads of an answer (interim ones and those of the redirects
+// it followed included), or the trailer fields of its body, may take: within
+// the connection's own bound on the heads of one request (300 KiB), past
+// which it drops the connection instead.
 constexpr std::size_t kMaxHead = 256 << 10;
 
 // Read as the reader of the head reads a length: an optional "+" and
@@ -225,7 +226,6 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     // The target's head, not this one, answers the request.
     if (follows_redirect(request)) {
       request.head_block.clear();
-      request.head_size = 0;
       request.following = true;
       return n;
     }

@@ -15,6 +15,7 @@ Routes:
   GET  /redirect         302 to /bytes/5
   GET  /redirect-to/URL  302 to URL
   GET  /redirect-chain/N 302 with the body "moved" to /redirect-chain/N-1, the last to /bytes/5
+  GET  /padded-redirect-chain/N  the same, each head padded to about 60 KB
   GET  /headers          the request line's method, then the request's headers, one
                          "name: value" line each
   GET  /stall            nothing at all for ten seconds
@@ -198,11 +199,12 @@ class Handler(socketserver.BaseRequestHandler):
         if target == "/redirect":
             self.send(conn, sock, 302, [("Location", "/bytes/5"), ("Content-Length", "0")])
             return True
-        if target.startswith("/redirect-chain/"):
-            n = int(target[len("/redirect-chain/"):])
-            location = f"/redirect-chain/{n - 1}" if n > 1 else "/bytes/5"
-            self.send(conn, sock, 302, [("Location", location), ("Content-Length", "5")], b"moved")
-            return True
+        for chain, filler in (("/redirect-chain/", []), ("/padded-redirect-chain/", [("X-Filler", "f" * 1000)] * 60)):
+            if target.startswith(chain):
+                n = int(target[len(chain):])
+                location = f"{chain}{n - 1}" if n > 1 else "/bytes/5"
+                self.send(conn, sock, 302, filler + [("Location", location), ("Content-Length", "5")], b"moved")
+                return True
         if target.startswith("/redirect-to/"):
             self.send(conn, sock, 302, [("Location", target[len("/redirect-to/"):]), ("Content-Length", "0")])
             return True
