@@ -146,17 +146,29 @@ bool route_one(std::string_view target) {
   return open_in_fallbacks(target);
 }
 
-// Returns `deeper` to their roots with nothing pending, then sets the rest
-// pending and feeds `deeper_now()` in depth order, first returning to their
-// roots those that registered meanwhile. Pending while the others return, a
-// router registered then would be fed at once, ahead of shallower routers
-// that would take the same segment.
+// Each return to root may register routers of its own, which return to
+// their roots in turn: this many rounds go deeper than any real nesting,
+// and end routers that register each other on every return.
+constexpr int kMaxReturnRounds = 16;
+
+// Returns `deeper` to their roots, and the routers that registered
+// meanwhile, with nothing pending; then sets the rest pending and feeds
+// `deeper_now()` in depth order. Pending during a return, a router
+// registered then would be fed at once, ahead of shallower routers that
+// would take the same segment.
 template <class DeeperNow>
 void feed_from_roots(const RouterList& deeper, std::vector<std::string> rest, DeeperNow deeper_now) {
   open_roots(deeper);
+  RouterList returned = deeper;
+  RouterList now = deeper_now();
+  for (int round = 0; round < kMaxReturnRounds; ++round) {
+    const RouterList fresh = registered_since(returned, now);
+    if (fresh.empty()) break;
+    open_roots(fresh);
+    returned.insert(returned.end(), fresh.begin(), fresh.end());
+    now = deeper_now();
+  }
   set_pending(std::move(rest));
-  const RouterList now = deeper_now();
-  open_roots(registered_since(deeper, now));
   feed_pending(now);
 }
 

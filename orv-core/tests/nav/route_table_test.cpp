@@ -155,23 +155,30 @@ TEST(RouteTable, ARouterRegisteredWhileTheDeeperRoutersReturnToTheirRootsIsFedAf
       days.pushed = {"day-5"};
       FakeRouter& preview = r.make("preview", 0, 2);
       preview.pushes = {"day-2"};
-      preview.pushed = {"day-9"};
-      auto preview_id = std::make_shared<NavEntryId>(register_router(preview.router()));
-      Router days_router = days.router();
-      days_router.open = [open = days_router.open, preview_id, &preview](std::string_view segment) {
-        if (!open(segment)) return false;
-        if (segment.empty()) {
-          unregister_nav_entry(*preview_id);
-          preview.pushed = {"day-9"};
-          *preview_id = register_router(preview.router());
-        }
-        return true;
+      FakeRouter& detail = r.make("detail", 0, 3);
+      detail.pushes = {"day-2"};
+      // Each returns to its root by registering the router below it anew,
+      // which comes back showing what it showed last.
+      auto reregistering = [](Router router, Router below, FakeRouter& shown_below) {
+        auto below_id = std::make_shared<NavEntryId>(register_router(below));
+        router.open = [open = router.open, below, below_id, &shown_below](std::string_view segment) {
+          if (!open(segment)) return false;
+          if (segment.empty()) {
+            unregister_nav_entry(*below_id);
+            shown_below.pushed = {"day-9"};
+            *below_id = register_router(below);
+          }
+          return true;
+        };
+        return router;
       };
-      register_router(std::move(days_router));
+      const Router preview_router = reregistering(preview.router(), detail.router(), detail);
+      register_router(reregistering(days.router(), preview_router, preview));
       EXPECT_TRUE(route_url("trip/day-2/stop-3"));
       EXPECT_EQ(days.pushed, std::vector<std::string>{"day-2"}) << how;
       EXPECT_EQ(preview.pushed, std::vector<std::string>{}) << how;
-      FakeRouter& stops = r.make("stops", 0, 3);
+      EXPECT_EQ(detail.pushed, std::vector<std::string>{}) << how;
+      FakeRouter& stops = r.make("stops", 0, 4);
       stops.pushes = {"stop-3"};
       register_router(stops.router());
       EXPECT_EQ(stops.pushed, std::vector<std::string>{"stop-3"}) << how;
