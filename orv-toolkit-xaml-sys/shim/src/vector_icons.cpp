@@ -238,7 +238,10 @@ Ref<Element> vector_icon_element(const char* description, int32_t stretch, uint3
 
 std::optional<orv_ui::PathGeometry> combine_icon_geometry(const VectorIcon& icon) {
   std::vector<orv_ui::PathGeometry> parts;
-  orv_ui::CurveBudget budget;  // for the whole icon, however many paths it has
+  // One budget for the whole icon, however many paths it has. Strokes are
+  // flattened as they are widened, the fills only as they are united: past
+  // the budget (no real icon comes near it), fills lose their curves first.
+  orv_ui::CurveBudget budget;
   for (const VectorPath& p : icon.paths) {
     if (!p.fill && !p.stroke) continue;
     orv_ui::GeometryRef g = build_path_geometry(p, p.even_odd);
