@@ -31,15 +31,7 @@ CoverPiece nested_cover(Presented presented, std::function<AnyPiece(const std::s
 // A city's page presents its days in a cover; a day presents its stops in
 // a cover of its own.
 NavPiece<Town> legs(TownPath path, Presented days, Presented stops) {
-  auto titled = [](std::string title) {
-    NavDestination d;
-    d.title = sources::TextSource(std::string_view(title));
-    return d;
-  };
-  return NavPiece<Town>("Legs", std::move(path))
-      .destination(Town{}, titled("Home"))
-      .destination({Town::City, 1}, titled("City 1"))
-      .destination({Town::City, 2}, titled("City 2"))
+  return town_navigation("Legs", std::move(path))
       .screen([days, stops](const Town& p) -> AnyPiece {
         if (p.kind == Town::Home) return leaves::LabelPiece("home");
         return nested_cover(days, [stops](const std::string&) -> AnyPiece {

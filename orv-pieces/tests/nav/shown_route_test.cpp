@@ -51,15 +51,7 @@ CoverPiece routed_cover(Presented presented, Built built) {
 }
 
 NavPiece<Town> towns(Path path, Built built, std::function<AnyPiece(const Town&)> extra = nullptr) {
-  auto titled = [](std::string title) {
-    NavDestination d;
-    d.title = sources::TextSource(std::string_view(title));
-    return d;
-  };
-  return NavPiece<Town>("Towns", std::move(path))
-      .destination(Town{}, titled("Home"))
-      .destination({Town::City, 1}, titled("City 1"))
-      .destination({Town::City, 2}, titled("City 2"))
+  return town_navigation("Towns", std::move(path))
       .screen([built, extra](const Town& p) -> AnyPiece {
         AnyPiece page = logged(built, "page " + NavRouteTraits<Town>::path(p));
         if (extra) return extra(p);

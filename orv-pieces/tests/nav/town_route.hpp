@@ -1,15 +1,17 @@
 #pragma once
 // A route of the navigation tests: home, or one of two cities, written
-// "home" and "city-N".
+// "home" and "city-N"; and a navigation with a destination for each.
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <fmt/format.h>
 
 #include "orv/pieces/nav/nav_piece.hpp"
+#include "orv/reactive/signal.hpp"
 
 namespace orv_pieces::nav {
 
@@ -29,5 +31,19 @@ struct NavRouteTraits<Town> {
     return std::nullopt;
   }
 };
+
+// A navigation titled `title` over home and both cities, still to be given
+// its screens.
+inline NavPiece<Town> town_navigation(std::string_view title, orv_reactive::Signal<std::vector<Town>> path) {
+  auto titled = [](std::string_view text) {
+    NavDestination d;
+    d.title = sources::TextSource(text);
+    return d;
+  };
+  return NavPiece<Town>(sources::TextSource(title), std::move(path))
+      .destination(Town{}, titled("Home"))
+      .destination({Town::City, 1}, titled("City 1"))
+      .destination({Town::City, 2}, titled("City 2"));
+}
 
 }  // namespace orv_pieces::nav
