@@ -189,8 +189,11 @@ bool route_nested(const std::string& head, std::vector<std::string> rest) {
   // with those there before. Fed as it registered, it would be returned to
   // its root for any segment left over, losing what it had taken. A head
   // router that its own open removed leaves the rest to the routers
-  // registered meanwhile.
-  for (const SharedRouter& r : list) {
+  // registered meanwhile. The head is offered shallowest first: content
+  // registers its routers before the container around it does, and a
+  // cover, which opens any text, would otherwise take the head of a link
+  // meant for the navigation it stands in.
+  for (const SharedRouter& r : by_depth(list)) {
     if (!open(*r, head)) continue;
     const RouterList after_open = routers();
     const bool head_kept = std::ranges::find(after_open, r) != after_open.end();

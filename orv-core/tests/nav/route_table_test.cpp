@@ -82,9 +82,9 @@ TEST(RouteTable, NestedSegmentsOpenTheHeadThenFeedTheEnabledDeeperRouters) {
     FakeRouter& outer = r.add("outer", 0, 0);
     outer.opens.insert("trip");
     EXPECT_TRUE(route_url("trip/day-2/map"));
-    EXPECT_EQ(r.take(), (Log{"inner current", "off current", "outer current", "inner open trip",
-                             "off open trip", "outer open trip", "inner open", "inner push day-2",
-                             "inner push map"}));
+    // The head is offered shallowest first, though the deeper routers registered first.
+    EXPECT_EQ(r.take(), (Log{"inner current", "off current", "outer current", "outer open trip", "inner open",
+                             "inner push day-2", "inner push map"}));
     EXPECT_EQ(current_route_path(), "trip/day-2/map");
     EXPECT_EQ(current_path(), "trip/day-2/map") << "refreshed at the end";
   });

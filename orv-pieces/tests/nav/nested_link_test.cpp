@@ -52,6 +52,7 @@ TEST(NestedLink, EachCoverOnThePathShowsItsOwnSegment) {
   const Case cases[] = {
       {"nothing shown", {}, std::nullopt, std::nullopt},
       {"the city shown with another day and stop", {{Town::City, 2}}, "day-1", "stop-1"},
+      {"another city shown with its day and stop", {{Town::City, 1}}, "day-1", "stop-1"},
   };
   for (const Case& c : cases) {
     on_fresh_thread([&c] {
