@@ -204,12 +204,9 @@ void add_cap(It first, It last, cl::EndType end, double delta, double arc_tolera
 }  // namespace
 
 PathGeometry unite(const PathGeometry& a, const PathGeometry& b, double tolerance, CurveBudget& budget) {
-  cl::Clipper clipper;
-  clipper.AddPaths(normalised(a, tolerance, budget), cl::ptSubject, true);
-  clipper.AddPaths(normalised(b, tolerance, budget), cl::ptClip, true);
-  cl::Paths out;
-  clipper.Execute(cl::ctUnion, out, cl::pftNonZero, cl::pftNonZero);
-  return to_geometry(out);
+  // Braces flatten `a` first, so it draws on the budget first.
+  const std::vector<cl::Paths> areas{normalised(a, tolerance, budget), normalised(b, tolerance, budget)};
+  return to_geometry(combine(areas, cl::ctUnion));
 }
 
 PathGeometry unite(const PathGeometry& a, const PathGeometry& b, double tolerance) {
