@@ -154,11 +154,9 @@ void register_cover_router(const std::shared_ptr<CoverState>& s, Presented prese
   // A cover shows one segment: it takes one below its root, and leaves the
   // next of the same link to the router below it, which taking it would
   // replace and lose.
-  router.push = [presented](std::string_view segment) {
+  router.push = [presented, open = router.open](std::string_view segment) {
     const std::optional<std::string> shown = presented.get_untracked();
-    if (shown && !shown->empty()) return false;
-    presented.set(std::string(segment));
-    return true;
+    return (!shown || shown->empty()) && open(segment);
   };
   router.back = [presented](bool) {
     if (!presented.get_untracked()) return false;
