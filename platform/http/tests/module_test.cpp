@@ -31,6 +31,7 @@ struct Api {
   PFN_WinHttpOpenRequest open_request;
   PFN_WinHttpAddRequestHeaders add_headers;
   PFN_WinHttpSendRequest send;
+  PFN_WinHttpWriteData write;
   PFN_WinHttpReceiveResponse receive;
   PFN_WinHttpQueryHeaders query_headers;
   PFN_WinHttpReadData read;
@@ -49,6 +50,7 @@ struct Api {
                  reinterpret_cast<PFN_WinHttpOpenRequest>(entry("WinHttpOpenRequest")),
                  reinterpret_cast<PFN_WinHttpAddRequestHeaders>(entry("WinHttpAddRequestHeaders")),
                  reinterpret_cast<PFN_WinHttpSendRequest>(entry("WinHttpSendRequest")),
+                 reinterpret_cast<PFN_WinHttpWriteData>(entry("WinHttpWriteData")),
                  reinterpret_cast<PFN_WinHttpReceiveResponse>(entry("WinHttpReceiveResponse")),
                  reinterpret_cast<PFN_WinHttpQueryHeaders>(entry("WinHttpQueryHeaders")),
                  reinterpret_cast<PFN_WinHttpReadData>(entry("WinHttpReadData")),
@@ -78,6 +80,8 @@ struct Recorder {
   std::map<HINTERNET, DWORD> statuses;
   std::map<HINTERNET, DWORD> errors;
   std::map<HINTERNET, std::string> bodies;
+  // The body each request sends, written in one piece once it is sent.
+  std::map<HINTERNET, std::string> uploads;
   // The receive time-out of the requests started, when not 0.
   int receive_timeout_ms = 0;
   // The redirect policy of the requests started, when set.
@@ -116,7 +120,17 @@ struct Recorder {
     }
     const Api& api = Api::get();
     switch (status) {
-      case WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE:
+      case WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE: {
+        const std::string* upload = nullptr;
+        {
+          std::lock_guard lock(mutex);
+          if (uploads.contains(handle) && !uploads[handle].empty()) upload = &uploads[handle];
+        }
+        if (upload) api.write(handle, upload->data(), static_cast<DWORD>(upload->size()), nullptr);
+        else if (!receive_later) api.receive(handle, nullptr);
+        break;
+      }
+      case WINHTTP_CALLBACK_STATUS_WRITE_COMPLETE:
         if (!receive_later) api.receive(handle, nullptr);
         break;
       case WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE:
@@ -149,10 +163,12 @@ struct Recorder {
     statuses[request] = status;
   }
 
-  HINTERNET start(HINTERNET session, int port, const char16_t* path) {
+  // Sends `body`, if any, with the header lines `headers` (CRLF-ended).
+  HINTERNET start(HINTERNET session, int port, const char16_t* path, const char16_t* method = u"GET",
+                  const std::string& body = "", const char16_t* headers = nullptr) {
     const Api& api = Api::get();
     HINTERNET connection = api.connect(session, u"127.0.0.1", static_cast<WORD>(port), 0);
-    HINTERNET request = api.open_request(connection, u"GET", path, nullptr, nullptr, nullptr, 0);
+    HINTERNET request = api.open_request(connection, method, path, nullptr, nullptr, nullptr, 0);
     {
       std::lock_guard lock(mutex);
       connection_of[request] = connection;
@@ -164,13 +180,15 @@ struct Recorder {
       statuses.erase(request);
       errors.erase(request);
       bodies.erase(request);
+      uploads[request] = body;
     }
     if (receive_timeout_ms > 0) api.set_timeouts(request, 0, 60000, 30000, receive_timeout_ms);
     if (redirect_policy) {
       DWORD policy = *redirect_policy;
       EXPECT_TRUE(api.set_option(request, WINHTTP_OPTION_REDIRECT_POLICY, &policy, sizeof policy));
     }
-    EXPECT_TRUE(api.send(request, nullptr, 0, nullptr, 0, 0, 1));
+    EXPECT_TRUE(api.send(request, headers, headers ? static_cast<DWORD>(-1) : 0, nullptr, 0,
+                         static_cast<DWORD>(body.size()), 1));
     return request;
   }
 
@@ -314,6 +332,95 @@ TEST_F(ModuleTest, ARedirectTheConnectionFollowsGivesTheTargetsAnswer) {
       EXPECT_EQ(recorder_.heads[request].find("Location"), std::string::npos) << recorder_.heads[request];
       EXPECT_THAT(recorder_.heads[request], HasSubstr("Content-Length: 5\r\n"));
     }
+  }
+  api.close(session);
+  ASSERT_TRUE(recorder_.wait_for_closings(closings + 1));
+  EXPECT_EQ(ModuleControls::get().take_misuse(), "");
+}
+
+// A redirect the engine follows repeats the request, unless its status
+// turns it into a GET without its body and the headers that describe it (a
+// HEAD stays a HEAD). A body already sent cannot go out again: a redirect
+// that would repeat it fails.
+TEST_F(ModuleTest, AFollowedRedirectRepeatsTheRequestOrTurnsItIntoAGet) {
+  const std::string body = "name=value";
+  const char16_t* const typed = u"Content-Type: text/plain\r\n";
+  const struct {
+    const char* name;
+    const char16_t* method;
+    const char16_t* path;
+    std::string body;
+    DWORD status;  // 0: no head, the request fails with `error`
+    const char* target_method;
+    std::string target_saw;  // the content headers and body the target got
+    DWORD error;
+  } cases[] = {
+      {"POST, 303", u"POST", u"/redirect-with/303", body, 200, "GET", "\n", 0},
+      {"POST, 302", u"POST", u"/redirect-with/302", body, 200, "GET", "\n", 0},
+      {"POST, 301", u"POST", u"/redirect-with/301", body, 200, "GET", "\n", 0},
+      {"PUT, 303", u"PUT", u"/redirect-with/303", body, 200, "GET", "\n", 0},
+      {"HEAD, 303", u"HEAD", u"/redirect-with/303", "", 200, "HEAD", "", 0},
+      {"POST without a body, 307", u"POST", u"/redirect-with/307", "", 200, "POST", "content-length: 0\n\n", 0},
+      {"POST, 307", u"POST", u"/redirect-with/307", body, 0, "", "", ERROR_WINHTTP_REDIRECT_FAILED},
+      {"POST, 308", u"POST", u"/redirect-with/308", body, 0, "", "", ERROR_WINHTTP_REDIRECT_FAILED},
+      {"PUT, 302", u"PUT", u"/redirect-with/302", body, 0, "", "", ERROR_WINHTTP_REDIRECT_FAILED},
+  };
+  recorder_.redirect_policy = WINHTTP_OPTION_REDIRECT_POLICY_ALWAYS;
+  const Api& api = Api::get();
+  HINTERNET session = api.open(u"test", WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, nullptr, nullptr, WINHTTP_FLAG_ASYNC);
+  api.set_callback(session, Recorder::callback, WINHTTP_CALLBACK_FLAG_ALL_NOTIFICATIONS, 0);
+  std::size_t closings = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HINTERNET request = recorder_.start(session, server_.port(), c.path, c.method, c.body,
+                                        c.body.empty() ? nullptr : typed);
+    ASSERT_TRUE(recorder_.wait_for_closings(closings += 2));
+    std::lock_guard lock(recorder_.mutex);
+    EXPECT_EQ(recorder_.statuses[request], c.status);
+    EXPECT_EQ(recorder_.errors[request], c.error);
+    if (c.status == 200) {
+      EXPECT_THAT(recorder_.heads[request], HasSubstr(std::string("X-Method: ") + c.target_method + "\r\n"));
+      EXPECT_EQ(recorder_.bodies[request], c.target_saw);
+    }
+  }
+  api.close(session);
+  ASSERT_TRUE(recorder_.wait_for_closings(closings + 1));
+  EXPECT_EQ(ModuleControls::get().take_misuse(), "");
+}
+
+// Credentials the caller named go along a redirect within the origin the
+// request was opened for, and no further; other headers go everywhere.
+TEST_F(ModuleTest, CredentialsTheCallerNamedFollowARedirectOnlyWithinTheirOrigin) {
+  testing::ServerProcess elsewhere;
+  ASSERT_TRUE(elsewhere.start({testing::kPython, (testing::server_scripts() / "http_server.py").string()}));
+  const auto to = [](int port) {
+    const std::string path = "/redirect-to/http://127.0.0.1:" + std::to_string(port) + "/headers";
+    return std::u16string(path.begin(), path.end());
+  };
+  const struct {
+    const char* name;
+    std::u16string path;
+    bool credentials_sent;
+  } cases[] = {
+      {"the same origin", to(server_.port()), true},
+      {"another port", to(elsewhere.port()), false},
+  };
+  recorder_.redirect_policy = WINHTTP_OPTION_REDIRECT_POLICY_ALWAYS;
+  const Api& api = Api::get();
+  HINTERNET session = api.open(u"test", WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, nullptr, nullptr, WINHTTP_FLAG_ASYNC);
+  api.set_callback(session, Recorder::callback, WINHTTP_CALLBACK_FLAG_ALL_NOTIFICATIONS, 0);
+  std::size_t closings = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    HINTERNET request = recorder_.start(session, server_.port(), c.path.c_str(), u"GET", "",
+                                        u"Authorization: Basic dTpw\r\nCookie: a=b\r\nX-Note: n\r\n");
+    ASSERT_TRUE(recorder_.wait_for_closings(closings += 2));
+    std::lock_guard lock(recorder_.mutex);
+    EXPECT_EQ(recorder_.statuses[request], 200u);
+    const std::string& seen = recorder_.bodies[request];
+    EXPECT_THAT(seen, HasSubstr("x-note: n\n"));
+    EXPECT_EQ(seen.find("authorization: Basic dTpw\n") != std::string::npos, c.credentials_sent) << seen;
+    EXPECT_EQ(seen.find("cookie: a=b\n") != std::string::npos, c.credentials_sent) << seen;
   }
   api.close(session);
   ASSERT_TRUE(recorder_.wait_for_closings(closings + 1));

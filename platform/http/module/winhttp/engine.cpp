@@ -152,16 +152,54 @@ bool body_follows(const Request& request) {
   return request.method != "HEAD" && request.status != 204 && request.status != 304;
 }
 
-// The most redirects the connection follows for one request; it gives up
-// on the one after.
-constexpr long kMaxRedirects = 10;
+// The most redirects the engine follows for one request; it gives up on
+// the one after.
+constexpr int kMaxRedirects = 10;
 
-// Whether the connection goes on to the Location of the head now complete
+// Whether the engine goes on to the Location of the head now complete
 // instead of taking it as the answer: under the "always" policy, any 3xx
-// that names one (the connection skips its body).
+// that names one (its body is skipped).
 bool follows_redirect(const Request& request) {
   return request.redirect_policy == WINHTTP_OPTION_REDIRECT_POLICY_ALWAYS && request.status >= 300 &&
          request.status < 400 && request.location_given;
+}
+
+// "scheme://host:port" of an absolute URL, the port always given; empty
+// when the URL is not one the connection reads.
+std::string origin_of(const char* url) {
+  CURLU* parsed = curl_url();
+  if (!parsed) return {};
+  std::string origin;
+  char* scheme = nullptr;
+  char* host = nullptr;
+  char* port = nullptr;
+  if (curl_url_set(parsed, CURLUPART_URL, url, 0) == CURLUE_OK &&
+      curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
+      curl_url_get(parsed, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
+      curl_url_get(parsed, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK) {
+    origin = std::string(scheme) + "://" + host + ":" + port;
+    std::ranges::transform(origin, origin.begin(), [](char c) {
+      return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    });
+  }
+  curl_free(scheme);
+  curl_free(host);
+  curl_free(port);
+  curl_url_cleanup(parsed);
+  return origin;
+}
+
+// Whether a redirect of `status` turns a request of `method` into a GET
+// without its body: a 303 does so to all but HEAD, a 301 or 302 to a
+// POST. Every other redirect repeats the request as it was.
+bool redirect_drops_body(std::string_view method, long status) {
+  if (status == 303) return method != "HEAD";
+  return (status == 301 || status == 302) && method == "POST";
+}
+
+bool following(Request& request) {
+  std::lock_guard lock(request.mutex);
+  return request.following;
 }
 
 // Ends the outstanding write: its piece was taken, or goes with a declined body.
@@ -195,6 +233,8 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     request.head_refused = true;
     return 0;
   }
+  // Trailer fields of a redirect's body, which is no part of the answer.
+  if (request.following) return n;
   if (line.starts_with("HTTP/")) {
     request.head_block.assign(line);
     request.content_length.reset();
@@ -202,7 +242,6 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     request.content_length_invalid = false;
     request.transfer_coded = false;
     request.location_given = false;
-    request.following = false;
     request.status = 0;
     const std::size_t space = line.find(' ');
     if (space != std::string_view::npos) {
@@ -268,7 +307,8 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
   auto* handle = static_cast<Handle*>(user);
   Request& request = *handle->request;
   std::unique_lock lock = lock_for_transfer(request);
-  if (request.closed) return n;
+  // A redirect's body is skipped: the target's answers the request.
+  if (request.closed || request.following) return n;
   if (request.read_outstanding && request.buffered() == 0) {
     const std::size_t first = std::min<std::size_t>(n, request.read_capacity);
     std::copy_n(data, first, static_cast<char*>(request.read_target));
@@ -355,10 +395,12 @@ bool append_line(curl_slist*& list, const std::string& line) {
   return true;
 }
 
-// The caller's header lines as the engine sends them; the framing headers
-// become the transfer's own framing. Null when a line could not be kept: the
-// request must not go out without one of its headers.
-curl_slist* header_list(Request& request, std::optional<curl_off_t>& declared_length) {
+// The caller's header lines as the engine sends them, but for those named
+// in `dropped` (in lower case); the framing headers become the transfer's
+// own framing. Null when a line could not be kept: the request must not go
+// out without one of its headers.
+curl_slist* header_list(Request& request, std::optional<curl_off_t>& declared_length,
+                        const std::vector<std::string_view>& dropped = {}) {
   curl_slist* list = nullptr;
   const auto append = [&](const std::string& line) {
     if (append_line(list, line)) return true;
@@ -372,6 +414,7 @@ curl_slist* header_list(Request& request, std::optional<curl_off_t>& declared_le
     text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
     line = trim(line);
     if (line.empty()) continue;
+    if (std::ranges::any_of(dropped, [&](std::string_view name) { return names_header(line, name); })) continue;
     if (starts_with_ci(line, "transfer-encoding:")) {
       request.chunked = true;
       continue;
@@ -398,6 +441,13 @@ curl_slist* header_list(Request& request, std::optional<curl_off_t>& declared_le
   // Uploads go out at once rather than after a 100 Continue.
   append("Expect:");
   return list;
+}
+
+// The engine would label the empty body of a request that is neither a
+// GET nor a HEAD as form data; only the caller names a body's type. False
+// when `list` could not take the line that keeps the label off.
+bool leave_empty_body_unlabelled(const Request& request, curl_slist*& list) {
+  return names_header(request.header_text, "content-type") || append_line(list, "Content-Type:");
 }
 
 }  // namespace
@@ -609,11 +659,10 @@ DWORD Engine::begin(const std::shared_ptr<Handle>& handle, const Session& sessio
   // instead of each opening its own.
   set(CURLOPT_PIPEWAIT, 1L);
   set(CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(std::max(1, std::max(request.timeouts[0], request.timeouts[1]))));
-  if (request.redirect_policy == WINHTTP_OPTION_REDIRECT_POLICY_ALWAYS) {
-    set(CURLOPT_FOLLOWLOCATION, 1L);
-    set(CURLOPT_MAXREDIRS, kMaxRedirects);
-    set(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-  }
+  // Redirects are followed by the engine itself, not by the connection:
+  // only between transfers can the method and the headers change as a
+  // redirect's status says.
+  request.origin = origin_of(url.c_str());
   if ((request.disabled_features & WINHTTP_DISABLE_COOKIES) == 0) {
     set(CURLOPT_COOKIEFILE, "");
   }
@@ -650,14 +699,10 @@ DWORD Engine::begin(const std::shared_ptr<Handle>& handle, const Session& sessio
       if (request.method != "GET") {
         set(CURLOPT_POSTFIELDS, "");
         set(CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(0));
-        // The engine would label the empty body as form data; only the
-        // caller names a body's type.
-        if (!names_header(request.header_text, "content-type")) {
-          if (request.curl_headers && !append_line(request.curl_headers, "Content-Type:")) {
-            set_up = CURLE_OUT_OF_MEMORY;
-          }
-          set(CURLOPT_HTTPHEADER, request.curl_headers);
+        if (request.curl_headers && !leave_empty_body_unlabelled(request, request.curl_headers)) {
+          set_up = CURLE_OUT_OF_MEMORY;
         }
+        set(CURLOPT_HTTPHEADER, request.curl_headers);
       }
     }
   }
@@ -726,11 +771,71 @@ void Engine::resume(Handle* handle) {
   if (changed) curl_easy_pause(easy, still_paused);
 }
 
+DWORD Engine::follow(CURL* easy, const std::shared_ptr<Handle>& handle) {
+  Request& request = *handle->request;
+  std::unique_lock lock(request.mutex);
+  if (request.closed) return ERROR_WINHTTP_OPERATION_CANCELLED;
+  // One past the limit, or to where the connection does not go (another
+  // scheme, no URL at all), the redirect fails.
+  char* location = nullptr;
+  curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location);
+  if (++request.redirects > kMaxRedirects || !location) return ERROR_WINHTTP_REDIRECT_FAILED;
+  const std::string target = location;
+  const std::string origin = origin_of(target.c_str());
+  if (!origin.starts_with("http://") && !origin.starts_with("https://")) return ERROR_WINHTTP_REDIRECT_FAILED;
+  const bool drops_body = redirect_drops_body(request.method, request.status);
+  // The body went out as it was written and is not kept: it cannot go out again.
+  if (!drops_body && request.uploads && !request.body_dropped) return ERROR_WINHTTP_REDIRECT_FAILED;
+  if (drops_body) {
+    request.body_dropped = true;
+    request.method = "GET";
+  }
+  std::vector<std::string_view> dropped;
+  if (request.body_dropped) dropped.push_back("content-type");
+  // Credentials the caller named go only to the origin it named.
+  if (origin != request.origin) dropped.insert(dropped.end(), {"authorization", "cookie"});
+  std::optional<curl_off_t> declared;
+  curl_slist* headers = header_list(request, declared, dropped);
+  // A request repeated with its empty body is labelled as it first went out.
+  if (headers && !request.uploads && request.method != "GET" && request.method != "HEAD" &&
+      !leave_empty_body_unlabelled(request, headers)) {
+    curl_slist_free_all(std::exchange(headers, nullptr));
+  }
+  if (!headers) return ERROR_NOT_ENOUGH_MEMORY;
+  curl_slist* old_headers = std::exchange(request.curl_headers, headers);
+  request.following = false;
+  request.last_activity_ms = now_ms();
+  // The rest of a body the request no longer sends is written to nowhere.
+  std::optional<Notice> written;
+  if (drops_body && !request.upload_finished) {
+    request.body_declined = true;
+    if (request.write_outstanding) written = complete_write(request);
+  }
+  lock.unlock();
+  curl_multi_remove_handle(multi_, easy);
+  CURLcode set_up = curl_easy_setopt(easy, CURLOPT_URL, target.c_str());
+  if (set_up == CURLE_OK) set_up = curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+  if (set_up == CURLE_OK && drops_body) {
+    set_up = curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+    if (set_up == CURLE_OK) set_up = curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, nullptr);
+  }
+  curl_slist_free_all(old_headers);
+  if (written) post(handle, std::move(*written));
+  if (set_up != CURLE_OK || curl_multi_add_handle(multi_, easy) != CURLM_OK) return ERROR_NOT_ENOUGH_MEMORY;
+  return 0;
+}
+
 void Engine::finish(CURL* easy, CURLcode result) {
   auto it = active_.find(easy);
   if (it == active_.end()) return;
   std::shared_ptr<Handle> handle = it->second;
   Request& request = *handle->request;
+  // A redirect's transfer ends with its body; the request goes on to the target.
+  DWORD redirect_error = 0;
+  if (result == CURLE_OK && following(request)) {
+    redirect_error = follow(easy, handle);
+    if (!redirect_error) return;
+  }
   long verify = 0;
   curl_easy_getinfo(easy, CURLINFO_SSL_VERIFYRESULT, &verify);
   std::optional<Notice> notice;
@@ -744,11 +849,7 @@ void Engine::finish(CURL* easy, CURLcode result) {
     if (result == CURLE_BAD_FUNCTION_ARGUMENT && request.headers_complete) {
       error = ERROR_WINHTTP_INVALID_SERVER_RESPONSE;
     }
-    // A redirect to where the connection does not go (another scheme, no
-    // URL at all) fails as one past the limit does.
-    if (request.following && (result == CURLE_UNSUPPORTED_PROTOCOL || result == CURLE_URL_MALFORMAT)) {
-      error = ERROR_WINHTTP_REDIRECT_FAILED;
-    }
+    if (redirect_error) error = redirect_error;
     // A body cut short of its declared length ends like a complete one: the
     // reader compares what it got with the Content-Length it was told. It
     // can do so only when that header gives one readable length; otherwise

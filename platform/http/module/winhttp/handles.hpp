@@ -125,7 +125,10 @@ struct Request {
   std::size_t head_size = 0;     // bytes of the heads so far, interim ones included
   std::size_t trailer_size = 0;  // bytes of the trailer fields so far
   bool location_given = false;   // the head names where a redirect goes
-  bool following = false;        // the connection goes on to a redirect's target, whose head has not begun
+  bool following = false;        // the engine goes on to the Location of the head just ended
+  int redirects = 0;             // followed so far
+  std::string origin;            // "scheme://host:port" the request was opened for
+  bool body_dropped = false;     // a redirect turned the request into one without its body
   long status = 0;
   long http_version = 0;
 

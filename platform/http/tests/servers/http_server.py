@@ -16,6 +16,9 @@ Routes:
   GET  /redirect-to/URL  302 to URL
   GET  /redirect-chain/N 302 with the body "moved" to /redirect-chain/N-1, the last to /bytes/5
   GET  /padded-redirect-chain/N  the same, each head padded to about 60 KB
+  ANY  /redirect-with/N  status N with the body "moved" to /echo
+  ANY  /echo             X-Method: the request's method; the body: its Content-Type,
+                         Content-Length and Transfer-Encoding lines, an empty line, its body
   GET  /headers          the request line's method, then the request's headers, one
                          "name: value" line each
   GET  /stall            nothing at all for ten seconds
@@ -205,6 +208,17 @@ class Handler(socketserver.BaseRequestHandler):
                 location = f"{chain}{n - 1}" if n > 1 else "/bytes/5"
                 self.send(conn, sock, 302, filler + [("Location", location), ("Content-Length", "5")], b"moved")
                 return True
+        if target.startswith("/redirect-with/"):
+            status = int(target[len("/redirect-with/"):])
+            self.send(conn, sock, status, [("Location", "/echo"), ("Content-Length", "5")], b"moved")
+            return True
+        if target == "/echo":
+            framing = "".join(f"{n}: {v}\n" for n, v in headers
+                              if n in ("content-type", "content-length", "transfer-encoding"))
+            text = (framing + "\n").encode() + body
+            self.send(conn, sock, 200, [("X-Method", method), ("Content-Length", str(len(text)))],
+                      b"" if method == "HEAD" else text)
+            return True
         if target.startswith("/redirect-to/"):
             self.send(conn, sock, 302, [("Location", target[len("/redirect-to/"):]), ("Content-Length", "0")])
             return True
