@@ -158,10 +158,11 @@ constexpr int kMaxRedirects = 10;
 
 // Whether the engine goes on to the Location of the head now complete
 // instead of taking it as the answer: under the "always" policy, any 3xx
-// that names one (its body is skipped).
+// that names one (its body is skipped) but a 304, which sends the caller
+// to the copy it already has.
 bool follows_redirect(const Request& request) {
   return request.redirect_policy == WINHTTP_OPTION_REDIRECT_POLICY_ALWAYS && request.status >= 300 &&
-         request.status < 400 && request.location_given;
+         request.status < 400 && request.status != 304 && request.location_given;
 }
 
 // "scheme://host:port" of an absolute URL, the port always given; empty
