@@ -390,9 +390,10 @@ TEST_F(ModuleTest, AFollowedRedirectRepeatsTheRequestOrTurnsItIntoAGet) {
   EXPECT_EQ(ModuleControls::get().take_misuse(), "");
 }
 
-// Credentials the caller named go along a redirect within the origin the
-// request was opened for, and no further; other headers go everywhere.
-TEST_F(ModuleTest, CredentialsTheCallerNamedFollowARedirectOnlyWithinTheirOrigin) {
+// Credentials the caller named, and the Host it named, go along a redirect
+// within the origin the request was opened for, and no further; other
+// headers go everywhere.
+TEST_F(ModuleTest, CredentialsAndTheHostTheCallerNamedFollowARedirectOnlyWithinTheirOrigin) {
   testing::ServerProcess elsewhere;
   ASSERT_TRUE(elsewhere.start({testing::kPython, (testing::server_scripts() / "http_server.py").string()}));
   const auto to = [](int port) {
@@ -415,7 +416,8 @@ TEST_F(ModuleTest, CredentialsTheCallerNamedFollowARedirectOnlyWithinTheirOrigin
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     HINTERNET request = recorder_.start(session, server_.port(), c.path.c_str(), u"GET", "",
-                                        u"Authorization: Basic dTpw\r\nCookie: a=b\r\nX-Note: n\r\n");
+                                        u"Authorization: Basic dTpw\r\nCookie: a=b\r\nHost: named.test\r\n"
+                                        u"X-Note: n\r\n");
     ASSERT_TRUE(recorder_.wait_for_closings(closings += 2));
     std::lock_guard lock(recorder_.mutex);
     EXPECT_EQ(recorder_.statuses[request], 200u);
@@ -423,6 +425,7 @@ TEST_F(ModuleTest, CredentialsTheCallerNamedFollowARedirectOnlyWithinTheirOrigin
     EXPECT_THAT(seen, HasSubstr("x-note: n\n"));
     EXPECT_EQ(seen.find("authorization: Basic dTpw\n") != std::string::npos, c.credentials_sent) << seen;
     EXPECT_EQ(seen.find("cookie: a=b\n") != std::string::npos, c.credentials_sent) << seen;
+    EXPECT_EQ(seen.find("host: named.test\n") != std::string::npos, c.credentials_sent) << seen;
   }
   api.close(session);
   ASSERT_TRUE(recorder_.wait_for_closings(closings + 1));

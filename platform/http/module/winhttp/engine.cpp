@@ -793,8 +793,9 @@ DWORD Engine::follow(CURL* easy, const std::shared_ptr<Handle>& handle) {
   }
   std::vector<std::string_view> dropped;
   if (request.body_dropped) dropped.push_back("content-type");
-  // Credentials the caller named go only to the origin it named.
-  if (origin != request.origin) dropped.insert(dropped.end(), {"authorization", "cookie"});
+  // Credentials the caller named go only to the origin it named, and so
+  // does a Host it named: another origin is told its own.
+  if (origin != request.origin) dropped.insert(dropped.end(), {"authorization", "cookie", "host"});
   std::optional<curl_off_t> declared;
   curl_slist* headers = header_list(request, declared, dropped);
   // A request repeated with its empty body is labelled as it first went out.
