@@ -532,6 +532,26 @@ TEST_F(ModuleTest, ATransferWaitingForItsServerSleepsUntilItsTimeOut) {
   Recorder::current = &recorder_;
 }
 
+// The skipped body of a redirect is no answer: bytes of it, however long
+// they go on, do not hold off the receive time-out.
+TEST_F(ModuleTest, ARedirectWhoseBodyNeverEndsTimesOut) {
+  recorder_.redirect_policy = WINHTTP_OPTION_REDIRECT_POLICY_ALWAYS;
+  recorder_.receive_timeout_ms = 1000;
+  const Api& api = Api::get();
+  HINTERNET session = api.open(u"test", WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, nullptr, nullptr, WINHTTP_FLAG_ASYNC);
+  api.set_callback(session, Recorder::callback, WINHTTP_CALLBACK_FLAG_ALL_NOTIFICATIONS, 0);
+  HINTERNET request = recorder_.start(session, server_.port(), u"/endless-redirect");
+  ASSERT_TRUE(recorder_.wait_for_closings(2));
+  {
+    std::lock_guard lock(recorder_.mutex);
+    EXPECT_EQ(recorder_.statuses[request], 0u);
+    EXPECT_EQ(recorder_.errors[request], ERROR_WINHTTP_TIMEOUT);
+  }
+  api.close(session);
+  ASSERT_TRUE(recorder_.wait_for_closings(3));
+  EXPECT_EQ(ModuleControls::get().take_misuse(), "");
+}
+
 TEST(ModuleCallsTest, UnknownHandlesAndSplittingHeadersAreRefused) {
   const Api& api = Api::get();
   ModuleControls::get().take_misuse();

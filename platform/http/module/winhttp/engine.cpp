@@ -22,9 +22,11 @@ Request& request_of(void* user) { return *static_cast<Handle*>(user)->request; }
 
 // How every transfer callback starts: the request locked and, unless it is
 // closed (the callback then answers as for a closed request), marked active.
+// The skipped body of a redirect is no progress towards the answer: a server
+// sending it without end would hold off the wait for the target's head.
 std::unique_lock<std::mutex> lock_for_transfer(Request& request) {
   std::unique_lock lock(request.mutex);
-  if (!request.closed) request.last_activity_ms = now_ms();
+  if (!request.closed && !request.following) request.last_activity_ms = now_ms();
   return lock;
 }
 
