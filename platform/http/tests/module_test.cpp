@@ -312,6 +312,8 @@ TEST_F(ModuleTest, ARedirectTheConnectionFollowsGivesTheTargetsAnswer) {
       {"to a scheme other than http", WINHTTP_OPTION_REDIRECT_POLICY_ALWAYS, u"/redirect-to/ftp://127.0.0.1/x", 0,
        "", ERROR_WINHTTP_REDIRECT_FAILED},
       {"nowhere to go", WINHTTP_OPTION_REDIRECT_POLICY_ALWAYS, u"/status/302", 302, "", 0},
+      {"its own body cut short", WINHTTP_OPTION_REDIRECT_POLICY_ALWAYS, u"/framed/redirect-cut-short", 200,
+       target_body, 0},
       {"not modified, though it names a Location", WINHTTP_OPTION_REDIRECT_POLICY_ALWAYS,
        u"/framed/not-modified-with-location", 304, "", 0},
       {"not to be followed", WINHTTP_OPTION_REDIRECT_POLICY_NEVER, u"/redirect-chain/1", 302, "moved", 0},

@@ -164,7 +164,7 @@ constexpr int kMaxRedirects = 10;
 // to the copy it already has.
 bool follows_redirect(const Request& request) {
   return request.redirect_policy == WINHTTP_OPTION_REDIRECT_POLICY_ALWAYS && request.status >= 300 &&
-         request.status < 400 && request.status != 304 && request.location_given;
+         request.status < 400 && request.status != 304 && !request.location.empty();
 }
 
 // "scheme://host:port" of an absolute URL, the port always given; empty
@@ -190,6 +190,26 @@ std::string origin_of(const char* url) {
   curl_free(port);
   curl_url_cleanup(parsed);
   return origin;
+}
+
+// The URL `location` names, read against the URL `easy` last went to as
+// the connection reads a Location; empty when it names none.
+std::string redirect_target(CURL* easy, const std::string& location) {
+  char* base = nullptr;
+  if (curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &base) != CURLE_OK || !base) return {};
+  CURLU* parsed = curl_url();
+  if (!parsed) return {};
+  std::string target;
+  char* url = nullptr;
+  if (curl_url_set(parsed, CURLUPART_URL, base, 0) == CURLUE_OK &&
+      curl_url_set(parsed, CURLUPART_URL, location.c_str(), CURLU_NON_SUPPORT_SCHEME | CURLU_ALLOW_SPACE) ==
+          CURLUE_OK &&
+      curl_url_get(parsed, CURLUPART_URL, &url, 0) == CURLUE_OK) {
+    target = url;
+  }
+  curl_free(url);
+  curl_url_cleanup(parsed);
+  return target;
 }
 
 // Whether a redirect of `status` turns a request of `method` into a GET
@@ -244,7 +264,7 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     request.content_length_unclear = false;
     request.content_length_invalid = false;
     request.transfer_coded = false;
-    request.location_given = false;
+    request.location.clear();
     request.status = 0;
     const std::size_t space = line.find(' ');
     if (space != std::string_view::npos) {
@@ -293,8 +313,12 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     request.head_block.append(line);
     if (starts_with_ci(line, "content-length:")) note_content_length(request, trim(line.substr(15)));
     // The connection takes the first Location with a value, blanks of any kind trimmed.
-    if (starts_with_ci(line, "location:") && line.find_first_not_of(" \t\r\n\v\f", 9) != std::string_view::npos) {
-      request.location_given = true;
+    if (starts_with_ci(line, "location:") && request.location.empty()) {
+      constexpr std::string_view blanks = " \t\r\n\v\f";
+      const std::size_t first = line.find_first_not_of(blanks, 9);
+      if (first != std::string_view::npos) {
+        request.location.assign(line.substr(first, line.find_last_not_of(blanks) + 1 - first));
+      }
     }
     // A transfer coding frames the body; a length beside it says nothing of the wire.
     if (starts_with_ci(line, "transfer-encoding:")) {
@@ -780,10 +804,8 @@ DWORD Engine::follow(CURL* easy, const std::shared_ptr<Handle>& handle) {
   if (request.closed) return ERROR_WINHTTP_OPERATION_CANCELLED;
   // One past the limit, or to where the connection does not go (another
   // scheme, no URL at all), the redirect fails.
-  char* location = nullptr;
-  curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location);
-  if (++request.redirects > kMaxRedirects || !location) return ERROR_WINHTTP_REDIRECT_FAILED;
-  const std::string target = location;
+  const std::string target = redirect_target(easy, request.location);
+  if (++request.redirects > kMaxRedirects || target.empty()) return ERROR_WINHTTP_REDIRECT_FAILED;
   const std::string origin = origin_of(target.c_str());
   if (!origin.starts_with("http://") && !origin.starts_with("https://")) return ERROR_WINHTTP_REDIRECT_FAILED;
   const bool drops_body = redirect_drops_body(request.method, request.status);
@@ -834,9 +856,10 @@ void Engine::finish(CURL* easy, CURLcode result) {
   if (it == active_.end()) return;
   std::shared_ptr<Handle> handle = it->second;
   Request& request = *handle->request;
-  // A redirect's transfer ends with its body; the request goes on to the target.
+  // A redirect's transfer ends with its body; the request goes on to the
+  // target. The body is skipped, so one cut short of its length ends it too.
   DWORD redirect_error = 0;
-  if (result == CURLE_OK && following(request)) {
+  if ((result == CURLE_OK || result == CURLE_PARTIAL_FILE) && following(request)) {
     redirect_error = follow(easy, handle);
     if (!redirect_error) return;
   }

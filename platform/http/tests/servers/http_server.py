@@ -61,6 +61,8 @@ FRAMED = {
         b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nContent-Length: 3\r\n\r\na\r\n0123456789\r\n0\r\n\r\n",
     "chunked-with-longer-length":
         b"HTTP/1.1 200 OK\r\nContent-Length: 100\r\nTransfer-Encoding: chunked\r\n\r\na\r\n0123456789\r\n0\r\n\r\n",
+    # A redirect whose body ends short of its length.
+    "redirect-cut-short": b"HTTP/1.1 302 Found\r\nLocation: /bytes/5\r\nContent-Length: 10\r\n\r\nmov",
     # Not modified: no redirect, though it names a Location.
     "not-modified-with-location": b"HTTP/1.1 304 Not Modified\r\nLocation: /bytes/5\r\n\r\n",
     # Fields the connection would read apart from the head's reader.
