@@ -312,6 +312,10 @@ TEST_F(ModuleTest, ARedirectTheConnectionFollowsGivesTheTargetsAnswer) {
       {"to a scheme other than http", WINHTTP_OPTION_REDIRECT_POLICY_ALWAYS, u"/redirect-to/ftp://127.0.0.1/x", 0,
        "", ERROR_WINHTTP_REDIRECT_FAILED},
       {"nowhere to go", WINHTTP_OPTION_REDIRECT_POLICY_ALWAYS, u"/status/302", 302, "", 0},
+      {"its own body cut short", WINHTTP_OPTION_REDIRECT_POLICY_ALWAYS, u"/framed/redirect-cut-short", 200,
+       target_body, 0},
+      {"not modified, though it names a Location", WINHTTP_OPTION_REDIRECT_POLICY_ALWAYS,
+       u"/framed/not-modified-with-location", 304, "", 0},
       {"not to be followed", WINHTTP_OPTION_REDIRECT_POLICY_NEVER, u"/redirect-chain/1", 302, "moved", 0},
   };
   const Api& api = Api::get();
@@ -388,9 +392,10 @@ TEST_F(ModuleTest, AFollowedRedirectRepeatsTheRequestOrTurnsItIntoAGet) {
   EXPECT_EQ(ModuleControls::get().take_misuse(), "");
 }
 
-// Credentials the caller named go along a redirect within the origin the
-// request was opened for, and no further; other headers go everywhere.
-TEST_F(ModuleTest, CredentialsTheCallerNamedFollowARedirectOnlyWithinTheirOrigin) {
+// Credentials the caller named, and the Host it named, go along a redirect
+// within the origin the request was opened for, and no further; other
+// headers go everywhere.
+TEST_F(ModuleTest, CredentialsAndTheHostTheCallerNamedFollowARedirectOnlyWithinTheirOrigin) {
   testing::ServerProcess elsewhere;
   ASSERT_TRUE(elsewhere.start({testing::kPython, (testing::server_scripts() / "http_server.py").string()}));
   const auto to = [](int port) {
@@ -413,7 +418,8 @@ TEST_F(ModuleTest, CredentialsTheCallerNamedFollowARedirectOnlyWithinTheirOrigin
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     HINTERNET request = recorder_.start(session, server_.port(), c.path.c_str(), u"GET", "",
-                                        u"Authorization: Basic dTpw\r\nCookie: a=b\r\nX-Note: n\r\n");
+                                        u"Authorization: Basic dTpw\r\nCookie: a=b\r\nHost: named.test\r\n"
+                                        u"X-Note: n\r\n");
     ASSERT_TRUE(recorder_.wait_for_closings(closings += 2));
     std::lock_guard lock(recorder_.mutex);
     EXPECT_EQ(recorder_.statuses[request], 200u);
@@ -421,6 +427,7 @@ TEST_F(ModuleTest, CredentialsTheCallerNamedFollowARedirectOnlyWithinTheirOrigin
     EXPECT_THAT(seen, HasSubstr("x-note: n\n"));
     EXPECT_EQ(seen.find("authorization: Basic dTpw\n") != std::string::npos, c.credentials_sent) << seen;
     EXPECT_EQ(seen.find("cookie: a=b\n") != std::string::npos, c.credentials_sent) << seen;
+    EXPECT_EQ(seen.find("host: named.test\n") != std::string::npos, c.credentials_sent) << seen;
   }
   api.close(session);
   ASSERT_TRUE(recorder_.wait_for_closings(closings + 1));
@@ -525,6 +532,26 @@ TEST_F(ModuleTest, ATransferWaitingForItsServerSleepsUntilItsTimeOut) {
     ASSERT_TRUE(recorder.wait_for_closings(3));
   }
   Recorder::current = &recorder_;
+}
+
+// The skipped body of a redirect is no answer: bytes of it, however long
+// they go on, do not hold off the receive time-out.
+TEST_F(ModuleTest, ARedirectWhoseBodyNeverEndsTimesOut) {
+  recorder_.redirect_policy = WINHTTP_OPTION_REDIRECT_POLICY_ALWAYS;
+  recorder_.receive_timeout_ms = 1000;
+  const Api& api = Api::get();
+  HINTERNET session = api.open(u"test", WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, nullptr, nullptr, WINHTTP_FLAG_ASYNC);
+  api.set_callback(session, Recorder::callback, WINHTTP_CALLBACK_FLAG_ALL_NOTIFICATIONS, 0);
+  HINTERNET request = recorder_.start(session, server_.port(), u"/endless-redirect");
+  ASSERT_TRUE(recorder_.wait_for_closings(2));
+  {
+    std::lock_guard lock(recorder_.mutex);
+    EXPECT_EQ(recorder_.statuses[request], 0u);
+    EXPECT_EQ(recorder_.errors[request], ERROR_WINHTTP_TIMEOUT);
+  }
+  api.close(session);
+  ASSERT_TRUE(recorder_.wait_for_closings(3));
+  EXPECT_EQ(ModuleControls::get().take_misuse(), "");
 }
 
 TEST(ModuleCallsTest, UnknownHandlesAndSplittingHeadersAreRefused) {

@@ -22,9 +22,11 @@ Request& request_of(void* user) { return *static_cast<Handle*>(user)->request; }
 
 // How every transfer callback starts: the request locked and, unless it is
 // closed (the callback then answers as for a closed request), marked active.
+// The skipped body of a redirect is no progress towards the answer: a server
+// sending it without end would hold off the wait for the target's head.
 std::unique_lock<std::mutex> lock_for_transfer(Request& request) {
   std::unique_lock lock(request.mutex);
-  if (!request.closed) request.last_activity_ms = now_ms();
+  if (!request.closed && !request.following) request.last_activity_ms = now_ms();
   return lock;
 }
 
@@ -158,10 +160,11 @@ constexpr int kMaxRedirects = 10;
 
 // Whether the engine goes on to the Location of the head now complete
 // instead of taking it as the answer: under the "always" policy, any 3xx
-// that names one (its body is skipped).
+// that names one (its body is skipped) but a 304, which sends the caller
+// to the copy it already has.
 bool follows_redirect(const Request& request) {
   return request.redirect_policy == WINHTTP_OPTION_REDIRECT_POLICY_ALWAYS && request.status >= 300 &&
-         request.status < 400 && request.location_given;
+         request.status < 400 && request.status != 304 && !request.location.empty();
 }
 
 // "scheme://host:port" of an absolute URL, the port always given; empty
@@ -187,6 +190,26 @@ std::string origin_of(const char* url) {
   curl_free(port);
   curl_url_cleanup(parsed);
   return origin;
+}
+
+// The URL `location` names, read against the URL `easy` last went to as
+// the connection reads a Location; empty when it names none.
+std::string redirect_target(CURL* easy, const std::string& location) {
+  char* base = nullptr;
+  if (curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &base) != CURLE_OK || !base) return {};
+  CURLU* parsed = curl_url();
+  if (!parsed) return {};
+  std::string target;
+  char* url = nullptr;
+  if (curl_url_set(parsed, CURLUPART_URL, base, 0) == CURLUE_OK &&
+      curl_url_set(parsed, CURLUPART_URL, location.c_str(), CURLU_NON_SUPPORT_SCHEME | CURLU_ALLOW_SPACE) ==
+          CURLUE_OK &&
+      curl_url_get(parsed, CURLUPART_URL, &url, 0) == CURLUE_OK) {
+    target = url;
+  }
+  curl_free(url);
+  curl_url_cleanup(parsed);
+  return target;
 }
 
 // Whether a redirect of `status` turns a request of `method` into a GET
@@ -241,7 +264,7 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     request.content_length_unclear = false;
     request.content_length_invalid = false;
     request.transfer_coded = false;
-    request.location_given = false;
+    request.location.clear();
     request.status = 0;
     const std::size_t space = line.find(' ');
     if (space != std::string_view::npos) {
@@ -290,8 +313,12 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     request.head_block.append(line);
     if (starts_with_ci(line, "content-length:")) note_content_length(request, trim(line.substr(15)));
     // The connection takes the first Location with a value, blanks of any kind trimmed.
-    if (starts_with_ci(line, "location:") && line.find_first_not_of(" \t\r\n\v\f", 9) != std::string_view::npos) {
-      request.location_given = true;
+    if (starts_with_ci(line, "location:") && request.location.empty()) {
+      constexpr std::string_view blanks = " \t\r\n\v\f";
+      const std::size_t first = line.find_first_not_of(blanks, 9);
+      if (first != std::string_view::npos) {
+        request.location.assign(line.substr(first, line.find_last_not_of(blanks) + 1 - first));
+      }
     }
     // A transfer coding frames the body; a length beside it says nothing of the wire.
     if (starts_with_ci(line, "transfer-encoding:")) {
@@ -777,10 +804,8 @@ DWORD Engine::follow(CURL* easy, const std::shared_ptr<Handle>& handle) {
   if (request.closed) return ERROR_WINHTTP_OPERATION_CANCELLED;
   // One past the limit, or to where the connection does not go (another
   // scheme, no URL at all), the redirect fails.
-  char* location = nullptr;
-  curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location);
-  if (++request.redirects > kMaxRedirects || !location) return ERROR_WINHTTP_REDIRECT_FAILED;
-  const std::string target = location;
+  const std::string target = redirect_target(easy, request.location);
+  if (++request.redirects > kMaxRedirects || target.empty()) return ERROR_WINHTTP_REDIRECT_FAILED;
   const std::string origin = origin_of(target.c_str());
   if (!origin.starts_with("http://") && !origin.starts_with("https://")) return ERROR_WINHTTP_REDIRECT_FAILED;
   const bool drops_body = redirect_drops_body(request.method, request.status);
@@ -792,8 +817,9 @@ DWORD Engine::follow(CURL* easy, const std::shared_ptr<Handle>& handle) {
   }
   std::vector<std::string_view> dropped;
   if (request.body_dropped) dropped.push_back("content-type");
-  // Credentials the caller named go only to the origin it named.
-  if (origin != request.origin) dropped.insert(dropped.end(), {"authorization", "cookie"});
+  // Credentials the caller named go only to the origin it named, and so
+  // does a Host it named: another origin is told its own.
+  if (origin != request.origin) dropped.insert(dropped.end(), {"authorization", "cookie", "host"});
   std::optional<curl_off_t> declared;
   curl_slist* headers = header_list(request, declared, dropped);
   // A request repeated with its empty body is labelled as it first went out.
@@ -830,9 +856,10 @@ void Engine::finish(CURL* easy, CURLcode result) {
   if (it == active_.end()) return;
   std::shared_ptr<Handle> handle = it->second;
   Request& request = *handle->request;
-  // A redirect's transfer ends with its body; the request goes on to the target.
+  // A redirect's transfer ends with its body; the request goes on to the
+  // target. The body is skipped, so one cut short of its length ends it too.
   DWORD redirect_error = 0;
-  if (result == CURLE_OK && following(request)) {
+  if ((result == CURLE_OK || result == CURLE_PARTIAL_FILE) && following(request)) {
     redirect_error = follow(easy, handle);
     if (!redirect_error) return;
   }

@@ -124,7 +124,7 @@ struct Request {
   bool head_refused = false;  // an answer the connection would read otherwise, or past the bound on heads
   std::size_t head_size = 0;     // bytes of the heads so far, interim ones included
   std::size_t trailer_size = 0;  // bytes of the trailer fields so far
-  bool location_given = false;   // the head names where a redirect goes
+  std::string location;          // where the head says a redirect goes, if it names a place
   bool following = false;        // the engine goes on to the Location of the head just ended
   int redirects = 0;             // followed so far
   std::string origin;            // "scheme://host:port" the request was opened for

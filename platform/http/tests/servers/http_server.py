@@ -17,6 +17,7 @@ Routes:
   GET  /redirect-chain/N 302 with the body "moved" to /redirect-chain/N-1, the last to /bytes/5
   GET  /padded-redirect-chain/N  the same, each head padded to about 60 KB
   ANY  /redirect-with/N  status N with the body "moved" to /echo
+  GET  /endless-redirect 302 to /bytes/5 with a chunked body that never ends, a byte every 50 ms
   ANY  /echo             X-Method: the request's method; the body: its Content-Type,
                          Content-Length and Transfer-Encoding lines, an empty line, its body
   GET  /headers          the request line's method, then the request's headers, one
@@ -60,6 +61,10 @@ FRAMED = {
         b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\nContent-Length: 3\r\n\r\na\r\n0123456789\r\n0\r\n\r\n",
     "chunked-with-longer-length":
         b"HTTP/1.1 200 OK\r\nContent-Length: 100\r\nTransfer-Encoding: chunked\r\n\r\na\r\n0123456789\r\n0\r\n\r\n",
+    # A redirect whose body ends short of its length.
+    "redirect-cut-short": b"HTTP/1.1 302 Found\r\nLocation: /bytes/5\r\nContent-Length: 10\r\n\r\nmov",
+    # Not modified: no redirect, though it names a Location.
+    "not-modified-with-location": b"HTTP/1.1 304 Not Modified\r\nLocation: /bytes/5\r\n\r\n",
     # Fields the connection would read apart from the head's reader.
     "space-before-colon": b"HTTP/1.1 200 OK\r\nContent-Length : 10\r\n\r\nabcd",
     "space-before-colon-chunked":
@@ -229,6 +234,11 @@ class Handler(socketserver.BaseRequestHandler):
             sock.sendall(b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\na\r\n0123456789\r\n0\r\n")
             while True:
                 sock.sendall(b"X-Trailer: " + b"t" * 1000 + b"\r\n")
+        if target == "/endless-redirect":
+            sock.sendall(b"HTTP/1.1 302 Found\r\nLocation: /bytes/5\r\nTransfer-Encoding: chunked\r\n\r\n")
+            while True:
+                sock.sendall(b"1\r\nx\r\n")
+                time.sleep(0.05)
         if target == "/stall":
             time.sleep(10)
             return False
