@@ -101,19 +101,38 @@ std::optional<std::string> first_pending() {
   return pending->front();
 }
 
-void drop_first_pending() {
+std::optional<std::string> take_first_pending() {
   auto pending = nav_state().pending_segments.borrow_mut(kNavStateInUse);
-  if (!pending->empty()) pending->pop_front();
+  if (pending->empty()) return std::nullopt;
+  std::string segment = std::move(pending->front());
+  pending->pop_front();
+  return segment;
+}
+
+void put_back_first_pending(std::string segment) {
+  nav_state().pending_segments.borrow_mut(kNavStateInUse)->push_front(std::move(segment));
 }
 
 bool segments_pending() { return first_pending().has_value(); }
 
-// Each router in turn takes pending segments while it accepts them.
+// Each router in turn takes pending segments while it accepts them. The
+// segment offered is off the list while its push runs: a router registered
+// meanwhile (a cover's content registers the cover below it) is fed what
+// follows it, not the same segment again.
 void feed_pending(const RouterList& list) {
   for (const SharedRouter& r : list) {
-    while (std::optional<std::string> segment = first_pending()) {
-      if (!push(*r, *segment)) break;
-      drop_first_pending();
+    while (std::optional<std::string> segment = take_first_pending()) {
+      bool taken;
+      try {
+        taken = push(*r, *segment);
+      } catch (...) {
+        put_back_first_pending(std::move(*segment));
+        throw;
+      }
+      if (!taken) {
+        put_back_first_pending(std::move(*segment));
+        break;
+      }
     }
   }
 }

@@ -187,6 +187,35 @@ TEST(RouteTable, ARouterRegisteredWhileTheDeeperRoutersReturnToTheirRootsIsFedAf
   }
 }
 
+// A cover takes one segment, and what it then shows registers the cover
+// below it while the push runs: that one is fed what follows the segment,
+// not the segment again, whether the head was shown or opens.
+TEST(RouteTable, ARouterRegisteredWhileASegmentIsPushedIsFedTheSegmentsAfterIt) {
+  for (const bool head_shown : {true, false}) {
+    on_fresh_thread([head_shown] {
+      Routers r;
+      FakeRouter& outer = r.add("outer");
+      outer.shown = head_shown ? "trip" : "home";
+      outer.opens.insert("trip");
+      FakeRouter& days = r.make("days", 0, 1);
+      days.pushes = {"day-2"};
+      FakeRouter& stops = r.make("stops", 0, 2);
+      stops.pushes = {"day-2", "stop-3"};
+      Router days_router = days.router();
+      days_router.push = [push = days_router.push, &stops](std::string_view segment) {
+        if (!push(segment)) return false;
+        register_router(stops.router());
+        return true;
+      };
+      register_router(std::move(days_router));
+      EXPECT_TRUE(route_url("trip/day-2/stop-3"));
+      EXPECT_EQ(days.pushed, std::vector<std::string>{"day-2"});
+      EXPECT_EQ(stops.pushed, std::vector<std::string>{"stop-3"}) << (head_shown ? "head shown" : "head opens");
+      EXPECT_EQ(current_route_path(), "trip/day-2/stop-3");
+    });
+  }
+}
+
 TEST(RouteTable, AShownHeadAcceptsAndLeavesItsTailForARouterRegisteredLater) {
   on_fresh_thread([] {
     Routers r;
