@@ -206,6 +206,14 @@ struct Recorder {
 };
 Recorder* Recorder::current = nullptr;
 
+// An asynchronous session whose notices all go to the current recorder.
+HINTERNET open_recorded_session() {
+  const Api& api = Api::get();
+  HINTERNET session = api.open(u"test", WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, nullptr, nullptr, WINHTTP_FLAG_ASYNC);
+  api.set_callback(session, Recorder::callback, WINHTTP_CALLBACK_FLAG_ALL_NOTIFICATIONS, 0);
+  return session;
+}
+
 class ModuleTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -216,6 +224,14 @@ class ModuleTest : public ::testing::Test {
     Recorder::current = &recorder_;
   }
   void TearDown() override { ModuleControls::get().set_dispatch(Dispatch::Async); }
+
+  // Closes `session` after the `closings` the recorder has seen so far, and
+  // expects that its own is the last and the module saw no misuse.
+  void close_session(HINTERNET session, std::size_t closings) {
+    Api::get().close(session);
+    ASSERT_TRUE(recorder_.wait_for_closings(closings + 1));
+    EXPECT_EQ(ModuleControls::get().take_misuse(), "");
+  }
 
   testing::ServerProcess server_;
   Recorder recorder_;
@@ -228,8 +244,7 @@ TEST_F(ModuleTest, EveryHandleGetsOneClosingNoticeAndItIsTheLast) {
     Recorder::current = &recorder;
     ModuleControls::get().set_dispatch(mode);
     const Api& api = Api::get();
-    HINTERNET session = api.open(u"test", WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, nullptr, nullptr, WINHTTP_FLAG_ASYNC);
-    api.set_callback(session, Recorder::callback, WINHTTP_CALLBACK_FLAG_ALL_NOTIFICATIONS, 0);
+    HINTERNET session = open_recorded_session();
     const int refused = testing::free_port();
     recorder.start(session, server_.port(), u"/bytes/200000");
     recorder.start(session, server_.port(), u"/short");
@@ -257,8 +272,7 @@ TEST_F(ModuleTest, EveryHandleGetsOneClosingNoticeAndItIsTheLast) {
 TEST_F(ModuleTest, ASecondOutstandingReadIsRefusedAndRecorded) {
   recorder_.read_twice = true;
   const Api& api = Api::get();
-  HINTERNET session = api.open(u"test", WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, nullptr, nullptr, WINHTTP_FLAG_ASYNC);
-  api.set_callback(session, Recorder::callback, WINHTTP_CALLBACK_FLAG_ALL_NOTIFICATIONS, 0);
+  HINTERNET session = open_recorded_session();
   recorder_.start(session, server_.port(), u"/bytes/100000");
   ASSERT_TRUE(recorder_.wait_for_closings(2));
   EXPECT_EQ(recorder_.second_read_error, ERROR_WINHTTP_INCORRECT_HANDLE_STATE);
@@ -270,8 +284,7 @@ TEST_F(ModuleTest, ASecondOutstandingReadIsRefusedAndRecorded) {
 TEST_F(ModuleTest, TrailerFieldsStayOutOfTheHead) {
   recorder_.receive_later = true;
   const Api& api = Api::get();
-  HINTERNET session = api.open(u"test", WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, nullptr, nullptr, WINHTTP_FLAG_ASYNC);
-  api.set_callback(session, Recorder::callback, WINHTTP_CALLBACK_FLAG_ALL_NOTIFICATIONS, 0);
+  HINTERNET session = open_recorded_session();
   // Plain trailers, and one whose name reads like a status line: no redirect
   // was followed, so it begins no head.
   const char16_t* const paths[] = {u"/framed/trailers", u"/framed/trailer-like-status"};
@@ -318,9 +331,7 @@ TEST_F(ModuleTest, ARedirectTheConnectionFollowsGivesTheTargetsAnswer) {
        u"/framed/not-modified-with-location", 304, "", 0},
       {"not to be followed", WINHTTP_OPTION_REDIRECT_POLICY_NEVER, u"/redirect-chain/1", 302, "moved", 0},
   };
-  const Api& api = Api::get();
-  HINTERNET session = api.open(u"test", WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, nullptr, nullptr, WINHTTP_FLAG_ASYNC);
-  api.set_callback(session, Recorder::callback, WINHTTP_CALLBACK_FLAG_ALL_NOTIFICATIONS, 0);
+  HINTERNET session = open_recorded_session();
   std::size_t closings = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -337,9 +348,7 @@ TEST_F(ModuleTest, ARedirectTheConnectionFollowsGivesTheTargetsAnswer) {
       EXPECT_THAT(recorder_.heads[request], HasSubstr("Content-Length: 5\r\n"));
     }
   }
-  api.close(session);
-  ASSERT_TRUE(recorder_.wait_for_closings(closings + 1));
-  EXPECT_EQ(ModuleControls::get().take_misuse(), "");
+  close_session(session, closings);
 }
 
 // A redirect the engine follows repeats the request, unless its status
@@ -370,9 +379,7 @@ TEST_F(ModuleTest, AFollowedRedirectRepeatsTheRequestOrTurnsItIntoAGet) {
       {"PUT, 302", u"PUT", u"/redirect-with/302", body, 0, "", "", ERROR_WINHTTP_REDIRECT_FAILED},
   };
   recorder_.redirect_policy = WINHTTP_OPTION_REDIRECT_POLICY_ALWAYS;
-  const Api& api = Api::get();
-  HINTERNET session = api.open(u"test", WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, nullptr, nullptr, WINHTTP_FLAG_ASYNC);
-  api.set_callback(session, Recorder::callback, WINHTTP_CALLBACK_FLAG_ALL_NOTIFICATIONS, 0);
+  HINTERNET session = open_recorded_session();
   std::size_t closings = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -387,9 +394,7 @@ TEST_F(ModuleTest, AFollowedRedirectRepeatsTheRequestOrTurnsItIntoAGet) {
       EXPECT_EQ(recorder_.bodies[request], c.target_saw);
     }
   }
-  api.close(session);
-  ASSERT_TRUE(recorder_.wait_for_closings(closings + 1));
-  EXPECT_EQ(ModuleControls::get().take_misuse(), "");
+  close_session(session, closings);
 }
 
 // Credentials the caller named, and the Host it named, go along a redirect
@@ -411,9 +416,7 @@ TEST_F(ModuleTest, CredentialsAndTheHostTheCallerNamedFollowARedirectOnlyWithinT
       {"another port", to(elsewhere.port()), false},
   };
   recorder_.redirect_policy = WINHTTP_OPTION_REDIRECT_POLICY_ALWAYS;
-  const Api& api = Api::get();
-  HINTERNET session = api.open(u"test", WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, nullptr, nullptr, WINHTTP_FLAG_ASYNC);
-  api.set_callback(session, Recorder::callback, WINHTTP_CALLBACK_FLAG_ALL_NOTIFICATIONS, 0);
+  HINTERNET session = open_recorded_session();
   std::size_t closings = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -429,9 +432,7 @@ TEST_F(ModuleTest, CredentialsAndTheHostTheCallerNamedFollowARedirectOnlyWithinT
     EXPECT_EQ(seen.find("cookie: a=b\n") != std::string::npos, c.credentials_sent) << seen;
     EXPECT_EQ(seen.find("host: named.test\n") != std::string::npos, c.credentials_sent) << seen;
   }
-  api.close(session);
-  ASSERT_TRUE(recorder_.wait_for_closings(closings + 1));
-  EXPECT_EQ(ModuleControls::get().take_misuse(), "");
+  close_session(session, closings);
 }
 
 // Replies the connection cannot read, or heads past what it takes, fail as
@@ -448,9 +449,7 @@ TEST_F(ModuleTest, UnreadableOrOversizedRepliesFailAsInvalidServerResponses) {
       {u"/framed/many-fields", false},
       {u"/endless-trailers", true},
   };
-  const Api& api = Api::get();
-  HINTERNET session = api.open(u"test", WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, nullptr, nullptr, WINHTTP_FLAG_ASYNC);
-  api.set_callback(session, Recorder::callback, WINHTTP_CALLBACK_FLAG_ALL_NOTIFICATIONS, 0);
+  HINTERNET session = open_recorded_session();
   std::size_t closings = 0;
   for (const auto& c : cases) {
     SCOPED_TRACE(closings / 2);
@@ -461,9 +460,7 @@ TEST_F(ModuleTest, UnreadableOrOversizedRepliesFailAsInvalidServerResponses) {
     EXPECT_EQ(std::ranges::count(recorder_.notices[request], WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE),
               c.head_delivered ? 1 : 0);
   }
-  api.close(session);
-  ASSERT_TRUE(recorder_.wait_for_closings(closings + 1));
-  EXPECT_EQ(ModuleControls::get().take_misuse(), "");
+  close_session(session, closings);
 }
 
 // The wait the engine settles on once its transfers are over: anything but
@@ -477,8 +474,7 @@ int settled_engine_wait() {
 
 TEST_F(ModuleTest, AnEngineWithNothingInFlightSleepsUntilGivenWork) {
   const Api& api = Api::get();
-  HINTERNET session = api.open(u"test", WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, nullptr, nullptr, WINHTTP_FLAG_ASYNC);
-  api.set_callback(session, Recorder::callback, WINHTTP_CALLBACK_FLAG_ALL_NOTIFICATIONS, 0);
+  HINTERNET session = open_recorded_session();
   recorder_.start(session, server_.port(), u"/short");
   ASSERT_TRUE(recorder_.wait_for_closings(2));
   EXPECT_EQ(settled_engine_wait(), -1) << "an idle engine wakes on a timer";
@@ -510,8 +506,7 @@ TEST_F(ModuleTest, ATransferWaitingForItsServerSleepsUntilItsTimeOut) {
     recorder.receive_later = c.receive_later;
     recorder.receive_timeout_ms = kTimeoutMs;
     const Api& api = Api::get();
-    HINTERNET session = api.open(u"test", WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, nullptr, nullptr, WINHTTP_FLAG_ASYNC);
-    api.set_callback(session, Recorder::callback, WINHTTP_CALLBACK_FLAG_ALL_NOTIFICATIONS, 0);
+    HINTERNET session = open_recorded_session();
     HINTERNET request = recorder.start(session, server_.port(), c.path);
     if (c.receive_later) {
       ASSERT_TRUE(recorder.wait_for_notice(request, WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE));
@@ -540,8 +535,7 @@ TEST_F(ModuleTest, ARedirectWhoseBodyNeverEndsTimesOut) {
   recorder_.redirect_policy = WINHTTP_OPTION_REDIRECT_POLICY_ALWAYS;
   recorder_.receive_timeout_ms = 1000;
   const Api& api = Api::get();
-  HINTERNET session = api.open(u"test", WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, nullptr, nullptr, WINHTTP_FLAG_ASYNC);
-  api.set_callback(session, Recorder::callback, WINHTTP_CALLBACK_FLAG_ALL_NOTIFICATIONS, 0);
+  HINTERNET session = open_recorded_session();
   HINTERNET request = recorder_.start(session, server_.port(), u"/endless-redirect");
   ASSERT_TRUE(recorder_.wait_for_closings(2));
   {
