@@ -37,6 +37,17 @@ struct Routers {
   Log take() { return std::exchange(*log, {}); }
 };
 
+// `router`, registering `next` once its `step` (open or push) has taken a
+// segment, as a page registers the routers of what it shows.
+Router registering_after(Router router, std::function<bool(std::string_view)> Router::*step, FakeRouter& next) {
+  router.*step = [taken = router.*step, &next](std::string_view segment) {
+    if (!taken(segment)) return false;
+    register_router(next.router());
+    return true;
+  };
+  return router;
+}
+
 TEST(RouteTable, OneSegmentGoesByPriorityThenDepthNewestFirstThenToFallbacks) {
   on_fresh_thread([] {
     Routers r;
@@ -100,13 +111,7 @@ TEST(RouteTable, ARouterRegisteredWhileTheHeadOpensIsFedTheRestOnce) {
       outer.opens.insert("trip");
       FakeRouter& inner = r.make("inner", 0, 1);
       inner.pushes = {"day-2"};
-      Router page = outer.router();
-      page.open = [open = page.open, &inner](std::string_view segment) {
-        if (!open(segment)) return false;
-        register_router(inner.router());
-        return true;
-      };
-      register_router(std::move(page));
+      register_router(registering_after(outer.router(), &Router::open, inner));
       EXPECT_TRUE(route_url(url)) << url;
       EXPECT_EQ(current_route_path(), url == "trip/day-2/day-2" ? url : "trip/day-2") << url;
     });
@@ -201,13 +206,7 @@ TEST(RouteTable, ARouterRegisteredWhileASegmentIsPushedIsFedTheSegmentsAfterIt) 
       days.pushes = {"day-2"};
       FakeRouter& stops = r.make("stops", 0, 2);
       stops.pushes = {"day-2", "stop-3"};
-      Router days_router = days.router();
-      days_router.push = [push = days_router.push, &stops](std::string_view segment) {
-        if (!push(segment)) return false;
-        register_router(stops.router());
-        return true;
-      };
-      register_router(std::move(days_router));
+      register_router(registering_after(days.router(), &Router::push, stops));
       EXPECT_TRUE(route_url("trip/day-2/stop-3"));
       EXPECT_EQ(days.pushed, std::vector<std::string>{"day-2"});
       EXPECT_EQ(stops.pushed, std::vector<std::string>{"stop-3"}) << (head_shown ? "head shown" : "head opens");
