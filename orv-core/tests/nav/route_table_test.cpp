@@ -37,6 +37,14 @@ struct Routers {
   Log take() { return std::exchange(*log, {}); }
 };
 
+// The router around a trip, showing it already or home, from where it opens it.
+FakeRouter& add_trip_head(Routers& r, bool head_shown) {
+  FakeRouter& outer = r.add("outer");
+  outer.shown = head_shown ? "trip" : "home";
+  outer.opens.insert("trip");
+  return outer;
+}
+
 // `router`, registering `next` once its `step` (open or push) has taken a
 // segment, as a page registers the routers of what it shows.
 Router registering_after(Router router, std::function<bool(std::string_view)> Router::*step, FakeRouter& next) {
@@ -152,9 +160,7 @@ TEST(RouteTable, ARouterRegisteredWhileTheDeeperRoutersReturnToTheirRootsIsFedAf
     on_fresh_thread([head_shown] {
       const std::string_view how = head_shown ? "head shown" : "head opens";
       Routers r;
-      FakeRouter& outer = r.add("outer");
-      outer.shown = head_shown ? "trip" : "home";
-      outer.opens.insert("trip");
+      add_trip_head(r, head_shown);
       FakeRouter& days = r.make("days", 0, 1);
       days.pushes = {"day-2"};
       days.pushed = {"day-5"};
@@ -199,9 +205,7 @@ TEST(RouteTable, ARouterRegisteredWhileASegmentIsPushedIsFedTheSegmentsAfterIt) 
   for (const bool head_shown : {true, false}) {
     on_fresh_thread([head_shown] {
       Routers r;
-      FakeRouter& outer = r.add("outer");
-      outer.shown = head_shown ? "trip" : "home";
-      outer.opens.insert("trip");
+      add_trip_head(r, head_shown);
       FakeRouter& days = r.make("days", 0, 1);
       days.pushes = {"day-2"};
       FakeRouter& stops = r.make("stops", 0, 2);
