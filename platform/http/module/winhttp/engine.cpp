@@ -243,7 +243,7 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
   // After the final head come only the trailer fields of a chunked body:
   // they are no part of the head and frame nothing, even one whose name
   // reads like a status line, and are bounded as a head is. (A redirect the
-  // connection follows completes no head, so nothing comes after the final one.)
+  // engine follows completes no head, so nothing comes after the final one.)
   if (request.headers_complete) {
     request.trailer_size += n;
     if (request.trailer_size <= kMaxHead) return n;

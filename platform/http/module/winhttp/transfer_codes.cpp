@@ -76,8 +76,6 @@ DWORD map_transfer_result(CURLcode code, long verify_result, bool certificate_as
     case CURLE_HTTP2_STREAM:
     case CURLE_BAD_CONTENT_ENCODING:
       return ERROR_WINHTTP_INVALID_SERVER_RESPONSE;
-    case CURLE_TOO_MANY_REDIRECTS:
-      return ERROR_WINHTTP_REDIRECT_FAILED;
     case CURLE_OUT_OF_MEMORY:
       return ERROR_NOT_ENOUGH_MEMORY;
     case CURLE_GOT_NOTHING:

@@ -21,9 +21,9 @@ struct StrokeStyle {
 
 // The points curves may still flatten into. Curves across the coordinate
 // range take 1024 points each, and a file of them took gigabytes and
-// minutes in the polygon sweeps; a caller that unites many geometries one
-// by one (the paths of an icon) gives them one budget, so that the whole
-// stays within the bound of one operation.
+// minutes in the polygon sweeps; a caller that widens and unites many
+// geometries (the paths of an icon) gives them one budget, so that the
+// whole stays within the bound of one operation.
 struct CurveBudget {
   int points = 1 << 16;
 };
