@@ -219,7 +219,9 @@ TEST(GeometryOps, NonzeroFiguresWindingOneWayFillAsTheirSumDoes) {
   far.transform = Matrix::translation(1000, 1000);
   const std::vector<std::pair<double, double>> far_ring = rings_of(unite(far, {}, 0.01))[0];
   for (Case& c : cases) {
-    if (c.area > 0) EXPECT_NEAR(filled_area(c.g, 0.01), c.area, 1e-6) << c.name;
+    if (c.area > 0) {
+      EXPECT_NEAR(filled_area(c.g, 0.01), c.area, 1e-6) << c.name;
+    }
     PathGeometry together = c.g;
     together.figures.push_back({far.transform.apply(turned.figures[0].start), {}, true, true});
     for (const PathSegment& s : turned.figures[0].segments)
