@@ -10,7 +10,7 @@ namespace {
 
 // Days from 1970-01-01, on eras of 400 years (146097 days) whose years
 // begin on 1 March, so the leap day closes each year.
-std::int64_t days_from_civil(const OrvCivilDate& date) {
+constexpr std::int64_t days_from_civil(const OrvCivilDate& date) {
   const std::int64_t year = static_cast<std::int64_t>(date.year) - (date.month <= 2 ? 1 : 0);
   const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
   const std::int64_t year_of_era = year - era * 400;
@@ -20,9 +20,9 @@ std::int64_t days_from_civil(const OrvCivilDate& date) {
   return era * 146097 + day_of_era - 719468;
 }
 
-// The day counts whose dates have a year that fits in 32 bits.
-constexpr std::int64_t kFirstDay = -784'000'000'000;
-constexpr std::int64_t kLastDay = 784'000'000'000;
+// The first and the last day whose year fits in 32 bits.
+constexpr std::int64_t kFirstDay = days_from_civil({std::numeric_limits<std::int32_t>::min(), 1, 1});
+constexpr std::int64_t kLastDay = days_from_civil({std::numeric_limits<std::int32_t>::max(), 12, 31});
 
 }  // namespace
 

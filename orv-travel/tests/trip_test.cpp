@@ -42,6 +42,24 @@ TEST(TripDates, StaysBeyondAnyCalendarStopAtItsEnds) {
   EXPECT_GT(far.year, 2'000'000'000);
   EXPECT_LT(back.year, -2'000'000'000);
   EXPECT_EQ(far, return_date(far, 1e6)) << "the last reachable day stays the last";
+
+  // Near the ends a stay still moves the date its own way, up to the very
+  // first and last dates a year of 32 bits holds, never back past the start.
+  struct Case {
+    OrvCivilDate from;
+    double nights;
+    OrvCivilDate expected;
+  };
+  const Case near_ends[] = {
+      {date(2'147'000'000, 1, 1), 4, date(2'147'000'000, 1, 5)},
+      {date(2'147'483'647, 12, 27), 4, date(2'147'483'647, 12, 31)},
+      {date(2'147'483'647, 12, 27), 10, date(2'147'483'647, 12, 31)},
+      {date(2'147'483'647, 12, 31), 0, date(2'147'483'647, 12, 31)},
+      {date(-2'147'000'000, 1, 5), -4, date(-2'147'000'000, 1, 1)},
+      {date(-2'147'483'648, 1, 5), -10, date(-2'147'483'648, 1, 1)},
+  };
+  for (const Case& c : near_ends)
+    EXPECT_EQ(return_date(c.from, c.nights), c.expected) << c.from.fmt() << " + " << c.nights;
 }
 
 TEST(TripState, DefaultsAndSavingAppendTheTripRoute) {
