@@ -140,7 +140,10 @@ std::vector<CoverEntry> Camera::tile_cover(std::uint8_t z, std::size_t limit) co
   for (std::int64_t y = std::max<std::int64_t>(y0, 0); y < std::min(y1, n); ++y) {
     for (std::int64_t k = x0; k < x1; ++k) {
       if (cover.size() >= limit) return cover;
-      const std::int64_t column = ((k % n) + n) % n;
+      // The remainder is raised only when negative: adding n to every one
+      // overflows for the deepest zooms.
+      std::int64_t column = k % n;
+      if (column < 0) column += n;
       cover.push_back({TileId{z, static_cast<std::uint32_t>(column), static_cast<std::uint32_t>(y)},
                        static_cast<std::int32_t>(orv::number::floor_quotient(k, n))});
     }

@@ -93,6 +93,17 @@ TEST(Camera, ALimitedTileCoverIsTheStartOfTheFullOneAndEndsHugeViewports) {
   }
 }
 
+TEST(Camera, ACoverAtZoomsTooDeepToCountInSixtyFourBitsStillNamesItsColumns) {
+  // A quarter of the world east of the primary one's west edge: the first
+  // columns are whole powers of two, so their 32-bit ids are 0 and 1.
+  const Camera east = Camera::make(90, 0, 0, 0, 512, 512);
+  for (const std::uint8_t z : {std::uint8_t{62}, std::uint8_t{63}}) {
+    SCOPED_TRACE(testing::Message() << "zoom " << int{z});
+    const std::vector<CoverEntry> expected = {{{z, 0, 0}, 0}, {{z, 1, 0}, 0}};
+    EXPECT_EQ(east.tile_cover(z, 2), expected);
+  }
+}
+
 TEST(TileId, DebugTextNamesItsFields) {
   EXPECT_EQ((TileId{3, 4, 2}).debug_text(), "TileId { z: 3, x: 4, y: 2 }");
 }
