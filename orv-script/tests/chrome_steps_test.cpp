@@ -281,6 +281,22 @@ TEST(WebEvalStep, PollsUntilTheEngineAnswers) {
   });
 }
 
+// The runner tries a step once more after its deadline has passed (it
+// pauses 100 ms between attempts, whatever is left): that attempt must still
+// find the answer, also for a step shorter than the pause.
+TEST(WebEvalStep, TheAttemptAfterTheDeadlineStillReadsTheAnswer) {
+  on_fresh_thread_with_tree([](InstalledTree& tree) {
+    WebView web(tree);
+    const steps::WebEval quick{.id = "web", .script = "go()", .text = "done", .timeout_secs = 0.05};
+    expect_failure(run(quick), R"(web_eval "web": awaiting the engine)", true);
+    web.answer(R"("done")");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const StepOutcome outcome = run(quick);
+    EXPECT_TRUE(outcome.ok) << outcome.error.value_or("");
+    EXPECT_EQ(web.scripts, (Strings{"go()"})) << "the script is not sent again";
+  });
+}
+
 TEST(WebEvalTable, ForgetsEntriesPastTheirStepsDeadline) {
   input::EvalTable table;
   const auto t0 = input::Clock::now();

@@ -96,7 +96,9 @@ StepOutcome run(const steps::WebEval& step, std::uint32_t) {
         false);
   // An answer given during the call is already in the slot for the next attempt.
   const std::chrono::duration<double> timeout(step_timeout_secs(orv_script_protocol::Step(step)));
-  table.insert(std::move(key), std::move(slot), now + std::chrono::duration_cast<input::Clock::duration>(timeout));
+  table.insert(std::move(key), std::move(slot),
+               now + std::chrono::duration_cast<input::Clock::duration>(timeout) +
+                   input::EvalTable::kKeptAfterDeadline);
   return awaiting;
 }
 

@@ -3,7 +3,7 @@
 // the script is sent once, later attempts of the step read the slot the
 // engine's answer lands in. An entry lives until an attempt reads its
 // answer, it has waited through 26 polls (the script is then sent again),
-// or its step's deadline has passed, so abandoned steps leave nothing
+// or a while after its step's deadline, so abandoned steps leave nothing
 // behind.
 
 #include <chrono>
@@ -24,6 +24,9 @@ using Clock = std::chrono::steady_clock;
 class EvalTable {
  public:
   static constexpr std::uint32_t kPollsBeforeResend = 26;
+  // The runner's last attempt comes after the deadline: up to one pause
+  // between attempts later, and then the job waits for the UI thread.
+  static constexpr std::chrono::seconds kKeptAfterDeadline{1};
 
   struct Entry {
     EvalSlot slot;
