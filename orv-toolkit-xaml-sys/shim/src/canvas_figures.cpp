@@ -204,10 +204,12 @@ void FigureBuilder::arc(double cx, double cy, double rx, double ry, double start
   line_to(cx + rx * std::cos(start), cy + ry * std::sin(start));
   // A curve over an angle a strays from its circle by about
   // r * 2/27 sin(a/4)^6 / cos(a/4)^2; the cosine is dropped, the pieces
-  // at most a quarter turn.
+  // at most a quarter turn. An arc flattened to a point on the device
+  // strays from nothing: quarter turns do.
   const double radius = std::max(rx, ry) * device_scale_;
-  const double most = 4 * std::asin(std::min(1.0, std::pow(kTolerance * 13.5 / radius, 1.0 / 6)));
   const double quarter = std::numbers::pi / 2;
+  const double most =
+      radius > 0 ? 4 * std::asin(std::min(1.0, std::pow(kTolerance * 13.5 / radius, 1.0 / 6))) : quarter;
   const int pieces = int(std::min(4096.0, std::ceil(std::abs(sweep) / std::min(most, quarter))));
   for (int i = 0; i < pieces; ++i) {
     const double a = start + sweep * i / pieces, b = start + sweep * (i + 1) / pieces;

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <map>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,10 +13,10 @@
 #include <fmt/format.h>
 
 #include "orv/base/utf8.hpp"
-#include "orv/ui/drag_drop.hpp"
 #include "orv/ui/driver.hpp"
 #include "orv/ui/loop.hpp"
 #include "orv/ui/window.hpp"
+#include "sdl_drop.hpp"
 #include "sdl_library.hpp"
 #include "sdl_wait.hpp"
 #include "sdl_wake.hpp"
@@ -379,20 +380,15 @@ class SdlDriver final : public Driver {
           default: return;
         }
       }
-      case SDL_DROPBEGIN: dropped_ = std::make_shared<DataPackage>(); return;
+      case SDL_DROPBEGIN: dropped_.emplace(); return;
       case SDL_DROPFILE:
       case SDL_DROPTEXT: {
         // Collected until the drop completes; a drop without a begin is one item.
         bool alone = !dropped_;
-        if (alone) dropped_ = std::make_shared<DataPackage>();
+        if (alone) dropped_.emplace();
         if (e.drop.file) {
-          if (e.type == SDL_DROPTEXT) {
-            dropped_->set_text(e.drop.file);
-          } else {
-            std::vector<std::string> files = dropped_->storage_items().value_or(std::vector<std::string>{});
-            files.emplace_back(e.drop.file);
-            dropped_->set_storage_items(std::move(files));
-          }
+          if (e.type == SDL_DROPTEXT) dropped_->add_text(e.drop.file);
+          else dropped_->add_file(e.drop.file);
           sdl().SDL_free(e.drop.file);
         }
         if (alone) deliver_drop(loop, e.drop.windowID);
@@ -409,17 +405,17 @@ class SdlDriver final : public Driver {
 
   // Drops carry no position: they land where the pointer is.
   void deliver_drop(Loop& loop, Uint32 window_id) {
-    auto data = std::exchange(dropped_, nullptr);
+    std::optional<SdlDrop> data = std::exchange(dropped_, std::nullopt);
     Window* w = window_of(window_id);
     if (!w && loop.main_window()) w = loop.main_window();
     if (!w || !data) return;
     int x = 0, y = 0;
     sdl().SDL_GetMouseState(&x, &y);
-    loop.enqueue_input(*w, OutsideDropInput{{double(x), double(y)}, std::move(data)});
+    loop.enqueue_input(*w, OutsideDropInput{{double(x), double(y)}, std::move(*data).package()});
   }
 
   SteadyClock clock_;
-  std::shared_ptr<DataPackage> dropped_;
+  std::optional<SdlDrop> dropped_;  // the drop under way
   bool typing_repeat_ = false;  // the last key press was an auto-repeat
   Uint32 wake_event_ = 0;
   bool precise_wheel_ = false;

@@ -14,6 +14,7 @@
 #include "orv/ui/loop.hpp"
 #include "orv/ui/test_control.hpp"
 #include "orv/ui/window.hpp"
+#include "sdl_drop.hpp"
 #include "sdl_wait.hpp"
 #include "sdl_wake.hpp"
 #include "sdl_wheel.hpp"
@@ -182,6 +183,32 @@ TEST(SdlDriver, WheelMotionKeepsFractionsAndBothAxes) {
       turns.push_back({input.data.wheel_delta, input.data.horizontal_wheel});
     }
     EXPECT_EQ(turns, c.turns) << c.name;
+  }
+}
+
+// Under X11, SDL hands a dropped text over a line at a time, each line a
+// text event of its own; a drop of many files is an event per file.
+TEST(SdlDriver, ADropKeepsEveryFileAndEveryLineOfItsText) {
+  using Files = std::vector<std::string>;
+  const struct {
+    const char* name;
+    std::vector<std::string> texts;
+    Files files;
+    std::optional<std::string> text;
+  } cases[] = {
+      {"nothing", {}, {}, std::nullopt},
+      {"one text", {"Lisbon"}, {}, "Lisbon"},
+      {"the lines of one text", {"Lisbon", "Porto", "Faro"}, {}, "Lisbon\nPorto\nFaro"},
+      {"files in order", {}, {"/tmp/a", "/tmp/b", "/tmp/c"}, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SdlDrop drop;
+    for (const std::string& text : c.texts) drop.add_text(text);
+    for (const std::string& file : c.files) drop.add_file(file);
+    const std::shared_ptr<DataPackage> package = std::move(drop).package();
+    ASSERT_TRUE(package) << c.name;
+    EXPECT_EQ(package->text(), c.text) << c.name;
+    EXPECT_EQ(package->storage_items(), c.files.empty() ? std::nullopt : std::optional<Files>(c.files)) << c.name;
   }
 }
 
