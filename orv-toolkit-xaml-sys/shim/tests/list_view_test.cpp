@@ -548,6 +548,28 @@ TEST_F(ListKeys, ARequestedRevealIsNoUserScrollAndEndAlignsTheLastRow) {
   EXPECT_EQ(seen.user_scrolls, 0);
 }
 
+TEST_F(ListKeys, ARevealLandsAmongRowsMeasuredAtOtherHeights) {
+  // Rows measure 30, 40 or 50 once the backend sizes them, never the 44
+  // they are bound at: scrolling to a row brings rows back that were
+  // measured before.
+  seen.measured_height = [](int32_t row) { return 30.0 + (row % 3) * 10; };
+  make_list(400);
+  for (int32_t row : {300, 120, 399, 200}) {
+    SCOPED_TRACE(row);
+    orv_winui_list_set_reveal(list, row, 1, 0);
+    int turns = 0;
+    for (; list_of(list)->reveal_row != kNoReveal && turns < 100; ++turns) loop().run_pending();
+    ASSERT_EQ(list_of(list)->reveal_row, kNoReveal) << "the reveal never lands";
+    settle();
+    const OrvWinuiVisibleCell* top = cell_for(row);
+    ASSERT_NE(top, nullptr);
+    const orv_ui::ItemsRepeater& repeater = *list_of(list)->repeater;
+    const double wanted = std::min(repeater.top_of(std::size_t(row)),
+                                   repeater.extent_height() - repeater.viewport_height());
+    EXPECT_NEAR(repeater.offset(), wanted, 0.5);
+  }
+}
+
 TEST_F(ListKeys, SettlingLastsASecondForARequestThatNeverLands) {
   make_list(100);
   orv_winui_list_set_reveal(list, 60, 1, 0);

@@ -44,6 +44,7 @@ TEST_F(Repeater, KnownItemsSitAtTheSumsOfTheHeightsBeforeThem) {
   for (std::size_t i = 0; i < kItems; ++i) {
     ASSERT_DOUBLE_EQ(repeater->top_of(i), tops[i]) << i;
     ASSERT_DOUBLE_EQ(repeater->height_of(i), height_of_item(i)) << i;
+    ASSERT_EQ(repeater->realised_height(i), height_of_item(i)) << i;
     ASSERT_EQ(repeater->index_at(tops[i] + 0.5), i) << i;
     ASSERT_EQ(repeater->index_at(tops[i + 1] - 0.5), i) << i;
   }
