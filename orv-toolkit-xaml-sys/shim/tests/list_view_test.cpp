@@ -72,6 +72,25 @@ TEST_F(ListView, TheLargestRowCountCostsNoMoreThanAShortOne) {
   EXPECT_DOUBLE_EQ(offset, 0);
 }
 
+TEST_F(ListView, FewerRowsWhileScrolledToTheEndStillFillTheViewport) {
+  make_list(200);
+  orv_winui_list_set_reveal(list, -1, 0, 0);
+  settle();
+  for (int32_t rows : {150, 60, 5}) {
+    SCOPED_TRACE(rows);
+    // The view is past the end of the shorter list until the scroll viewer
+    // pulls it back in its next layout.
+    orv_winui_list_set_length(list, rows);
+    window().update_layout();
+    settle();
+    std::set<int32_t> shown;
+    for (const auto& c : cells())
+      if (c.visible) shown.insert(c.row);
+    const int32_t first = std::max(rows - 10, 0);  // ten rows of 44 fill the 440 of the viewport
+    for (int32_t row = first; row < rows; ++row) EXPECT_TRUE(shown.contains(row)) << "row " << row << " missing";
+  }
+}
+
 TEST_F(ListView, GenerationsRiseOnBindAndRecycle) {
   make_list(100);
   const OrvWinuiVisibleCell* first = cell_for(0);

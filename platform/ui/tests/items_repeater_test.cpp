@@ -55,6 +55,26 @@ TEST_F(Repeater, KnownItemsSitAtTheSumsOfTheHeightsBeforeThem) {
   EXPECT_EQ(repeater->height_of(kItems), 0);
 }
 
+TEST_F(Repeater, FewerItemsUnderTheViewRealiseTheItemsTheViewFallsBackTo) {
+  repeater->set_item_count(300);
+  f.settle();
+  repeater->scroll_to(repeater->extent_height());
+  f.settle();
+  // The view is past the end of the shorter list until the layout pulls it
+  // back; the repeater then realises what the view shows.
+  repeater->set_item_count(100);
+  EXPECT_FALSE(repeater->realised_height(0));  // a new count knows no heights
+  f.settle();  // lays out: the view falls back
+  f.settle();  // and reports it a turn later
+  // The realised items, a run, cover the whole view.
+  const auto& realised = repeater->realised();
+  ASSERT_FALSE(realised.empty());
+  const std::size_t last = realised.rbegin()->first;
+  EXPECT_LE(repeater->top_of(realised.begin()->first), repeater->offset());
+  EXPECT_GE(repeater->top_of(last) + repeater->height_of(last), repeater->offset() + repeater->viewport_height());
+  EXPECT_EQ(realised.size(), realised.rbegin()->first - realised.begin()->first + 1);
+}
+
 TEST_F(Repeater, ItemsPastTheKnownOnesTakeTheMeanOfTheirHeights) {
   constexpr std::size_t kItems = 1000;
   repeater->set_item_count(kItems);
