@@ -10,6 +10,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -143,11 +144,15 @@ Ref<Element> bind(const std::weak_ptr<WinuiList>& weak, std::size_t index) {
   if (!cell) cell = make_cell(list, header_kind);
   cell->row = row;
   ++cell->generation;
+  // A row realised before comes back at the height it was last shown at,
+  // not the default: that would move every row below it until the backend
+  // measures it again, and a reveal aimed below it would chase the rows.
+  const std::optional<double> shown = list->repeater->realised_height(index);
   if (header_kind) {
-    cell->header_border->set(Prop::height, list->header_height);
+    cell->header_border->set(Prop::height, shown.value_or(list->header_height));
   } else {
     show_selected(*list, *cell, list->selected_rows.contains(row));
-    cell->item_container->set(Prop::height, list->row_height);
+    cell->item_container->set(Prop::height, shown.value_or(list->row_height));
   }
   list->relayout();
   return Ref<Element>(&cell->root());

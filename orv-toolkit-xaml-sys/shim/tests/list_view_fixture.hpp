@@ -2,6 +2,7 @@
 // The virtualised list's test fixture: a list in the main window whose
 // callbacks record what the shim reports, and the cell-input helpers.
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -14,6 +15,7 @@
 #include "list_records.hpp"
 #include "orv/ui/menu.hpp"
 #include "orv/ui/test_control.hpp"
+#include "posting.hpp"
 #include "shim_fixture.hpp"
 
 namespace orv_toolkit_xaml_sys::shim::testing {
@@ -27,10 +29,31 @@ struct Calls {
   bool rebuild_actions = false;                // prepared rows get a "Pin" and a "Delete" action
   std::set<int32_t> refused_targets;
   std::vector<std::pair<int32_t, int32_t>> moves;  // from, to
+  // Set: relayouts are answered as the backend answers them, by a layout
+  // pass a turn later that attempts the reveal and sizes every bound cell
+  // to the height this gives its row.
+  std::function<double(int32_t row)> measured_height;
+  bool layout_pass_posted = false;
 };
 inline Calls* calls = nullptr;
 
-inline void on_relayout(ElementHandle*) { ++calls->relayouts; }
+inline void layout_pass(ElementHandle* list) {
+  calls->layout_pass_posted = false;
+  orv_winui_list_layout_reveal(list);
+  const int32_t n = orv_winui_list_cells_visible(list, nullptr, 0);
+  std::vector<OrvWinuiVisibleCell> cells(std::size_t(n), OrvWinuiVisibleCell{nullptr, -1, 0, 0, 0, 0, 0});
+  orv_winui_list_cells_visible(list, cells.data(), n);
+  for (const OrvWinuiVisibleCell& cell : cells)
+    orv_winui_list_cell_set_height(list, cell.cell, cell.generation, cell.width, calls->measured_height(cell.row));
+}
+
+inline void on_relayout(ElementHandle* list) {
+  ++calls->relayouts;
+  if (!calls->measured_height || std::exchange(calls->layout_pass_posted, true)) return;
+  run_after_ms(0, [list] {
+    if (calls) layout_pass(list);
+  });
+}
 inline void on_select(ElementHandle*, int32_t row, int32_t code) { calls->selects.emplace_back(row, code); }
 inline void on_prepare(ElementHandle* list, ElementHandle* cell, int32_t row) {
   calls->prepared.push_back(row);

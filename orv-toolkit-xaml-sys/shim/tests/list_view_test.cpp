@@ -72,6 +72,25 @@ TEST_F(ListView, TheLargestRowCountCostsNoMoreThanAShortOne) {
   EXPECT_DOUBLE_EQ(offset, 0);
 }
 
+TEST_F(ListView, FewerRowsWhileScrolledToTheEndStillFillTheViewport) {
+  make_list(200);
+  orv_winui_list_set_reveal(list, -1, 0, 0);
+  settle();
+  for (int32_t rows : {150, 60, 5}) {
+    SCOPED_TRACE(rows);
+    // The view is past the end of the shorter list until the scroll viewer
+    // pulls it back in its next layout.
+    orv_winui_list_set_length(list, rows);
+    window().update_layout();
+    settle();
+    std::set<int32_t> shown;
+    for (const auto& c : cells())
+      if (c.visible) shown.insert(c.row);
+    const int32_t first = std::max(rows - 10, 0);  // ten rows of 44 fill the 440 of the viewport
+    for (int32_t row = first; row < rows; ++row) EXPECT_TRUE(shown.contains(row)) << "row " << row << " missing";
+  }
+}
+
 TEST_F(ListView, GenerationsRiseOnBindAndRecycle) {
   make_list(100);
   const OrvWinuiVisibleCell* first = cell_for(0);
@@ -546,6 +565,28 @@ TEST_F(ListKeys, ARequestedRevealIsNoUserScrollAndEndAlignsTheLastRow) {
   settle(2000);
   EXPECT_EQ(orv_winui_list_settling(list), 0);
   EXPECT_EQ(seen.user_scrolls, 0);
+}
+
+TEST_F(ListKeys, ARevealLandsAmongRowsMeasuredAtOtherHeights) {
+  // Rows measure 30, 40 or 50 once the backend sizes them, never the 44
+  // they are bound at: scrolling to a row brings rows back that were
+  // measured before.
+  seen.measured_height = [](int32_t row) { return 30.0 + (row % 3) * 10; };
+  make_list(400);
+  for (int32_t row : {300, 120, 399, 200}) {
+    SCOPED_TRACE(row);
+    orv_winui_list_set_reveal(list, row, 1, 0);
+    int turns = 0;
+    for (; list_of(list)->reveal_row != kNoReveal && turns < 100; ++turns) loop().run_pending();
+    ASSERT_EQ(list_of(list)->reveal_row, kNoReveal) << "the reveal never lands";
+    settle();
+    const OrvWinuiVisibleCell* top = cell_for(row);
+    ASSERT_NE(top, nullptr);
+    const orv_ui::ItemsRepeater& repeater = *list_of(list)->repeater;
+    const double wanted = std::min(repeater.top_of(std::size_t(row)),
+                                   repeater.extent_height() - repeater.viewport_height());
+    EXPECT_NEAR(repeater.offset(), wanted, 0.5);
+  }
 }
 
 TEST_F(ListKeys, SettlingLastsASecondForARequestThatNeverLands) {

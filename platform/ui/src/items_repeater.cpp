@@ -88,6 +88,13 @@ double ItemsRepeater::top_of(std::size_t index) const {
 }
 
 double ItemsRepeater::height_of(std::size_t index) const { return index < count_ ? known_height(index) : 0; }
+
+std::optional<double> ItemsRepeater::realised_height(std::size_t index) const {
+  auto found = known_at_or_after(index);
+  if (found == known_.end() || found->index != index) return std::nullopt;
+  return found->height;
+}
+
 double ItemsRepeater::extent_height() const { return top_of(count_); }
 double ItemsRepeater::offset() const { return viewer_->scroll().vertical_offset; }
 double ItemsRepeater::viewport_height() const { return viewer_->scroll().viewport.height; }

@@ -6,6 +6,7 @@
 #include "flow_direction.hpp"
 #include "layout_kinds.hpp"
 #include "orv/ui/layout.hpp"
+#include "orv/ui/scroll_viewer.hpp"
 
 namespace orv_ui {
 namespace {
@@ -98,7 +99,9 @@ void arrange_scroll_viewer(Element& e, Size size) {
     s.extent = {std::max(d.width, e.child()->layout().slot.right()), std::max(d.height, e.child()->layout().slot.bottom())};
   }
   // The offsets stay within the scrollable range when content shrinks.
+  const double horizontal = s.horizontal_offset, vertical = s.vertical_offset;
   e.change_view(s.horizontal_offset, s.vertical_offset);
+  if (s.horizontal_offset != horizontal || s.vertical_offset != vertical) report_coerced_view(e);
 }
 
 }  // namespace orv_ui

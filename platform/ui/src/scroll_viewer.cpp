@@ -73,6 +73,8 @@ double horizontal_offset_moved(const Element& viewer, double rightward) {
   return is_right_to_left(viewer) ? offset - rightward : offset + rightward;
 }
 
+void report_coerced_view(Element& viewer) { post_final(viewer); }
+
 bool change_view(Element& viewer, std::optional<double> horizontal, std::optional<double> vertical,
                  std::optional<double> zoom, bool disable_animation) {
   if (viewer.kind() != Kind::scroll_viewer) return false;

@@ -44,6 +44,7 @@ TEST_F(Repeater, KnownItemsSitAtTheSumsOfTheHeightsBeforeThem) {
   for (std::size_t i = 0; i < kItems; ++i) {
     ASSERT_DOUBLE_EQ(repeater->top_of(i), tops[i]) << i;
     ASSERT_DOUBLE_EQ(repeater->height_of(i), height_of_item(i)) << i;
+    ASSERT_EQ(repeater->realised_height(i), height_of_item(i)) << i;
     ASSERT_EQ(repeater->index_at(tops[i] + 0.5), i) << i;
     ASSERT_EQ(repeater->index_at(tops[i + 1] - 0.5), i) << i;
   }
@@ -52,6 +53,26 @@ TEST_F(Repeater, KnownItemsSitAtTheSumsOfTheHeightsBeforeThem) {
   EXPECT_EQ(repeater->index_at(tops[kItems] + 100), kItems - 1);
   EXPECT_DOUBLE_EQ(repeater->top_of(kItems + 7), tops[kItems]);
   EXPECT_EQ(repeater->height_of(kItems), 0);
+}
+
+TEST_F(Repeater, FewerItemsUnderTheViewRealiseTheItemsTheViewFallsBackTo) {
+  repeater->set_item_count(300);
+  f.settle();
+  repeater->scroll_to(repeater->extent_height());
+  f.settle();
+  // The view is past the end of the shorter list until the layout pulls it
+  // back; the repeater then realises what the view shows.
+  repeater->set_item_count(100);
+  EXPECT_FALSE(repeater->realised_height(0));  // a new count knows no heights
+  f.settle();  // lays out: the view falls back
+  f.settle();  // and reports it a turn later
+  // The realised items, a run, cover the whole view.
+  const auto& realised = repeater->realised();
+  ASSERT_FALSE(realised.empty());
+  const std::size_t last = realised.rbegin()->first;
+  EXPECT_LE(repeater->top_of(realised.begin()->first), repeater->offset());
+  EXPECT_GE(repeater->top_of(last) + repeater->height_of(last), repeater->offset() + repeater->viewport_height());
+  EXPECT_EQ(realised.size(), realised.rbegin()->first - realised.begin()->first + 1);
 }
 
 TEST_F(Repeater, ItemsPastTheKnownOnesTakeTheMeanOfTheirHeights) {

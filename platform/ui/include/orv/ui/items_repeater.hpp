@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "orv/ui/element.hpp"
@@ -59,6 +60,9 @@ class ItemsRepeater : public std::enable_shared_from_this<ItemsRepeater> {
   // The top of an item in the panel, and its height (estimated if unrealised).
   double top_of(std::size_t index) const;
   double height_of(std::size_t index) const;
+  // The height the item had when it was last realised; none for an item not
+  // realised since the count was set.
+  std::optional<double> realised_height(std::size_t index) const;
   // The index whose span holds `y` (panel coordinates), clamped.
   std::size_t index_at(double y) const;
 

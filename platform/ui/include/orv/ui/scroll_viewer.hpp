@@ -21,6 +21,11 @@ inline constexpr double kViewAnimationMs = 250;
 bool change_view(Element& viewer, std::optional<double> horizontal, std::optional<double> vertical,
                  std::optional<double> zoom, bool disable_animation);
 
+// Reports a view that the viewer's own layout moved, its content having
+// shrunk under the offset: the final view_changed on a later turn, as after
+// any other move, so that what follows the view learns where it now is.
+void report_coerced_view(Element& viewer);
+
 // The furthest each offset can go at the current zoom.
 double scrollable_width(const Element& viewer);
 double scrollable_height(const Element& viewer);
