@@ -46,8 +46,9 @@ void post_reveal(Element list, std::uint64_t serial, std::optional<std::uint64_t
       const auto it = lists->find(list);
       if (it == lists->end()) return;
       NativeList& entry = it->second;
-      if (entry.pending_reveals > 0) --entry.pending_reveals;
+      // A list made on the same element since counts only its own reveals.
       if (entry.serial != serial) return;
+      if (entry.pending_reveals > 0) --entry.pending_reveals;
     }
     const std::int32_t target =
         row ? static_cast<std::int32_t>(std::min<std::uint64_t>(*row, INT32_MAX)) : -1;

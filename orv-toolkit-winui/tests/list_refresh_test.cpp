@@ -246,6 +246,23 @@ TEST_F(ListRefresh, RevealsWaitForTheirTurnAndDieWithTheList) {
   list = nullptr;
 }
 
+// The shim may hand a disposed list's address to the next list: the old
+// list's reveal must not count off the new one's, or the new list reads
+// as idle while its own reveal still waits.
+TEST_F(ListRefresh, ARevealOfADisposedListLeavesTheNextListOnItsElementBusy) {
+  update(ListScrollTo{70});
+  dispose_list(list);
+  std::optional<bool> busy_between;
+  post_call([&] { busy_between = lists_busy(std::chrono::steady_clock::now()); });
+  shim.answer("orv_winui_list_new", list);
+  ASSERT_EQ(create_list(), list);
+  EXPECT_TRUE(backend.scroll_list(handle_of(list), ListScrollRequest{true, 3, false, 1}));
+  shim.run_posted();
+  EXPECT_EQ(busy_between, true);
+  EXPECT_FALSE(lists_busy(std::chrono::steady_clock::now()));
+  EXPECT_EQ(shim.count("orv_winui_list_set_reveal"), 1u);  // only the new list's
+}
+
 TEST_F(ListRefresh, PendingRefreshHoldsUpIdlenessForASecondOnly) {
   const auto now = std::chrono::steady_clock::now();
   EXPECT_FALSE(lists_busy(now));
