@@ -21,7 +21,7 @@ namespace {
 using orv_reactive::Signal;
 using testing::on_fresh_thread;
 using testing::PieceHarness;
-using Path = Signal<std::vector<Town>>;
+using TownPath = Signal<std::vector<Town>>;
 using Built = std::shared_ptr<std::vector<std::string>>;
 
 // What routing may change.
@@ -50,7 +50,7 @@ CoverPiece routed_cover(Presented presented, Built built) {
   return cover;
 }
 
-NavPiece<Town> towns(Path path, Built built, std::function<AnyPiece(const Town&)> extra = nullptr) {
+NavPiece<Town> towns(TownPath path, Built built, std::function<AnyPiece(const Town&)> extra = nullptr) {
   return town_navigation("Towns", std::move(path))
       .screen([built, extra](const Town& p) -> AnyPiece {
         AnyPiece page = logged(built, "page " + NavRouteTraits<Town>::path(p));
@@ -67,7 +67,7 @@ bool route(std::string_view url) {
 }
 
 // City 1 was shown, then City 2 pushed onto it.
-Path pushed_path() { return Path::create({{Town::City, 1}, {Town::City, 2}}); }
+TownPath pushed_path() { return TownPath::create({{Town::City, 1}, {Town::City, 2}}); }
 
 TEST(ShownRoute, EveryRouterKindKeepsTheRouteItShowsAndGoesToAnother) {
   enum class Build { Split, Stack, Tabs, Cover, CoverOnAPage };
@@ -90,7 +90,7 @@ TEST(ShownRoute, EveryRouterKindKeepsTheRouteItShowsAndGoesToAnother) {
       PieceHarness h;
       h.backend->set_capability(orv_core::Cap::NavTabs, orv_core::Support::Supported);
       auto built = std::make_shared<std::vector<std::string>>();
-      const Path path = pushed_path();
+      const TownPath path = pushed_path();
       const Presented presented = Presented::create(std::string("sheet"));
       switch (c.build) {
         case Build::Split: h.build(towns(path, built).style(NavStyle::Sidebar)); break;
