@@ -116,6 +116,9 @@ TEST(SymbolPlacement, OrderAndCollisionDecideWhichLabelsAreShown) {
       {"a text that ignores placement leaves its room to later labels",
        label_layer("low", R"("beta")") + "," + label_layer("high", R"("alpha")", R"(, "text-ignore-placement": true)"),
        {"beta", "alpha"}, 0},
+      {"a padding or line height that is not a number takes its least value, and the label shows",
+       label_layer("names", R"("gamma")", R"(, "text-padding": ["/", 0, 0], "text-line-height": ["/", 0, 0])"),
+       {"gamma"}, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

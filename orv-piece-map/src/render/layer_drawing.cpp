@@ -137,7 +137,7 @@ bool TilePainter::line(const style::LineProperties& p, const mvt::TileFeature& f
   std::uint8_t join = line_join(p.line_join.evaluate_string(ctx));
   if (join == 1 && width < 2.5) join = 2;  // a round join this thin reads as a bevel
   style.join = static_cast<orv_spec::LineJoin>(join);
-  style.miter_limit = std::max(p.line_miter_limit.evaluate_number(ctx), 1.0);
+  style.miter_limit = std::fmax(p.line_miter_limit.evaluate_number(ctx), 1.0);  // NaN gives 1
   stroke(list, rings_to_path(rings.rings, closed), color, std::move(style));
   return true;
 }

@@ -55,7 +55,9 @@ std::optional<TextLabel> text_of(const Layer& layer, const EvaluationContext& ct
   else if (transform == "lowercase") t = expression::unicode::to_lower(t);
   if (t.empty()) return std::nullopt;
   TextLabel label;
-  label.size = std::max(p.text_size.evaluate_number(ctx), 1.0);
+  // fmax: a NaN (0/0 in a feature's numbers) takes the floor instead of
+  // making every box NaN, which no placement test would ever pass.
+  label.size = std::fmax(p.text_size.evaluate_number(ctx), 1.0);
   const auto fonts = p.text_font.evaluate_string_array(ctx);
   label.font = render::font_from_name(fonts.empty() ? std::nullopt : std::optional<std::string_view>(fonts[0]));
   const auto width = [&](std::string_view text) { return measurer(text, label.size, label.font).layout_width; };
@@ -65,7 +67,7 @@ std::optional<TextLabel> text_of(const Layer& layer, const EvaluationContext& ct
   if (label.lines.empty()) return std::nullopt;
   double measured = measurer(label.lines[0], label.size, label.font).layout_height;
   if (std::isnan(measured)) measured = label.size;
-  label.line_height = std::max(p.text_line_height.evaluate_number(ctx), 0.5) * std::max(measured, label.size) / 1.2;
+  label.line_height = std::fmax(p.text_line_height.evaluate_number(ctx), 0.5) * std::max(measured, label.size) / 1.2;
   for (const std::string& line : label.lines) {
     const double w = width(line);
     if (!std::isnan(w)) label.block_width = std::max(label.block_width, w);
@@ -99,7 +101,7 @@ std::optional<IconLabel> icon_of(const Layer& layer, const EvaluationContext& ct
   icon.offset = {shift[0] + nth(offset, 0) * z, shift[1] + nth(offset, 1) * z};
   icon.rotation = p.icon_rotate.evaluate_number(ctx) * kDegrees;
   icon.opacity = p.icon_opacity.evaluate_number(ctx);
-  icon.padding = std::max(p.icon_padding.evaluate_number(ctx), 0.0);
+  icon.padding = std::fmax(p.icon_padding.evaluate_number(ctx), 0.0);
   icon.line_aligned = layer.line_placement && p.icon_rotation_alignment.evaluate_string(ctx) != "viewport";
   icon.source = {image->x, image->y, image->width, image->height};
   return icon;
@@ -211,7 +213,7 @@ std::vector<SymbolInstance> build_symbol_instances(const SymbolLayoutInput& inpu
                     line_placement,
                     p->symbol_spacing.evaluate_number(ctx),
                     p->text_max_angle.evaluate_number(ctx) * kDegrees,
-                    std::max(p->text_padding.evaluate_number(ctx), 0.0),
+                    std::fmax(p->text_padding.evaluate_number(ctx), 0.0),
                     line_placement && p->text_rotation_alignment.evaluate_string(ctx) != "viewport",
                     {p->text_allow_overlap.evaluate_bool(ctx), p->text_ignore_placement.evaluate_bool(ctx),
                      p->text_optional.evaluate_bool(ctx), p->icon_allow_overlap.evaluate_bool(ctx),

@@ -144,6 +144,7 @@ TEST(DrawStyleLayers, LineStylesFromTheirProperties) {
       {R"("line-width": 2.5, "line-join": "round", "line-cap": "square")", "width 2.5 miter 2 cap 2 join 1"},
       {R"("line-width": 3, "line-dasharray": [2, 1])", "width 3 miter 2 cap 0 join 0 dashes 6,3"},
       {R"("line-width": 3, "line-dasharray": [0, 0], "line-miter-limit": 0.2)", "width 3 miter 1 cap 0 join 0"},
+      {R"("line-width": 3, "line-miter-limit": ["/", 0, 0])", "width 3 miter 1 cap 0 join 0"},
       {R"("line-width": 0)", ""},
   };
   for (const Case& c : cases) {

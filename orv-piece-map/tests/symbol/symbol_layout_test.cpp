@@ -107,6 +107,31 @@ TEST(SymbolLayout, IconsAreSizedByTheirPixelRatio) {
   }
 }
 
+TEST(SymbolLayout, ANotANumberSizeHeightOrPaddingTakesItsLeastValue) {
+  // 0/0 stands for a number a feature's data can make: NaN must not carry
+  // into the boxes, where it would keep the label from ever being placed.
+  struct Case {
+    std::string layout;
+    double size, line_height, text_padding, icon_padding;
+  };
+  const Case cases[] = {
+      {R"("text-size": ["/", 0, 0])", 1, 1.2, 2, 2},
+      {R"("text-size": 10, "text-line-height": ["/", 0, 0])", 10, 5, 2, 2},
+      {R"("text-size": 10, "text-padding": ["/", 0, 0])", 10, 12, 0, 2},
+      {R"("text-size": 10, "icon-padding": ["/", 0, 0])", 10, 12, 2, 0},
+  };
+  for (const Case& c : cases) {
+    const auto instances =
+        Layout(R"("layout": {"text-field": "Kyoto", "icon-image": "pin", )" + c.layout + "}", {kPoint}).build();
+    ASSERT_EQ(instances.size(), 1u) << c.layout;
+    ASSERT_TRUE(instances[0].text && instances[0].icon) << c.layout;
+    EXPECT_EQ(instances[0].text->size, c.size) << c.layout;
+    EXPECT_DOUBLE_EQ(instances[0].text->line_height, c.line_height) << c.layout;
+    EXPECT_EQ(instances[0].text->padding, c.text_padding) << c.layout;
+    EXPECT_EQ(instances[0].icon->padding, c.icon_padding) << c.layout;
+  }
+}
+
 TEST(SymbolLayout, AnchorsFollowPlacementAndGeometry) {
   const FixtureFeature polygon{"Park", 3, {{{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {{100, 100}, {300, 100}, {300, 200}, {100, 200}}}};
   const FixtureFeature points{"Stops", 1, {{{10, 20}}, {{30, 40}}}};
