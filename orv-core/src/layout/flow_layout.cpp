@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "orv/base/quotient.hpp"
 #include "orv/core/layout/stack_flow.hpp"
 
 namespace orv_core::layout {
@@ -78,8 +79,12 @@ void grid_rows(LayoutCx& cx, double spacing, std::optional<double> width, Childr
   for (const Size& s : out.sizes) cell = std::fmax(cell, s.width);
   std::uint64_t columns = n;
   if (width) {
-    // k cells of the widest width and k - 1 gaps fit in the width.
-    if (cell > 0) columns = std::max<std::uint64_t>(1, column_count((spacing + *width) / (cell + spacing)));
+    // k cells of the widest width and k - 1 gaps fit in the width. A
+    // negative spacing may cancel the cell width: no room is taken per
+    // column then, and the count saturates.
+    if (cell > 0)
+      columns = std::max<std::uint64_t>(
+          1, column_count(orv::number::quotient(spacing + *width, cell + spacing)));
     bool expands = false;
     for (NodeId child : children) expands = expands || cx.child_traits(child).expand_width;
     const double k = static_cast<double>(columns);

@@ -197,6 +197,11 @@ TEST(StackFlowLayouts, EdgeCaseNumbers) {
       {"grid of zero widths: one column per child, one row", 10, [](LayoutFixture& f) {
          return f.measure(flow_of(f, widths({0, 0, 0, 0}), true), {100, std::nullopt}).height;
        }},
+      {"grid whose negative spacing cancels the cell width: one row", 10, [](LayoutFixture& f) {
+         NodeId grid = f.node(kDetached, flow_layout({-30, 0, 0, true}));
+         f.probe(grid, {30, 10}), f.probe(grid, {30, 10}), f.probe(grid, {30, 10});
+         return f.measure(grid, {100, std::nullopt}).height;
+       }},
       {"flow without a width: sum of widths and spacing", 110, [](LayoutFixture& f) {
          return f.measure(flow_of(f, widths({40, 40, 10})), {}).width;
        }},
