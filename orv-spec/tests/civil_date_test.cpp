@@ -52,6 +52,16 @@ TEST(OrvCivilDate, DayCountsMapToProlepticGregorianDates) {
   EXPECT_EQ(OrvCivilDate::from_days_since_epoch(2932896), (OrvCivilDate{9999, 12, 31}));
 }
 
+TEST(OrvCivilDate, DatesMapBackToTheirDayCounts) {
+  struct Case {
+    OrvCivilDate date;
+    std::int64_t days;
+  };
+  const Case kCases[] = {{{1970, 1, 1}, 0},      {{1969, 12, 31}, -1},   {{2000, 3, 1}, 11017},
+                         {{2000, 2, 29}, 11016}, {{1, 1, 1}, -719162},   {{-1, 12, 31}, -719529}};
+  for (const Case& c : kCases) EXPECT_EQ(c.date.days_since_epoch(), c.days) << c.date.fmt();
+}
+
 TEST(OrvCivilDate, CurrentFollowsTheLocalTimeZone) {
   // Far east and far west of UTC the local date differs by a day for most of
   // every day; both must equal what the C library says for "now". The zones

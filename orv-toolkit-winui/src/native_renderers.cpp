@@ -207,16 +207,6 @@ orv_spec::Renderer timepicker_renderer() {
       datetime_measure);
 }
 
-std::int64_t days_since_epoch(const orv_spec::OrvCivilDate& date) {
-  const std::int64_t y = date.month <= 2 ? std::int64_t{date.year} - 1 : date.year;
-  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const std::int64_t year_of_era = y - era * 400;
-  const std::int64_t month = date.month > 2 ? date.month - 3 : date.month + 9;
-  const std::int64_t day_of_year = (153 * month + 2) / 5 + date.day - 1;
-  const std::int64_t day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
-  return era * 146097 + day_of_era - 719468;
-}
-
 std::string color_text(double red, double green, double blue, double alpha) {
   std::string text;
   for (const double channel : {red, green, blue, alpha}) {
@@ -254,7 +244,7 @@ extern "C" void datepicker_on_change(std::uint64_t context, std::int32_t year, s
     if (!date) return;  // no such day: nothing to report
     emit_native_event(context,
                       native_event(kind::custom, tree::CustomEvent{{}, "datepicker:value",
-                                                                   static_cast<double>(days_since_epoch(*date))}));
+                                                                   static_cast<double>(date->days_since_epoch())}));
   });
 }
 

@@ -35,16 +35,6 @@ class NativeRenderers : public ::testing::Test, public testing::WinuiFixture {
   std::vector<orv_core::NativeHandle> views;
 };
 
-TEST_F(NativeRenderers, DayNumbers) {
-  struct Case {
-    orv_spec::OrvCivilDate date;
-    std::int64_t days;
-  };
-  const Case kCases[] = {{{1970, 1, 1}, 0},      {{1969, 12, 31}, -1},   {{2000, 3, 1}, 11017},
-                         {{2000, 2, 29}, 11016}, {{1, 1, 1}, -719162},   {{-1, 12, 31}, -719529}};
-  for (const Case& c : kCases) EXPECT_EQ(days_since_epoch(c.date), c.days) << c.date.fmt();
-}
-
 TEST_F(NativeRenderers, DatePickerControlAndPickedDates) {
   tree::DatePickerProps props;
   props.style = 2;

@@ -6,30 +6,11 @@
 
 namespace orv_travel {
 
-namespace {
-
-// Days from 1970-01-01, on eras of 400 years (146097 days) whose years
-// begin on 1 March, so the leap day closes each year.
-constexpr std::int64_t days_from_civil(const OrvCivilDate& date) {
-  const std::int64_t year = static_cast<std::int64_t>(date.year) - (date.month <= 2 ? 1 : 0);
-  const std::int64_t era = (year >= 0 ? year : year - 399) / 400;
-  const std::int64_t year_of_era = year - era * 400;
-  const std::int64_t month = date.month;
-  const std::int64_t day_of_year = (153 * (month > 2 ? month - 3 : month + 9) + 2) / 5 + date.day - 1;
-  const std::int64_t day_of_era = year_of_era * 365 + year_of_era / 4 - year_of_era / 100 + day_of_year;
-  return era * 146097 + day_of_era - 719468;
-}
-
-// The first and the last day whose year fits in 32 bits.
-constexpr std::int64_t kFirstDay = days_from_civil({std::numeric_limits<std::int32_t>::min(), 1, 1});
-constexpr std::int64_t kLastDay = days_from_civil({std::numeric_limits<std::int32_t>::max(), 12, 31});
-
-}  // namespace
-
 OrvCivilDate add_days(OrvCivilDate date, std::int64_t days) {
-  const std::int64_t start = days_from_civil(date);
-  const std::int64_t room_up = kLastDay - start;
-  const std::int64_t room_down = kFirstDay - start;
+  // A stay stops at the calendar's ends rather than wrapping round.
+  const std::int64_t start = date.days_since_epoch();
+  const std::int64_t room_up = orv_spec::kLastCivilDay - start;
+  const std::int64_t room_down = orv_spec::kFirstCivilDay - start;
   return OrvCivilDate::from_days_since_epoch(start + std::clamp(days, room_down, room_up));
 }
 

@@ -24,8 +24,8 @@ OrvCivilDate date_from_day_count(double days) {
   // The day counts of the first and the last date whose year the date holds:
   // a wild number from a renderer stops at the calendar's end instead of
   // wrapping round to a year on the other side.
-  constexpr double first_day = -784353015833.0;  // -2147483648-01-01
-  constexpr double last_day = 784351576776.0;    // 2147483647-12-31
+  constexpr auto first_day = static_cast<double>(orv_spec::kFirstCivilDay);
+  constexpr auto last_day = static_cast<double>(orv_spec::kLastCivilDay);
   if (std::isnan(days)) days = 0;
   days = std::trunc(std::fmax(first_day, std::fmin(last_day, days)));
   return OrvCivilDate::from_days_since_epoch(static_cast<std::int64_t>(days));

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <string>
 
-#include "orv/spec/civil_date.hpp"
 #include "orv/spec/renderer.hpp"
 
 namespace orv_toolkit_winui {
@@ -21,8 +20,6 @@ orv_spec::Renderer combobox_renderer();
 orv_spec::Renderer datepicker_renderer();
 orv_spec::Renderer timepicker_renderer();
 
-// Days from 1970-01-01 to the date, negative before it (proleptic Gregorian).
-std::int64_t days_since_epoch(const orv_spec::OrvCivilDate& date);
 // The colour picker's event text: the four channels in the shortest form
 // that reads back the same, without exponent ("1 0 0.5 1").
 std::string color_text(double red, double green, double blue, double alpha);
