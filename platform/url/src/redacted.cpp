@@ -13,8 +13,9 @@ bool is_url_slash(char c) { return c == '/' || c == '\\'; }
 // Where the authority of `url` begins, as the parser finds it, and whether
 // "\\" ends it there: a special scheme's authority follows "scheme:" and any
 // run of "/" and "\\" (none, one or several); other texts have one after
-// "://", or after a leading run of two slashes or more (a scheme-relative
-// reference, where "\\" counts only against a special base).
+// a "://" before any "?" or "#", or after a leading run of two slashes or
+// more (a scheme-relative reference, where "\\" counts only against a
+// special base).
 struct AuthorityStart {
   std::size_t at = std::string_view::npos;
   bool backslash_ends = false;
@@ -32,7 +33,10 @@ AuthorityStart redacted_authority_start(std::string_view url) {
     for (char& c : scheme) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
     if (is_special_scheme(scheme)) return {after_slashes(colon + 1), true};
   }
-  if (const std::size_t scheme = url.find("://"); scheme != std::string_view::npos) {
+  // A "://" inside a query value or a fragment (a return address) begins
+  // no authority.
+  const std::string_view before_query = url.substr(0, url.find_first_of("?#", begin));
+  if (const std::size_t scheme = before_query.find("://"); scheme != std::string_view::npos) {
     return {scheme + 3, false};
   }
   if (const std::size_t start = after_slashes(begin); start >= begin + 2) {

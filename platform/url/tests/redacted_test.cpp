@@ -40,6 +40,11 @@ TEST(Redacted, UserInfoQueryValuesAndFragmentsAreHidden) {
       {"http:u:secret@exa mple/", "http:exa mple/"},
       {"ftp://u:p@a.example", "ftp://a.example"},
       {"not a url?key=secret", "not a url?key=***"},
+      // A "://" inside a query value or a fragment begins no authority.
+      {"tiles.test/style.json?key=SECRET&next=https://b/", "tiles.test/style.json?key=***&next=***"},
+      {"orv-travel:open?token=SECRET&return=https://b/", "orv-travel:open?token=***&return=***"},
+      {"/api?access_token=SECRET&redirect_uri=https://u:p@app/cb", "/api?access_token=***&redirect_uri=***"},
+      {"mailto:a@b#SECRET://x", "mailto:a@b#***"},
       {"", ""},
   };
   for (const auto& [url, shown] : cases) EXPECT_EQ(redacted(url), shown) << url;
