@@ -16,6 +16,7 @@
 #include <unicode/timezone.h>
 #include <unicode/uchar.h>
 
+#include "orv/base/civil_days.hpp"
 #include "orv/base/utf8.hpp"
 #include "orv/localization/fluent_functions.hpp"
 
@@ -25,40 +26,6 @@ namespace {
 constexpr std::int64_t kSecondsPerDay = 86400;
 constexpr std::int32_t kFirstLocaleYear = 1;
 constexpr std::int32_t kLastLocaleYear = 9999;
-
-bool is_leap(std::int64_t year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-int days_in_month(std::int64_t year, int month) {
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && is_leap(year) ? 29 : kDays[month - 1];
-}
-
-// Proleptic Gregorian calendar <-> days since 1970-01-01.
-std::int64_t days_from_civil(std::int64_t y, int m, int d) {
-  y -= m <= 2;
-  std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-  std::int64_t yoe = y - era * 400;
-  std::int64_t doy = (153 * (m + (m > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-  std::int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + doe - 719468;
-}
-
-struct Civil {
-  std::int64_t year;
-  int month, day;
-};
-
-Civil civil_from_days(std::int64_t z) {
-  z += 719468;
-  std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  std::int64_t doe = z - era * 146097;
-  std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  std::int64_t mp = (5 * doy + 2) / 153;
-  int day = static_cast<int>(doy - (153 * mp + 2) / 5 + 1);
-  int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
-  return {yoe + era * 400 + (month <= 2), month, day};
-}
 
 bool all_digits(std::string_view text, std::size_t size) {
   return text.size() == size && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -188,7 +155,7 @@ FluentValue datetime_function(std::span<const FluentValue> positional, const Flu
       second_of_day += kSecondsPerDay;
       --days;
     }
-    Civil civil = civil_from_days(days);
+    const orv::civil::Date civil = orv::civil::date_from_days(days);
     // A year that does not fit the date's field cannot be shown; the
     // number stays as it was given.
     if (civil.year < std::numeric_limits<std::int32_t>::min() || civil.year > std::numeric_limits<std::int32_t>::max())
@@ -225,7 +192,7 @@ std::string FluentDateTime::format_plain() const {
 std::string FluentDateTime::format(orv::fluent::Memo& memo) const {
   IsoDate day = date.value_or(IsoDate{1970, 1, 1});
   IsoTime clock = time.value_or(IsoTime{0, 0, 0});
-  if (day.month < 1 || day.month > 12 || day.day < 1 || day.day > days_in_month(day.year, day.month) ||
+  if (day.month < 1 || day.month > 12 || day.day < 1 || day.day > orv::civil::days_in_month(day.year, day.month) ||
       clock.hour > 23 || clock.minute > 59 || clock.second > 60)
     return format_plain();
   // The locale data is trusted with the four-digit years only: it writes a
@@ -238,7 +205,7 @@ std::string FluentDateTime::format(orv::fluent::Memo& memo) const {
       key, [&] { return make_date_format(memo.language_tag(), date_style, time_style); },
       [&](icu::DateFormat* formatter) {
         if (!formatter) return format_plain();
-        double seconds = static_cast<double>(days_from_civil(day.year, day.month, day.day)) * kSecondsPerDay +
+        double seconds = static_cast<double>(orv::civil::days_from_date(day.year, day.month, day.day)) * kSecondsPerDay +
                          clock.hour * 3600 + clock.minute * 60 + clock.second;
         icu::UnicodeString text;
         formatter->format(seconds * 1000.0, text);

@@ -24,19 +24,9 @@ std::uint32_t digits_value(std::string_view text) {
 
 }  // namespace
 
-bool is_leap_year(std::int32_t year) {
-  return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-}
-
-std::uint8_t days_in_month(std::int32_t year, std::uint8_t month) {
-  constexpr std::uint8_t kLengths[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  if (month < 1 || month > 12) return 0;
-  return month == 2 && is_leap_year(year) ? 29 : kLengths[month - 1];
-}
-
 std::optional<OrvCivilDate> OrvCivilDate::make(std::int32_t year, std::uint32_t month, std::uint32_t day) {
   if (month < 1 || month > 12) return std::nullopt;
-  if (day < 1 || day > days_in_month(year, static_cast<std::uint8_t>(month))) return std::nullopt;
+  if (day < 1 || day > orv::civil::days_in_month(year, month)) return std::nullopt;
   return OrvCivilDate{year, static_cast<std::uint8_t>(month), static_cast<std::uint8_t>(day)};
 }
 
@@ -48,19 +38,9 @@ std::optional<OrvCivilDate> OrvCivilDate::parse(std::string_view text) {
 }
 
 OrvCivilDate OrvCivilDate::from_days_since_epoch(std::int64_t days) {
-  // Eras of 400 years (146097 days) with years that begin on 1 March, so the
-  // leap day falls at the end of each year.
-  const std::int64_t z = days + 719468;
-  const std::int64_t era = orv::number::floor_quotient(z, 146097);
-  const std::int64_t day_of_era = z - era * 146097;
-  const std::int64_t year_of_era =
-      (day_of_era - day_of_era / 1460 + day_of_era / 36524 - day_of_era / 146096) / 365;
-  const std::int64_t day_of_year = day_of_era - (365 * year_of_era + year_of_era / 4 - year_of_era / 100);
-  const std::int64_t shifted_month = (5 * day_of_year + 2) / 153;
-  const std::int64_t day = day_of_year - (153 * shifted_month + 2) / 5 + 1;
-  const std::int64_t month = shifted_month < 10 ? shifted_month + 3 : shifted_month - 9;
-  const std::int64_t year = year_of_era + era * 400 + (month <= 2 ? 1 : 0);
-  return {static_cast<std::int32_t>(year), static_cast<std::uint8_t>(month), static_cast<std::uint8_t>(day)};
+  const orv::civil::Date date = orv::civil::date_from_days(days);
+  return {static_cast<std::int32_t>(date.year), static_cast<std::uint8_t>(date.month),
+          static_cast<std::uint8_t>(date.day)};
 }
 
 OrvCivilDate OrvCivilDate::current() {

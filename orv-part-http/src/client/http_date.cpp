@@ -8,6 +8,7 @@
 #include <optional>
 #include <string_view>
 
+#include "orv/base/civil_days.hpp"
 #include "orv/http/client/cookie.hpp"
 #include "text.hpp"
 
@@ -93,34 +94,6 @@ std::optional<Fields> read_rfc850(std::string_view s) {
   return Fields{*weekday, s.substr(p + 5, 3), *day, year, s.substr(p + 12, 8)};
 }
 
-// Days since 1970-01-01 of a proleptic Gregorian date (month 1..12).
-std::int64_t days_from_civil(std::int64_t y, unsigned m, unsigned d) {
-  y -= m <= 2;
-  const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-  const unsigned yoe = static_cast<unsigned>(y - era * 400);
-  const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-  const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-  return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
-}
-
-struct Civil {
-  std::int64_t year;
-  unsigned month;
-  unsigned day;
-};
-
-Civil civil_from_days(std::int64_t z) {
-  z += 719468;
-  const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-  const unsigned doe = static_cast<unsigned>(z - era * 146097);
-  const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-  const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-  const unsigned mp = (5 * doy + 2) / 153;
-  const unsigned d = doy - (153 * mp + 2) / 5 + 1;
-  const unsigned m = mp < 10 ? mp + 3 : mp - 9;
-  return {static_cast<std::int64_t>(yoe) + era * 400 + (m <= 2), m, d};
-}
-
 std::optional<WallTime> to_time(const Fields& f) {
   unsigned month = 0;
   for (std::size_t i = 0; i < kMonths.size(); ++i) {
@@ -133,8 +106,8 @@ std::optional<WallTime> to_time(const Fields& f) {
   if (!hour || !minute || !second) return std::nullopt;
   if (f.year < 1970 || f.day < 1 || *hour > 23 || *minute > 59 || *second > 59) return std::nullopt;
 
-  const std::int64_t days = days_from_civil(f.year, month, static_cast<unsigned>(f.day));
-  const Civil back = civil_from_days(days);
+  const std::int64_t days = orv::civil::days_from_date(f.year, month, static_cast<unsigned>(f.day));
+  const orv::civil::Date back = orv::civil::date_from_days(days);
   if (back.year != f.year || back.month != month || back.day != static_cast<unsigned>(f.day)) {
     return std::nullopt;
   }
