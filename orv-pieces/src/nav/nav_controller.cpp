@@ -123,7 +123,12 @@ void build_page_content(NavController& c, const RouteKey& key, NavMode mode, con
 }
 
 void open_path(NavController& c, const RouteKey& key, bool may_hold) {
-  if (c.current_path == key) return;
+  if (c.current_path == key) {
+    // Back on the page that stayed on screen: its row is selected again.
+    if (std::exchange(c.shown_row_cleared, false)) select(c, nav_route_position(*c.routes, key));
+    return;
+  }
+  c.shown_row_cleared = false;
   const NavMode mode = c.context.layout->mode;
   const bool gate_live = mode == NavMode::Stack && c.second_page_noted && c.gate.has_value();
 
@@ -145,6 +150,7 @@ void open_path(NavController& c, const RouteKey& key, bool may_hold) {
   const std::optional<std::size_t> position = nav_route_position(*c.routes, key);
   if (!position) {
     select(c, std::nullopt);
+    c.shown_row_cleared = c.current_path.has_value();
     return;
   }
   const std::optional<RouteKey> shown = c.current_path;

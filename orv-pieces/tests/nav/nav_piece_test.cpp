@@ -147,6 +147,37 @@ TEST(NavPiece, SelectingTheDefaultRowEmptiesThePathAndAnUnknownKeyKeepsThePage) 
   });
 }
 
+// The page that a key naming no destination left on screen gets its row
+// back when its route returns, however it returns.
+TEST(NavPiece, ThePageAnUnknownKeyKeptIsSelectedAgainWhenItsRouteReturns) {
+  const std::vector<std::pair<const char*, std::function<void(Path)>>> returns{
+      {"the path is written",
+       [](Path path) { PieceHarness::write(path, std::vector<TripRoute>{{TripRoute::City, 2}}); }},
+      {"a link is routed",
+       [](Path) { orv_reactive::batch([] { EXPECT_TRUE(orv_core::nav::route_url("city-2")); }); }},
+  };
+  for (const auto& [how, back] : returns) {
+    on_fresh_thread([how = how, back = back] {
+      PieceHarness h;
+      auto path = Path::create({{TripRoute::City, 2}});
+      const NodeId nav = h.build(four_destinations(path));
+      const NodeId menu = *shell::tree_find_element({"nav_menu"});
+      const NodeId shown = pages_of(h, nav).back();
+      const auto last_selection = [&] {
+        const auto updates = h.updates_of<tree::NavMenuUpdate>(menu);
+        const auto* selection =
+            updates.empty() ? nullptr : std::get_if<tree::NavMenuUpdate::Selection>(&updates.back().change);
+        return selection ? selection->index : std::optional<std::int64_t>(-1);
+      };
+      PieceHarness::write(path, std::vector<TripRoute>{{TripRoute::City, 99}});
+      EXPECT_EQ(last_selection(), std::nullopt) << how;
+      back(path);
+      EXPECT_EQ(pages_of(h, nav).back(), shown) << how << ": the page is kept, not built again";
+      EXPECT_EQ(last_selection(), 2) << how << ": its row is selected again";
+    });
+  }
+}
+
 TEST(NavPiece, TheShownPagesHeaderFollowsItsComputedTitleWhileThePageLives) {
   on_fresh_thread([] {
     PieceHarness h;

@@ -50,6 +50,9 @@ struct NavController {
   std::function<void(const RouteKey&)> set_route;
   // While held: the route shown before the held one.
   std::optional<RouteKey> held_from;
+  // The page of `current_path` is on screen with no row selected: a key
+  // naming no destination cleared the selection and kept the page.
+  bool shown_row_cleared = false;
 };
 
 // Opens the route `key` names; the empty key deselects. A key that names no
