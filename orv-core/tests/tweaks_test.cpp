@@ -36,6 +36,36 @@ TEST_F(Tweaks, ReenablingAContainerKeepsItsStillDisabledControlsOff) {
   EXPECT_TRUE(tree->is_disabled(area));
 }
 
+// A control that joins a disabled container after it was disabled is as
+// disabled as those it held then, whichever way it joins, and comes back
+// with them.
+TEST_F(Tweaks, ControlsJoiningADisabledContainerAreDisabledLikeThoseItHeld) {
+  NodeId box = group(root);
+  NodeId before = view(box, "orv.text_area");
+  NodeId elsewhere = group(root);
+  NodeId moving = view(elsewhere, "orv.date_picker");
+  tree->set_enabled(box, false);
+
+  NodeId appended = view(box, "orv.text_area");
+  NodeId wrapper = make("orv.container", false);
+  NodeId wrapped = make("orv.stepper", true);
+  tree->append_child(wrapper, wrapped);
+  tree->insert_child(box, wrapper, 0);
+  NodeId nested_box = group(box);
+  NodeId nested = view(nested_box, "orv.list");
+  ASSERT_TRUE(tree->move_node(moving, box));
+
+  const std::pair<std::string_view, NodeId> joined[] = {
+      {"there before", before}, {"appended", appended}, {"inside an inserted wrapper", wrapped},
+      {"under a nested group", nested}, {"moved in", moving}};
+  for (const auto& [how, id] : joined) {
+    EXPECT_TRUE(tree->is_disabled(id)) << how;
+    EXPECT_FALSE(fake->view(handle(id)).enabled) << how;
+  }
+  tree->set_enabled(box, true);
+  for (const auto& [how, id] : joined) EXPECT_TRUE(fake->view(handle(id)).enabled) << how;
+}
+
 TEST_F(Tweaks, SecureRebuildMovesTheNodeToTheNewViewAndWarnsWhenTweaked) {
   orv::testing::LogCapture log;
   NodeId field = view(root, "orv.text_field");

@@ -72,7 +72,15 @@ void Tree::attach(NodeId parent, NodeId child, std::size_t position) {
   p->children.insert(p->children.begin() + static_cast<std::ptrdiff_t>(position), child);
   c->parent = parent;
 
-  if (!disabled_.empty() && in_disabled_path(child)) push_enabled_state(child);
+  if (!disabled_.empty() && in_disabled_path(child)) {
+    // Views joining a disabled subtree are switched off as those it held
+    // were when it was disabled; only the built-in kinds would be through
+    // their props, which leaves a text area or a picker usable.
+    if (in_disabled_path(parent))
+      for (NodeId top : c->native_view ? std::vector<NodeId>{child} : collect_native_tops(child))
+        backend_->set_enabled(*node(top)->native_view, child, false);
+    push_enabled_state(child);
+  }
 
   if (auto ancestor = native_ancestor(child)) {
     TreeNode* a = node(*ancestor);
