@@ -470,6 +470,8 @@ std::size_t decoded_bytes(const LayerStorage& s) {
 }
 
 Result<TileLayer> decode_layer(std::span<const std::uint8_t> bytes, LayerScratch& scratch, TileBudget& budget) {
+  // An empty layer takes four bytes of tile and some two hundred decoded.
+  if (!budget.take(sizeof(TileLayer) + sizeof(LayerStorage))) return std::unexpected(too_large());
   WireReader reader(bytes);
   TileLayer layer;
   auto storage = acquire_layer_storage();
@@ -483,6 +485,7 @@ Result<TileLayer> decode_layer(std::span<const std::uint8_t> bytes, LayerScratch
       ORV_MVT_TRY(raw, reader.read_length_delimited());
       if (field == 1) {
         ORV_MVT_TRY(text, owned_utf8(*raw, "layer name"));
+        if (!budget.take(text->size())) return std::unexpected(too_large());
         name = std::move(*text);
       } else if (field == 2) {
         if (scratch.raw_features.size() == budget.features)

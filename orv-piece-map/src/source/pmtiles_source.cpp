@@ -169,17 +169,21 @@ Async<PmtilesSource::Fetched> PmtilesSource::fetch(std::shared_ptr<PmtilesSource
   Directory held;  // keeps a leaf alive while searched
   const std::vector<DirectoryEntry>* directory = &source->root_;
   for (int level = 1;; ++level) {
-    const DirectoryEntry* entry = find_entry(*directory, id);
-    if (!entry) co_return Tile();
-    if (entry->run_length > 0) {
-      if (id - entry->tile_id >= entry->run_length) co_return Tile();
-      auto expanded_future = source->read_expanded(source->header_.tile_data_offset, entry->offset, entry->length,
+    const DirectoryEntry* found = find_entry(*directory, id);
+    if (!found) co_return Tile();
+    // Only the entry is kept across the next read: a leaf too large for the
+    // cache would otherwise be held by every fetch waiting on the network.
+    const DirectoryEntry entry = *found;
+    held.reset();
+    if (entry.run_length > 0) {
+      if (id - entry.tile_id >= entry.run_length) co_return Tile();
+      auto expanded_future = source->read_expanded(source->header_.tile_data_offset, entry.offset, entry.length,
                                                      source->header_.tile_compression);
       auto expanded = co_await std::move(expanded_future);
       if (!expanded) co_return std::unexpected(expanded.error());
       co_return Tile(std::move(*expanded));
     }
-    auto next_future = source->leaf(*entry);
+    auto next_future = source->leaf(entry);
     auto next = co_await std::move(next_future);
     if (!next) co_return std::unexpected(next.error());
     held = std::move(*next);

@@ -215,6 +215,12 @@ TEST(MvtDecoder, ATileDecodingPastItsMemoryBoundFails) {
   keys.string_field(1, "keys");
   for (int i = 0; i < 4'500'000; ++i) keys.bytes_field(3, {});
   EXPECT_EQ(decode_error(tile_message({keys.out})), over);
+
+  // An empty layer is nine bytes of tile and a few hundred decoded.
+  const Bytes one_layer = tile_message({layer_message(LayerSpec{})});
+  Bytes layers;
+  for (int i = 0; i < 1'000'000; ++i) layers.insert(layers.end(), one_layer.begin(), one_layer.end());
+  EXPECT_EQ(decode_error(layers), over);
 }
 
 TEST(MvtDecoder, AFeatureWithSeveralFaultsReportsTheOneReadFirst) {

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
+#include <algorithm>
 #include <limits>
 
 #include "orv/piece_map/source/pmtiles_source.hpp"
@@ -364,6 +367,61 @@ TEST(PmtilesSource, FetchesInFlightShareALeafRead) {
   EXPECT_EQ(waiting.poll(none).value().value(), expected(leaf_13_to_16[1].x, leaf_13_to_16[1].y));
   ASSERT_EQ(server.requests, 3) << "the waiting fetch read the leaf itself, then its tile";
   EXPECT_EQ(server.ranges[1], server.ranges[0]);
+}
+
+std::size_t heap_in_use() {
+  const auto info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+}
+
+// A leaf past the cache budget is read again for every fetch through it;
+// while the fetch waits for its tile it keeps the entry it found, not the
+// leaf. Otherwise an archive of gzipped leaves, a few KiB each and tens of
+// MiB decoded, takes that much again for every tile in view.
+TEST(PmtilesSource, FetchesWaitingForTheirTilesHoldNoUncachedLeaf) {
+  // A million entries (24 MB decoded), the last running over every tile below.
+  std::vector<RawEntry> entries;
+  for (std::uint32_t i = 0; i < 1'000'000; ++i) entries.push_back({i, i, 1, 1});
+  entries.back().run_length = std::numeric_limits<std::uint32_t>::max();
+  const Bytes leaf = gzip(directory_bytes(entries));
+  std::vector<camera::TileId> tiles;
+  std::vector<RawEntry> pointers;
+  for (std::uint32_t i = 0; i < 8; ++i) {
+    tiles.push_back({12, 0, i});
+    pointers.push_back({tile_id(12, 0, i), i * leaf.size(), static_cast<std::uint32_t>(leaf.size()), 0});
+  }
+  std::ranges::sort(pointers, {}, &RawEntry::tile_id);
+  const Bytes root = gzip(directory_bytes(pointers));
+  Bytes file = pmtiles_archive({});
+  file.resize(127);
+  file[97] = 2;  // gzipped directories
+  const std::uint64_t leaves_at = 127 + root.size(), tiles_at = leaves_at + 8 * leaf.size();
+  set_header_field(file, 8, 127);
+  set_header_field(file, 16, root.size());
+  set_header_field(file, 32, 0);  // no metadata
+  set_header_field(file, 40, leaves_at);
+  set_header_field(file, 56, tiles_at);
+  file.insert(file.end(), root.begin(), root.end());
+  for (int i = 0; i < 8; ++i) file.insert(file.end(), leaf.begin(), leaf.end());
+  FakeServer server(file);
+  const bool open = true, closed = false;
+  RangeGet tiles_held = [&, get = server.getter()](const std::string& url, const std::string& range) {
+    const auto slice = requested_slice(range, std::numeric_limits<std::uint64_t>::max());
+    return behind(slice && slice->first >= tiles_at ? &closed : &open, get, url, range);
+  };
+  auto source = open_now(tiles_held, "u");
+  ASSERT_TRUE(source) << source.error().to_string();
+  (*source)->limit_leaf_cache(0);
+
+  const orv_async::Waker none;
+  std::vector<Async<PmtilesSource::Fetched>> fetches;
+  const std::size_t before = heap_in_use();
+  for (const camera::TileId& tile : tiles) {
+    fetches.push_back(PmtilesSource::fetch(*source, tile));
+    EXPECT_TRUE(fetches.back().poll(none).is_pending());
+  }
+  EXPECT_EQ(server.requests, 1 + 2 * 8) << "the first read, then each fetch's leaf and its tile";
+  EXPECT_LT(heap_in_use() - before, std::size_t{16} << 20);
 }
 
 TEST(PmtilesSource, LeafCyclesEndAtTheDepthLimit) {
