@@ -66,6 +66,34 @@ TEST_F(Tweaks, ControlsJoiningADisabledContainerAreDisabledLikeThoseItHeld) {
   for (const auto& [how, id] : joined) EXPECT_TRUE(fake->view(handle(id)).enabled) << how;
 }
 
+TEST_F(Tweaks, ControlsMovedOutOfADisabledContainerTakeTheStateOfTheirNewPlace) {
+  NodeId box = group(root);
+  NodeId enabled_place = group(root);
+  NodeId disabled_place = group(root);
+  tree->set_enabled(disabled_place, false);
+  NodeId plain = view(box, "orv.text_area");
+  NodeId off_itself = view(box, "orv.date_picker");
+  tree->set_enabled(off_itself, false);
+  NodeId wrapper = group(box);
+  NodeId wrapped = view(wrapper, "orv.stepper");
+  NodeId to_disabled = view(box, "orv.list");
+  tree->set_enabled(box, false);
+
+  const struct {
+    std::string_view how;
+    NodeId moved, control, place;
+    bool enabled;
+  } cases[] = {{"a control to an enabled place", plain, plain, enabled_place, true},
+               {"a control disabled itself", off_itself, off_itself, enabled_place, false},
+               {"a wrapper around a control", wrapper, wrapped, enabled_place, true},
+               {"a control to a disabled place", to_disabled, to_disabled, disabled_place, false}};
+  for (const auto& c : cases) {
+    ASSERT_TRUE(tree->move_node(c.moved, c.place)) << c.how;
+    EXPECT_EQ(tree->is_disabled(c.control), !c.enabled) << c.how;
+    EXPECT_EQ(fake->view(handle(c.control)).enabled, c.enabled) << c.how;
+  }
+}
+
 TEST_F(Tweaks, SecureRebuildMovesTheNodeToTheNewViewAndWarnsWhenTweaked) {
   orv::testing::LogCapture log;
   NodeId field = view(root, "orv.text_field");

@@ -115,6 +115,7 @@ bool Tree::move_node(NodeId moved, NodeId new_parent) {
 
   if (auto old_ancestor = native_ancestor(moved)) detach_native_views(moved, *old_ancestor);
   NodeId old_parent = n->parent;
+  const bool left_disabled = !disabled_.empty() && in_disabled_path(old_parent);
   if (TreeNode* old = node(old_parent)) {
     erase_child(old->children, moved);
     mark_ancestors(old_parent);
@@ -122,6 +123,15 @@ bool Tree::move_node(NodeId moved, NodeId new_parent) {
   n->parent = NodeId::null();
   layout_dirty_ = true;
   attach(new_parent, moved, node(new_parent)->children.size());
+  // Views that leave a disabled subtree for an enabled place are switched on
+  // again, each to its own state, as re-enabling the subtree would do.
+  if (left_disabled && !in_disabled_path(new_parent)) {
+    for (NodeId top : n->native_view ? std::vector<NodeId>{moved} : collect_native_tops(moved)) {
+      const TreeNode* t = node(top);
+      backend_->set_enabled(*t->native_view, moved, effectively_enabled(top, *t));
+    }
+    push_enabled_state(moved);
+  }
   return true;
 }
 
