@@ -75,4 +75,42 @@ std::expected<Request, ReadError> read_request(std::string_view line) {
   return request;
 }
 
+std::optional<std::string> read_request_token(std::string_view line) {
+  Reader reader(line);
+  std::optional<std::string> token;
+  const auto fail = [] { return std::optional<std::string>(); };
+  switch (reader.peek()) {
+    case Next::Object: {
+      if (!reader.begin_object()) return fail();
+      while (true) {
+        auto name = reader.next_member();
+        if (!name) return fail();
+        if (!*name) break;
+        if (**name == "token" && reader.peek() == Next::String) {
+          auto value = reader.read_string();
+          if (!value) return fail();
+          token = std::move(*value);
+        } else if (!reader.skip_value()) {
+          return fail();
+        }
+      }
+      break;
+    }
+    case Next::Array: {
+      if (!reader.begin_array()) return fail();
+      auto more = reader.next_element();
+      if (!more || !*more || reader.peek() != Next::String) return fail();
+      auto value = reader.read_string();
+      if (!value) return fail();
+      token = std::move(*value);
+      more = reader.next_element();
+      if (!more || !*more || !reader.skip_value() || !reader.end_array()) return fail();
+      break;
+    }
+    default: return fail();
+  }
+  if (!reader.finish()) return fail();
+  return token;
+}
+
 }  // namespace orv_script_protocol

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "orv/script_protocol/request.hpp"
 #include "orv/script_protocol/response.hpp"
 #include "orv/script_protocol/text.hpp"
@@ -42,6 +44,44 @@ constexpr RequestCase kRequests[] = {
 
 TEST(Request, ReadsObjectAndArrayFormsWithExactErrors) {
   for (const auto& [line, expected] : kRequests) EXPECT_EQ(read_outcome(line), expected) << line;
+}
+
+struct TokenCase {
+  std::string_view line;
+  std::optional<std::string_view> token;
+};
+
+// The token is there to compare whatever the step holds; only an envelope
+// that does not read has none.
+constexpr TokenCase kTokens[] = {
+    {R"({"token":"t","step":{"op":"fly"}})", "t"},
+    {R"({"step":["undo",1],"token":"t"})", "t"},
+    {R"({"token":"t"})", "t"},
+    {R"({"token":"a","token":"b","step":["undo"]})", "b"},
+    {R"(["t",5])", "t"},
+    {R"(["t\u00e9",{}])", "t\u00e9"},
+    {R"({"token":5,"step":["undo"]})", std::nullopt},
+    {R"({"step":["undo"]})", std::nullopt},
+    {R"({"token":"t","step":{"op":})", std::nullopt},
+    {R"(["t"])", std::nullopt},
+    {R"(["t",["undo"],1])", std::nullopt},
+    {R"([5,["undo"]])", std::nullopt},
+    {R"({"token":"t","step":["undo"]} 1)", std::nullopt},
+    {R"("t")", std::nullopt},
+    {"", std::nullopt},
+};
+
+TEST(Request, TokenIsReadWithoutTheStep) {
+  for (const auto& [line, token] : kTokens) EXPECT_EQ(read_request_token(line), token) << line;
+  // The server answers a line without a token with the reader's error, so
+  // every line that reads as a request has the token it was read with.
+  for (const auto& [line, expected] : kRequests) {
+    const std::string_view trimmed = trim_white_space(line);
+    const auto request = read_request(trimmed);
+    if (request) {
+      EXPECT_EQ(read_request_token(trimmed), request->token) << line;
+    }
+  }
 }
 
 TEST(Request, NestingBeyondTheLimitIsRefused) {

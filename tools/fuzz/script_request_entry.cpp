@@ -2,6 +2,7 @@
 // can connect to the automation socket and send any line. Every line must
 // give a request or an error the server can send back, and a request that
 // reads must survive the trips the engine and the recorder make with it:
+// - its token is the one the server reads before the step;
 // - the canonical object written back reads to the same request, in the
 //   object and the array envelope, and from a value held in memory;
 // - the step as sent reads the same from a value held in memory;
@@ -125,6 +126,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       fail("the bad-request answer cannot be written", line);
     return 0;
   }
+  // The server compares the token before it reads the step, and answers a
+  // line without one with the reader's error: a request always has it.
+  if (protocol::read_request_token(trimmed) != request->token) fail("a request whose token is not read first", line);
   check_reads_back(*request, line);
   check_value_reading(trimmed, *request);
   (void)protocol::evidence_class(request->step);

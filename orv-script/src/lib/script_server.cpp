@@ -14,7 +14,6 @@
 #include "orv/base/log.hpp"
 #include "orv/base/panic.hpp"
 #include "orv/base/utf8.hpp"
-#include "orv/json/reader.hpp"
 #include "orv/script/connection.hpp"
 #include "orv/script/memory_watch.hpp"
 #include "orv/script/step_runner.hpp"
@@ -25,8 +24,6 @@ namespace orv_script {
 namespace {
 
 using namespace std::chrono_literals;
-using orv_json::Next;
-using orv_json::Reader;
 using orv_script_protocol::Response;
 
 constexpr std::string_view kTarget = "orv_script";
@@ -116,46 +113,6 @@ bool accept_error_is_exhaustion(int error) {
 
 // ---- one connection ----
 
-// The token of a request line, read without looking into the step; none
-// when the envelope itself is malformed.
-std::optional<std::string> envelope_token(std::string_view text) {
-  Reader reader(text);
-  std::optional<std::string> token;
-  const auto fail = [] { return std::optional<std::string>(); };
-  switch (reader.peek()) {
-    case Next::Object: {
-      if (!reader.begin_object()) return fail();
-      while (true) {
-        auto name = reader.next_member();
-        if (!name) return fail();
-        if (!*name) break;
-        if (**name == "token" && reader.peek() == Next::String) {
-          auto value = reader.read_string();
-          if (!value) return fail();
-          token = std::move(*value);
-        } else if (!reader.skip_value()) {
-          return fail();
-        }
-      }
-      break;
-    }
-    case Next::Array: {
-      if (!reader.begin_array()) return fail();
-      auto more = reader.next_element();
-      if (!more || !*more || reader.peek() != Next::String) return fail();
-      auto value = reader.read_string();
-      if (!value) return fail();
-      token = std::move(*value);
-      more = reader.next_element();
-      if (!more || !*more || !reader.skip_value() || !reader.end_array()) return fail();
-      break;
-    }
-    default: return fail();
-  }
-  if (!reader.finish()) return fail();
-  return token;
-}
-
 void set_send_timeout(int fd, std::chrono::seconds timeout) {
   const timeval value{static_cast<time_t>(timeout.count()), 0};
   ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &value, sizeof value);
@@ -208,7 +165,7 @@ class Connection {
  private:
   Response answer(std::string_view text, bool& close,
                   std::optional<std::chrono::steady_clock::time_point>& deadline) {
-    const std::optional<std::string> token = envelope_token(text);
+    const std::optional<std::string> token = orv_script_protocol::read_request_token(text);
     if (!token) return orv_script_protocol::bad_request_response(orv_script_protocol::read_request(text).error().message);
     if (!tokens_equal(*token, token_)) {
       close = true;  // no guessing at loopback speed

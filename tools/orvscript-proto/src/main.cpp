@@ -65,12 +65,19 @@ int run_program(int argc, char** argv) {
       std::cerr << "orvscript-proto: line " << number << " is not UTF-8\n";
       return 1;
     }
-    auto request = proto::read_request(proto::trim_white_space(line));
+    const std::string_view text = proto::trim_white_space(line);
+    // As the server does, the token is compared before the step is read.
+    if (token) {
+      const std::optional<std::string> presented = proto::read_request_token(text);
+      if (presented && *presented != *token) {
+        if (!yaml) std::cout << response_line(proto::bad_token_response()) << '\n';
+        continue;
+      }
+    }
+    auto request = proto::read_request(text);
     std::string out;
     if (!request) {
       out = response_line(proto::bad_request_response(request.error().message));
-    } else if (token && request->token != *token) {
-      out = response_line(proto::bad_token_response());
     } else {
       if (yaml) {
         good.push_back(std::move(request->step));

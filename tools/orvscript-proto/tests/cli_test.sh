@@ -29,6 +29,18 @@ expect "" '{"token":"t","step":{"op":"tap","id":"a","repeat":2.0}}\n' \
 expect "--token secret" '{"token":"guess","step":["undo"]}\n{"token":"secret","step":["undo"]}\n' \
   "$(bad 'bad token')
 {\"op\":\"undo\"}"
+# The server compares the token before it reads the step: a stranger's
+# unreadable or missing step is still a bad token; only an envelope that does
+# not read, or the right token, gets to the step reader.
+expect "--token secret" '{"token":"guess","step":{"op":"fly"}}\n{"step":["undo",1],"token":"guess"}\n{"token":"guess"}\n["guess",5]\n' \
+  "$(bad 'bad token')
+$(bad 'bad token')
+$(bad 'bad token')
+$(bad 'bad token')"
+expect "--token secret" '{"token":7,"step":["undo"]}\n["guess",{"op":"undo"},1]\n{"token":"secret","step":{"op":"tap"}}\n' \
+  "$(bad 'bad request: invalid type: integer `7`, expected a string at line 1 column 10')
+$(bad 'bad request: trailing characters at line 1 column 23')
+$(bad 'bad request: missing field `id` at line 1 column 37')"
 expect "--yaml" '["t",{"op":"tap","id":"save_trip"}]\n["t",["nav_back"]]\n' \
   'flow:
 - tap:
