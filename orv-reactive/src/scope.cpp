@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 #include "orv/reactive/runtime.hpp"
 
@@ -86,6 +87,11 @@ void Runtime::dispose_scope(ReactiveId id) {
       siblings.pop_back();
     }
   }
+  // The children disposed above left the list; any still in it were made
+  // by their clean-ups meanwhile and go with this scope too. The scope is
+  // gone now, so what their own clean-ups make here is listed nowhere.
+  for (ReactiveId late_child : std::exchange(data->children, {}))
+    contain([&] { dispose_scope(late_child); });
   {
     // Values, computations and bodies are released once the arenas are
     // consistent again: their destructors may use the runtime.

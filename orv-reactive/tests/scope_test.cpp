@@ -190,5 +190,34 @@ TEST_F(Scopes, CleanupsMayDisposeAndCreateFreely) {
   EXPECT_FALSE(b.is_alive());
 }
 
+// A clean-up that runs while the parent still disposes its children may
+// make a new child of that parent (here the parent is current, as when the
+// disposal started from its own effect). The new child goes with the
+// parent, before the parent's clean-ups, instead of living on without it.
+TEST_F(Scopes, AChildMadeDuringTheParentsDisposalGoesWithIt) {
+  for (const char* maker : {"child", "grandchild"}) {
+    SCOPED_TRACE(maker);
+    auto source = Signal<int>::create(0);
+    Scope parent = Scope::new_child();
+    Scope child = Scope::new_child_of(parent);
+    Scope grandchild = Scope::new_child_of(child);
+    Scope late;
+    std::vector<std::string> log;
+    int runs = 0;
+    (std::string(maker) == "child" ? child : grandchild).on_cleanup([&] {
+      late = with_scope(parent, [] { return Scope::new_child(); });
+      with_scope(late, [&] { Effect::create([&] { source.get(), ++runs; }); });
+      late.on_cleanup([&] { log.push_back("late"); });
+    });
+    parent.on_cleanup([&] { log.push_back("parent"); });
+    parent.dispose();
+    EXPECT_FALSE(late.is_alive());
+    EXPECT_EQ(log, (std::vector<std::string>{"late", "parent"}));
+    source.set(1);
+    rt().drain();
+    EXPECT_EQ(runs, 1) << "the new child's effect went with it";
+  }
+}
+
 }  // namespace
 }  // namespace orv_reactive::testing
