@@ -196,6 +196,35 @@ TEST(Painter, RadialGradientsWithoutRoomPaintTheirOuterColour) {
   }
 }
 
+// A picture stretched over a box with no room draws nothing there, and what
+// is painted after it still paints.
+TEST(Painter, PicturesOverBoxesWithoutRoomPaintNothingAndTheWindowGoesOn) {
+  const Color green = Color::rgb(0, 255, 0);
+  Bitmap red = Bitmap::blank(4, 4);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) red.pixel(x, y)[2] = red.pixel(x, y)[3] = 255;
+  auto picture = std::make_shared<const Bitmap>(std::move(red));
+  struct Case {
+    const char* name;
+    double width, height;
+  };
+  const Case cases[] = {
+      {"no width", 0, 40},
+      {"no height", 40, 0},
+      {"a width of a billionth", 1e-9, 40},
+  };
+  for (const Case& c : cases) {
+    Scene s;
+    Ref<Element> e = s.add(box(Kind::border, 0, 0, c.width, c.height));
+    e->set(Prop::background, BrushRef(std::make_shared<Brush>(ImageBrush{picture})));
+    Ref<Element> later = s.add(box(Kind::border, 100, 100, 20, 20));
+    later->set(Prop::background, solid(green));
+    Bitmap b = s.window->snapshot();
+    EXPECT_EQ(at(b, 20, 20), kWhite) << c.name;
+    EXPECT_EQ(at(b, 110, 110), green) << c.name << ": the window goes on painting";
+  }
+}
+
 TEST(Painter, OpenPopupsPaintOverLaterSiblings) {
   Scene s;
   Ref<Element> popup = s.add(make(Kind::popup));
