@@ -10,6 +10,9 @@
 namespace orv_ui {
 
 void build_path(cairo_t* cr, const PathGeometry& geometry);
+// The box holding every point and control point of the geometry, after its
+// transform; empty at the origin for none.
+Rect geometry_bounds(const PathGeometry& geometry);
 // A rectangle whose corners are quarter ellipses; radii that do not fit
 // are scaled down together so neighbouring corners never overlap.
 void rounded_rect_path(cairo_t* cr, Rect box, CornerRadius radii);

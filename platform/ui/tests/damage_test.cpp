@@ -239,6 +239,41 @@ TEST(Damage, ChangesAfterOneThatRepaintsEverythingKeepItWhole) {
   }
 }
 
+// Paths draw their geometry where it lies, also outside their box: a
+// change of theirs repaints all of it, and a repaint of a region that takes
+// in part of it draws that part again.
+TEST(Damage, APathDrawingOutsideItsBoxRepaintsAsAFullRepaint) {
+  struct Case {
+    const char* name;
+    double width;  // of the path's box
+    void (*change)(Element& path, Element& neighbour);
+  } cases[] = {
+      {"its own fill", 20, [](Element& path, Element&) { path.set(Prop::fill, solid(Color::rgb(0, 160, 0))); }},
+      {"a neighbour over its overhang", 20,
+       [](Element&, Element& neighbour) { neighbour.set(Prop::background, solid(Color::rgb(0, 160, 0))); }},
+      {"its own fill, its box narrower than it", 5,
+       [](Element& path, Element&) { path.set(Prop::fill, solid(Color::rgb(0, 160, 0))); }},
+  };
+  for (const Case& k : cases) {
+    Painted p;
+    Ref<Element> root = make(Kind::canvas);
+    root->set(Prop::background, solid(kWhite));
+    Ref<Element> path = box(Kind::path, 60, 40, k.width, 20);
+    PathGeometry g;
+    g.figures.push_back({{-40, -30}, {LineSegment{{20, -30}}, LineSegment{{20, 20}}, LineSegment{{-40, 20}}}, true, true});
+    path->set(Prop::data, GeometryRef(std::make_shared<PathGeometry>(std::move(g))));
+    path->set(Prop::fill, solid(Color::rgb(0, 0, 200)));
+    Ref<Element> neighbour = box(Kind::border, 0, 0, 30, 30);
+    (void)root->append_child(neighbour);
+    (void)root->append_child(path);
+    p.window->set_content(root);
+    p.window->paint();
+    k.change(*path, *neighbour);
+    p.window->paint();
+    EXPECT_EQ(unlike_a_full_repaint(p), "") << k.name;
+  }
+}
+
 TEST(Damage, RegionsOfSeveralChangesAddUp) {
   Cards c;
   c.mark(190, 90);
