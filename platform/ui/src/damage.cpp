@@ -20,9 +20,18 @@ namespace {
 // past an element's box.
 constexpr double kOverhang = 4;
 
+// The limit on a mitred corner's length in stroke widths: cairo's own,
+// which the painter keeps.
+constexpr double kMiterLimit = 10;
+
 // How far past its box an element can draw, in its own units.
 double overhang(const Element& e) {
-  double reach = kOverhang + std::max(0.0, e.get_double(Prop::stroke_thickness));
+  const double thickness = std::max(0.0, e.get_double(Prop::stroke_thickness));
+  // A path's sharp corner, mitred, reaches out by up to half the limit in
+  // widths; other strokes keep within a width.
+  const bool mitred = e.kind() == Kind::path && e.get_brush(Prop::stroke) &&
+                      e.get_enum<PenLineJoin>(Prop::stroke_line_join) == PenLineJoin::miter;
+  double reach = kOverhang + (mitred ? kMiterLimit / 2 : 1) * thickness;
   Value shadow = e.get(Prop::shadow);
   if (auto* s = std::get_if<Shadow>(&shadow))
     reach += 2 * std::max(0.0, s->blur_radius) + std::max(std::abs(s->offset_x), std::abs(s->offset_y)) + 2;

@@ -274,6 +274,27 @@ TEST(Damage, APathDrawingOutsideItsBoxRepaintsAsAFullRepaint) {
   }
 }
 
+// A stroke's mitred corner reaches out by up to the miter limit's half
+// widths: a change repaints where the spike drew.
+TEST(Damage, AStrokesMitredCornersRepaintAsAFullRepaint) {
+  Painted p;
+  Ref<Element> root = make(Kind::canvas);
+  root->set(Prop::background, solid(kWhite));
+  Ref<Element> path = box(Kind::path, 60, 40, 60, 20);
+  PathGeometry g;
+  // A sharp wedge: its mitred tip at (60, 10) reaches three widths past it.
+  g.figures.push_back({{0, 0}, {LineSegment{{60, 10}}, LineSegment{{0, 20}}}, true, true});
+  path->set(Prop::data, GeometryRef(std::make_shared<PathGeometry>(std::move(g))));
+  path->set(Prop::stroke, solid(Color::rgb(0, 0, 200)));
+  path->set(Prop::stroke_thickness, 6.0);
+  (void)root->append_child(path);
+  p.window->set_content(root);
+  p.window->paint();
+  path->set(Prop::stroke, solid(Color::rgb(0, 160, 0)));
+  p.window->paint();
+  EXPECT_EQ(unlike_a_full_repaint(p), "");
+}
+
 TEST(Damage, RegionsOfSeveralChangesAddUp) {
   Cards c;
   c.mark(190, 90);
