@@ -157,9 +157,20 @@ void paint_text_at(cairo_t* cr, const Element& e, Point origin, double width) {
   layout.paint(cr, origin, width);
 }
 
+// Text that runs past the box is cut at it, as a box too small for its
+// content is; text that fits keeps the ink its glyphs reach past the lines.
 void paint_text(cairo_t* cr, const Element& e, Size size) {
   Thickness p = e.get_thickness(Prop::padding);
-  paint_text_at(cr, e, {p.left, p.top}, std::max(0.0, size.width - p.horizontal()));
+  const double width = std::max(0.0, size.width - p.horizontal());
+  const Size text = e.text_layout(width).size();
+  const bool runs_past = p.left + text.width > size.width || p.top + text.height > size.height;
+  if (runs_past) {
+    cairo_save(cr);
+    cairo_rectangle(cr, 0, 0, size.width, size.height);
+    cairo_clip(cr);
+  }
+  paint_text_at(cr, e, {p.left, p.top}, width);
+  if (runs_past) cairo_restore(cr);
 }
 
 // The selected item of a list view shows the accent behind its content.

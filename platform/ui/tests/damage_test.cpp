@@ -295,6 +295,40 @@ TEST(Damage, AStrokesMitredCornersRepaintAsAFullRepaint) {
   EXPECT_EQ(unlike_a_full_repaint(p), "");
 }
 
+// Text that runs past its box is cut there, as a box too small for its
+// content is: a change of the text, its looks or a neighbour's repaints as
+// a full repaint, and leaves no old text outside the box.
+TEST(Damage, TextRunningPastItsBoxRepaintsAsAFullRepaint) {
+  struct Case {
+    const char* name;
+    bool wrap;
+    void (*change)(Element& text, Element& neighbour);
+  } cases[] = {
+      {"its colour", false, [](Element& t, Element&) { t.set(Prop::foreground, solid(Color::rgb(0, 160, 0))); }},
+      {"its colour, wrapped below the box", true,
+       [](Element& t, Element&) { t.set(Prop::foreground, solid(Color::rgb(0, 160, 0))); }},
+      {"a shorter text", false, [](Element& t, Element&) { t.set(Prop::text, std::string("a")); }},
+      {"a neighbour over where it ran on", false,
+       [](Element&, Element& n) { n.set(Prop::background, solid(Color::rgb(0, 160, 0))); }},
+  };
+  for (const Case& k : cases) {
+    Painted p;
+    Ref<Element> root = make(Kind::canvas);
+    root->set(Prop::background, solid(kWhite));
+    Ref<Element> text = box(Kind::text_block, 20, 20, 30, 15);
+    text->set(Prop::text, std::string("a long line of text that runs far past its box"));
+    if (k.wrap) text->set(Prop::text_wrapping, enum_value(TextWrapping::wrap));
+    Ref<Element> neighbour = box(Kind::border, 100, 20, 20, 20);
+    (void)root->append_child(text);
+    (void)root->append_child(neighbour);
+    p.window->set_content(root);
+    p.window->paint();
+    k.change(*text, *neighbour);
+    p.window->paint();
+    EXPECT_EQ(unlike_a_full_repaint(p), "") << k.name;
+  }
+}
+
 TEST(Damage, RegionsOfSeveralChangesAddUp) {
   Cards c;
   c.mark(190, 90);
