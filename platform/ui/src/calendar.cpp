@@ -471,10 +471,13 @@ Size calendar_view_size() {
 void paint_calendar_flyouts(Window& window, cairo_t* cr) {
   for (Element* picker : open_pickers(window)) {
     const bool dark = picker->actual_theme() == Theme::dark;
-    const Matrix m = picker->transform_to_window();
     const Point origin = flyout_origin(*picker);
     cairo_save(cr);
-    apply_transform(cr, m);
+    // A picker scaled to nothing shows no flyout.
+    if (!apply_transform(cr, picker->transform_to_window())) {
+      cairo_restore(cr);
+      continue;
+    }
     const Grid grid;
     paint_overlay_panel(cr, {origin.x, origin.y, grid.width(), grid.height()}, dark);
     paint_month(cr, *picker, origin);

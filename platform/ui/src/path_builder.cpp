@@ -24,6 +24,21 @@ Rect geometry_bounds(const PathGeometry& g) {
   return {x0, y0, x1 - x0, y1 - y0};
 }
 
+bool drawable(const cairo_matrix_t& m) {
+  const double det = m.xx * m.yy - m.xy * m.yx;
+  return std::isfinite(det) && det != 0 && std::isfinite(m.x0) && std::isfinite(m.y0);
+}
+
+bool apply_transform(cairo_t* cr, const Matrix& m) {
+  const cairo_matrix_t cm = to_cairo(m);
+  cairo_matrix_t current, product;
+  cairo_get_matrix(cr, &current);
+  cairo_matrix_multiply(&product, &cm, &current);
+  if (!drawable(product)) return false;
+  cairo_set_matrix(cr, &product);
+  return true;
+}
+
 void build_path(cairo_t* cr, const PathGeometry& g) {
   cairo_new_path(cr);
   auto at = [&](Point p) { return g.transform.apply(p); };
