@@ -65,7 +65,10 @@ void set_brush_source(cairo_t* cr, const Brush& brush, Rect box) {
     cairo_set_source(cr, p);
     cairo_pattern_destroy(p);
   } else if (auto* i = std::get_if<ImageBrush>(&brush)) {
-    if (!i->image || i->image->width <= 0 || i->image->height <= 0) {
+    // A box without room maps the picture through a matrix with no inverse,
+    // which would stop the context for good.
+    if (!i->image || i->image->width <= 0 || i->image->height <= 0 || !(box.width > 0) || !(box.height > 0) ||
+        !std::isfinite(box.width) || !std::isfinite(box.height)) {
       cairo_set_source_rgba(cr, 0, 0, 0, 0);
       return;
     }

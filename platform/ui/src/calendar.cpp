@@ -76,6 +76,12 @@ std::optional<std::int64_t> local_noon(CivilDate c) {
 
 std::int64_t month_index(int year, int month) { return std::int64_t(year) * 12 + (month - 1); }
 
+// The first day of the month at `index`, down through the years before 1 too.
+CivilDate first_of_month(std::int64_t index) {
+  const std::int64_t year = index >= 0 ? index / 12 : (index - 11) / 12;
+  return {int(year), int(index - year * 12) + 1, 1};
+}
+
 std::int64_t shown_month(const Element& calendar) {
   if (std::int64_t shown = calendar.get_int(Prop::displayed_month); shown != 0) return shown;
   if (auto date = local_date(calendar, Prop::date)) return month_index(date->year, date->month);
@@ -93,8 +99,8 @@ struct Month {
 // starts them with.
 Month month_of(const Element& calendar) {
   using namespace std::chrono;
-  const std::int64_t index = shown_month(calendar);
-  const int y = int(index / 12), m = int(index % 12) + 1;
+  const CivilDate first_day = first_of_month(shown_month(calendar));
+  const int y = first_day.year, m = first_day.month;
   const year_month ym{year{y}, month{unsigned(m)}};
   const unsigned days = unsigned((ym / last).day());
   const int first = int(weekday{sys_days{ym / 1}}.c_encoding());
@@ -165,7 +171,7 @@ Day focused_day(const Element& calendar) {
   const std::int64_t shown = shown_month(calendar);
   for (Prop prop : {Prop::focused_date, Prop::date})
     if (std::optional<CivilDate> c = local_date(calendar, prop); c && in_month(shown, c->days())) return c->days();
-  const Day first = CivilDate{int(shown / 12), int(shown % 12) + 1, 1}.days(), nearest = clamped(calendar, first);
+  const Day first = first_of_month(shown).days(), nearest = clamped(calendar, first);
   return in_month(shown, nearest) ? nearest : first;
 }
 
@@ -465,10 +471,13 @@ Size calendar_view_size() {
 void paint_calendar_flyouts(Window& window, cairo_t* cr) {
   for (Element* picker : open_pickers(window)) {
     const bool dark = picker->actual_theme() == Theme::dark;
-    const Matrix m = picker->transform_to_window();
     const Point origin = flyout_origin(*picker);
     cairo_save(cr);
-    apply_transform(cr, m);
+    // A picker scaled to nothing shows no flyout.
+    if (!apply_transform(cr, picker->transform_to_window())) {
+      cairo_restore(cr);
+      continue;
+    }
     const Grid grid;
     paint_overlay_panel(cr, {origin.x, origin.y, grid.width(), grid.height()}, dark);
     paint_month(cr, *picker, origin);

@@ -10,6 +10,7 @@
 #include "drop_down_list.hpp"
 #include "focus_visual.hpp"
 #include "orv/ui/window.hpp"
+#include "path_builder.hpp"
 #include "z_order.hpp"
 
 namespace orv_ui {
@@ -19,9 +20,18 @@ namespace {
 // past an element's box.
 constexpr double kOverhang = 4;
 
+// The limit on a mitred corner's length in stroke widths: cairo's own,
+// which the painter keeps.
+constexpr double kMiterLimit = 10;
+
 // How far past its box an element can draw, in its own units.
 double overhang(const Element& e) {
-  double reach = kOverhang + std::max(0.0, e.get_double(Prop::stroke_thickness));
+  const double thickness = std::max(0.0, e.get_double(Prop::stroke_thickness));
+  // A path's sharp corner, mitred, reaches out by up to half the limit in
+  // widths; other strokes keep within a width.
+  const bool mitred = e.kind() == Kind::path && e.get_brush(Prop::stroke) &&
+                      e.get_enum<PenLineJoin>(Prop::stroke_line_join) == PenLineJoin::miter;
+  double reach = kOverhang + (mitred ? kMiterLimit / 2 : 1) * thickness;
   Value shadow = e.get(Prop::shadow);
   if (auto* s = std::get_if<Shadow>(&shadow))
     reach += 2 * std::max(0.0, s->blur_radius) + std::max(std::abs(s->offset_x), std::abs(s->offset_y)) + 2;
@@ -48,10 +58,25 @@ Rect window_bounds(Rect area, const Matrix& m, double reach) {
   return {x1, y1, x2 - x1, y2 - y1};
 }
 
-// The bounds of `e`'s box widened by `reach`; `m` is its transform to the window.
-Rect window_bounds(const Element& e, const Matrix& m, double reach) {
+// What `e` draws over in its own coordinates: its box, and a path's
+// geometry, which it draws where the geometry lies, also outside the box.
+Rect drawn_area(const Element& e) {
   const Size size = e.actual_size();
-  return window_bounds(Rect{0, 0, size.width, size.height}, m, reach);
+  Rect area{0, 0, size.width, size.height};
+  if (e.kind() != Kind::path && e.kind() != Kind::path_icon) return area;
+  Value data = e.get(Prop::data);
+  auto* geometry = std::get_if<GeometryRef>(&data);
+  if (!geometry || !*geometry || (*geometry)->figures.empty()) return area;
+  // Unlike `united`, a line's flat bounds count.
+  const Rect g = geometry_bounds(**geometry);
+  const double x = std::min(area.x, g.x), y = std::min(area.y, g.y);
+  return {x, y, std::max(area.right(), g.right()) - x, std::max(area.bottom(), g.bottom()) - y};
+}
+
+// The bounds of what `e` draws widened by `reach`; `m` is its transform to
+// the window.
+Rect window_bounds(const Element& e, const Matrix& m, double reach) {
+  return window_bounds(drawn_area(e), m, reach);
 }
 
 Rect window_bounds(const Element& e, const Matrix& m) { return window_bounds(e, m, overhang(e)); }
@@ -133,9 +158,9 @@ void clip_to_device_pixels(cairo_t* cr, Rect area, double scale) {
 bool reaches_clip(cairo_t* cr, const Element& e) {
   double x1, y1, x2, y2;
   cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
-  const Size size = e.actual_size();
+  const Rect area = drawn_area(e);
   const double reach = overhang(e);
-  return -reach < x2 && size.width + reach > x1 && -reach < y2 && size.height + reach > y1;
+  return area.x - reach < x2 && area.right() + reach > x1 && area.y - reach < y2 && area.bottom() + reach > y1;
 }
 
 void RegionPass::take_in_if_cut(const Element& slanted) {

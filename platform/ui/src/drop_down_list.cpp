@@ -265,9 +265,12 @@ void paint_drop_down_lists(Window& window, cairo_t* cr) {
     const bool dark = box->actual_theme() == Theme::dark;
     const double ink = dark ? 1 : 0;
     const Rect list = list_box(*box);
-    const Matrix m = box->transform_to_window();
     cairo_save(cr);
-    apply_transform(cr, m);
+    // A box scaled to nothing shows no list.
+    if (!apply_transform(cr, box->transform_to_window())) {
+      cairo_restore(cr);
+      continue;
+    }
     paint_overlay_panel(cr, list, dark);
     const std::int64_t highlighted = browses(*box) ? marked_row(*box) : box->get_int(Prop::selected_index);
     const auto rows = box->children();

@@ -22,9 +22,13 @@ bool painted(const Element& e) {
   return true;
 }
 
-void set_matrix(cairo_t* cr, const Matrix& m) {
+// False, changing nothing, for a matrix that scales to nothing: what it
+// maps shows nowhere.
+bool set_matrix(cairo_t* cr, const Matrix& m) {
   const cairo_matrix_t cm = to_cairo(m);
+  if (!drawable(cm)) return false;
   cairo_set_matrix(cr, &cm);
+  return true;
 }
 
 CornerRadius widened(CornerRadius r, double by) {
@@ -55,13 +59,16 @@ void paint_focus_visual(const Window& window, cairo_t* cr) {
   cairo_matrix_t device;
   cairo_get_matrix(cr, &device);
   const Matrix scale{device.xx, device.yx, device.xy, device.yy, device.x0, device.y0};
-  for (const Element* a = e->parent(); a; a = a->parent())
-    if (clips_children(*a)) {
-      set_matrix(cr, scale.after(a->transform_to_window()));
+  bool shows = true;
+  for (const Element* a = e->parent(); a && shows; a = a->parent())
+    if (clips_children(*a) && (shows = set_matrix(cr, scale.after(a->transform_to_window())))) {
       cairo_rectangle(cr, 0, 0, a->actual_size().width, a->actual_size().height);
       cairo_clip(cr);
     }
-  set_matrix(cr, scale.after(e->transform_to_window()));
+  if (!shows || !set_matrix(cr, scale.after(e->transform_to_window()))) {
+    cairo_restore(cr);
+    return;
+  }
   const double gap = e->kind() == Kind::list_view_item ? 0 : kGap;
   stroke_focus_ring(cr, *e, grown({0, 0, size.width, size.height}, gap),
                     widened(e->get_corner_radius(Prop::corner_radius), gap));

@@ -5,29 +5,9 @@
 #include "calendar.hpp"
 #include "layout_kinds.hpp"
 #include "orv/ui/text_layout.hpp"
+#include "path_builder.hpp"
 
 namespace orv_ui {
-namespace {
-
-Rect geometry_bounds(const PathGeometry& g) {
-  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
-  bool any = false;
-  auto add = [&](Point p) {
-    p = g.transform.apply(p);
-    if (!any) { x0 = x1 = p.x; y0 = y1 = p.y; any = true; }
-    x0 = std::min(x0, p.x); y0 = std::min(y0, p.y); x1 = std::max(x1, p.x); y1 = std::max(y1, p.y);
-  };
-  for (const auto& f : g.figures) {
-    add(f.start);
-    for (const auto& s : f.segments) {
-      if (auto* l = std::get_if<LineSegment>(&s)) add(l->to);
-      if (auto* b = std::get_if<BezierSegment>(&s)) { add(b->control1); add(b->control2); add(b->to); }
-    }
-  }
-  return {x0, y0, x1 - x0, y1 - y0};
-}
-
-}  // namespace
 
 Size measure_leaf(Element& e, Size available) {
   switch (e.kind()) {

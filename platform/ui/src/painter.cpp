@@ -73,7 +73,6 @@ void paint_image(cairo_t* cr, const Element& e, Rect box) {
   cairo_save(cr);
   cairo_rectangle(cr, box.x, box.y, box.width, box.height);
   cairo_clip(cr);
-  cairo_translate(cr, box.x + (box.width - w) / 2, box.y + (box.height - h) / 2);
   // Drawn smaller than its pixels, without rotation or skew: drawn from a
   // copy averaged to its device size.
   BitmapRef drawn = *bitmap;
@@ -84,7 +83,12 @@ void paint_image(cairo_t* cr, const Element& e, Rect box) {
   const double side_w = std::round(std::abs(device_w)), side_h = std::round(std::abs(device_h));
   if (device.xy == 0 && device.yx == 0 && side_w >= 1 && side_h >= 1 && side_w < b.width && side_h < b.height)
     drawn = scaled_picture(*bitmap, int(side_w), int(side_h));
-  cairo_scale(cr, w / drawn->width, h / drawn->height);
+  // Stretched to nothing, it shows nothing.
+  if (!apply_transform(cr, {w / drawn->width, 0, 0, h / drawn->height, box.x + (box.width - w) / 2,
+                            box.y + (box.height - h) / 2})) {
+    cairo_restore(cr);
+    return;
+  }
   cairo_surface_t* surface = bitmap_surface(*drawn);
   cairo_set_source_surface(cr, surface, 0, 0);
   cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
@@ -117,10 +121,12 @@ void paint_vector_icon(cairo_t* cr, const Element& e, Rect box) {
   BrushRef fg = e.get_brush(Prop::foreground);
   if (!g || !*g || !fg) return;
   cairo_save(cr);
-  if (e.kind() == Kind::font_icon) {
-    double size = e.get_double(Prop::font_size);
-    cairo_translate(cr, (box.width - size) / 2, (box.height - size) / 2);
-    cairo_scale(cr, size / 24, size / 24);
+  // A font size of nothing shows nothing.
+  const double size = e.get_double(Prop::font_size), k = size / 24;
+  if (e.kind() == Kind::font_icon &&
+      !apply_transform(cr, {k, 0, 0, k, (box.width - size) / 2, (box.height - size) / 2})) {
+    cairo_restore(cr);
+    return;
   }
   build_path(cr, **g);
   set_brush_source(cr, *fg, box);
@@ -157,9 +163,20 @@ void paint_text_at(cairo_t* cr, const Element& e, Point origin, double width) {
   layout.paint(cr, origin, width);
 }
 
+// Text that runs past the box is cut at it, as a box too small for its
+// content is; text that fits keeps the ink its glyphs reach past the lines.
 void paint_text(cairo_t* cr, const Element& e, Size size) {
   Thickness p = e.get_thickness(Prop::padding);
-  paint_text_at(cr, e, {p.left, p.top}, std::max(0.0, size.width - p.horizontal()));
+  const double width = std::max(0.0, size.width - p.horizontal());
+  const Size text = e.text_layout(width).size();
+  const bool runs_past = p.left + text.width > size.width || p.top + text.height > size.height;
+  if (runs_past) {
+    cairo_save(cr);
+    cairo_rectangle(cr, 0, 0, size.width, size.height);
+    cairo_clip(cr);
+  }
+  paint_text_at(cr, e, {p.left, p.top}, width);
+  if (runs_past) cairo_restore(cr);
 }
 
 // The selected item of a list view shows the accent behind its content.
@@ -545,8 +562,9 @@ void paint_element(cairo_t* cr, const Element& e, const Window* window, RegionPa
   // than the work left for an element out of the damaged region's reach.
   cairo_matrix_t parent;
   cairo_get_matrix(cr, &parent);
+  // Scaled to nothing, it and its subtree show nowhere.
   Matrix m = local_transform(e);
-  if (!m.is_identity()) apply_transform(cr, m);
+  if (!m.is_identity() && !apply_transform(cr, m)) return;
   if (pass && (m.xy != 0 || m.yx != 0)) pass->take_in_if_cut(e);
   // A repaint of a damaged region skips what cannot reach it, and the
   // children of an element that clips them when it cannot.
@@ -585,9 +603,9 @@ void paint_element(cairo_t* cr, const Element& e, const Window* window, RegionPa
     cairo_rectangle(cr, content.x, content.y, content.width, content.height);
     cairo_clip(cr);
   }
-  if (!e.children().empty()) {
-    const Matrix& c = e.layout().child_transform;
-    if (!c.is_identity()) apply_transform(cr, c);
+  // Children a child transform scales to nothing show nowhere.
+  const Matrix& c = e.layout().child_transform;
+  if (!e.children().empty() && (c.is_identity() || apply_transform(cr, c))) {
     // Popups are drawn after the whole tree, over everything.
     for (Element* child : in_z_order(e))
       if (child->kind() != Kind::popup && shows_child(e, *child)) paint_element(cr, *child, window, pass);
@@ -632,9 +650,7 @@ void paint_window(Window& window, cairo_t* cr, RegionPass* pass) {
   for (Element* popup : window.open_popups()) {
     if (!popup->child() || is_collapsed(*popup)) continue;
     cairo_save(cr);
-    Matrix m = popup->transform_to_window();
-    apply_transform(cr, m);
-    paint_element(cr, *popup->child(), &window, pass);
+    if (apply_transform(cr, popup->transform_to_window())) paint_element(cr, *popup->child(), &window, pass);
     cairo_restore(cr);
   }
   paint_focus_visual(window, cr);

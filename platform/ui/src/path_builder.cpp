@@ -6,6 +6,39 @@
 
 namespace orv_ui {
 
+Rect geometry_bounds(const PathGeometry& g) {
+  double x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+  bool any = false;
+  auto add = [&](Point p) {
+    p = g.transform.apply(p);
+    if (!any) { x0 = x1 = p.x; y0 = y1 = p.y; any = true; }
+    x0 = std::min(x0, p.x); y0 = std::min(y0, p.y); x1 = std::max(x1, p.x); y1 = std::max(y1, p.y);
+  };
+  for (const auto& f : g.figures) {
+    add(f.start);
+    for (const auto& s : f.segments) {
+      if (auto* l = std::get_if<LineSegment>(&s)) add(l->to);
+      if (auto* b = std::get_if<BezierSegment>(&s)) { add(b->control1); add(b->control2); add(b->to); }
+    }
+  }
+  return {x0, y0, x1 - x0, y1 - y0};
+}
+
+bool drawable(const cairo_matrix_t& m) {
+  const double det = m.xx * m.yy - m.xy * m.yx;
+  return std::isfinite(det) && det != 0 && std::isfinite(m.x0) && std::isfinite(m.y0);
+}
+
+bool apply_transform(cairo_t* cr, const Matrix& m) {
+  const cairo_matrix_t cm = to_cairo(m);
+  cairo_matrix_t current, product;
+  cairo_get_matrix(cr, &current);
+  cairo_matrix_multiply(&product, &cm, &current);
+  if (!drawable(product)) return false;
+  cairo_set_matrix(cr, &product);
+  return true;
+}
+
 void build_path(cairo_t* cr, const PathGeometry& g) {
   cairo_new_path(cr);
   auto at = [&](Point p) { return g.transform.apply(p); };

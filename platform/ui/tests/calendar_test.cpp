@@ -305,6 +305,25 @@ TEST(Calendar, AnInlineCalendarPicksInItsOwnBox) {
 }
 
 
+// Months before the year 1 lay out and pick as any other: the grid is the
+// month's own, its 1st in its weekday's column.
+TEST(Calendar, MonthsBeforeTheFirstYearPickTheirOwnDays) {
+  using namespace std::chrono;
+  struct Case {
+    int year, month, day;
+  };
+  for (const Case& c : {Case{-5, 3, 15}, Case{-1, 12, 31}, Case{-400, 2, 29}}) {
+    SCOPED_TRACE(testing::Message() << c.year << "-" << c.month << "-" << c.day);
+    const year_month ym{year{c.year}, month{unsigned(c.month)}};
+    const int first = int(weekday{sys_days{ym / 1}}.c_encoding());  // weeks start on Sunday
+    const int cell = first + c.day - 1;
+    InlineCalendar f(noon(c.year, c.month, 1));
+    test_control::click_at(*f.window, {(cell % 7) * kCell + 20, row_middle(1 + cell / 7)});
+    f.settle();
+    EXPECT_EQ(f.view->get_int(Prop::date), noon(c.year, c.month, c.day));
+  }
+}
+
 TEST(Calendar, APickerWritesItsDateInTheLanguageItInherits) {
   // Arabic digits, each separator after a right-to-left mark.
   constexpr const char* kArabic = "\u0662\u0667\u200F/\u0661\u200F/\u0662\u0660\u0662\u0667";

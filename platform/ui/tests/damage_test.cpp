@@ -239,6 +239,96 @@ TEST(Damage, ChangesAfterOneThatRepaintsEverythingKeepItWhole) {
   }
 }
 
+// Paths draw their geometry where it lies, also outside their box: a
+// change of theirs repaints all of it, and a repaint of a region that takes
+// in part of it draws that part again.
+TEST(Damage, APathDrawingOutsideItsBoxRepaintsAsAFullRepaint) {
+  struct Case {
+    const char* name;
+    double width;  // of the path's box
+    void (*change)(Element& path, Element& neighbour);
+  } cases[] = {
+      {"its own fill", 20, [](Element& path, Element&) { path.set(Prop::fill, solid(Color::rgb(0, 160, 0))); }},
+      {"a neighbour over its overhang", 20,
+       [](Element&, Element& neighbour) { neighbour.set(Prop::background, solid(Color::rgb(0, 160, 0))); }},
+      {"its own fill, its box narrower than it", 5,
+       [](Element& path, Element&) { path.set(Prop::fill, solid(Color::rgb(0, 160, 0))); }},
+  };
+  for (const Case& k : cases) {
+    Painted p;
+    Ref<Element> root = make(Kind::canvas);
+    root->set(Prop::background, solid(kWhite));
+    Ref<Element> path = box(Kind::path, 60, 40, k.width, 20);
+    PathGeometry g;
+    g.figures.push_back({{-40, -30}, {LineSegment{{20, -30}}, LineSegment{{20, 20}}, LineSegment{{-40, 20}}}, true, true});
+    path->set(Prop::data, GeometryRef(std::make_shared<PathGeometry>(std::move(g))));
+    path->set(Prop::fill, solid(Color::rgb(0, 0, 200)));
+    Ref<Element> neighbour = box(Kind::border, 0, 0, 30, 30);
+    (void)root->append_child(neighbour);
+    (void)root->append_child(path);
+    p.window->set_content(root);
+    p.window->paint();
+    k.change(*path, *neighbour);
+    p.window->paint();
+    EXPECT_EQ(unlike_a_full_repaint(p), "") << k.name;
+  }
+}
+
+// A stroke's mitred corner reaches out by up to the miter limit's half
+// widths: a change repaints where the spike drew.
+TEST(Damage, AStrokesMitredCornersRepaintAsAFullRepaint) {
+  Painted p;
+  Ref<Element> root = make(Kind::canvas);
+  root->set(Prop::background, solid(kWhite));
+  Ref<Element> path = box(Kind::path, 60, 40, 60, 20);
+  PathGeometry g;
+  // A sharp wedge: its mitred tip at (60, 10) reaches three widths past it.
+  g.figures.push_back({{0, 0}, {LineSegment{{60, 10}}, LineSegment{{0, 20}}}, true, true});
+  path->set(Prop::data, GeometryRef(std::make_shared<PathGeometry>(std::move(g))));
+  path->set(Prop::stroke, solid(Color::rgb(0, 0, 200)));
+  path->set(Prop::stroke_thickness, 6.0);
+  (void)root->append_child(path);
+  p.window->set_content(root);
+  p.window->paint();
+  path->set(Prop::stroke, solid(Color::rgb(0, 160, 0)));
+  p.window->paint();
+  EXPECT_EQ(unlike_a_full_repaint(p), "");
+}
+
+// Text that runs past its box is cut there, as a box too small for its
+// content is: a change of the text, its looks or a neighbour's repaints as
+// a full repaint, and leaves no old text outside the box.
+TEST(Damage, TextRunningPastItsBoxRepaintsAsAFullRepaint) {
+  struct Case {
+    const char* name;
+    bool wrap;
+    void (*change)(Element& text, Element& neighbour);
+  } cases[] = {
+      {"its colour", false, [](Element& t, Element&) { t.set(Prop::foreground, solid(Color::rgb(0, 160, 0))); }},
+      {"its colour, wrapped below the box", true,
+       [](Element& t, Element&) { t.set(Prop::foreground, solid(Color::rgb(0, 160, 0))); }},
+      {"a shorter text", false, [](Element& t, Element&) { t.set(Prop::text, std::string("a")); }},
+      {"a neighbour over where it ran on", false,
+       [](Element&, Element& n) { n.set(Prop::background, solid(Color::rgb(0, 160, 0))); }},
+  };
+  for (const Case& k : cases) {
+    Painted p;
+    Ref<Element> root = make(Kind::canvas);
+    root->set(Prop::background, solid(kWhite));
+    Ref<Element> text = box(Kind::text_block, 20, 20, 30, 15);
+    text->set(Prop::text, std::string("a long line of text that runs far past its box"));
+    if (k.wrap) text->set(Prop::text_wrapping, enum_value(TextWrapping::wrap));
+    Ref<Element> neighbour = box(Kind::border, 100, 20, 20, 20);
+    (void)root->append_child(text);
+    (void)root->append_child(neighbour);
+    p.window->set_content(root);
+    p.window->paint();
+    k.change(*text, *neighbour);
+    p.window->paint();
+    EXPECT_EQ(unlike_a_full_repaint(p), "") << k.name;
+  }
+}
+
 TEST(Damage, RegionsOfSeveralChangesAddUp) {
   Cards c;
   c.mark(190, 90);

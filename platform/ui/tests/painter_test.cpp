@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <limits>
 
 #include "orv/ui/resources.hpp"
@@ -192,6 +193,121 @@ TEST(Painter, RadialGradientsWithoutRoomPaintTheirOuterColour) {
     later->set(Prop::background, solid(green));
     Bitmap b = s.window->snapshot();
     EXPECT_EQ(at(b, 20, 20), blue) << c.name;
+    EXPECT_EQ(at(b, 110, 110), green) << c.name << ": the window goes on painting";
+  }
+}
+
+// A picture stretched over a box with no room draws nothing there, and what
+// is painted after it still paints.
+TEST(Painter, PicturesOverBoxesWithoutRoomPaintNothingAndTheWindowGoesOn) {
+  const Color green = Color::rgb(0, 255, 0);
+  Bitmap red = Bitmap::blank(4, 4);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) red.pixel(x, y)[2] = red.pixel(x, y)[3] = 255;
+  auto picture = std::make_shared<const Bitmap>(std::move(red));
+  struct Case {
+    const char* name;
+    double width, height;
+  };
+  const Case cases[] = {
+      {"no width", 0, 40},
+      {"no height", 40, 0},
+      {"a width of a billionth", 1e-9, 40},
+  };
+  for (const Case& c : cases) {
+    Scene s;
+    Ref<Element> e = s.add(box(Kind::border, 0, 0, c.width, c.height));
+    e->set(Prop::background, BrushRef(std::make_shared<Brush>(ImageBrush{picture})));
+    Ref<Element> later = s.add(box(Kind::border, 100, 100, 20, 20));
+    later->set(Prop::background, solid(green));
+    Bitmap b = s.window->snapshot();
+    EXPECT_EQ(at(b, 20, 20), kWhite) << c.name;
+    EXPECT_EQ(at(b, 110, 110), green) << c.name << ": the window goes on painting";
+  }
+}
+
+// An element scaled to nothing, by its transform, its box or its font
+// size, draws nothing, and what is painted after it still paints.
+TEST(Painter, WhatIsScaledToNothingDrawsNothingAndTheWindowGoesOn) {
+  const Color red = Color::rgb(255, 0, 0), green = Color::rgb(0, 255, 0);
+  auto square = [] {
+    PathGeometry g;
+    g.figures.push_back({{0, 0}, {LineSegment{{24, 0}}, LineSegment{{24, 24}}, LineSegment{{0, 24}}}, true, true});
+    return GeometryRef(std::make_shared<PathGeometry>(std::move(g)));
+  };
+  auto picture = [red] {
+    Bitmap b = Bitmap::blank(4, 4);
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 4; ++x) b.pixel(x, y)[2] = b.pixel(x, y)[3] = 255;
+    return BitmapRef(std::make_shared<const Bitmap>(std::move(b)));
+  };
+  struct Case {
+    const char* name;
+    Kind kind;
+    std::function<void(Element&)> setup;
+    Kind inside = Kind::border;  // shown with a child of this kind, focused or open
+  };
+  const Case cases[] = {
+      {"a render transform of scale 0", Kind::border, [&](Element& e) {
+         e.set(Prop::background, solid(red));
+         e.set(Prop::render_transform, Matrix::scaling(0, 0));
+       }},
+      {"a render transform flat in x", Kind::border, [&](Element& e) {
+         e.set(Prop::background, solid(red));
+         e.set(Prop::render_transform, Matrix::scaling(0, 1));
+       }},
+      {"a render transform that is no number", Kind::border, [&](Element& e) {
+         e.set(Prop::background, solid(red));
+         e.set(Prop::render_transform, Matrix::scaling(std::numeric_limits<double>::quiet_NaN(), 1));
+       }},
+      {"a font icon of size 0", Kind::font_icon, [&](Element& e) {
+         e.set(Prop::data, square());
+         e.set(Prop::foreground, solid(red));
+         e.set(Prop::font_size, 0.0);
+       }},
+      {"a picture in a box of no width", Kind::image, [&](Element& e) {
+         e.set(Prop::source, picture());
+         e.set(Prop::stretch, enum_value(Stretch::fill));
+         e.set(Prop::width, 0.0);
+       }},
+      {"a view box of no width", Kind::viewbox, [&](Element& e) {
+         Ref<Element> child = box(Kind::border, 0, 0, 10, 10);
+         child->set(Prop::background, solid(red));
+         (void)e.set_child(child);
+         e.set(Prop::width, 0.0);
+       }},
+      // What a window draws over its content stays with the element too.
+      {"its focused child's ring", Kind::border,
+       [&](Element& e) { e.set(Prop::render_transform, Matrix::scaling(0, 0)); }, Kind::button},
+      {"its child's open list", Kind::border,
+       [&](Element& e) { e.set(Prop::render_transform, Matrix::scaling(0, 0)); }, Kind::combo_box},
+      {"its child's open calendar", Kind::border,
+       [&](Element& e) { e.set(Prop::render_transform, Matrix::scaling(0, 0)); }, Kind::calendar_date_picker},
+  };
+  for (const Case& c : cases) {
+    Scene s;
+    Ref<Element> e = s.add(box(c.kind, 0, 0, 40, 40));
+    if (c.kind == Kind::border && c.inside != Kind::border) {
+      Ref<Element> child = make(c.inside);
+      if (c.inside == Kind::combo_box) {
+        Ref<Element> item = make(Kind::combo_box_item), label = make(Kind::text_block);
+        label->set(Prop::text, std::string("row"));
+        (void)item->set_child(label);
+        (void)child->append_child(item);
+      }
+      (void)e->set_child(child);
+      s.window->update_layout();
+      if (c.inside == Kind::button) {
+        ASSERT_TRUE(s.window->focus(*child, FocusState::keyboard)) << c.name;
+      }
+      if (c.inside == Kind::combo_box) child->set(Prop::is_drop_down_open, true);
+      if (c.inside == Kind::calendar_date_picker) child->set(Prop::is_calendar_open, true);
+    }
+    c.setup(*e);
+    Ref<Element> later = s.add(box(Kind::border, 100, 100, 20, 20));
+    later->set(Prop::background, solid(green));
+    Bitmap b = s.window->snapshot();
+    EXPECT_EQ(at(b, 20, 20), kWhite) << c.name;
     EXPECT_EQ(at(b, 110, 110), green) << c.name << ": the window goes on painting";
   }
 }
