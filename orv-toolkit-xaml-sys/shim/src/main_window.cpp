@@ -1,6 +1,7 @@
 #include "main_window.hpp"
 
 #include "control_names.hpp"
+#include "dialogs.hpp"
 #include "shell_window.hpp"
 #include "window_settings.hpp"
 
@@ -99,6 +100,8 @@ OrvHostWindow* open_main_window(const char* title, int32_t width, int32_t height
 void destroy_main_window() {
   Host& h = host();
   if (!h.main_record || !h.main_record->window) return;
+  // Its dialogs answer as a dismiss does rather than wait for ever.
+  end_dialogs_in(*h.main_record->window);
   {
     std::lock_guard lock(h.post_lock);
     h.main_record->window = nullptr;

@@ -222,6 +222,20 @@ TEST_F(Presents, ADialogEndsWithItsWindow) {
   EXPECT_EQ(answers, (std::vector<Answer>{{1, 0, 0, ""}, {1, 1, 2, ""}}));
 }
 
+// The main window going (the application keeps running in the tray, say)
+// ends its dialogs the same way.
+TEST_F(Presents, ADialogEndsWithTheMainWindow) {
+  orv_xaml_set_keep_running(1);
+  dialog(1, "Yes\x1fNo\x1f" "Cancel");
+  dialog(2, "OK");
+  ASSERT_NE(pending_dialog(1), nullptr);
+  orv_xaml_destroy_main_window();
+  settle();
+  EXPECT_EQ(pending_dialog(1), nullptr);
+  EXPECT_EQ(pending_dialog(2), nullptr);
+  EXPECT_EQ(answers, (std::vector<Answer>{{1, 1, 2, ""}, {2, 0, 0, ""}}));
+}
+
 TEST_F(Presents, DismissAnswersOnce) {
   orv_xaml_present_folder_open(1, "Folder", main);
   orv_xaml_dismiss_dialog(1);
