@@ -57,6 +57,13 @@ namespace {
 
 void mark_dirty() { schedule_toolbar_sync(); }
 
+// A change made while a synchronisation sends (by what its own pump runs)
+// may be overtaken by values that pass read before it: another pass sends
+// what the model holds now.
+void changed_during_sync() {
+  if (state().syncing) state().resync = true;
+}
+
 bool send_update(NodeId window, const ToolbarItemUpdate& update) {
   return shell::backend_call([&](tree::NodeOps& tree) {
     return tree.set_toolbar(window, tree::AnyValue::of(update));
@@ -215,6 +222,7 @@ void toolbar_set_item(ToolbarTarget owner, const ToolbarItemUpdate& update) {
     window = registration.current_window();
   }
   if (!window) return;
+  changed_during_sync();
   for (detail::Bar& bar : *state().bars.borrow_mut())
     if (bar.window == *window) update.apply(bar.items);
   if (send_update(*window, update)) apply_to_sent(*window, update);
@@ -229,6 +237,7 @@ void toolbar_event(std::uint64_t native_id, const ToolbarEvent& event) {
   if (auto shown = find_shown(native_id)) {
     auto& [window, item_id] = *shown;
     if (std::optional<ToolbarItemUpdate> update = update_for_event(item_id, event)) {
+      changed_during_sync();
       for (auto& [id, registration] : *state().registrations.borrow_mut())
         if (registration.current_window() == window) update->apply(registration.items);
       for (detail::Bar& bar : *state().bars.borrow_mut())

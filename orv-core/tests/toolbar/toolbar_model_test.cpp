@@ -7,6 +7,7 @@
 
 #include "orv/core/menu/menu_registry.hpp"
 #include "orv/core/shell/core_state.hpp"
+#include "orv/core/shell/main_tasks.hpp"
 #include "orv/core/toolbar/toolbar_scope.hpp"
 #include "orv/core/toolbar/toolbar_sync.hpp"
 #include "orv/reactive/poster.hpp"
@@ -31,6 +32,7 @@ struct ToolbarRecorder : orv_core::testing::NullNodeOps {
   std::uint32_t set_toolbar_items(NodeId node, tree::ToolbarItems items) override {
     if (!has_toolbar) return 0;
     sent_ops.emplace_back(node, *items.get_if<ToolbarOps>());
+    if (on_ops) std::exchange(on_ops, nullptr)();
     return 1;
   }
   bool set_toolbar(NodeId node, tree::ToolbarModel update) override {
@@ -38,6 +40,8 @@ struct ToolbarRecorder : orv_core::testing::NullNodeOps {
     return has_toolbar;
   }
   bool has_toolbar = true;
+  // Run once, at the next ops: what the pump after them would run.
+  std::function<void()> on_ops;
   std::vector<std::pair<NodeId, ToolbarOps>> sent_ops;
   std::vector<std::pair<NodeId, ToolbarItemUpdate>> sent_updates;
 };
@@ -316,6 +320,46 @@ TEST(Toolbar, ARequestDuringTheSyncRunsAsAnotherPass) {
     EXPECT_EQ(registrations, 1);
     EXPECT_EQ(toolbar_all_items().size(), 2u);
   });
+}
+
+// What the pump after the synchronisation's ops runs may change the items it
+// is about to update, by an action or by the user: the native toolbar ends
+// showing what the model holds, not the values the synchronisation read
+// before.
+TEST(Toolbar, ItemsChangedWhileTheSyncSendsEndAsTheModelHoldsThem) {
+  struct Case {
+    const char* what;
+    ToolbarItem before, during;
+    std::function<void()> change;
+  };
+  ToolbarItem enabled = item("a"), disabled = item("a"), on = item("a"), off = item("a");
+  disabled.enabled = false;
+  on.kind = ToggleKind{true};
+  off.kind = ToggleKind{false};
+  const Case cases[] = {
+      {"the item is disabled, and an action enables it again", enabled, disabled,
+       [] { toolbar_set_item(kOwner, {"a", SetEnabled{true}}); }},
+      {"the toggle is checked, and the user unchecks it", off, on,
+       [] { toolbar_event(toolbar_native_id(kMain, "a"), Toggled{false}); }},
+  };
+  for (const Case& c : cases) {
+    on_fresh_thread([&] {
+      Installed installed;
+      ToolbarItem before = c.before, during = c.during;
+      if (std::holds_alternative<ToggleKind>(before.kind))
+        before.action = during.action = register_toolbar_action([](const ToolbarEvent&) {});
+      const std::uint64_t registration = toolbar_register(kOwner, {before});
+      installed.ops.on_ops = [&] { shell::run_or_defer(c.change); };
+      toolbar_set_items(registration, {during, item("b")});
+
+      ASSERT_EQ(installed.ops.sent_ops.size(), 2u) << c.what;
+      ToolbarItems shown = {c.before};  // as the first ops inserted it
+      for (const auto& [window, update] : installed.ops.sent_updates) update.apply(shown);
+      const ToolbarItem model = toolbar_all_items()[0];
+      EXPECT_EQ(shown[0].enabled, model.enabled) << c.what;
+      EXPECT_EQ(shown[0].kind, model.kind) << c.what;
+    });
+  }
 }
 
 // A send that asks again on every pass would otherwise never let the
