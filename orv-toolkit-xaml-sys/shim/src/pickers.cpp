@@ -122,6 +122,9 @@ int32_t clamp_index(int64_t index, std::size_t count) {
 Element* combo_of(ElementHandle* handle) { return element_of_kind(handle, Kind::combo_box); }
 
 void combo_fill_items(Element& combo, const char* items) {
+  // As for the picker's drop-down: a kept index would name a row of the new
+  // items, and picking that row would then be no change to report.
+  combo.set(Prop::selected_index, int64_t{-1});
   clear_children(combo);
   for (const std::string& item : split_options(items)) append(combo, option_block(item));
 }

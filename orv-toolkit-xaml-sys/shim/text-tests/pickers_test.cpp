@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "orv/ui/drop_down_list.hpp"
 #include "orv/ui/input.hpp"
 #include "orv/ui/test_control.hpp"
 #include "text_fixture.hpp"
@@ -58,6 +59,19 @@ class Pickers : public TextWindowTest {
   void press(std::uint32_t key, std::uint32_t modifiers = 0) {
     tc::inject_key(window(), key, true, modifiers);
     tc::inject_key(window(), key, false, modifiers);
+    settle();
+  }
+  // A click on row `row` of a placed combo box's list, opening it first.
+  void pick_row(ElementHandle* combo, int row) {
+    Element& c = *element_of(combo);
+    const orv_ui::Size size = c.actual_size();
+    const orv_ui::Point box = c.transform_to_window().apply({size.width / 2, size.height / 2});
+    const orv_ui::Point at =
+        c.transform_to_window().apply({size.width / 2, size.height + (row + 0.5) * orv_ui::kDropDownRowHeight});
+    tc::click_at(window(), box);
+    settle();
+    ASSERT_TRUE(c.get_bool(Prop::is_drop_down_open));
+    tc::click_at(window(), at);
     settle();
   }
   std::vector<bool> checked(ElementHandle* h) {
@@ -176,6 +190,18 @@ TEST_F(Pickers, TheComboBoxKeepsWhatIsTypedAfterARowWasChosen) {
   EXPECT_EQ(c.get_string(Prop::text), "Rome Nord");
   press(orv_ui::kKeyEnter);
   EXPECT_EQ(texts, (std::vector<std::string>{"Rome", "Rome Nord"}));
+}
+
+// New items are a new list: a row picked from it is a new choice, reported
+// even where it stands where the row picked from the old items stood.
+TEST_F(Pickers, TheComboBoxReportsARowPickedFromNewItems) {
+  ElementHandle* combo = city_combo();
+  pick_row(combo, 1);
+  orv_combo_xaml_set_items(combo, "Lima\nQuito");
+  EXPECT_EQ(element_of(combo)->get_string(Prop::text), "Paris");
+  pick_row(combo, 1);
+  EXPECT_EQ(element_of(combo)->get_string(Prop::text), "Quito");
+  EXPECT_EQ(texts, (std::vector<std::string>{"Paris", "Quito"}));
 }
 
 // The keys of the open list choose the marked row and report its text, the
