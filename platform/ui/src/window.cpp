@@ -602,7 +602,9 @@ void Window::dispatch_pointer(const PointerInput& input) {
       sliding_ = Weak<Element>();
       Ref<Element> button = pressed_.lock();
       set_pressed(nullptr);
-      if (button && within(hit.get(), button.get())) {
+      // A press ends with the capture it took: a button that lost the
+      // pointer meanwhile is not clicked by its release.
+      if (button && captured == button && within(hit.get(), button.get())) {
         if (toggles_on_click(*button)) flip(*button);
         raise_direct(*button, Event::click);
       }
