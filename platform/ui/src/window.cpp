@@ -51,6 +51,13 @@ bool shown(const Element& e) {
   return true;
 }
 
+// A closed popup's child is drawn nowhere and takes no pointer.
+bool in_closed_popup(const Element& e) {
+  for (const Element* a = &e; a; a = a->parent())
+    if (a->kind() == Kind::popup && !a->get_bool(Prop::is_open)) return true;
+  return false;
+}
+
 // Closes the list or calendar flyout each owner has open, unchanged, as
 // Escape does. Callers hold what they close: a Closed handler may change
 // the tree.
@@ -299,8 +306,10 @@ void Window::update_layout() {
 }
 
 void Window::restore_focus() {
-  if (Ref<Element> held(focused()); held && (!shown(*held) || !held->is_enabled_in_tree())) {
-    // A focused control hidden or disabled passes the focus on, as Tab would.
+  if (Ref<Element> held(focused());
+      held && (!shown(*held) || in_closed_popup(*held) || !held->is_enabled_in_tree())) {
+    // A focused control hidden (its popup closed too) or disabled passes the
+    // focus on, as Tab would.
     if (Element* next = next_tab_stop(*this, held.get(), false); next && next != held.get()) focus(*next, focus_state_);
     return;
   }
@@ -593,7 +602,9 @@ void Window::dispatch_pointer(const PointerInput& input) {
       sliding_ = Weak<Element>();
       Ref<Element> button = pressed_.lock();
       set_pressed(nullptr);
-      if (button && within(hit.get(), button.get())) {
+      // A press ends with the capture it took: a button that lost the
+      // pointer meanwhile is not clicked by its release.
+      if (button && captured == button && within(hit.get(), button.get())) {
         if (toggles_on_click(*button)) flip(*button);
         raise_direct(*button, Event::click);
       }

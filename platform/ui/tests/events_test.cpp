@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "orv/ui/input.hpp"
 #include "ui_fixture.hpp"
 
@@ -186,26 +188,38 @@ TEST(PointerCapture, OutAcrossALayoutCapturedElsewhereOrReleasedMeanwhileTheCapt
     const char* what;
     Meanwhile meanwhile;
   };
-  for (const Case c : {Case{"out across a layout", Meanwhile::layout},
-                       Case{"captured elsewhere meanwhile", Meanwhile::captured_elsewhere},
-                       Case{"released meanwhile", Meanwhile::released}}) {
-    SCOPED_TRACE(c.what);
-    HeldInARow f;
-    int lost = 0;
-    f.pad->add_handler(Event::pointer_capture_lost, [&](Element&, EventArgs&) { ++lost; });
-    tc::inject_pointer(*f.window, PointerPhase::down, HeldInARow::at(*f.pad, 20));
-    f.settle();
-    Element& other = *f.root->children()[0];
-    ASSERT_TRUE(f.root->remove_child(*f.row));
-    switch (c.meanwhile) {
-      case Meanwhile::layout: f.settle(); break;
-      case Meanwhile::captured_elsewhere: ASSERT_TRUE(f.window->capture_pointer(other, 1)); break;
-      case Meanwhile::released: f.window->release_pointer_capture(1); break;
+  for (Ref<Element> HeldInARow::*held : {&HeldInARow::slider, &HeldInARow::button, &HeldInARow::pad}) {
+    for (const Case c : {Case{"out across a layout", Meanwhile::layout},
+                         Case{"captured elsewhere meanwhile", Meanwhile::captured_elsewhere},
+                         Case{"released meanwhile", Meanwhile::released}}) {
+      HeldInARow f;
+      Element& e = *(f.*held);
+      SCOPED_TRACE(std::string(kind_name(e.kind())) + ", " + c.what);
+      int lost = 0, clicks = 0;
+      e.add_handler(Event::pointer_capture_lost, [&](Element&, EventArgs&) { ++lost; });
+      e.add_handler(Event::click, [&](Element&, EventArgs&) { ++clicks; });
+      tc::inject_pointer(*f.window, PointerPhase::down, HeldInARow::at(e, 20));
+      f.settle();
+      const double value = f.slider->get_double(Prop::range_value);
+      Element& other = *f.root->children()[0];
+      ASSERT_TRUE(f.root->remove_child(*f.row));
+      switch (c.meanwhile) {
+        case Meanwhile::layout: f.settle(); break;
+        case Meanwhile::captured_elsewhere: ASSERT_TRUE(f.window->capture_pointer(other, 1)); break;
+        case Meanwhile::released: f.window->release_pointer_capture(1); break;
+      }
+      (void)f.root->append_child(f.row);
+      f.settle();
+      EXPECT_EQ(f.window->pointer_capture(1), c.meanwhile == Meanwhile::captured_elsewhere ? &other : nullptr);
+      EXPECT_EQ(lost, 1);
+      // The press ended with its capture: what follows neither moves the
+      // thumb nor clicks.
+      tc::inject_pointer(*f.window, PointerPhase::move, HeldInARow::at(e, 80));
+      tc::inject_pointer(*f.window, PointerPhase::up, HeldInARow::at(e, 80));
+      f.settle();
+      EXPECT_EQ(f.slider->get_double(Prop::range_value), value);
+      EXPECT_EQ(clicks, 0);
     }
-    (void)f.root->append_child(f.row);
-    f.settle();
-    EXPECT_EQ(f.window->pointer_capture(1), c.meanwhile == Meanwhile::captured_elsewhere ? &other : nullptr);
-    EXPECT_EQ(lost, 1);
   }
 }
 

@@ -307,6 +307,25 @@ TEST(FocusRestore, AFocusedControlHiddenOrDisabledPassesTheFocusToTheNextOne) {
     press(f, kKeyTab, kModShift);
     EXPECT_EQ(focused_name(f), "a") << "Shift+Tab passes the one that left";
   }
+  {
+    SCOPED_TRACE("its popup closed");
+    UiFixture f;
+    Ref<Element> root = make(Kind::stack_panel), popup = make(Kind::popup), b = named(Kind::button, "b");
+    (void)popup->set_child(b);
+    for (const Ref<Element>& e : {named(Kind::button, "a"), popup, named(Kind::button, "c")})
+      (void)root->append_child(e);
+    f.window->set_content(root);
+    popup->set(Prop::is_open, true);
+    f.settle();
+    int clicks = 0;
+    b->add_handler(Event::click, [&](Element&, EventArgs&) { ++clicks; });
+    ASSERT_TRUE(f.window->focus(*b, FocusState::keyboard));
+    popup->set(Prop::is_open, false);
+    f.settle();
+    EXPECT_EQ(focused_name(f), "c");
+    press(f, kKeyEnter);
+    EXPECT_EQ(clicks, 0) << "a key reaches no control the closed popup hides";
+  }
 }
 
 // A control that opens a flyout, where its open state and its value live.
