@@ -96,7 +96,16 @@ void cover_hide(ElementHandle* cover, ContextWord context) {
 void layout_covers(double width, double height) {
   const std::vector<std::pair<Element, ContextWord>> covers =
       *winui_state().covers.borrow("covers already borrowed");
-  for (const auto& [cover, context] : covers) place_cover(cover, context, width, height);
+  for (const auto& [cover, context] : covers) {
+    // A node told its size may hide or remove a cover on the spot: one no
+    // longer shown is not placed, and one gone is never touched again.
+    bool shown = false;
+    {
+      const auto now = winui_state().covers.borrow("covers already borrowed");
+      shown = std::ranges::find(*now, std::pair{cover, context}) != now->end();
+    }
+    if (shown) place_cover(cover, context, width, height);
+  }
 }
 
 bool note_half_cover(ElementHandle* cover) {

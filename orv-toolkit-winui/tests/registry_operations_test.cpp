@@ -11,6 +11,7 @@
 #include "orv/testing/temp_folder.hpp"
 #include "orv/toolkit_winui/theme_colors.hpp"
 #include "orv/toolkit_winui/window_callbacks.hpp"
+#include "orv/toolkit_winui/winui_backend.hpp"
 #include "winui_fixture.hpp"
 
 namespace orv_toolkit_winui {
@@ -69,6 +70,46 @@ TEST_F(RegistryOperations, CoversShownTwiceArePlacedTwiceAndHiddenAtOnce) {
   ASSERT_EQ(delivered.size(), 1u);
   EXPECT_EQ(delivered[0].event.kind, kind::cover_dismissed);
   theme_forget_all(cover);
+}
+
+// A node hears its cover's new size on the spot, and what it does then may
+// hide or remove a cover the layout has not reached yet.
+TEST_F(RegistryOperations, ACoverGoneDuringTheLayoutIsNotPlaced) {
+  struct Case {
+    const char* name;
+    bool shown_twice;  // the first cover is listed twice and removes itself
+    bool destroy;      // removed with its node, else only hidden
+  };
+  const Case kCases[] = {{"another cover removed", false, true},
+                         {"another cover hidden", false, false},
+                         {"a cover listed twice removes itself", true, true}};
+  for (const Case& c : kCases) {
+    WinuiBackend backend{{}};
+    ElementHandle* first = orv_xaml_container_new();
+    ElementHandle* second = orv_xaml_container_new();
+    ElementHandle* gone = c.shown_twice ? first : second;
+    cover_show(root, first, 7, std::nullopt, {800, 600});
+    cover_show(root, gone, c.shown_twice ? 7 : 8, std::nullopt, {800, 600});
+    bool done = false;
+    set_event_sink([&](ContextWord context, orv_core::tree::NativeEvent event) {
+      if (context != 7 || event.kind != kind::resized || std::exchange(done, true)) return;
+      if (c.destroy) {
+        backend.forget_view(gone);
+      } else {
+        cover_hide(gone, 8);
+      }
+    });
+    shim.clear_log();
+    layout_covers(1024, 768);
+    // Only the first cover was placed (the shim fails a call on a released element).
+    ASSERT_EQ(shim.count("orv_xaml_set_geometry"), 1u) << c.name;
+    EXPECT_EQ(shim.last("orv_xaml_set_geometry").element, first) << c.name;
+    set_event_sink([this](ContextWord context, orv_core::tree::NativeEvent event) {
+      delivered.push_back({context, std::move(event)});
+    });
+    for (ElementHandle* cover : {first, second})
+      if (!shim.destroyed(cover)) backend.forget_view(cover);
+  }
 }
 
 TEST_F(RegistryOperations, MainWindowResizeLaysOutTheCovers) {
