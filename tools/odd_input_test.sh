@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Odd files and odd standard input (empty, a folder, a FIFO, an unreadable
 # /proc file, a 10 GB sparse file, a cut archive, a name
-# too long) end every program given with one line naming the file and the
+# too long), and an archive to write that is a FIFO or a link to a device,
+# end every program given with one line naming the file and the
 # fault and status 1: no crash, no hang, no whole read of a huge file, and
 # no output folder or archive left behind. Runs the cases of every program
 # given; the others are left out.
@@ -14,7 +15,8 @@ trap 'rm -rf "$scratch"' EXIT
 cd "$scratch" || exit 1
 : >empty
 mkdir dir
-mkfifo fifo
+mkfifo fifo fifo-out
+ln -s /dev/null null-link
 truncate -s 10G sparse
 printf '{}' >-x
 printf 'PMTiles\3' >short
@@ -69,6 +71,8 @@ cases=(
   "orv-tiles-build|1|orv-tiles-build: empty: TopoJSON: not JSON: EOF while parsing a value at line 1 column 0|empty out"
   "orv-tiles-build|1|orv-tiles-build: style.json is not a folder|square.json style.json"
   "orv-pmtiles-pack|1|orv-pmtiles-pack: cannot read tiles-odd/metadata.json: Is a directory|tiles-odd out"
+  "orv-pmtiles-pack|1|orv-pmtiles-pack: cannot write fifo-out: not a regular file|tiles fifo-out"
+  "orv-pmtiles-pack|1|orv-pmtiles-pack: cannot write null-link: not a regular file|tiles null-link"
   "orv-fluent|1|orv-fluent: cannot read dir: Is a directory|--locale en dir hello"
   "orv-fluent|1|orv-fluent: sparse is larger than 64 MiB|--locale en sparse hello"
   "orv-json|1|orv-json: cannot read standard input: Is a directory||dir"

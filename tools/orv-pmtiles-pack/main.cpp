@@ -108,6 +108,10 @@ int run_program(int argc, char** argv) {
   const writer::Bytes archive = writer::pack_archive(input);
   // Written beside the target and renamed, so a failed run leaves no half archive.
   const fs::path target = args->operands[1];
+  // The rename would put a file in place of a FIFO, a device or a link to
+  // one (as root, /dev/null itself), so only a regular file is replaced.
+  if (const fs::file_status kind = fs::status(target, error); fs::exists(kind) && !fs::is_regular_file(kind))
+    return fail("cannot write " + target.string() + ": not a regular file");
   fs::path partial = target;
   partial += ".partial";
   if (const auto wrote = orv::file::write_regular(partial, {reinterpret_cast<const char*>(archive.data()), archive.size()});
