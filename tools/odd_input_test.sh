@@ -34,14 +34,17 @@ truncate -s 10G lying.pmtiles
 long=.
 for _ in $(seq 25); do long=$long/$(printf 'd%.0s' $(seq 200)); done
 long=$long/x
-# A whole archive, one cut where its tiles begin, and a tile folder whose
-# metadata is a folder.
+# A whole archive, one cut where its tiles begin, a tile folder whose
+# metadata is a folder, and tile folders holding links that loop.
 if [[ -n "${path[orv-tiles-build]:-}" && -n "${path[orv-pmtiles-pack]:-}" ]]; then
   "${path[orv-tiles-build]}" square.json tiles --max-zoom 0 >/dev/null &&
     "${path[orv-pmtiles-pack]}" tiles whole.pmtiles >/dev/null || exit 1
   tiles_at=$("${path[orv-pmtiles]:-false}" whole.pmtiles | sed -n 's/.*"tile_data_offset":\([0-9]*\).*/\1/p')
   head -c "${tiles_at:-0}" whole.pmtiles >cut.pmtiles
   cp -r tiles tiles-odd && rm tiles-odd/metadata.json && mkdir tiles-odd/metadata.json
+  # A zoom folder and a tile that are links to themselves.
+  cp -r tiles tiles-loop && ln -s 3 tiles-loop/3
+  cp -r tiles tiles-loop-tile && ln -s 1.mvt tiles-loop-tile/0/0/1.mvt
 fi
 
 # program | status | first line of standard error (a pattern) | arguments | standard input
@@ -71,6 +74,8 @@ cases=(
   "orv-tiles-build|1|orv-tiles-build: empty: TopoJSON: not JSON: EOF while parsing a value at line 1 column 0|empty out"
   "orv-tiles-build|1|orv-tiles-build: style.json is not a folder|square.json style.json"
   "orv-pmtiles-pack|1|orv-pmtiles-pack: cannot read tiles-odd/metadata.json: Is a directory|tiles-odd out"
+  "orv-pmtiles-pack|1|orv-pmtiles-pack: cannot read tiles-loop/3: Too many levels of symbolic links|tiles-loop out"
+  "orv-pmtiles-pack|1|orv-pmtiles-pack: cannot read tiles-loop-tile/0/0/1.mvt: Too many levels of symbolic links|tiles-loop-tile out"
   "orv-pmtiles-pack|1|orv-pmtiles-pack: cannot write fifo-out: not a regular file|tiles fifo-out"
   "orv-pmtiles-pack|1|orv-pmtiles-pack: cannot write null-link: not a regular file|tiles null-link"
   "orv-fluent|1|orv-fluent: cannot read dir: Is a directory|--locale en dir hello"

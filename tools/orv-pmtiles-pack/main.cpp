@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <expected>
 #include <filesystem>
 #include <numbers>
 #include <string>
@@ -45,6 +46,16 @@ std::optional<T> number_named(const fs::path& path) {
   return orv::number::parse_int<T>(path.filename().string());
 }
 
+// Whether the entry names a `type`, links followed. A link that loops
+// fails, named, where asking without an error code would throw; a link to
+// nothing is simply not one.
+std::expected<bool, std::string> names_a(const fs::directory_entry& entry, fs::file_type type) {
+  std::error_code error;
+  const fs::file_status status = entry.status(error);
+  if (!fs::status_known(status)) return std::unexpected("cannot read " + entry.path().string() + ": " + error.message());
+  return status.type() == type;
+}
+
 double tile_lon(std::uint32_t x, std::uint8_t z) { return x / std::ldexp(1.0, z) * 360 - 180; }
 double tile_lat(std::uint32_t y, std::uint8_t z) {
   const double n = std::numbers::pi * (1 - 2 * y / std::ldexp(1.0, z));
@@ -77,13 +88,22 @@ int run_program(int argc, char** argv) {
   std::uint8_t min_zoom = kMaxZoom, max_zoom = 0;
   for (const auto& zoom_dir : fs::directory_iterator(dir, error)) {
     const auto z = number_named<std::uint8_t>(zoom_dir.path());
-    if (!z || !zoom_dir.is_directory()) continue;
+    if (!z) continue;
+    const auto zoom_folder = names_a(zoom_dir, fs::file_type::directory);
+    if (!zoom_folder) return fail(zoom_folder.error());
+    if (!*zoom_folder) continue;
     if (*z > kMaxZoom) return fail(fmt::format("zoom {} is above {}", *z, kMaxZoom));
     for (const auto& column : fs::directory_iterator(zoom_dir.path(), error)) {
       const auto x = number_named<std::uint32_t>(column.path());
-      if (!x || !column.is_directory()) continue;
+      if (!x) continue;
+      const auto column_folder = names_a(column, fs::file_type::directory);
+      if (!column_folder) return fail(column_folder.error());
+      if (!*column_folder) continue;
       for (const auto& file : fs::directory_iterator(column.path(), error)) {
-        if (file.path().extension() != ".mvt" || !file.is_regular_file()) continue;
+        if (file.path().extension() != ".mvt") continue;
+        const auto regular = names_a(file, fs::file_type::regular);
+        if (!regular) return fail(regular.error());
+        if (!*regular) continue;
         const auto y = orv::number::parse_int<std::uint32_t>(file.path().stem().string());
         if (!y) continue;
         if (*x >> *z || *y >> *z) return fail(fmt::format("tile {}/{}/{} lies outside its zoom", *z, *x, *y));
