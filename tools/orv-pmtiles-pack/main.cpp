@@ -126,25 +126,15 @@ int run_program(int argc, char** argv) {
   input.min_lon = min_lon, input.max_lon = max_lon, input.min_lat = min_lat, input.max_lat = max_lat;
 
   const writer::Bytes archive = writer::pack_archive(input);
-  // Written beside the target and renamed, so a failed run leaves no half archive.
+  // Written under a new name of its own beside the target and renamed, so a
+  // failed run leaves no half archive and nothing planted under a fixed name
+  // is written through. Only a regular file is replaced: the rename would
+  // put a file in place of a link, a FIFO or a device (as root, /dev/null).
   const fs::path target = args->operands[1];
-  // The rename would put a file in place of a FIFO, a device or a link to
-  // one (as root, /dev/null itself), so only a regular file is replaced.
-  if (const fs::file_status kind = fs::status(target, error); fs::exists(kind) && !fs::is_regular_file(kind))
-    return fail("cannot write " + target.string() + ": not a regular file");
-  fs::path partial = target;
-  partial += ".partial";
-  if (const auto wrote = orv::file::write_regular(partial, {reinterpret_cast<const char*>(archive.data()), archive.size()});
-      !wrote) {
-    fs::remove(partial, error);
-    return fail("cannot write " + partial.string() + ": " + wrote.error());
-  }
-  fs::rename(partial, target, error);
-  if (error) {
-    std::error_code ignored;
-    fs::remove(partial, ignored);
-    return fail("cannot write " + target.string() + ": " + error.message());
-  }
+  if (const auto wrote = orv::file::replace_file(target, target.string() + ".", ".partial", {0666, true},
+                                                 {reinterpret_cast<const char*>(archive.data()), archive.size()});
+      !wrote)
+    return fail("cannot write " + target.string() + ": " + wrote.error());
   std::printf("orv-pmtiles-pack: %zu tiles, zooms %d..%d, %zu bytes in %s\n", input.tiles.size(), min_zoom, max_zoom,
               archive.size(), args->operands[1].c_str());
   return 0;
