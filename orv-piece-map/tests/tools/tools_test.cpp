@@ -62,15 +62,20 @@ long peak_resident_kib(const std::string& command) {
 // A small tile whose features all name one long key prints that key once
 // per feature: the dump is written out as it goes, not held whole.
 TEST_F(ToolsTest, MvtDumpOfAFewKilobytesDoesNotHoldItsWholeOutputInMemory) {
-  LayerSpec layer;
-  layer.keys = {std::string(64 << 10, 'k')};
-  layer.values = {string_value("v")};
-  layer.features.assign(4000, feature_message(std::nullopt, {0, 0}, 1, {command(1, 1), zigzag32(1), zigzag32(1)}));
-  const std::string tile = write("wide.mvt", tile_message({layer_message(layer)}));
-  // About 250 MiB of output from a tile of about 100 KiB.
-  const long peak = peak_resident_kib(std::string(ORV_MVT_DUMP) + " " + tile + " > /dev/null");
-  ASSERT_GT(peak, 0) << "the dump failed";
-  EXPECT_LT(peak, 96 << 10);
+  const auto peak_for = [&](std::size_t features) {
+    LayerSpec layer;
+    layer.keys = {std::string(64 << 10, 'k')};
+    layer.values = {string_value("v")};
+    layer.features.assign(features, feature_message(std::nullopt, {0, 0}, 1, {command(1, 1), zigzag32(1), zigzag32(1)}));
+    const std::string tile = write("wide.mvt", tile_message({layer_message(layer)}));
+    return peak_resident_kib(std::string(ORV_MVT_DUMP) + " " + tile + " > /dev/null");
+  };
+  // Against one feature's dump, as a sanitizer's runtime alone takes more
+  // than the bound: about 250 MiB of output from a tile of about 100 KiB.
+  const long one = peak_for(1), wide = peak_for(4000);
+  ASSERT_GT(one, 0) << "the dump failed";
+  ASSERT_GT(wide, 0) << "the dump failed";
+  EXPECT_LT(wide - one, 64 << 10);
 }
 
 TEST_F(ToolsTest, PmtilesPrintsTheHeaderAndWritesTiles) {
