@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Odd files and odd standard input (empty, a folder, a FIFO, an unreadable
 # /proc file, a 10 GB sparse file, a cut archive, a name
-# too long) end every program given with one line naming the file and the
+# too long), and an archive to write that is a FIFO or a link to a device,
+# end every program given with one line naming the file and the
 # fault and status 1: no crash, no hang, no whole read of a huge file, and
 # no output folder or archive left behind. Runs the cases of every program
 # given; the others are left out.
@@ -14,7 +15,8 @@ trap 'rm -rf "$scratch"' EXIT
 cd "$scratch" || exit 1
 : >empty
 mkdir dir
-mkfifo fifo
+mkfifo fifo fifo-out
+ln -s /dev/null null-link
 truncate -s 10G sparse
 printf '{}' >-x
 printf 'PMTiles\3' >short
@@ -32,14 +34,17 @@ truncate -s 10G lying.pmtiles
 long=.
 for _ in $(seq 25); do long=$long/$(printf 'd%.0s' $(seq 200)); done
 long=$long/x
-# A whole archive, one cut where its tiles begin, and a tile folder whose
-# metadata is a folder.
+# A whole archive, one cut where its tiles begin, a tile folder whose
+# metadata is a folder, and tile folders holding links that loop.
 if [[ -n "${path[orv-tiles-build]:-}" && -n "${path[orv-pmtiles-pack]:-}" ]]; then
   "${path[orv-tiles-build]}" square.json tiles --max-zoom 0 >/dev/null &&
     "${path[orv-pmtiles-pack]}" tiles whole.pmtiles >/dev/null || exit 1
   tiles_at=$("${path[orv-pmtiles]:-false}" whole.pmtiles | sed -n 's/.*"tile_data_offset":\([0-9]*\).*/\1/p')
   head -c "${tiles_at:-0}" whole.pmtiles >cut.pmtiles
   cp -r tiles tiles-odd && rm tiles-odd/metadata.json && mkdir tiles-odd/metadata.json
+  # A zoom folder and a tile that are links to themselves.
+  cp -r tiles tiles-loop && ln -s 3 tiles-loop/3
+  cp -r tiles tiles-loop-tile && ln -s 1.mvt tiles-loop-tile/0/0/1.mvt
 fi
 
 # program | status | first line of standard error (a pattern) | arguments | standard input
@@ -69,6 +74,10 @@ cases=(
   "orv-tiles-build|1|orv-tiles-build: empty: TopoJSON: not JSON: EOF while parsing a value at line 1 column 0|empty out"
   "orv-tiles-build|1|orv-tiles-build: style.json is not a folder|square.json style.json"
   "orv-pmtiles-pack|1|orv-pmtiles-pack: cannot read tiles-odd/metadata.json: Is a directory|tiles-odd out"
+  "orv-pmtiles-pack|1|orv-pmtiles-pack: cannot read tiles-loop/3: Too many levels of symbolic links|tiles-loop out"
+  "orv-pmtiles-pack|1|orv-pmtiles-pack: cannot read tiles-loop-tile/0/0/1.mvt: Too many levels of symbolic links|tiles-loop-tile out"
+  "orv-pmtiles-pack|1|orv-pmtiles-pack: cannot write fifo-out: not a regular file|tiles fifo-out"
+  "orv-pmtiles-pack|1|orv-pmtiles-pack: cannot write null-link: not a regular file|tiles null-link"
   "orv-fluent|1|orv-fluent: cannot read dir: Is a directory|--locale en dir hello"
   "orv-fluent|1|orv-fluent: sparse is larger than 64 MiB|--locale en sparse hello"
   "orv-json|1|orv-json: cannot read standard input: Is a directory||dir"

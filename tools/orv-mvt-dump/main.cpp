@@ -30,15 +30,24 @@ void write_value(orv_json::Writer& w, const expression::ExprValue& value) {
   else w.null();
 }
 
-std::string to_json(const std::vector<mvt::TileLayer>& layers) {
+// Written out feature by feature: features share their layer's keys and
+// values, so a small tile whose features all name one long text prints
+// far more than it holds, and the whole text must never be in memory.
+void print_json(const std::vector<mvt::TileLayer>& layers) {
   std::string out;
   orv_json::Writer w(out);
+  const auto flush = [&] {
+    std::cout << out;
+    out.clear();
+  };
   w.begin_object().key("layers").begin_array();
   for (const auto& layer : layers) {
     w.begin_object().key("name").string(layer.name);
     w.key("version").number(std::uint64_t{layer.version}).key("extent").number(std::uint64_t{layer.extent});
     w.key("features").begin_array();
     for (const auto& feature : layer.features) {
+      // Output that cannot be written ends the dump; main tells of it.
+      if (!std::cout) return;
       w.begin_object().key("id");
       if (feature.id) write_value(w, *feature.id);
       else w.null();
@@ -58,11 +67,13 @@ std::string to_json(const std::vector<mvt::TileLayer>& layers) {
         w.end_array();
       }
       w.end_array().end_object();
+      flush();
     }
     w.end_array().end_object();
   }
   w.end_array().end_object();
-  return out;
+  out += '\n';
+  flush();
 }
 
 int run_program(int argc, char** argv) {
@@ -93,7 +104,7 @@ int run_program(int argc, char** argv) {
     std::fprintf(stderr, "orv-mvt-dump: %s: %s\n", path.c_str(), layers.error().to_string().c_str());
     return 1;
   }
-  std::cout << to_json(*layers) << '\n';
+  print_json(*layers);
   return 0;
 }
 

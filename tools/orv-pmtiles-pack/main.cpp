@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <expected>
 #include <filesystem>
 #include <numbers>
 #include <string>
@@ -45,6 +46,16 @@ std::optional<T> number_named(const fs::path& path) {
   return orv::number::parse_int<T>(path.filename().string());
 }
 
+// Whether the entry names a `type`, links followed. A link that loops
+// fails, named, where asking without an error code would throw; a link to
+// nothing is simply not one.
+std::expected<bool, std::string> names_a(const fs::directory_entry& entry, fs::file_type type) {
+  std::error_code error;
+  const fs::file_status status = entry.status(error);
+  if (!fs::status_known(status)) return std::unexpected("cannot read " + entry.path().string() + ": " + error.message());
+  return status.type() == type;
+}
+
 double tile_lon(std::uint32_t x, std::uint8_t z) { return x / std::ldexp(1.0, z) * 360 - 180; }
 double tile_lat(std::uint32_t y, std::uint8_t z) {
   const double n = std::numbers::pi * (1 - 2 * y / std::ldexp(1.0, z));
@@ -77,13 +88,22 @@ int run_program(int argc, char** argv) {
   std::uint8_t min_zoom = kMaxZoom, max_zoom = 0;
   for (const auto& zoom_dir : fs::directory_iterator(dir, error)) {
     const auto z = number_named<std::uint8_t>(zoom_dir.path());
-    if (!z || !zoom_dir.is_directory()) continue;
+    if (!z) continue;
+    const auto zoom_folder = names_a(zoom_dir, fs::file_type::directory);
+    if (!zoom_folder) return fail(zoom_folder.error());
+    if (!*zoom_folder) continue;
     if (*z > kMaxZoom) return fail(fmt::format("zoom {} is above {}", *z, kMaxZoom));
     for (const auto& column : fs::directory_iterator(zoom_dir.path(), error)) {
       const auto x = number_named<std::uint32_t>(column.path());
-      if (!x || !column.is_directory()) continue;
+      if (!x) continue;
+      const auto column_folder = names_a(column, fs::file_type::directory);
+      if (!column_folder) return fail(column_folder.error());
+      if (!*column_folder) continue;
       for (const auto& file : fs::directory_iterator(column.path(), error)) {
-        if (file.path().extension() != ".mvt" || !file.is_regular_file()) continue;
+        if (file.path().extension() != ".mvt") continue;
+        const auto regular = names_a(file, fs::file_type::regular);
+        if (!regular) return fail(regular.error());
+        if (!*regular) continue;
         const auto y = orv::number::parse_int<std::uint32_t>(file.path().stem().string());
         if (!y) continue;
         if (*x >> *z || *y >> *z) return fail(fmt::format("tile {}/{}/{} lies outside its zoom", *z, *x, *y));
@@ -106,21 +126,15 @@ int run_program(int argc, char** argv) {
   input.min_lon = min_lon, input.max_lon = max_lon, input.min_lat = min_lat, input.max_lat = max_lat;
 
   const writer::Bytes archive = writer::pack_archive(input);
-  // Written beside the target and renamed, so a failed run leaves no half archive.
+  // Written under a new name of its own beside the target and renamed, so a
+  // failed run leaves no half archive and nothing planted under a fixed name
+  // is written through. Only a regular file is replaced: the rename would
+  // put a file in place of a link, a FIFO or a device (as root, /dev/null).
   const fs::path target = args->operands[1];
-  fs::path partial = target;
-  partial += ".partial";
-  if (const auto wrote = orv::file::write_regular(partial, {reinterpret_cast<const char*>(archive.data()), archive.size()});
-      !wrote) {
-    fs::remove(partial, error);
-    return fail("cannot write " + partial.string() + ": " + wrote.error());
-  }
-  fs::rename(partial, target, error);
-  if (error) {
-    std::error_code ignored;
-    fs::remove(partial, ignored);
-    return fail("cannot write " + target.string() + ": " + error.message());
-  }
+  if (const auto wrote = orv::file::replace_file(target, target.string() + ".", ".partial", {0666, true},
+                                                 {reinterpret_cast<const char*>(archive.data()), archive.size()});
+      !wrote)
+    return fail("cannot write " + target.string() + ": " + wrote.error());
   std::printf("orv-pmtiles-pack: %zu tiles, zooms %d..%d, %zu bytes in %s\n", input.tiles.size(), min_zoom, max_zoom,
               archive.size(), args->operands[1].c_str());
   return 0;

@@ -143,6 +143,10 @@ int run_program(int argc, char** argv) {
     x = orv::number::parse_int<std::uint32_t>(operands[2]);
     y = orv::number::parse_int<std::uint32_t>(operands[3]);
     if (!z || !x || !y) return orv::usage_error("orv-pmtiles", "Z X Y must be non-negative integers", kUsage);
+    // A tile id keeps only the low Z bits of X and Y, so 2/4/0 would be
+    // answered with 2/0/0: a column or row past its zoom's grid is refused.
+    if (*z < 32 && (*x >> *z != 0 || *y >> *z != 0))
+      return orv::usage_error("orv-pmtiles", "tile outside its zoom level", kUsage);
   }
   const std::string& archive = operands[0];
   const bool remote = archive.starts_with("http://") || archive.starts_with("https://");

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "orv/piece_map/source/pmtiles_format.hpp"
 #include "support/proto_writer.hpp"
 #include "support/tool_run.hpp"
@@ -39,6 +43,39 @@ TEST_F(ToolsTest, MvtDumpPrintsLayersAsJsonForRawAndGzippedTiles) {
   ToolRun bad = run_tool(std::string(ORV_MVT_DUMP) + " " + bad_path);
   EXPECT_NE(bad.status, 0);
   EXPECT_EQ(bad.out, "orv-mvt-dump: " + bad_path + ": invalid: mvt: wire type 3\n");
+}
+
+// The most memory `command` held resident, in KiB, run by a shell of its
+// own so that no other tool the suite ran is counted.
+long peak_resident_kib(const std::string& command) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  rusage usage{};
+  if (pid < 0 || wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+  return usage.ru_maxrss;
+}
+
+// A small tile whose features all name one long key prints that key once
+// per feature: the dump is written out as it goes, not held whole.
+TEST_F(ToolsTest, MvtDumpOfAFewKilobytesDoesNotHoldItsWholeOutputInMemory) {
+  const auto peak_for = [&](std::size_t features) {
+    LayerSpec layer;
+    layer.keys = {std::string(64 << 10, 'k')};
+    layer.values = {string_value("v")};
+    layer.features.assign(features, feature_message(std::nullopt, {0, 0}, 1, {command(1, 1), zigzag32(1), zigzag32(1)}));
+    const std::string tile = write("wide.mvt", tile_message({layer_message(layer)}));
+    return peak_resident_kib(std::string(ORV_MVT_DUMP) + " " + tile + " > /dev/null");
+  };
+  // Against one feature's dump, as a sanitizer's runtime alone takes more
+  // than the bound: about 250 MiB of output from a tile of about 100 KiB.
+  const long one = peak_for(1), wide = peak_for(4000);
+  ASSERT_GT(one, 0) << "the dump failed";
+  ASSERT_GT(wide, 0) << "the dump failed";
+  EXPECT_LT(wide - one, 64 << 10);
 }
 
 TEST_F(ToolsTest, PmtilesPrintsTheHeaderAndWritesTiles) {

@@ -198,6 +198,24 @@ TEST(WorldMapToolsTest, BadInputGetsAnErrorAndNoArchive) {
   EXPECT_EQ(reused.out, "orv-tiles-build: " + (scratch / "tiles").string() + " is not empty; give a new or empty folder\n");
 }
 
+// The archive is written under a name of its own and renamed into place:
+// a link planted beside the archive, where a fixed name would put the new
+// bytes, leads nowhere, and a file it points to keeps its content.
+TEST(WorldMapToolsTest, PackingNeverWritesThroughALinkPlantedBesideTheArchive) {
+  const orv::testing::TempFolder temp("orv-world-tools");
+  const fs::path& scratch = temp.path();
+  fs::create_directories(scratch / "tiles/0/0");
+  std::ofstream(scratch / "tiles/0/0/0.mvt").put('x');
+  std::ofstream(scratch / "victim") << "precious";
+  fs::create_symlink(scratch / "victim", scratch / "out.pmtiles.partial");
+
+  const ToolRun pack = run_tool(std::string(ORV_PMTILES_PACK) + " " + (scratch / "tiles").string() + " " +
+                                (scratch / "out.pmtiles").string());
+  EXPECT_EQ(pack.status, 0) << pack.out;
+  EXPECT_EQ(orv::testing::file_contents(scratch / "victim"), "precious");
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(scratch / "out.pmtiles")));
+}
+
 // On a full disk each tool says which file it could not write and fails,
 // and the packer leaves neither an archive nor its partial file. The limit
 // lets no file grow at all; the signal that going past it sends is ignored,
@@ -212,11 +230,11 @@ TEST(WorldMapToolsTest, AFullDiskIsAnErrorAndLeavesNoArchive) {
   const ToolRun pack = run_tool(full + ORV_PMTILES_PACK + " " + (scratch / "tiles").string() + " " +
                                 (scratch / "out.pmtiles").string());
   EXPECT_EQ(pack.status, 1 << 8) << pack.out;
-  EXPECT_NE(pack.out.find("orv-pmtiles-pack: cannot write " + (scratch / "out.pmtiles.partial").string()),
+  EXPECT_NE(pack.out.find("orv-pmtiles-pack: cannot write " + (scratch / "out.pmtiles").string() + ": "),
             std::string::npos)
       << pack.out;
-  EXPECT_FALSE(fs::exists(scratch / "out.pmtiles"));
-  EXPECT_FALSE(fs::exists(scratch / "out.pmtiles.partial"));
+  for (const auto& entry : fs::directory_iterator(scratch))
+    EXPECT_FALSE(entry.path().filename().string().starts_with("out.pmtiles")) << entry.path();
 
   // One square country: its tile is small enough to wait in the stream's
   // buffer until the file is closed.
