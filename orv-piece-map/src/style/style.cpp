@@ -2,12 +2,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+
+#include <fmt/format.h>
 
 namespace orv_piece_map::style {
 
 namespace {
 
 using orv_json::Value;
+
+// Far past the few hundred layers of the largest real styles. A symbol
+// layer reads into some twenty kilobytes of properties from a few bytes of
+// text, so without a bound a downloaded style of a few megabytes would take
+// gigabytes.
+constexpr std::size_t kMaxLayers = 10000;
 
 std::optional<std::string> string_of(const Value* v) {
   if (v && v->is_string()) return *v->as_string();
@@ -85,6 +94,8 @@ std::expected<MapStyle, MapError> parse_style(const Value& document) {
   }
 
   if (const auto* layers = document.find("layers"); layers && layers->is_array()) {
+    if (layers->as_array()->size() > kMaxLayers)
+      return std::unexpected(MapError::invalid(fmt::format("style has more than {} layers", kMaxLayers)));
     style.layers.reserve(layers->as_array()->size());
     for (const Value& json : *layers->as_array()) {
       auto layer = parse_layer(json);

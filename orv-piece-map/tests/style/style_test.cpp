@@ -51,6 +51,18 @@ TEST(ParseStyle, DocumentErrors) {
   for (const auto& [document, error] : cases) EXPECT_EQ(style_error(document), error) << document;
 }
 
+// A symbol layer takes a thousand times its text once read; the bound
+// counts layers of any type (bare ones here, which read into little).
+TEST(ParseStyle, AStyleOfMoreLayersThanAnyRealOneIsRefused) {
+  auto document = [](std::size_t count) {
+    std::string text = R"({"version": 8, "layers": [)";
+    for (std::size_t i = 0; i < count; ++i) text += std::string(i ? "," : "") + R"({"id": "s"})";
+    return text + "]}";
+  };
+  EXPECT_EQ(style_ok(document(10000)).layers.size(), 10000u);
+  EXPECT_EQ(style_error(document(10001)), "invalid: style has more than 10000 layers");
+}
+
 TEST(ParseStyle, BareDocumentHasNothing) {
   const MapStyle style = style_ok(R"({"version": 8, "unknown": true})");
   EXPECT_EQ(style.name, std::nullopt);
