@@ -90,17 +90,22 @@ Async<TaskEnd> label_paint_task(std::shared_ptr<MapView> view, LabelJob job, std
   {
     auto in = view->inner.borrow_mut();
     in->label_job_running = false;
-    if (!view->is_current(generation)) co_return orv_core::shell::done;
-    if (bitmap) {
-      ORV_LOG(orv::log::debug, kLogTarget, "orv-piece-map: labels at frame {}: placed in {:.1f} ms, painted in {:.1f} ms, {}",
-              job.frame, job.collection_ms, ms_since(job.started) - job.collection_ms, job.stats.debug_text());
-      in->label_image = std::move(*bitmap);
-      in->label_camera = job.camera;
-      in->label_content = job.content;
-    } else {
-      ORV_LOG(orv::log::warn, kLogTarget, "orv-piece-map: labels: {}", bitmap.error().message());
+    // A stale result is dropped, but the frame is still asked to decide
+    // again below: a new style's labels waited for this job to end.
+    if (view->is_current(generation)) {
+      if (bitmap) {
+        ORV_LOG(orv::log::debug, kLogTarget,
+                "orv-piece-map: labels at frame {}: placed in {:.1f} ms, painted in {:.1f} ms, {}", job.frame,
+                job.collection_ms, ms_since(job.started) - job.collection_ms, job.stats.debug_text());
+        in->label_image = std::move(*bitmap);
+        in->label_camera = job.camera;
+        in->label_content = job.content;
+      } else {
+        ORV_LOG(orv::log::warn, kLogTarget, "orv-piece-map: labels: {}", bitmap.error().message());
+      }
     }
   }
+  if (!view->alive) co_return orv_core::shell::done;
   view->repaint.notify();
   co_return orv_core::shell::done;
 }

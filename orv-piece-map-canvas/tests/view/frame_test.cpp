@@ -1,6 +1,6 @@
 // The frame over a loaded map: which sources are fetched at which zoom, the
-// label image of an older viewport, and the raster pump after a stale job;
-// and the density fallback of raster painting.
+// label image of an older viewport, and the raster pump and the label
+// decision after a stale job; and the density fallback of raster painting.
 
 #include <gtest/gtest.h>
 
@@ -386,6 +386,34 @@ TEST(MapFrame, ARasterJobEndingAfterAResetStillStartsTheNextQueuedRaster) {
     spawn_map_task(raster_paint_task(view, {0, 0, 0}, queued.tiles, style, nullptr, 2.0, stale));
     ASSERT_TRUE(scene.settle([&] { return view->inner.borrow()->rasters.contains(queued.raster); }))
         << "the pump ran after the stale job";
+  });
+}
+
+TEST(MapFrame, ALabelJobEndingAfterAResetStillLetsTheNextLabelJobStart) {
+  on_fresh_thread([] {
+    PieceScene scene;
+    const auto view = scene.view();
+    ASSERT_TRUE(scene.settle_painted());
+    ASSERT_TRUE(scene.settle([&] {  // nothing left that would draw again
+      const auto in = view->inner.borrow();
+      return in->label_content == in->content_generation && !in->label_tick && !in->pump_tick;
+    }));
+    LabelJob stale_job;
+    std::uint64_t last_job = 0;
+    {
+      auto in = view->inner.borrow_mut();
+      in->label_job_running = true;  // the stale job below
+      in->label_camera.zoom += 1;    // the labels want repainting
+      stale_job.camera = in->label_camera;
+      last_job = in->label_job_frame;
+    }
+    view->repaint.notify();
+    scene.run_posted();  // a frame that waits for the running job
+    const std::uint64_t stale = view->generation++;
+    spawn_map_task(label_paint_task(view, std::move(stale_job), stale));
+    ASSERT_TRUE(scene.settle([&] { return !view->inner.borrow()->label_job_running; })) << "the stale job ended";
+    ASSERT_TRUE(scene.settle([&] { return view->inner.borrow()->label_job_frame > last_job; }))
+        << "a label job started after the stale one ended";
   });
 }
 

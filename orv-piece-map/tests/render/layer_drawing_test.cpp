@@ -1,5 +1,6 @@
 // The layer drawing's passes, zoom ranges, clips, circles and counts, the
-// raster tile's square and camera, and the overlays.
+// raster tile's square and camera, shapes far past the raster, and the
+// overlays.
 
 #include "orv/piece_map/render/layer_drawing.hpp"
 
@@ -199,6 +200,45 @@ TEST(RenderRasterTile, TheSquareGrowsWithTheZoom) {
   // the child's bottom-left corner.
   const TileDrawing child = render_raster_tile(style, {1, 1, 0}, 1, {{"s", tile}}, nullptr);
   EXPECT_EQ(item_text(child.items.at(3)), "clip path M -0.5,-0.5 L 512.5,-0.5 L 512.5,512.5 L -0.5,512.5 L -0.5,-0.5");
+}
+
+// A world tile drawn 22 zooms past its own reaches billions of pixels beyond
+// the raster; the painter's fixed point holds only about 8 million, and
+// loses a shape with a point beyond that.
+TEST(RenderRasterTile, ShapesOfATileDrawnFarPastItsZoomStayWithinThePaintersReachAndStillCoverTheRaster) {
+  const auto style = parsed_fixture_style(
+      R"({"id": "f", "type": "fill", "source": "s", "source-layer": "shapes", "paint": {"fill-color": "#f00"}},
+         {"id": "l", "type": "line", "source": "s", "source-layer": "shapes", "filter": ["==", ["get", "kind"], "road"],
+          "paint": {"line-width": 4}})");
+  // Land over most of the world and a road along its diagonal, through the
+  // raster drawn at the world's centre.
+  const auto tile = decoded_fixture({{"land", 3, {{{8, 8}, {504, 8}, {504, 504}, {8, 504}}}},
+                                     {"road", 2, {{{0, 0}, {512, 512}}}}});
+  constexpr std::uint32_t kCentre = 1u << 21;
+  const TileDrawing drawing = render_raster_tile(style, {22, kCentre, kCentre}, 22, {{"s", tile}}, nullptr);
+  struct Extent {
+    double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+  };
+  std::vector<std::pair<const char*, Extent>> shapes;
+  for (const orv_spec::DrawItem& item : drawing.items) {
+    const Shape* shape = nullptr;
+    const char* kind = nullptr;
+    if (const auto* fill = std::get_if<orv_spec::DrawItem::Fill>(&item.value)) shape = &fill->shape, kind = "fill";
+    if (const auto* stroke = std::get_if<orv_spec::DrawItem::Stroke>(&item.value)) shape = &stroke->shape, kind = "stroke";
+    const auto* path = shape ? std::get_if<Shape::Path>(&shape->value) : nullptr;
+    if (!path) continue;
+    Extent e;
+    for (const orv_spec::PathElement& element : path->elements) {
+      const auto& p = element.points[0];
+      EXPECT_LE(std::max(std::abs(p.x), std::abs(p.y)), 1 << 22) << kind;
+      e = {std::min(e.x0, p.x), std::min(e.y0, p.y), std::max(e.x1, p.x), std::max(e.y1, p.y)};
+    }
+    shapes.emplace_back(kind, e);
+  }
+  ASSERT_EQ(shapes.size(), 2u) << items_text(drawing.items);
+  for (const auto& [kind, e] : shapes) {
+    EXPECT_TRUE(e.x0 <= 0 && e.y0 <= 0 && e.x1 >= 512 && e.y1 >= 512) << kind << " still spans the raster";
+  }
 }
 
 TEST(DrawShapes, ShapesNeedEnoughPointsAndWidthsAreNotNegative) {
