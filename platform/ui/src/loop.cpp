@@ -25,6 +25,19 @@ void guarded(const char* what, F&& f) {
   }
 }
 
+// Holds `batch` among the batches in flight while it is dispatched.
+template <class Batch>
+class InFlight {
+ public:
+  InFlight(std::vector<Batch*>& all, Batch& batch) : all_(all) { all_.push_back(&batch); }
+  ~InFlight() { all_.pop_back(); }
+  InFlight(const InFlight&) = delete;
+  InFlight& operator=(const InFlight&) = delete;
+
+ private:
+  std::vector<Batch*>& all_;
+};
+
 }  // namespace
 
 Loop::Loop(std::unique_ptr<Driver> driver) : driver_(std::move(driver)) {
@@ -94,12 +107,17 @@ void Loop::publish(Window& window) {
 
 void Loop::add_window(Window& window) { windows_.push_back(&window); }
 
+void Loop::forget_window(std::deque<Message>& batch, const Window& window) {
+  std::erase_if(batch, [&](const Message& m) { return m.window == &window && m.kind != Message::Kind::posted; });
+  for (auto& m : batch)
+    if (m.window == &window) m.window = nullptr;
+}
+
 void Loop::remove_window(Window& window) {
   std::erase(windows_, &window);
+  for (std::deque<Message>* batch : in_flight_) forget_window(*batch, window);
   std::lock_guard lock(mutex_);
-  std::erase_if(queue_, [&](const Message& m) { return m.window == &window && m.kind != Message::Kind::posted; });
-  for (auto& m : queue_)
-    if (m.window == &window) m.window = nullptr;
+  forget_window(queue_, window);
   if (main_ == &window) main_ = nullptr;
 }
 
@@ -129,6 +147,7 @@ void Loop::run_turn() {
     std::lock_guard lock(mutex_);
     turn.swap(queue_);
   }
+  InFlight flight(in_flight_, turn);
   while (!turn.empty()) {
     {
       std::lock_guard lock(mutex_);
@@ -166,7 +185,12 @@ void Loop::pump_excluding_posts() {
     for (auto& m : queue_) (m.kind == Message::Kind::posted ? posted : others).push_back(std::move(m));
     queue_.swap(posted);
   }
-  for (auto& m : others) dispatch(m);
+  InFlight flight(in_flight_, others);
+  while (!others.empty()) {
+    Message m = std::move(others.front());
+    others.pop_front();
+    dispatch(m);
+  }
 }
 
 void Loop::fire_due_timers() {

@@ -11,7 +11,9 @@ namespace orv_ui {
 std::size_t utf16_to_byte_offset(std::string_view text, std::size_t units) {
   std::size_t pos = 0, seen = 0;
   while (pos < text.size() && seen < units) {
-    const std::size_t run = std::min(orv::utf8::ascii_run_end(text, pos), pos + (units - seen));
+    // Compared as a count left, so an offset near the top of the range (a
+    // cast -1, say) still means past the end instead of wrapping.
+    const std::size_t run = pos + std::min(orv::utf8::ascii_run_end(text, pos) - pos, units - seen);
     seen += run - pos;
     pos = run;
     if (pos == text.size() || seen == units) break;

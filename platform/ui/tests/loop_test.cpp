@@ -201,5 +201,41 @@ TEST(Loop, InjectedInputAndPostsShareOneQueueInArrivalOrder) {
   EXPECT_EQ(log, (std::vector<std::string>{"post 1", "press", "post 2"}));
 }
 
+// Input queued for a window that a key in another window closes goes with
+// it, in a turn of the loop as in a nested pump, even when the window
+// opened in its place has its address (as the allocator usually gives it).
+TEST(Loop, InputForAWindowClosedMidTurnReachesNoWindowOpenedInItsPlace) {
+  const struct {
+    const char* what;
+    void (*pump)(Loop&);
+  } cases[] = {
+      {"a turn", [](Loop& loop) { loop.run_pending(); }},
+      {"a nested pump", [](Loop& loop) { loop.pump_excluding_posts(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    UiFixture f;
+    std::unique_ptr<Window> closing = std::move(*Window::open(*f.loop, {"closing", {200, 100}, 1.0})), opened;
+    Window* queued_for = closing.get();
+    std::vector<std::uint32_t> heard;
+    Ref<Element> main_content = Element::make(Kind::grid);
+    f.window->set_content(main_content);
+    main_content->add_handler(Event::key_down, [&](Element&, EventArgs&) {
+      closing.reset();
+      opened = std::move(*Window::open(*f.loop, {"opened", {200, 100}, 1.0}));
+      Ref<Element> content = Element::make(Kind::grid);
+      opened->set_content(content);
+      content->add_handler(Event::key_down, [&](Element&, EventArgs& args) { heard.push_back(args.key().key); });
+    });
+    f.loop->enqueue_input(*f.window, KeyInput{true, {kKeyEnter, false, 0}});
+    f.loop->enqueue_input(*queued_for, KeyInput{true, {kKeyEscape, false, 0}});
+    f.loop->enqueue_message(*queued_for, {WindowMessage::Type::resized, {50, 50}});
+    c.pump(*f.loop);
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(heard.empty());
+    EXPECT_EQ(opened->client_size().width, 200);
+  }
+}
+
 }  // namespace
 }  // namespace orv_ui

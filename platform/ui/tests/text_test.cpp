@@ -30,7 +30,7 @@ TEST(Utf16Offsets, ConvertBetweenUtf16UnitsAndUtf8Bytes) {
   struct Case {
     std::size_t units, byte;
   };
-  const Case to_byte[] = {{0, 0}, {1, 1}, {2, 3}, {3, 7}, {4, 7}, {5, 8}, {99, 8}};
+  const Case to_byte[] = {{0, 0}, {1, 1}, {2, 3}, {3, 7}, {4, 7}, {5, 8}, {99, 8}, {SIZE_MAX - 1, 8}, {SIZE_MAX, 8}};
   for (auto [units, byte] : to_byte) EXPECT_EQ(utf16_to_byte_offset(text, units), byte) << units;
   const Case to_units[] = {{0, 0}, {1, 1}, {1, 2}, {2, 3}, {2, 5}, {4, 7}, {5, 8}};
   // A byte inside a sequence belongs to the code point it is part of.

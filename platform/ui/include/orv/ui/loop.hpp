@@ -112,6 +112,9 @@ class Loop {
     std::shared_ptr<std::move_only_function<void(double)>> callback;
   };
 
+  // Takes `window`'s input and messages out of `batch`; its posted work stays.
+  static void forget_window(std::deque<Message>& batch, const Window& window);
+
   void push(Message message);
   void run_turn();
   void dispatch(Message& message);
@@ -125,6 +128,10 @@ class Loop {
   mutable std::mutex mutex_;
   std::deque<Task> held_posts_;            // before publication
   std::deque<Message> queue_;              // the windows' FIFOs, in arrival order
+  // Batches taken off the queue and not yet dispatched, innermost last (UI
+  // thread): a window closed meanwhile takes its messages out of them too,
+  // before a window opened at its address could receive them.
+  std::vector<std::deque<Message>*> in_flight_;
   std::priority_queue<Timer, std::vector<Timer>, std::greater<>> timers_;
   std::uint64_t timer_sequence_ = 0;
   bool quit_ = false;
