@@ -31,8 +31,26 @@ struct Scene : UiFixture {
     (void)root->append_child(e);
     return e;
   }
+  // A snapshot with a green box painted after everything added so far,
+  // which must show: a context stopped by an earlier element paints nothing
+  // more.
+  Bitmap snapshot_painting_on(std::string_view name) {
+    const Color green = Color::rgb(0, 255, 0);
+    add(box(Kind::border, 100, 100, 20, 20))->set(Prop::background, solid(green));
+    Bitmap b = window->snapshot();
+    EXPECT_EQ(at(b, 110, 110), green) << name << ": the window goes on painting";
+    return b;
+  }
   Ref<Element> root;
 };
+
+// A 4x4 picture, all red.
+BitmapRef red_picture() {
+  Bitmap b = Bitmap::blank(4, 4);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 4; ++x) b.pixel(x, y)[2] = b.pixel(x, y)[3] = 255;
+  return BitmapRef(std::make_shared<const Bitmap>(std::move(b)));
+}
 
 TEST(Painter, APictureDrawnSmallerIsAveragedIntoItsBoxAtEveryScale) {
   // Columns of red and blue, two pixels each, drawn at half size: every
@@ -171,7 +189,7 @@ TEST(Painter, GradientsRunAcrossTheBox) {
 // An ellipse too thin to sample shows the colour beyond its end, and what
 // is painted after it still paints.
 TEST(Painter, RadialGradientsWithoutRoomPaintTheirOuterColour) {
-  const Color red = Color::rgb(255, 0, 0), blue = Color::rgb(0, 0, 255), green = Color::rgb(0, 255, 0);
+  const Color red = Color::rgb(255, 0, 0), blue = Color::rgb(0, 0, 255);
   struct Case {
     const char* name;
     double width, radius_x, radius_y;
@@ -189,22 +207,14 @@ TEST(Painter, RadialGradientsWithoutRoomPaintTheirOuterColour) {
     e->set(Prop::background,
            BrushRef(std::make_shared<Brush>(RadialGradientBrush{
                c.absolute ? Point{20, 20} : Point{0.5, 0.5}, c.radius_x, c.radius_y, {{0, red}, {1, blue}}, c.absolute})));
-    Ref<Element> later = s.add(box(Kind::border, 100, 100, 20, 20));
-    later->set(Prop::background, solid(green));
-    Bitmap b = s.window->snapshot();
-    EXPECT_EQ(at(b, 20, 20), blue) << c.name;
-    EXPECT_EQ(at(b, 110, 110), green) << c.name << ": the window goes on painting";
+    EXPECT_EQ(at(s.snapshot_painting_on(c.name), 20, 20), blue) << c.name;
   }
 }
 
 // A picture stretched over a box with no room draws nothing there, and what
 // is painted after it still paints.
 TEST(Painter, PicturesOverBoxesWithoutRoomPaintNothingAndTheWindowGoesOn) {
-  const Color green = Color::rgb(0, 255, 0);
-  Bitmap red = Bitmap::blank(4, 4);
-  for (int y = 0; y < 4; ++y)
-    for (int x = 0; x < 4; ++x) red.pixel(x, y)[2] = red.pixel(x, y)[3] = 255;
-  auto picture = std::make_shared<const Bitmap>(std::move(red));
+  const BitmapRef picture = red_picture();
   struct Case {
     const char* name;
     double width, height;
@@ -218,28 +228,18 @@ TEST(Painter, PicturesOverBoxesWithoutRoomPaintNothingAndTheWindowGoesOn) {
     Scene s;
     Ref<Element> e = s.add(box(Kind::border, 0, 0, c.width, c.height));
     e->set(Prop::background, BrushRef(std::make_shared<Brush>(ImageBrush{picture})));
-    Ref<Element> later = s.add(box(Kind::border, 100, 100, 20, 20));
-    later->set(Prop::background, solid(green));
-    Bitmap b = s.window->snapshot();
-    EXPECT_EQ(at(b, 20, 20), kWhite) << c.name;
-    EXPECT_EQ(at(b, 110, 110), green) << c.name << ": the window goes on painting";
+    EXPECT_EQ(at(s.snapshot_painting_on(c.name), 20, 20), kWhite) << c.name;
   }
 }
 
 // An element scaled to nothing, by its transform, its box or its font
 // size, draws nothing, and what is painted after it still paints.
 TEST(Painter, WhatIsScaledToNothingDrawsNothingAndTheWindowGoesOn) {
-  const Color red = Color::rgb(255, 0, 0), green = Color::rgb(0, 255, 0);
+  const Color red = Color::rgb(255, 0, 0);
   auto square = [] {
     PathGeometry g;
     g.figures.push_back({{0, 0}, {LineSegment{{24, 0}}, LineSegment{{24, 24}}, LineSegment{{0, 24}}}, true, true});
     return GeometryRef(std::make_shared<PathGeometry>(std::move(g)));
-  };
-  auto picture = [red] {
-    Bitmap b = Bitmap::blank(4, 4);
-    for (int y = 0; y < 4; ++y)
-      for (int x = 0; x < 4; ++x) b.pixel(x, y)[2] = b.pixel(x, y)[3] = 255;
-    return BitmapRef(std::make_shared<const Bitmap>(std::move(b)));
   };
   struct Case {
     const char* name;
@@ -266,7 +266,7 @@ TEST(Painter, WhatIsScaledToNothingDrawsNothingAndTheWindowGoesOn) {
          e.set(Prop::font_size, 0.0);
        }},
       {"a picture in a box of no width", Kind::image, [&](Element& e) {
-         e.set(Prop::source, picture());
+         e.set(Prop::source, red_picture());
          e.set(Prop::stretch, enum_value(Stretch::fill));
          e.set(Prop::width, 0.0);
        }},
@@ -304,11 +304,7 @@ TEST(Painter, WhatIsScaledToNothingDrawsNothingAndTheWindowGoesOn) {
       if (c.inside == Kind::calendar_date_picker) child->set(Prop::is_calendar_open, true);
     }
     c.setup(*e);
-    Ref<Element> later = s.add(box(Kind::border, 100, 100, 20, 20));
-    later->set(Prop::background, solid(green));
-    Bitmap b = s.window->snapshot();
-    EXPECT_EQ(at(b, 20, 20), kWhite) << c.name;
-    EXPECT_EQ(at(b, 110, 110), green) << c.name << ": the window goes on painting";
+    EXPECT_EQ(at(s.snapshot_painting_on(c.name), 20, 20), kWhite) << c.name;
   }
 }
 
