@@ -82,7 +82,6 @@ ScreenRings project(const Parts& parts, std::size_t count, double origin_x, doub
                     bool closed) {
   ScreenRings out;
   out.rings.reserve(count);
-  double min_x = DBL_MAX, min_y = DBL_MAX, max_x = -DBL_MAX, max_y = -DBL_MAX;
   for (std::span<const mvt::TilePoint> part : parts) {
     Ring ring;
     ring.reserve(part.size());
@@ -96,17 +95,25 @@ ScreenRings project(const Parts& parts, std::size_t count, double origin_x, doub
     if (closed && ring.size() >= 2 && ring.front() == ring.back()) ring.pop_back();
     if (ring.empty()) continue;
     if (ring.size() >= 3) simplify(ring);
-    for (const ScreenPoint& p : ring) {
-      if (!std::isnan(p.x)) min_x = std::min(min_x, p.x), max_x = std::max(max_x, p.x);
-      if (!std::isnan(p.y)) min_y = std::min(min_y, p.y), max_y = std::max(max_y, p.y);
-    }
     out.rings.push_back(std::move(ring));
   }
-  if (!out.rings.empty()) out.origin = {min_x, min_y}, out.size = {max_x - min_x, max_y - min_y};
+  out.measure();
   return out;
 }
 
 }  // namespace
+
+void ScreenRings::measure() {
+  if (rings.empty()) return;
+  double min_x = DBL_MAX, min_y = DBL_MAX, max_x = -DBL_MAX, max_y = -DBL_MAX;
+  for (const Ring& ring : rings)
+    for (const ScreenPoint& p : ring) {
+      if (!std::isnan(p.x)) min_x = std::min(min_x, p.x), max_x = std::max(max_x, p.x);
+      if (!std::isnan(p.y)) min_y = std::min(min_y, p.y), max_y = std::max(max_y, p.y);
+    }
+  origin = {min_x, min_y};
+  size = {max_x - min_x, max_y - min_y};
+}
 
 void fill(DrawList& list, Shape shape, ColorRef color) { list.push(DrawItem::Fill{std::move(shape), Paint(color)}); }
 

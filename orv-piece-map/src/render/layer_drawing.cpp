@@ -128,12 +128,7 @@ void keep_within_reach(ScreenRings& rings, const ScreenRect& view, bool closed) 
     }
   }
   rings.rings = std::move(kept);
-  if (rings.empty()) return;
-  double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
-  for (const Ring& ring : rings.rings)
-    for (const ScreenPoint& p : ring) x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
-  rings.origin = {x0, y0};
-  rings.size = {x1 - x0, y1 - y0};
+  rings.measure();
 }
 
 // Everything one tile layer's features are drawn with.

@@ -33,6 +33,9 @@ struct ScreenRings {
   ScreenPoint origin;          // smallest x and y of the kept points
   ScreenPoint size;            // extent of the kept points
   bool empty() const { return rings.empty(); }
+  // Sets `origin` and `size` from the rings' points, NaN coordinates left
+  // out; both stay as they are when there are no rings.
+  void measure();
 };
 
 // Maps tile units to pixels (p × scale + origin), drops points closer than
