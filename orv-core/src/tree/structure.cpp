@@ -77,15 +77,14 @@ void Tree::attach(NodeId parent, NodeId child, std::size_t position) {
     // were when it was disabled; only the built-in kinds would be through
     // their props, which leaves a text area or a picker usable.
     if (in_disabled_path(parent))
-      for (NodeId top : c->native_view ? std::vector<NodeId>{child} : collect_native_tops(child))
-        backend_->set_enabled(*node(top)->native_view, child, false);
-    push_enabled_state(child);
+      send_enabled_state(child);
+    else
+      push_enabled_state(child);
   }
 
   if (auto ancestor = native_ancestor(child)) {
     TreeNode* a = node(*ancestor);
-    std::vector<NodeId> natives =
-        c->native_view ? std::vector<NodeId>{child} : collect_native_tops(child);
+    std::vector<NodeId> natives = topmost_views(child);
     // A child that ends its native ancestor's subtree (every node on the way
     // up is its parent's last child) goes after every view already there,
     // so building a screen child by child does not rescan its siblings.
@@ -125,13 +124,7 @@ bool Tree::move_node(NodeId moved, NodeId new_parent) {
   attach(new_parent, moved, node(new_parent)->children.size());
   // Views that leave a disabled subtree for an enabled place are switched on
   // again, each to its own state, as re-enabling the subtree would do.
-  if (left_disabled && !in_disabled_path(new_parent)) {
-    for (NodeId top : n->native_view ? std::vector<NodeId>{moved} : collect_native_tops(moved)) {
-      const TreeNode* t = node(top);
-      backend_->set_enabled(*t->native_view, moved, effectively_enabled(top, *t));
-    }
-    push_enabled_state(moved);
-  }
+  if (left_disabled && !in_disabled_path(new_parent)) send_enabled_state(moved);
   return true;
 }
 
@@ -279,6 +272,12 @@ std::vector<NodeId> Tree::collect_native_tops(NodeId id) const {
   return out;
 }
 
+std::vector<NodeId> Tree::topmost_views(NodeId id) const {
+  const TreeNode* n = node(id);
+  if (n && n->native_view) return {id};
+  return collect_native_tops(id);
+}
+
 // Native nodes met before `target` in a pre-order walk of `subtree`'s
 // children in which native nodes are counted and not entered.
 std::size_t Tree::native_count_before(NodeId subtree, NodeId target, bool& found) const {
@@ -311,8 +310,7 @@ void Tree::detach_native_views(NodeId id, NodeId ancestor) {
   const TreeNode* n = node(id);
   TreeNode* a = node(ancestor);
   if (!n || !a || !a->native_view) return;
-  std::vector<NodeId> natives = n->native_view ? std::vector<NodeId>{id} : collect_native_tops(id);
-  for (NodeId top : natives) {
+  for (NodeId top : topmost_views(id)) {
     backend_->detach_native(*a->native_view, *node(top)->native_view);
     --a->native_children;
   }
@@ -355,6 +353,17 @@ bool Tree::in_disabled_path(NodeId id) const {
 
 bool Tree::effectively_enabled(NodeId id, const TreeNode& n) const {
   return n.values.enabled == 1 && (disabled_.empty() || !in_disabled_path(id));
+}
+
+void Tree::send_enabled_state(NodeId id) {
+  // Each control gets its own effective state: re-enabling a container
+  // must not turn on a control that is still disabled itself or under
+  // another disabled ancestor.
+  for (NodeId top : topmost_views(id)) {
+    const TreeNode* t = node(top);
+    backend_->set_enabled(*t->native_view, id, effectively_enabled(top, *t));
+  }
+  push_enabled_state(id);
 }
 
 void Tree::push_enabled_state(NodeId top) {

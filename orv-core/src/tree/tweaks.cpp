@@ -119,15 +119,7 @@ void Tree::set_enabled(NodeId id, bool enabled) {
   const TreeNode* n = node(id);
   if (!n) return;
   if (enabled ? disabled_.erase(id) == 0 : !disabled_.insert(id).second) return;
-  std::vector<NodeId> tops = n->native_view ? std::vector<NodeId>{id} : collect_native_tops(id);
-  for (NodeId top : tops) {
-    // Each control gets its own effective state: re-enabling a container
-    // must not turn on a control that is still disabled itself or under
-    // another disabled ancestor.
-    const TreeNode* t = node(top);
-    backend_->set_enabled(*t->native_view, id, enabled && effectively_enabled(top, *t));
-  }
-  push_enabled_state(id);
+  send_enabled_state(id);
 }
 
 bool Tree::is_disabled(NodeId id) const { return !disabled_.empty() && in_disabled_path(id); }

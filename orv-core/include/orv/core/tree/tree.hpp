@@ -136,6 +136,9 @@ class Tree final : public NodeOps {
   // ---- walks other parts of the tree use ----
   std::optional<NodeId> native_ancestor(NodeId node) const;
   std::vector<NodeId> collect_native_tops(NodeId node) const;
+  // The node itself when it has a native view, else the topmost native
+  // nodes under it: the views that stand for it in its native ancestor.
+  std::vector<NodeId> topmost_views(NodeId node) const;
   std::size_t native_position(NodeId ancestor, NodeId node) const;
   void mark_ancestors(NodeId node);
   void invalidate_subtree_measure(NodeId node);
@@ -155,6 +158,9 @@ class Tree final : public NodeOps {
   // (list, handle) of the list cells whose node is live and not yet placed.
   std::vector<std::pair<NodeId, std::uint64_t>> list_cells_needing_layout() const;
   void push_enabled_state(NodeId node);
+  // Sends each of `node`'s topmost views its own effective enabled state
+  // (`winui_set_enabled` with `node`), then refreshes the built-in controls.
+  void send_enabled_state(NodeId node);
   // (element identifier, vertical offset) of the identified descendants of
   // a scroll content, each offset counted from `node` through native views.
   std::vector<std::pair<std::string, double>> collect_offset_anchors(NodeId node, double offset) const;
