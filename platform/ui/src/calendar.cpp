@@ -16,6 +16,7 @@
 #include "flow_direction.hpp"
 #include "focus_visual.hpp"
 #include "layout_kinds.hpp"
+#include "orv/base/floor_quotient.hpp"
 #include "orv/ui/layout.hpp"
 #include "orv/ui/settings.hpp"
 #include "orv/ui/text_layout.hpp"
@@ -78,7 +79,7 @@ std::int64_t month_index(int year, int month) { return std::int64_t(year) * 12 +
 
 // The first day of the month at `index`, down through the years before 1 too.
 CivilDate first_of_month(std::int64_t index) {
-  const std::int64_t year = index >= 0 ? index / 12 : (index - 11) / 12;
+  const std::int64_t year = orv::number::floor_quotient(index, 12);
   return {int(year), int(index - year * 12) + 1, 1};
 }
 
