@@ -11,6 +11,8 @@ double normalize_longitude(double lon) {
   if (!std::isfinite(lon)) return 0;
   double r = std::fmod(lon + 180.0, 360.0);
   if (r < 0) r += 360.0;
+  // A remainder a hair below 0 rounds to 360 when raised; it is 0.
+  if (r >= 360.0) r = 0;
   return r - 180.0;
 }
 

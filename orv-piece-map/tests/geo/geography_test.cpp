@@ -20,6 +20,9 @@ TEST(Geography, NormalisesLongitudeAndClampsLatitude) {
   const LonLatCase cases[] = {
       {180, 0, {-180, 0}},      {-540, 0, {-180, 0}},          {190, 95, {-170, 85.051129}},
       {0, -90, {0, -85.051129}}, {kNaN, kInf, {0, 0}},         {359.5, 10, {-0.5, 10}},
+      // Just west of -180: raising the tiny negative remainder by 360 rounds
+      // to 360 itself, which must still come out inside [-180, 180).
+      {std::nextafter(-180.0, -kInf), 0, {-180, 0}},
   };
   for (const auto& c : cases) EXPECT_EQ(normalize_lonlat(c.lon, c.lat), c.expected) << c.lon << "," << c.lat;
 }
