@@ -105,6 +105,46 @@ TEST_F(Windows, ACloseCallbackMayDestroyTheWindow) {
   EXPECT_THAT(events, ElementsAre("close 3", "close 4"));
 }
 
+// So may a control's callback inside the window, while its input is still
+// being dispatched there: the Close button's click, the Enter that submits
+// the window's field.
+TEST_F(Windows, AControlsCallbackMayDestroyItsWindow) {
+  const struct {
+    const char* what;
+    bool field;
+  } cases[] = {{"a button's click", false}, {"a field's Enter", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    closing = orv_xaml_window_new2("Rename", 300, 200, 5, 0, nullptr);
+    orv_ui::Window& window = *window_of(closing);
+    ElementHandle* root = orv_xaml_window_core_root(closing);
+    auto close = [](uint64_t) { orv_xaml_window_destroy(std::exchange(closing, nullptr)); };
+    ElementHandle* control = orv_xaml_button_new("Close", 1, close);
+    if (c.field) {
+      orv_xaml_destroy_element(control);
+      control = orv_xaml_text_field_new("Trip", "", 1, nullptr);
+      orv_xaml_enable_focus(control, 1, [](uint64_t, int32_t state) {
+        if (state == 2) orv_xaml_window_destroy(std::exchange(closing, nullptr));
+      });
+    }
+    orv_ui::Element& e = *element_of(control);
+    e.set(orv_ui::Prop::width, 120.0);
+    e.set(orv_ui::Prop::height, 32.0);
+    orv_xaml_add_child(root, control);
+    window.update_layout();
+    if (c.field) {
+      ASSERT_TRUE(window.focus(e, orv_ui::FocusState::keyboard));
+      orv_ui::test_control::inject_key(window, orv_ui::kKeyEnter, true);
+    } else {
+      orv_ui::test_control::click_at(window, {10, 10});
+    }
+    settle();
+    EXPECT_EQ(closing, nullptr);
+    orv_xaml_destroy_element(control);
+    orv_xaml_destroy_element(root);
+  }
+}
+
 TEST_F(Windows, StateChangesReportOnceEach) {
   orv_xaml_window_set_state(main, 2);
   orv_xaml_window_set_state(main, 2);

@@ -159,7 +159,9 @@ bool PointerGestures::released(Element* hit, const PointerData& data) {
   // A third tap starts over.
   last_tap_ = second ? Tap{} : Tap{Weak<Element>(hit), data.position, now};
   EventArgs args{second ? Event::double_tapped : Event::tapped, hit, false, data};
+  const std::weak_ptr<int> life = life_;  // the handler may close the window, and this with it
   window_.route(hit, args);
+  if (life.expired()) return true;
   // A double click nobody handled selects the word in the box it focused.
   if (second && !args.handled && takes_typing(*hit) && window_.focused() == hit)
     select_word_at(*hit, caret_offset_at(*hit, data.position));

@@ -470,6 +470,7 @@ void Window::dispatch(const InputEvent& input) {
 }
 
 void Window::update_hover(Element* target, const PointerData& data) {
+  const std::weak_ptr<int> life = life_;
   std::vector<Element*> path;
   for (Element* e = target; e; e = e->parent()) path.push_back(e);
   std::reverse(path.begin(), path.end());
@@ -477,12 +478,17 @@ void Window::update_hover(Element* target, const PointerData& data) {
   for (auto& w : hovered_)
     if (auto e = w.lock()) old.push_back(e);
   for (auto it = old.rbegin(); it != old.rend(); ++it)
-    if (std::find(path.begin(), path.end(), it->get()) == path.end()) raise_direct(**it, Event::pointer_exited, data);
+    if (std::find(path.begin(), path.end(), it->get()) == path.end()) {
+      raise_direct(**it, Event::pointer_exited, data);
+      if (life.expired()) return;
+    }
   std::vector<Weak<Element>> now;
   for (Element* e : path) {
     now.push_back(Weak<Element>(e));
     bool was = std::any_of(old.begin(), old.end(), [&](const Ref<Element>& o) { return o.get() == e; });
-    if (!was) raise_direct(*e, Event::pointer_entered, data);
+    if (was) continue;
+    raise_direct(*e, Event::pointer_entered, data);
+    if (life.expired()) return;
   }
   hovered_ = std::move(now);
   // Only the looks of those the pointer entered or left change.
@@ -515,7 +521,11 @@ void Window::dispatch_pointer(const PointerInput& input) {
   Ref<Element> captured(pointer_capture(data.pointer_id));
   Ref<Element> hit(hit_test(*this, data.position));
   Ref<Element> target = captured ? captured : hit;
+  // Past every handler: a handler may have closed this window.
+  const std::weak_ptr<int> life = life_;
+  auto closed = [&] { return life.expired(); };
   if (input.phase != PointerPhase::wheel) update_hover(hit.get(), data);
+  if (closed()) return;
 
   auto raise = [&](Event event) {
     EventArgs args{event, target.get(), false, data};
@@ -537,7 +547,9 @@ void Window::dispatch_pointer(const PointerInput& input) {
       for (const Ref<Element>& popup : popups)
         if (popup->get_bool(Prop::is_light_dismiss_enabled) && !within_menu(hit.get(), *popup))
           popup->set(Prop::is_open, false);
+      if (closed()) return;
       bool handled = raise(Event::pointer_pressed);
+      if (closed()) return;
       // The right button opens a context menu over what is there: it moves
       // no thumb and keeps the selection the menu may act on.
       const bool secondary = secondary_press(data);
@@ -548,6 +560,7 @@ void Window::dispatch_pointer(const PointerInput& input) {
         selection_anchor_ = text_offset_at(*hit, data.position);
         selecting_ = Weak<Element>(hit.get());
         hit->select_text(selection_anchor_, selection_anchor_);
+        if (closed()) return;
         capture_pointer(*hit, data.pointer_id);
       }
       if (!handled && !secondary && hit && hit->kind() == Kind::slider && hit->is_enabled_in_tree()) {
@@ -555,7 +568,9 @@ void Window::dispatch_pointer(const PointerInput& input) {
         sliding_ = Weak<Element>(hit.get());
         capture_pointer(*hit, data.pointer_id);
         focus(*hit, FocusState::pointer);
+        if (closed()) return;
         slide_to(*hit, data.position);
+        if (closed()) return;
       }
       // A press places the caret where it lands in the text, and with Shift
       // extends the selection there; a right press keeps the selection its
@@ -566,11 +581,13 @@ void Window::dispatch_pointer(const PointerInput& input) {
           place_caret(*hit, caret_offset_at(*hit, data.position), loop_.driver().held_modifiers() & kModShift);
         else if (secondary && focusing && focus(*hit, FocusState::pointer))
           caret_to_end(*hit);
+        if (closed()) return;
       }
       if (!handled && !secondary && button && button->is_enabled_in_tree()) {
         set_pressed(button);
         capture_pointer(*button, data.pointer_id);
         focus(*button, FocusState::pointer);
+        if (closed()) return;
       }
       gestures_->pressed(hit.get(), data);
       break;
@@ -582,7 +599,9 @@ void Window::dispatch_pointer(const PointerInput& input) {
         break;
       }
       raise(Event::pointer_moved);
+      if (closed()) return;
       gestures_->moved(hit.get(), data);
+      if (closed()) return;
       // A press that became a drag lets go of what it held: no click, no
       // thumb or selection following the pointer.
       if (gestures_->drags(data.pointer_id)) {
@@ -598,6 +617,7 @@ void Window::dispatch_pointer(const PointerInput& input) {
       break;
     case PointerPhase::up: {
       raise(Event::pointer_released);
+      if (closed()) return;
       selecting_ = Weak<Element>();
       sliding_ = Weak<Element>();
       Ref<Element> button = pressed_.lock();
@@ -606,23 +626,31 @@ void Window::dispatch_pointer(const PointerInput& input) {
       // pointer meanwhile is not clicked by its release.
       if (button && captured == button && within(hit.get(), button.get())) {
         if (toggles_on_click(*button)) flip(*button);
+        if (closed()) return;
         raise_direct(*button, Event::click);
+        if (closed()) return;
       }
       release_pointer_capture(data.pointer_id);
+      if (closed()) return;
       forget_pointer(data.pointer_id);
-      if (gestures_->released(hit.get(), data)) activate(*hit, data.position);
+      const bool tapped = gestures_->released(hit.get(), data);
+      if (closed()) return;
+      if (tapped) activate(*hit, data.position);
+      if (closed()) return;
       press_target_ = Weak<Element>();
       break;
     }
     case PointerPhase::cancel:
       raise(Event::pointer_canceled);
+      if (closed()) return;
       set_pressed(nullptr);
       release_pointer_capture(data.pointer_id);
+      if (closed()) return;
       forget_pointer(data.pointer_id);
       gestures_->canceled(data);
       break;
     case PointerPhase::wheel: {
-      if (raise(Event::pointer_wheel_changed)) break;
+      if (raise(Event::pointer_wheel_changed) || closed()) break;
       // Unhandled wheel input scrolls the nearest scroll viewer that can move
       // that way, or with Control held zooms the nearest that zooms.
       if (target && wheel_turn_zooms(*target)) wheel_zoom(target.get(), data);
@@ -686,17 +714,20 @@ void Window::dispatch_key(const KeyInput& input) {
     if (input.down) gestures_->cancel_drag();
     return;
   }
-  if (key_preview && key_preview(input)) return;
+  // Past every handler: a handler may have closed this window.
+  const std::weak_ptr<int> life = life_;
+  if ((key_preview && key_preview(input)) || life.expired()) return;
   update_layout();
   Ref<Element> source(focused() ? focused() : content_.get());
   if (!source) return;
   EventArgs args{input.down ? Event::preview_key_down : Event::preview_key_up, source.get(), false, input.data};
   route(source.get(), args);
+  if (life.expired()) return;
   // The bubbling event follows with the preview's handled state, so
   // handled-too handlers still see it.
   args.event = input.down ? Event::key_down : Event::key_up;
   route(source.get(), args);
-  if (args.handled) return;
+  if (args.handled || life.expired()) return;
   std::uint32_t key = input.data.key;
   if (input.down && key == kKeyTab) {
     if (Element* next = next_tab_stop(*this, focused(), input.data.modifiers & kModShift))
@@ -719,6 +750,7 @@ void Window::dispatch_key(const KeyInput& input) {
 }
 
 void Window::dispatch_text(const TextInput& input) {
+  const std::weak_ptr<int> life = life_;  // a handler may close the window
   Ref<Element> source(focused() ? focused() : content_.get());
   if (!source) return;
   std::size_t pos = 0;
@@ -737,6 +769,7 @@ void Window::dispatch_text(const TextInput& input) {
     for (int i = 0; i < count; ++i) {
       EventArgs args{Event::character_received, source.get(), false, CharacterData{units[i], input.repeat}};
       route(source.get(), args);
+      if (life.expired()) return;
       handled = handled || args.handled;
     }
     if (!handled && takes_typing(*source)) type_code_point(*source, cp);

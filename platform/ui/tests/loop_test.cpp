@@ -237,5 +237,68 @@ TEST(Loop, InputForAWindowClosedMidTurnReachesNoWindowOpenedInItsPlace) {
   }
 }
 
+// A handler may close the very window its input came to (a dialog window's
+// Enter, its Close button): the input ends there, and nothing of the closed
+// window is read after the handler (ASan sees any such read).
+TEST(Loop, AHandlerMayCloseTheWindowItsInputCameTo) {
+  enum class Input { enter, text, press, click, double_click, hover };
+  const struct {
+    const char* what;
+    Kind kind;    // the element at the window's corner
+    Event event;  // whose handler closes the window
+    Input input;
+    bool focused;  // the element has the focus first
+  } cases[] = {
+      {"a text box's Enter", Kind::text_box, Event::key_down, Input::enter, true},
+      {"a preview of Enter", Kind::text_box, Event::preview_key_down, Input::enter, true},
+      {"a character typed", Kind::text_box, Event::character_received, Input::text, true},
+      {"a press", Kind::border, Event::pointer_pressed, Input::press, false},
+      {"a release", Kind::border, Event::pointer_released, Input::click, false},
+      {"a button's click", Kind::button, Event::click, Input::click, false},
+      {"a check box toggled by a click", Kind::check_box, Event::checked, Input::click, false},
+      {"a tap", Kind::border, Event::tapped, Input::click, false},
+      {"a text box's double tap", Kind::text_box, Event::double_tapped, Input::double_click, false},
+      {"the pointer entering", Kind::border, Event::pointer_entered, Input::hover, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    UiFixture f;
+    std::unique_ptr<Window> closing = std::move(*Window::open(*f.loop, {"closing", {200, 100}, 1.0}));
+    Window& window = *closing;
+    Ref<Element> canvas = Element::make(Kind::canvas);
+    Ref<Element> target = testing_support::box(c.kind, 0, 0, 100, 50);
+    if (c.kind == Kind::border) target->set(Prop::background, solid(kWhite));
+    ASSERT_TRUE(canvas->append_child(target));
+    window.set_content(canvas);
+    window.update_layout();
+    if (c.focused) {
+      ASSERT_TRUE(window.focus(*target, FocusState::keyboard));
+    }
+    int heard = 0;
+    target->add_handler(c.event, [&](Element&, EventArgs&) {
+      ++heard;
+      closing.reset();
+    });
+    switch (c.input) {
+      case Input::enter:
+        test_control::inject_key(window, kKeyEnter, true);
+        test_control::inject_key(window, kKeyEnter, false);
+        break;
+      case Input::text: test_control::inject_text(window, "ab"); break;
+      case Input::press: test_control::inject_pointer(window, PointerPhase::down, {10, 10}); break;
+      case Input::click: test_control::click_at(window, {10, 10}); break;
+      case Input::double_click:
+        test_control::click_at(window, {10, 10});
+        test_control::click_at(window, {10, 10});
+        break;
+      case Input::hover: test_control::inject_pointer(window, PointerPhase::move, {10, 10}); break;
+    }
+    f.loop->run_pending();
+    EXPECT_FALSE(closing);
+    EXPECT_EQ(heard, 1);
+    EXPECT_EQ(target->window(), nullptr);
+  }
+}
+
 }  // namespace
 }  // namespace orv_ui

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -215,6 +216,9 @@ class Window {
   Weak<Element> refocus_element_;
   FocusState refocus_state_ = FocusState::unfocused;
   std::unique_ptr<PointerGestures> gestures_;
+  // A handler may close the window its input came to: dispatchers hold a
+  // weak copy and read nothing of the window once it has expired.
+  std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };
 
 }  // namespace orv_ui
