@@ -3,6 +3,8 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <openssl/sha.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -16,6 +18,7 @@
 #include "loopback.hpp"
 #include "module_controls.hpp"
 #include "orv/testing/eventually.hpp"
+#include "orv/testing/loopback_socket.hpp"
 #include "orv/winhttp/loader.hpp"
 
 namespace orv_winhttp {
@@ -39,6 +42,8 @@ struct Api {
   PFN_WinHttpSetStatusCallback set_callback;
   PFN_WinHttpSetOption set_option;
   PFN_WinHttpSetTimeouts set_timeouts;
+  PFN_WinHttpWebSocketCompleteUpgrade complete_upgrade;
+  PFN_WinHttpWebSocketReceive websocket_receive;
 
   static const Api& get() {
     static const Api api = [] {
@@ -57,7 +62,9 @@ struct Api {
                  reinterpret_cast<PFN_WinHttpCloseHandle>(entry("WinHttpCloseHandle")),
                  reinterpret_cast<PFN_WinHttpSetStatusCallback>(entry("WinHttpSetStatusCallback")),
                  reinterpret_cast<PFN_WinHttpSetOption>(entry("WinHttpSetOption")),
-                 reinterpret_cast<PFN_WinHttpSetTimeouts>(entry("WinHttpSetTimeouts"))};
+                 reinterpret_cast<PFN_WinHttpSetTimeouts>(entry("WinHttpSetTimeouts")),
+                 reinterpret_cast<PFN_WinHttpWebSocketCompleteUpgrade>(entry("WinHttpWebSocketCompleteUpgrade")),
+                 reinterpret_cast<PFN_WinHttpWebSocketReceive>(entry("WinHttpWebSocketReceive"))};
     }();
     return api;
   }
@@ -654,6 +661,156 @@ TEST(ModuleCallsTest, AnUpgradeHeadWithAControlCharacterIsRefusedBeforeConnectin
   }
   api.close(session);
   controls.take_misuse();
+}
+
+// A peer that upgrades one connection and at once sends `frames`, then
+// holds the connection until the client lets it go.
+class UpgradingPeer {
+ public:
+  explicit UpgradingPeer(std::string frames) : frames_(std::move(frames)) {
+    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address = orv::testing::loopback_address(0);
+    socklen_t size = sizeof address;
+    ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(listener_, 1);
+    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
+    port_ = ntohs(address.sin_port);
+    thread_ = std::thread([this] { serve(); });
+  }
+  ~UpgradingPeer() {
+    ::shutdown(listener_, SHUT_RDWR);
+    thread_.join();
+    ::close(listener_);
+  }
+  WORD port() const { return port_; }
+
+ private:
+  void serve() {
+    const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+    if (fd < 0) return;
+    const timeval patience{20, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+    std::string head;
+    char buffer[4096];
+    while (head.find("\r\n\r\n") == std::string::npos) {
+      const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+      if (n <= 0) return (void)::close(fd);
+      head.append(buffer, static_cast<std::size_t>(n));
+    }
+    const std::size_t at = head.find("Sec-WebSocket-Key: ") + 19;
+    const std::string proof = head.substr(at, head.find("\r\n", at) - at) + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
+    unsigned char digest[SHA_DIGEST_LENGTH];
+    SHA1(reinterpret_cast<const unsigned char*>(proof.data()), proof.size(), digest);
+    char accept[32] = {};
+    EVP_EncodeBlock(reinterpret_cast<unsigned char*>(accept), digest, sizeof digest);
+    const std::string answer = std::string("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\n") +
+                               "Connection: Upgrade\r\nSec-WebSocket-Accept: " + accept + "\r\n\r\n" + frames_;
+    ::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL);
+    while (::recv(fd, buffer, sizeof buffer, 0) > 0) {
+    }
+    ::close(fd);
+  }
+
+  std::string frames_;
+  int listener_ = -1;
+  WORD port_ = 0;
+  std::thread thread_;
+};
+
+// Notices of one upgrade and its socket handle, and what the caller's
+// receive buffer held when the socket's closing notice came.
+struct UpgradeRecorder {
+  std::mutex mutex;
+  std::condition_variable changed;
+  std::map<HINTERNET, std::vector<DWORD>> notices;
+  HINTERNET socket = nullptr;
+  const std::vector<char>* watched = nullptr;
+  std::optional<std::vector<char>> at_closing;
+
+  static UpgradeRecorder* current;
+  static void callback(HINTERNET handle, DWORD_PTR, DWORD status, void*, DWORD) {
+    UpgradeRecorder& self = *current;
+    std::lock_guard lock(self.mutex);
+    self.notices[handle].push_back(status);
+    if (status == WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING && handle == self.socket && self.watched) {
+      self.at_closing = *self.watched;
+    }
+    self.changed.notify_all();
+  }
+  bool wait_for(HINTERNET handle, DWORD status) {
+    std::unique_lock lock(mutex);
+    return changed.wait_for(lock, std::chrono::seconds(20),
+                            [&] { return std::ranges::count(notices[handle], status) > 0; });
+  }
+};
+UpgradeRecorder* UpgradeRecorder::current = nullptr;
+
+// Once a socket handle's closing notice is in, its caller may free the
+// buffer of a receive it left outstanding: nothing may be written into it
+// after that, even from frames that were already buffered.
+TEST(ModuleCallsTest, ClosingASocketWithAReceiveOutstandingLeavesItsBufferAlone) {
+  const Api& api = Api::get();
+  ModuleControls& controls = ModuleControls::get();
+  controls.take_misuse();
+  // The closing notice comes inside the close call, so what the buffer held
+  // then is known before the connection's thread goes on.
+  controls.set_dispatch(Dispatch::Inline);
+  const struct Restore {
+    ~Restore() { ModuleControls::get().set_dispatch(Dispatch::Async); }
+  } restore;
+  UpgradeRecorder recorder;
+  UpgradeRecorder::current = &recorder;
+  // The connection's thread wakes for the receive as the close goes in: a
+  // few turns make the outcome of that race certain.
+  for (int turn = 0; turn < 8; ++turn) {
+    SCOPED_TRACE(turn);
+    // Two messages in one piece: the first receive takes one, the other
+    // waits in the connection for the next receive.
+    UpgradingPeer peer("\x81\x05" "first" "\x81\x06" "second");
+    {
+      // Handles of an earlier turn may come back at the same addresses.
+      std::lock_guard lock(recorder.mutex);
+      recorder.notices.clear();
+    }
+    HINTERNET session = api.open(u"test", WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, nullptr, nullptr, WINHTTP_FLAG_ASYNC);
+    api.set_callback(session, UpgradeRecorder::callback, WINHTTP_CALLBACK_FLAG_ALL_NOTIFICATIONS, 0);
+    HINTERNET connection = api.connect(session, u"127.0.0.1", peer.port(), 0);
+    HINTERNET request = api.open_request(connection, u"GET", u"/", nullptr, nullptr, nullptr, 0);
+    ASSERT_TRUE(api.set_option(request, WINHTTP_OPTION_UPGRADE_TO_WEB_SOCKET, nullptr, 0));
+    ASSERT_TRUE(api.send(request, nullptr, 0, nullptr, 0, 0, 1));
+    ASSERT_TRUE(recorder.wait_for(request, WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE));
+    ASSERT_TRUE(api.receive(request, nullptr));
+    ASSERT_TRUE(recorder.wait_for(request, WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE));
+    HINTERNET socket = api.complete_upgrade(request, 2);
+    ASSERT_TRUE(socket);
+    api.close(request);
+
+    std::vector<char> first(64);
+    ASSERT_EQ(api.websocket_receive(socket, first.data(), 64, nullptr, nullptr), 0u);
+    ASSERT_TRUE(recorder.wait_for(socket, WINHTTP_CALLBACK_STATUS_READ_COMPLETE));
+    // The connection's thread is back asleep, "second" buffered.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::vector<char> second(64, 'x');
+    {
+      std::lock_guard lock(recorder.mutex);
+      recorder.socket = socket;
+      recorder.watched = &second;
+      recorder.at_closing.reset();
+    }
+    ASSERT_EQ(api.websocket_receive(socket, second.data(), 64, nullptr, nullptr), 0u);
+    api.close(socket);
+    ASSERT_TRUE(recorder.wait_for(socket, WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING));
+    api.close(connection);
+    api.close(session);
+    ASSERT_EQ(controls.wait_connection_threads(0, std::chrono::seconds(20)), 0);
+    std::lock_guard lock(recorder.mutex);
+    ASSERT_TRUE(recorder.at_closing);
+    EXPECT_EQ(std::string(second.begin(), second.end()),
+              std::string(recorder.at_closing->begin(), recorder.at_closing->end()))
+        << "the buffer was written after the socket's closing notice";
+    recorder.watched = nullptr;
+  }
+  EXPECT_EQ(controls.take_misuse(), "");
 }
 
 TEST(LoaderTest, HiddenLibrariesAndEntriesAreMissing) {

@@ -470,6 +470,11 @@ struct WebSocketConnection : WebSocketFraming, std::enable_shared_from_this<WebS
     {
       std::lock_guard lock(mutex);
       stop = true;
+      // The thread may be past its last look at `stop`, with frames still
+      // buffered: a receive left outstanding takes none of them, as the
+      // caller may free its buffer once the handle's closing notice is in.
+      receive_outstanding = false;
+      receive_target = nullptr;
     }
     changed.notify_all();
     wake();
