@@ -471,21 +471,22 @@ void Window::dispatch(const InputEvent& input) {
 
 void Window::update_hover(Element* target, const PointerData& data) {
   const std::weak_ptr<int> life = life_;
-  std::vector<Element*> path;
-  for (Element* e = target; e; e = e->parent()) path.push_back(e);
+  // Held: a handler may take an element off the path and drop it.
+  std::vector<Ref<Element>> path;
+  for (Element* e = target; e; e = e->parent()) path.push_back(Ref<Element>(e));
   std::reverse(path.begin(), path.end());
   std::vector<Ref<Element>> old;
   for (auto& w : hovered_)
     if (auto e = w.lock()) old.push_back(e);
   for (auto it = old.rbegin(); it != old.rend(); ++it)
-    if (std::find(path.begin(), path.end(), it->get()) == path.end()) {
+    if (std::find(path.begin(), path.end(), *it) == path.end()) {
       raise_direct(**it, Event::pointer_exited, data);
       if (life.expired()) return;
     }
   std::vector<Weak<Element>> now;
-  for (Element* e : path) {
+  for (const Ref<Element>& e : path) {
     now.push_back(Weak<Element>(e));
-    bool was = std::any_of(old.begin(), old.end(), [&](const Ref<Element>& o) { return o.get() == e; });
+    bool was = std::find(old.begin(), old.end(), e) != old.end();
     if (was) continue;
     raise_direct(*e, Event::pointer_entered, data);
     if (life.expired()) return;
@@ -494,10 +495,8 @@ void Window::update_hover(Element* target, const PointerData& data) {
   // Only the looks of those the pointer entered or left change.
   for (const Ref<Element>& e : old)
     if (shows_pointer_state(*e) && !is_pointer_over(*e)) invalidate_own_looks(*e);
-  for (Element* e : path)
-    if (shows_pointer_state(*e) &&
-        std::none_of(old.begin(), old.end(), [&](const Ref<Element>& o) { return o.get() == e; }))
-      invalidate_own_looks(*e);
+  for (const Ref<Element>& e : path)
+    if (shows_pointer_state(*e) && std::find(old.begin(), old.end(), e) == old.end()) invalidate_own_looks(*e);
 }
 
 void Window::set_pressed(Element* button) {
