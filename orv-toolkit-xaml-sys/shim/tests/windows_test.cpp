@@ -105,37 +105,39 @@ TEST_F(Windows, ACloseCallbackMayDestroyTheWindow) {
   EXPECT_THAT(events, ElementsAre("close 3", "close 4"));
 }
 
-// So may a control's callback inside the window, while its input is still
-// being dispatched there: the Close button's click, the Enter that submits
-// the window's field.
+// So may a control's callback inside the window, while its input or its
+// layout is still being dispatched there: the Close button's click, the
+// Enter that submits the window's field, a control's first layout.
 TEST_F(Windows, AControlsCallbackMayDestroyItsWindow) {
+  enum class Via { click, enter, loaded };
   const struct {
     const char* what;
-    bool field;
-  } cases[] = {{"a button's click", false}, {"a field's Enter", true}};
+    Via via;
+  } cases[] = {{"a button's click", Via::click}, {"a field's Enter", Via::enter}, {"a control's loaded", Via::loaded}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     closing = orv_xaml_window_new2("Rename", 300, 200, 5, 0, nullptr);
     orv_ui::Window& window = *window_of(closing);
     ElementHandle* root = orv_xaml_window_core_root(closing);
-    auto close = [](uint64_t) { orv_xaml_window_destroy(std::exchange(closing, nullptr)); };
-    ElementHandle* control = orv_xaml_button_new("Close", 1, close);
-    if (c.field) {
+    OrvXamlCallback close = [](uint64_t) { orv_xaml_window_destroy(std::exchange(closing, nullptr)); };
+    ElementHandle* control = orv_xaml_button_new("Close", 1, c.via == Via::click ? close : nullptr);
+    if (c.via == Via::enter) {
       orv_xaml_destroy_element(control);
       control = orv_xaml_text_field_new("Trip", "", 1, nullptr);
       orv_xaml_enable_focus(control, 1, [](uint64_t, int32_t state) {
         if (state == 2) orv_xaml_window_destroy(std::exchange(closing, nullptr));
       });
     }
+    if (c.via == Via::loaded) orv_xaml_on_control_loaded(control, 1, close);
     orv_ui::Element& e = *element_of(control);
     e.set(orv_ui::Prop::width, 120.0);
     e.set(orv_ui::Prop::height, 32.0);
     orv_xaml_add_child(root, control);
     window.update_layout();
-    if (c.field) {
+    if (c.via == Via::enter) {
       ASSERT_TRUE(window.focus(e, orv_ui::FocusState::keyboard));
       orv_ui::test_control::inject_key(window, orv_ui::kKeyEnter, true);
-    } else {
+    } else if (c.via == Via::click) {
       orv_ui::test_control::click_at(window, {10, 10});
     }
     settle();

@@ -222,11 +222,13 @@ void Loop::tick_frame_if_due() {
 }
 
 void Loop::repaint() {
+  // Layout's handlers may close windows, this one or others, as they paint.
+  auto open = [&](const Window* w) { return std::find(windows_.begin(), windows_.end(), w) != windows_.end(); };
   for (Window* w : std::vector<Window*>(windows_))
-    if (w->needs_render()) {
+    if (open(w) && w->needs_render()) {
       guarded("painting", [&] {
         w->paint();
-        driver_->present(*w);
+        if (open(w)) driver_->present(*w);
       });
     }
 }

@@ -102,7 +102,9 @@ void PointerGestures::raise_holding(std::uint32_t pointer_id, std::uint64_t gene
 
 bool PointerGestures::drags(std::uint32_t pointer_id) const { return drag_ && drag_->pointer_id == pointer_id; }
 
+// Past every handler: a handler may close the window, and this with it.
 void PointerGestures::moved(Element*, const PointerData& data) {
+  const std::weak_ptr<int> life = life_;
   if (drags(data.pointer_id)) {
     auto session = drag_;  // a handler may cancel the drag
     drag_moved(data, *session);
@@ -117,6 +119,7 @@ void PointerGestures::moved(Element*, const PointerData& data) {
         press.held = false;
         EventArgs args{Event::holding, target.get(), false, HoldingData{data.position, HoldingState::canceled, press.device}};
         window_.route(target.get(), args);
+        if (life.expired()) return;
       }
       // One drag at a time: a second would orphan the first.
       Element* source = press.device == PointerDevice::touch || drag_
@@ -247,6 +250,7 @@ ManipulationData PointerGestures::state_of(const Manipulation& m) const {
 }
 
 void PointerGestures::move_manipulation(const PointerData& data) {
+  const std::weak_ptr<int> life = life_;  // a handler may close the window, and this with it
   if (!manipulation_ || manipulation_->completed || !manipulation_->pointers.contains(data.pointer_id)) return;
   Manipulation& m = *manipulation_;
   Ref<Element> element = m.element.lock();
@@ -295,6 +299,7 @@ void PointerGestures::move_manipulation(const PointerData& data) {
       begun.position = m.start;
       raise_direct(*element, Event::manipulation_started, begun);
     }
+    if (life.expired()) return;
   }
   if (m.pans_viewer) {
     // Fingers that spread or close zoom a viewer that zooms.
@@ -319,6 +324,7 @@ void PointerGestures::move_manipulation(const PointerData& data) {
   }
   ManipulationData d = state_of(m);
   raise_direct(*element, Event::manipulation_delta, d);
+  if (life.expired()) return;
   if (*d.complete_requested) {
     m.completed = true;
     raise_direct(*element, Event::manipulation_completed, state_of(m));
@@ -379,7 +385,11 @@ void PointerGestures::drag_moved(const PointerData& data, DragSession& session) 
   Element* target = drop_target_at(data.position);
   Ref<Element> current = session.target.lock();
   if (current.get() != target) {
-    if (current) raise_direct(*current, Event::drag_leave, session.event_at(data.position));
+    if (current) {
+      const std::weak_ptr<int> life = life_;
+      raise_direct(*current, Event::drag_leave, session.event_at(data.position));
+      if (life.expired()) return;  // a handler closed the window, `target` with it
+    }
     session.target = Weak<Element>(target);
     session.target_heard_over = false;
     session.accepted = kOperationNone;
@@ -406,15 +416,18 @@ void PointerGestures::drag_released(const PointerData& data) {
   // The release ends the pointer's part: a drop that defers holds only the
   // completion, not the pointer.
   drag_ = nullptr;
+  const std::weak_ptr<int> life = life_;  // the moves' handlers may close the window
   // Under a pointer at rest the layout may have changed; and a target that
   // so far heard only drag_enter is asked with drag_over, as the platform
   // asks while the pointer rests, before the release decides.
   if (!session->last || session->last->position != data.position ||
       drop_target_at(data.position) != session->target.lock().get())
     drag_moved(data, *session);
+  if (life.expired()) return;
   if (Ref<Element> target = session->target.lock(); target && !session->target_heard_over)
     drag_moved(data, *session);
-  auto complete = [life = std::weak_ptr<int>(life_), session, at = data.position](std::uint32_t result) {
+  if (life.expired()) return;
+  auto complete = [life, session, at = data.position](std::uint32_t result) {
     if (life.expired()) return;
     if (Ref<Element> source = session->source.lock()) {
       auto e = session->event_at(at);

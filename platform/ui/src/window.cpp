@@ -258,6 +258,13 @@ void Window::update_layout() {
   // boxes change, not the whole window.
   std::optional<std::vector<PlacedBox>> before;
   if (layout_dirty_ && !full_damage_) before = placed_boxes();
+  // A handler of what layout reports may close the window: the rest of the
+  // news goes with it.
+  const std::weak_ptr<int> life = life_;
+  auto raise = [&](Element& e, Event event, EventPayload payload = {}) {
+    raise_direct(e, event, std::move(payload));
+    return !life.expired();
+  };
   for (int round = 0; round < kMaxLayoutRounds; ++round) {
     // What left the tree and is back by now never really left: it stays
     // loaded and hears neither Unloaded nor Loaded.
@@ -295,10 +302,14 @@ void Window::update_layout() {
     auto capture_lost = std::move(pending_capture_lost_);
     pending_capture_lost_.clear();
     held_captures_.clear();
-    for (auto& [e, data] : resized) raise_direct(*e, Event::size_changed, data);
-    for (auto& [e, pointer_id] : capture_lost) raise_direct(*e, Event::pointer_capture_lost, lost_pointer(pointer_id));
-    for (auto& e : unloaded) raise_direct(*e, Event::unloaded);
-    for (auto& e : loaded) raise_direct(*e, Event::loaded);
+    for (auto& [e, data] : resized)
+      if (!raise(*e, Event::size_changed, data)) return;
+    for (auto& [e, pointer_id] : capture_lost)
+      if (!raise(*e, Event::pointer_capture_lost, lost_pointer(pointer_id))) return;
+    for (auto& e : unloaded)
+      if (!raise(*e, Event::unloaded)) return;
+    for (auto& e : loaded)
+      if (!raise(*e, Event::loaded)) return;
     if (!layout_dirty_) break;
   }
   if (before && !full_damage_) damage_changed_boxes(*before);
@@ -353,7 +364,9 @@ void Window::ensure_surface() {
 void Window::paint() {
   // A paint nobody asked for repaints everything.
   if (!render_dirty_) full_damage_ = true;
+  const std::weak_ptr<int> life = life_;  // layout's handlers may close the window
   update_layout();
+  if (life.expired()) return;
   if (!shown_ && frame_.visible && frame_.show != ShowState::minimised) {
     // The first time the window shows, focus starts at its first stop, as a
     // program's would (no ring until the keyboard is used); later it stays
@@ -361,7 +374,9 @@ void Window::paint() {
     shown_ = true;
     if (Element* first = focused() ? nullptr : next_tab_stop(*this, nullptr, false)) {
       focus(*first, FocusState::programmatic);
+      if (life.expired()) return;
       update_layout();
+      if (life.expired()) return;
     }
   }
   // The focused box's text scrolls to keep its caret in view, which
@@ -395,7 +410,9 @@ void Window::paint() {
 }
 
 Bitmap Window::snapshot() {
+  const std::weak_ptr<int> life = life_;
   paint();
+  if (life.expired()) return {};
   int w = cairo_image_surface_get_width(surface_), h = cairo_image_surface_get_height(surface_);
   int stride = cairo_image_surface_get_stride(surface_);
   Bitmap out = Bitmap::blank(w, h);
@@ -462,8 +479,9 @@ void Window::dispatch(const InputEvent& input) {
         if constexpr (std::is_same_v<T, KeyInput>) dispatch_key(event);
         if constexpr (std::is_same_v<T, TextInput>) dispatch_text(event);
         if constexpr (std::is_same_v<T, OutsideDropInput>) {
+          const std::weak_ptr<int> life = life_;
           update_layout();
-          if (on_outside_drop) on_outside_drop(event);
+          if (!life.expired() && on_outside_drop) on_outside_drop(event);
         }
       },
       input);
@@ -471,21 +489,22 @@ void Window::dispatch(const InputEvent& input) {
 
 void Window::update_hover(Element* target, const PointerData& data) {
   const std::weak_ptr<int> life = life_;
-  std::vector<Element*> path;
-  for (Element* e = target; e; e = e->parent()) path.push_back(e);
+  // Held: a handler may take an element off the path and drop it.
+  std::vector<Ref<Element>> path;
+  for (Element* e = target; e; e = e->parent()) path.push_back(Ref<Element>(e));
   std::reverse(path.begin(), path.end());
   std::vector<Ref<Element>> old;
   for (auto& w : hovered_)
     if (auto e = w.lock()) old.push_back(e);
   for (auto it = old.rbegin(); it != old.rend(); ++it)
-    if (std::find(path.begin(), path.end(), it->get()) == path.end()) {
+    if (std::find(path.begin(), path.end(), *it) == path.end()) {
       raise_direct(**it, Event::pointer_exited, data);
       if (life.expired()) return;
     }
   std::vector<Weak<Element>> now;
-  for (Element* e : path) {
+  for (const Ref<Element>& e : path) {
     now.push_back(Weak<Element>(e));
-    bool was = std::any_of(old.begin(), old.end(), [&](const Ref<Element>& o) { return o.get() == e; });
+    bool was = std::find(old.begin(), old.end(), e) != old.end();
     if (was) continue;
     raise_direct(*e, Event::pointer_entered, data);
     if (life.expired()) return;
@@ -494,10 +513,8 @@ void Window::update_hover(Element* target, const PointerData& data) {
   // Only the looks of those the pointer entered or left change.
   for (const Ref<Element>& e : old)
     if (shows_pointer_state(*e) && !is_pointer_over(*e)) invalidate_own_looks(*e);
-  for (Element* e : path)
-    if (shows_pointer_state(*e) &&
-        std::none_of(old.begin(), old.end(), [&](const Ref<Element>& o) { return o.get() == e; }))
-      invalidate_own_looks(*e);
+  for (const Ref<Element>& e : path)
+    if (shows_pointer_state(*e) && std::find(old.begin(), old.end(), e) == old.end()) invalidate_own_looks(*e);
 }
 
 void Window::set_pressed(Element* button) {
@@ -517,13 +534,14 @@ bool Window::is_pointer_over(const Element& element) const {
 void Window::dispatch_pointer(const PointerInput& input) {
   const PointerData& data = input.data;
   last_pointers_[data.pointer_id] = data;  // what a lost capture says of the pointer
-  update_layout();
-  Ref<Element> captured(pointer_capture(data.pointer_id));
-  Ref<Element> hit(hit_test(*this, data.position));
-  Ref<Element> target = captured ? captured : hit;
   // Past every handler: a handler may have closed this window.
   const std::weak_ptr<int> life = life_;
   auto closed = [&] { return life.expired(); };
+  update_layout();
+  if (closed()) return;
+  Ref<Element> captured(pointer_capture(data.pointer_id));
+  Ref<Element> hit(hit_test(*this, data.position));
+  Ref<Element> target = captured ? captured : hit;
   if (input.phase != PointerPhase::wheel) update_hover(hit.get(), data);
   if (closed()) return;
 
@@ -718,6 +736,7 @@ void Window::dispatch_key(const KeyInput& input) {
   const std::weak_ptr<int> life = life_;
   if ((key_preview && key_preview(input)) || life.expired()) return;
   update_layout();
+  if (life.expired()) return;
   Ref<Element> source(focused() ? focused() : content_.get());
   if (!source) return;
   EventArgs args{input.down ? Event::preview_key_down : Event::preview_key_up, source.get(), false, input.data};
@@ -788,7 +807,11 @@ void Window::handle_message(const WindowMessage& message) {
         active_ = active;
         if (Element* f = focused(); f && takes_typing(*f)) invalidate_own_looks(*f);
         // Its release may land in another window, where this one never sees it.
-        if (!active) gestures_->cancel_drag();
+        if (!active) {
+          const std::weak_ptr<int> life = life_;
+          gestures_->cancel_drag();
+          if (life.expired()) return;  // a drag_leave handler closed the window
+        }
       }
       break;
     default: break;
@@ -856,9 +879,13 @@ bool Window::focus(Element& element, FocusState state) {
   focus_state_ = state;
   if (previous.get() == &element) return true;
   focused_ = Weak<Element>(&element);
+  // A handler that closes the window ends the move: the element may have
+  // gone with the window's tree.
+  const std::weak_ptr<int> life = life_;
   if (previous) {
     EventArgs lost{Event::lost_focus, previous.get(), false, {}};
     route(previous.get(), lost);
+    if (life.expired()) return false;
   }
   EventArgs got{Event::got_focus, &element, false, {}};
   route(&element, got);

@@ -235,6 +235,42 @@ TEST(RoutedEvents, EnteredAndExitedFollowTheHoverPath) {
   EXPECT_EQ(f.log, (std::vector<std::string>{"panel-in", "panel-out"}));
 }
 
+// An entered or exited handler may take an element off the hover path and
+// drop it (a row rebuilt on hover, then measured): the rest of the path
+// still hears of the pointer, and nothing dropped is read (ASan sees any
+// such read).
+TEST(RoutedEvents, AHoverHandlerMayDropAnElementOnTheHoverPath) {
+  const struct {
+    const char* what;
+    bool from_sibling;  // the pointer comes from a sibling of the panel, whose exit drops it
+  } cases[] = {{"the root's entered", false}, {"a sibling's exited", true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Nested f;
+    Ref<Element> sibling = box(Kind::border, 250, 10, 50, 50);
+    sibling->set(Prop::background, solid(kBlack));
+    ASSERT_TRUE(f.root->append_child(sibling));
+    f.settle();
+    if (c.from_sibling) {
+      tc::inject_pointer(*f.window, PointerPhase::move, {260, 20});
+      f.settle();
+    }
+    Weak<Element> panel(f.panel);
+    auto drop_panel = [&](Element&, EventArgs&) {
+      if (Ref<Element> p = panel.lock()) (void)f.root->remove_child(*p);
+      f.panel = nullptr;
+      f.window->update_layout();  // as a program asking for a size does: the panel goes now
+    };
+    if (c.from_sibling) sibling->add_handler(Event::pointer_exited, drop_panel);
+    else f.root->add_handler(Event::pointer_entered, drop_panel);
+    f.record(*f.leaf, Event::pointer_entered, "leaf-in");
+    tc::inject_pointer(*f.window, PointerPhase::move, {15, 15});
+    f.settle();
+    EXPECT_TRUE(panel.expired());
+    EXPECT_EQ(f.log, std::vector<std::string>{"leaf-in"});
+  }
+}
+
 TEST(Lifecycle, LoadedAfterFirstLayoutSizeChangedOnEveryChangeUnloadedOnRemoval) {
   UiFixture f;
   Ref<Element> root = make(Kind::grid), child = make(Kind::border);

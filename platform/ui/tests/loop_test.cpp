@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "orv/base/panic.hpp"
+#include "orv/ui/drag_drop.hpp"
 #include "orv/testing/log_capture.hpp"
 #include "ui_fixture.hpp"
 
@@ -237,17 +238,28 @@ TEST(Loop, InputForAWindowClosedMidTurnReachesNoWindowOpenedInItsPlace) {
   }
 }
 
-// A handler may close the very window its input came to (a dialog window's
-// Enter, its Close button): the input ends there, and nothing of the closed
-// window is read after the handler (ASan sees any such read).
+// A handler may close the very window its input or layout news came to (a
+// dialog window's Enter, its Close button, a page that gives up as it
+// loads, a drag's target): the input or news ends there, and nothing of the
+// closed window, or of the tree it held, is read after the handler (ASan
+// sees any such read).
 TEST(Loop, AHandlerMayCloseTheWindowItsInputCameTo) {
-  enum class Input { enter, text, press, click, double_click, hover };
+  enum class Input {
+    enter, text, press, click, double_click, hover, tab, resize, leave, manipulate, touch_pan, hold_and_slide, drag_away,
+    drag_in, drag_deactivated,
+    // The target arrives, and its first layout comes with a paint or with
+    // what comes next.
+    arrive, arrive_click, arrive_key, arrive_drop, arrive_snapshot
+  };
   const struct {
     const char* what;
     Kind kind;    // the element at the window's corner
     Event event;  // whose handler closes the window
     Input input;
     bool focused;  // the element has the focus first
+    // Which of the event's hearings closes, if not the first (and what the
+    // handler does before it closes).
+    bool (*closes)(const EventArgs&) = nullptr;
   } cases[] = {
       {"a text box's Enter", Kind::text_box, Event::key_down, Input::enter, true},
       {"a preview of Enter", Kind::text_box, Event::preview_key_down, Input::enter, true},
@@ -259,6 +271,26 @@ TEST(Loop, AHandlerMayCloseTheWindowItsInputCameTo) {
       {"a tap", Kind::border, Event::tapped, Input::click, false},
       {"a text box's double tap", Kind::text_box, Event::double_tapped, Input::double_click, false},
       {"the pointer entering", Kind::border, Event::pointer_entered, Input::hover, false},
+      {"a Tab's lost focus", Kind::text_box, Event::lost_focus, Input::tab, true},
+      {"a new size", Kind::border, Event::size_changed, Input::resize, false},
+      {"an element arriving", Kind::border, Event::loaded, Input::arrive, false},
+      {"an element arriving before a click", Kind::border, Event::loaded, Input::arrive_click, false},
+      {"an element arriving before a key", Kind::border, Event::loaded, Input::arrive_key, false},
+      {"an element arriving before a drop from outside", Kind::border, Event::loaded, Input::arrive_drop, false},
+      {"an element arriving before a snapshot", Kind::border, Event::loaded, Input::arrive_snapshot, false},
+      {"an element leaving", Kind::border, Event::unloaded, Input::leave, false},
+      {"a manipulation starting", Kind::border, Event::manipulation_started, Input::manipulate, false},
+      {"a manipulation's move that completes it", Kind::border, Event::manipulation_delta, Input::manipulate, false,
+       [](const EventArgs& a) {
+         std::get<ManipulationData>(a.payload).complete();
+         return true;
+       }},
+      {"a touch pan starting", Kind::scroll_viewer, Event::direct_manipulation_started, Input::touch_pan, false},
+      {"a hold cancelled by a slide", Kind::border, Event::holding, Input::hold_and_slide, false,
+       [](const EventArgs& a) { return std::get<HoldingData>(a.payload).state == HoldingState::canceled; }},
+      {"a drag leaving for another target", Kind::border, Event::drag_leave, Input::drag_away, false},
+      {"a drag let go of as it arrives", Kind::border, Event::drag_enter, Input::drag_in, false},
+      {"a drag ended by the window's deactivation", Kind::border, Event::drag_leave, Input::drag_deactivated, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -268,14 +300,39 @@ TEST(Loop, AHandlerMayCloseTheWindowItsInputCameTo) {
     Ref<Element> canvas = Element::make(Kind::canvas);
     Ref<Element> target = testing_support::box(c.kind, 0, 0, 100, 50);
     if (c.kind == Kind::border) target->set(Prop::background, solid(kWhite));
-    ASSERT_TRUE(canvas->append_child(target));
-    window.set_content(canvas);
+    const bool arrives = c.input >= Input::arrive;
+    if (!arrives) {
+      ASSERT_TRUE(canvas->append_child(target));
+    }
+    // What else is in the window is held by the window alone, as a
+    // program's tree is: closing it frees them.
+    if (c.input == Input::tab) {
+      ASSERT_TRUE(canvas->append_child(testing_support::box(Kind::text_box, 0, 60, 100, 30)));
+    }
+    if (c.input == Input::touch_pan) {
+      Ref<Element> tall = testing_support::box(Kind::border, 0, 0, 100, 500);
+      tall->set(Prop::background, solid(kWhite));
+      ASSERT_TRUE(target->set_child(tall));
+    }
+    if (c.input == Input::drag_away) {
+      // A drop target around what the pointer is over.
+      Ref<Element> inside = testing_support::box(Kind::border, 120, 0, 80, 50);
+      inside->set(Prop::background, solid(kWhite));
+      ASSERT_TRUE(canvas->append_child(inside));
+    }
+    if (c.input == Input::drag_away || c.input == Input::drag_in) {
+      canvas->set(Prop::background, solid(kWhite));
+      canvas->set(Prop::allow_drop, c.input == Input::drag_away);
+      canvas->set(Prop::can_drag, c.input == Input::drag_in);
+    }
+    window.set_content(std::exchange(canvas, nullptr));
     window.update_layout();
     if (c.focused) {
       ASSERT_TRUE(window.focus(*target, FocusState::keyboard));
     }
     int heard = 0;
-    target->add_handler(c.event, [&](Element&, EventArgs&) {
+    target->add_handler(c.event, [&](Element&, EventArgs& args) {
+      if (c.closes && !c.closes(args)) return;
       ++heard;
       closing.reset();
     });
@@ -292,6 +349,52 @@ TEST(Loop, AHandlerMayCloseTheWindowItsInputCameTo) {
         test_control::click_at(window, {10, 10});
         break;
       case Input::hover: test_control::inject_pointer(window, PointerPhase::move, {10, 10}); break;
+      case Input::tab: test_control::inject_key(window, kKeyTab, true); break;
+      case Input::resize: target->set(Prop::width, 80.0); break;
+      case Input::arrive:
+      case Input::arrive_click:
+      case Input::arrive_key:
+      case Input::arrive_drop:
+      case Input::arrive_snapshot:
+        ASSERT_TRUE(window.content()->append_child(target));
+        if (c.input == Input::arrive_click) test_control::click_at(window, {10, 10});
+        if (c.input == Input::arrive_key) test_control::inject_key(window, kKeyEnter, true);
+        if (c.input == Input::arrive_drop) test_control::inject_outside_drop(window, {10, 10}, std::make_shared<DataPackage>());
+        if (c.input == Input::arrive_snapshot) (void)window.snapshot();
+        break;
+      case Input::leave: ASSERT_TRUE(window.content()->remove_child(*target)); break;
+      case Input::manipulate:
+        target->set(Prop::manipulation_mode, std::int64_t{1});
+        test_control::inject_pointer(window, PointerPhase::down, {10, 10});
+        test_control::inject_pointer(window, PointerPhase::move, {40, 10});
+        break;
+      case Input::touch_pan:
+        test_control::inject_pointer(window, PointerPhase::down, {10, 40}, PointerDevice::touch);
+        test_control::inject_pointer(window, PointerPhase::move, {10, 10}, PointerDevice::touch);
+        break;
+      case Input::hold_and_slide:
+        test_control::inject_pointer(window, PointerPhase::down, {10, 10}, PointerDevice::touch);
+        f.loop->advance(600ms);
+        test_control::inject_pointer(window, PointerPhase::move, {40, 10}, PointerDevice::touch);
+        break;
+      case Input::drag_away:
+      case Input::drag_deactivated:
+        // The target is both where the drag starts and where it is first over.
+        target->set(Prop::can_drag, true);
+        target->set(Prop::allow_drop, true);
+        test_control::inject_pointer(window, PointerPhase::down, {10, 10});
+        test_control::inject_pointer(window, PointerPhase::move, {40, 10});
+        if (c.input == Input::drag_away) test_control::inject_pointer(window, PointerPhase::move, {150, 10});
+        else f.loop->enqueue_message(window, {WindowMessage::Type::deactivated, {}});
+        break;
+      case Input::drag_in:
+        // Dragged from the window's background, let go over the target
+        // without a move over it first.
+        target->set(Prop::allow_drop, true);
+        test_control::inject_pointer(window, PointerPhase::down, {150, 10});
+        test_control::inject_pointer(window, PointerPhase::move, {180, 10});
+        test_control::inject_pointer(window, PointerPhase::up, {10, 10});
+        break;
     }
     f.loop->run_pending();
     EXPECT_FALSE(closing);
