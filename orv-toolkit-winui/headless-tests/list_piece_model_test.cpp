@@ -11,7 +11,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <map>
 #include <memory>
 #include <optional>
 #include <random>
@@ -19,26 +18,17 @@
 #include <thread>
 #include <vector>
 
-#include "headless_fixture.hpp"
-#include "orv/core/shell/event_pump.hpp"
-#include "orv/core/shell/posters.hpp"
-#include "orv/core/shell/tree_access.hpp"
-#include "orv/core/shell/tree_direct.hpp"
-#include "orv/core/shell/wrappers.hpp"
-#include "orv/core/tree/tree.hpp"
 #include "orv/pieces/leaves/label.hpp"
 #include "orv/pieces/structure/list.hpp"
 #include "orv/pieces/structure/row_key.hpp"
 #include "orv/reactive/effect.hpp"
-#include "orv/reactive/runtime.hpp"
 #include "orv/reactive/signal.hpp"
 #include "orv/ui/test_control.hpp"
-#include "orv/toolkit_winui/winui_start.hpp"
+#include "piece_pipeline.hpp"
 
 namespace orv_toolkit_winui::headless {
 namespace {
 
-namespace shell = orv_core::shell;
 using orv_pieces::AnyPiece;
 using orv_pieces::leaves::LabelPiece;
 using orv_pieces::sources::TextSource;
@@ -51,16 +41,6 @@ struct Item {
 };
 using ItemList = orv_pieces::structure::List<Item, std::uint64_t>;
 using Row = ItemList::RowState;
-
-// The texts of the text blocks under `e`, in tree order.
-void texts_under(const orv_ui::Element& e, std::string& out) {
-  if (e.kind() == orv_ui::Kind::text_block) {
-    if (!out.empty()) out += '|';
-    if (e.runs().empty()) out += e.get_string(orv_ui::Prop::text);
-    for (const orv_ui::TextRun& run : e.runs()) out += run.text;
-  }
-  for (const auto& child : e.children()) texts_under(*child, out);
-}
 
 // Whether the cell's chrome, between its content and the list, is painted
 // as the selected row's.
@@ -76,64 +56,37 @@ class ListPieceModel {
 
   // The whole run, on a thread of its own: the shell's state is per thread.
   void run(int turns, bool sectioned) {
-    fresh_shim();
-    auto owned = std::make_unique<WinuiBackend>(orv_spec::RendererMap{});
-    backend_ = owned.get();
-    backend_->main_window = orv_xaml_window_new("Orv Travel", 320, 480, 0, 0, nullptr);
-    ASSERT_NE(backend_->main_window, nullptr);
-    backend_->set_event_sink([](std::uint64_t node, orv_core::tree::NativeEvent event, std::uint64_t) {
-      shell::deliver_native_event(orv_core::tree::NodeId::from_word(node), std::move(event));
-    });
-    shell::set_ui_loop_post(WinuiStart().loop_post());
-    shell::install_main_poster();
-    const orv_core::NativeHandle root_view = handle_of(orv_xaml_window_root(backend_->main_window));
-    auto tree = std::make_unique<orv_core::tree::Tree>(std::move(owned), root_view, 320, 480);
-    shell::connect_tree_to_shell(*tree);
-    const orv_core::tree::NodeId root = tree->main_root();
-    shell::install_tree(std::move(tree));
-    orv_reactive::Runtime::current().add_turn_end_hook([] { shell::tree_layout_if_dirty(); });
-
+    PiecePipeline pipeline;
+    pipeline_ = &pipeline;
     for (std::uint64_t k = 1; k <= 30; ++k) model_.push_back(new_item(k));
     items_ = Signal<std::vector<Item>>::create(model_);
     selected_ = Signal<std::optional<std::uint64_t>>::create(std::nullopt);
-    const orv_reactive::Scope scope = orv_reactive::with_scope(
-        orv_reactive::Scope::root(), [] { return orv_reactive::Scope::new_child(); });
-    orv_reactive::with_scope(scope, [&] {
-      ItemList list([items = items_] { return items.get(); }, [](const Item& item) { return item.key; },
-                    [](const Row& row) -> AnyPiece {
-                      return LabelPiece(TextSource::computed([item = row.item] {
-                        const Item it = item.get();
-                        return fmt::format("{} {}", it.key, it.text);
-                      }));
-                    });
-      list.selection = ItemList::SelectionBinding{
-          [selected = selected_] { return selected.get(); },
-          [selected = selected_](std::optional<std::uint64_t> key) { selected.set(key); },
-          [](const std::uint64_t& key) { return orv_pieces::structure::key_hash_u64(key); }};
-      if (sectioned)
-        list.sections = ItemList::Sections{
-            [](const Item& item) { return item.section; },
-            [](const Row& row) -> AnyPiece {
-              return LabelPiece(TextSource::computed(
-                  [item = row.item] { return fmt::format("section {}", item.get().section); }));
-            }};
-      list_node_ = AnyPiece(std::move(list)).build({root});
-    });
+    ItemList list([items = items_] { return items.get(); }, [](const Item& item) { return item.key; },
+                  [](const Row& row) -> AnyPiece {
+                    return LabelPiece(TextSource::computed([item = row.item] {
+                      const Item it = item.get();
+                      return fmt::format("{} {}", it.key, it.text);
+                    }));
+                  });
+    list.selection = ItemList::SelectionBinding{
+        [selected = selected_] { return selected.get(); },
+        [selected = selected_](std::optional<std::uint64_t> key) { selected.set(key); },
+        [](const std::uint64_t& key) { return orv_pieces::structure::key_hash_u64(key); }};
+    if (sectioned)
+      list.sections = ItemList::Sections{
+          [](const Item& item) { return item.section; },
+          [](const Row& row) -> AnyPiece {
+            return LabelPiece(TextSource::computed(
+                [item = row.item] { return fmt::format("section {}", item.get().section); }));
+          }};
     sectioned_ = sectioned;
-    shell::tree_layout_now();
-    settle();
+    list_node_ = pipeline.build(std::move(list));
     check("built");
     for (int turn = 0; turn < turns && !::testing::Test::HasFailure(); ++turn) {
       step();
-      settle();
+      pipeline.settle();
       check(fmt::format("turn {}", turn));
     }
-
-    scope.dispose();
-    settle();
-    shell::install_tree(std::unique_ptr<orv_core::tree::Tree>());
-    shell::clear_ui_loop_post();
-    close_shim();
   }
 
  private:
@@ -144,8 +97,7 @@ class ListPieceModel {
   // new value of its signal) or of the selection.
   void step() {
     const auto at = [this](std::size_t i) { return model_.begin() + std::ptrdiff_t(i); };
-    const auto action = random_() % 10;
-    switch (action) {
+    switch (random_() % 10) {
       case 0:  // a new item
         model_.insert(at(pick(model_.size() + 1)), new_item(next_key_++));
         break;
@@ -180,8 +132,7 @@ class ListPieceModel {
         });
         return;
       case 7:  // the user's wheel, up or down a few notches
-        orv_ui::test_control::inject_wheel(*shim::window_of(backend_->main_window), {150, 200},
-                                           double(int(random_() % 9) - 4) * 120);
+        orv_ui::test_control::inject_wheel(pipeline_->window(), {150, 200}, double(int(random_() % 9) - 4) * 120);
         return;
       case 8:  // the user taps a row on screen: its key becomes the selection
         tap_a_row();
@@ -199,33 +150,14 @@ class ListPieceModel {
   }
 
   void tap_a_row() {
-    // Apart from the last tap, or the same spot taps twice (a double tap),
-    // and with the list still, so the row is where it was seen.
-    orv_ui::test_control::advance_clock(shim::loop(), std::chrono::seconds(1));
-    settle();
+    pipeline_->pass_time();
     std::vector<OrvWinuiVisibleCell> shown;
     for (const OrvWinuiVisibleCell& cell : realised_cells())
       if (cell.visible != 0) shown.push_back(cell);
     if (shown.empty()) return;
     const OrvWinuiVisibleCell cell = shown[pick(shown.size())];
-    const orv_ui::Element& content = *shim::element_of(cell.cell);
-    const orv_ui::Size size = content.actual_size();
-    const orv_ui::Point centre = content.transform_to_window().apply({size.width / 2, size.height / 2});
-    // Only a row fully in the viewport is surely hit where its centre is.
-    if (centre.y - size.height / 2 < 0 || centre.y + size.height / 2 > 480) return;
-    orv_ui::test_control::click_at(*shim::window_of(backend_->main_window), centre);
+    if (!pipeline_->tap(*shim::element_of(cell.cell))) return;
     if (const std::optional<std::size_t> row = row_at_entry(std::size_t(cell.row))) selected_key_ = model_[*row].key;
-  }
-
-  // Posted work, the window's layout and the events it raised, until quiet.
-  void settle() {
-    for (int i = 0; i < 4; ++i) {
-      shim::loop().advance(std::chrono::milliseconds(0));
-      shim::window_of(backend_->main_window)->update_layout();
-      shim::loop().advance(std::chrono::milliseconds(0));
-      shell::pump_events();
-      shell::tree_layout_if_dirty();
-    }
   }
 
   // The model's display: a header before each run of one section, then
@@ -253,9 +185,8 @@ class ListPieceModel {
   }
 
   std::vector<OrvWinuiVisibleCell> realised_cells() const {
-    const auto view = shell::with_tree([&](orv_core::tree::NodeOps& t) { return t.native_view(list_node_); });
-    if (!view) return {};
-    ElementHandle* list = element_of(*view);
+    ElementHandle* list = pipeline_->handle(list_node_);
+    if (list == nullptr) return {};
     const std::int32_t n = orv_winui_list_cells_visible(list, nullptr, 0);
     std::vector<OrvWinuiVisibleCell> cells(std::size_t(std::max(n, 0)));
     orv_winui_list_cells_visible(list, cells.data(), n);
@@ -266,9 +197,8 @@ class ListPieceModel {
     SCOPED_TRACE(fmt::format("seed {}{}, {}", seed_, sectioned_ ? ", sectioned" : "", when));
     std::optional<std::size_t> selected;
     const std::vector<std::string> expected = display(selected);
-    const auto view = shell::with_tree([&](orv_core::tree::NodeOps& t) { return t.native_view(list_node_); });
-    ASSERT_TRUE(view.has_value());
-    ElementHandle* list = element_of(*view);
+    const orv_ui::Element* list = pipeline_->element(list_node_);
+    ASSERT_NE(list, nullptr);
     std::size_t visible = 0;
     const std::vector<OrvWinuiVisibleCell> cells = realised_cells();
     for (const OrvWinuiVisibleCell& cell : cells) {
@@ -276,14 +206,13 @@ class ListPieceModel {
       ASSERT_LT(std::size_t(cell.row), expected.size()) << "a cell realised past the last entry";
       const orv_ui::Element* content = shim::element_of(cell.cell);
       ASSERT_NE(content, nullptr);
-      std::string shown;
-      texts_under(*content, shown);
+      const std::string shown = texts_under(*content);
       EXPECT_EQ(shown, expected[std::size_t(cell.row)]) << "row " << cell.row;
-      EXPECT_EQ(looks_selected(*content, *shim::element_of(list)), selected == std::size_t(cell.row))
+      EXPECT_EQ(looks_selected(*content, *list), selected == std::size_t(cell.row))
           << "row " << cell.row << " (" << shown << ")";
       visible += cell.visible != 0;
     }
-    // Rows are 44 high at least, or at most a header's: the window holds 8.
+    // No row is 60 high: the window shows 8 at least.
     EXPECT_GE(visible, std::min<std::size_t>(expected.size(), 8)) << "the list is left partly blank";
     EXPECT_EQ(selected_.get_untracked(), selected_key_.transform(orv_pieces::structure::key_hash_u64))
         << "the selection was rewritten";
@@ -291,7 +220,7 @@ class ListPieceModel {
 
   std::mt19937_64 random_;
   std::uint64_t seed_;
-  WinuiBackend* backend_ = nullptr;
+  PiecePipeline* pipeline_ = nullptr;
   orv_core::tree::NodeId list_node_;
   std::vector<Item> model_;
   std::uint64_t next_key_ = 100;
@@ -303,9 +232,8 @@ class ListPieceModel {
 
 TEST(ListPieceModel, EveryRealisedCellShowsTheModelsEntryAfterEachChange) {
   for (const bool sectioned : {false, true})
-    for (std::uint64_t seed = 1; seed <= 30 && !::testing::Test::HasFailure(); ++seed) {
+    for (std::uint64_t seed = 1; seed <= 30 && !::testing::Test::HasFailure(); ++seed)
       std::thread([&] { ListPieceModel(seed).run(200, sectioned); }).join();
-    }
 }
 
 }  // namespace
