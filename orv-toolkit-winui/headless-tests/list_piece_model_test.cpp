@@ -1,7 +1,7 @@
 // A reactive keyed list, built as the application builds one, through the
 // tree and this backend onto the real shim, kept in step with a plain model:
 // items come, go, move, are replaced and edited in place, sections form and
-// break up, and a keyed selection follows its key. After every settled turn
+// break up, keys repeat, and a keyed selection follows its key. After every settled turn
 // each cell the shim has realised shows the text of the model's entry at its
 // row (a section's header or an item, so recycled cells show their new
 // item), and only the selected key's row looks selected.
@@ -55,7 +55,9 @@ class ListPieceModel {
   explicit ListPieceModel(std::uint64_t seed) : random_(seed), seed_(seed) {}
 
   // The whole run, on a thread of its own: the shell's state is per thread.
-  void run(int turns, bool sectioned) {
+  // With `decorated`, rows of the list's own above and below the items, and
+  // one in their place while there are none.
+  void run(int turns, bool sectioned, bool decorated) {
     PiecePipeline pipeline;
     pipeline_ = &pipeline;
     for (std::uint64_t k = 1; k <= 30; ++k) model_.push_back(new_item(k));
@@ -79,7 +81,13 @@ class ListPieceModel {
             return LabelPiece(TextSource::computed(
                 [item = row.item] { return fmt::format("section {}", item.get().section); }));
           }};
+    if (decorated) {
+      list.header = [] { return AnyPiece(LabelPiece(TextSource("top"))); };
+      list.footer = [] { return AnyPiece(LabelPiece(TextSource("bottom"))); };
+      list.empty_state = [] { return AnyPiece(LabelPiece(TextSource("nothing"))); };
+    }
     sectioned_ = sectioned;
+    decorated_ = decorated;
     list_node_ = pipeline.build(std::move(list));
     check("built");
     for (int turn = 0; turn < turns && !::testing::Test::HasFailure(); ++turn) {
@@ -97,7 +105,7 @@ class ListPieceModel {
   // new value of its signal) or of the selection.
   void step() {
     const auto at = [this](std::size_t i) { return model_.begin() + std::ptrdiff_t(i); };
-    switch (random_() % 10) {
+    switch (random_() % 11) {
       case 0:  // a new item
         model_.insert(at(pick(model_.size() + 1)), new_item(next_key_++));
         break;
@@ -120,6 +128,14 @@ class ListPieceModel {
         break;
       case 5:  // another item in an item's place
         if (!model_.empty()) model_[pick(model_.size())] = new_item(next_key_++);
+        break;
+      case 9:  // a key shown twice, with other content: the application's
+               // data at fault, which the rows still show as they are
+        if (!model_.empty()) {
+          Item twin = model_[pick(model_.size())];
+          twin.text = "twin";
+          model_.insert(at(pick(model_.size() + 1)), twin);
+        }
         break;
       case 6:  // the selection moves to a row's key, one gone, or none
         if (!model_.empty() && random_() % 4 != 0) {
@@ -165,18 +181,21 @@ class ListPieceModel {
   std::vector<std::string> display(std::optional<std::size_t>& selected) const {
     std::vector<std::string> out;
     selected.reset();
+    if (decorated_) out.push_back("top");
+    if (decorated_ && model_.empty()) out.push_back("nothing");
     for (std::size_t i = 0; i < model_.size(); ++i) {
       if (sectioned_ && (i == 0 || model_[i].section != model_[i - 1].section))
         out.push_back(fmt::format("section {}", model_[i].section));
       if (selected_key_ == model_[i].key) selected = out.size();
       out.push_back(fmt::format("{} {}", model_[i].key, model_[i].text));
     }
+    if (decorated_) out.push_back("bottom");
     return out;
   }
 
   // The model's item at a display entry, none for a section header.
   std::optional<std::size_t> row_at_entry(std::size_t entry) const {
-    std::size_t at = 0;
+    std::size_t at = decorated_ ? 1 : 0;
     for (std::size_t i = 0; i < model_.size(); ++i) {
       if (sectioned_ && (i == 0 || model_[i].section != model_[i - 1].section) && at++ == entry) return std::nullopt;
       if (at++ == entry) return i;
@@ -193,8 +212,15 @@ class ListPieceModel {
     return cells;
   }
 
+  // Which copy of a key shown twice the selection shows, and whether a tap
+  // on either moves it, is the list's choice.
+  bool selection_ambiguous() const {
+    return selected_key_ && std::ranges::count(model_, *selected_key_, &Item::key) > 1;
+  }
+
   void check(const std::string& when) {
-    SCOPED_TRACE(fmt::format("seed {}{}, {}", seed_, sectioned_ ? ", sectioned" : "", when));
+    SCOPED_TRACE(fmt::format("seed {}{}{}, {}", seed_, sectioned_ ? ", sectioned" : "",
+                             decorated_ ? ", decorated" : "", when));
     std::optional<std::size_t> selected;
     const std::vector<std::string> expected = display(selected);
     const orv_ui::Element* list = pipeline_->element(list_node_);
@@ -208,14 +234,18 @@ class ListPieceModel {
       ASSERT_NE(content, nullptr);
       const std::string shown = texts_under(*content);
       EXPECT_EQ(shown, expected[std::size_t(cell.row)]) << "row " << cell.row;
-      EXPECT_EQ(looks_selected(*content, *list), selected == std::size_t(cell.row))
-          << "row " << cell.row << " (" << shown << ")";
+      if (!selection_ambiguous()) {
+        EXPECT_EQ(looks_selected(*content, *list), selected == std::size_t(cell.row))
+            << "row " << cell.row << " (" << shown << ")";
+      }
       visible += cell.visible != 0;
     }
     // No row is 60 high: the window shows 8 at least.
     EXPECT_GE(visible, std::min<std::size_t>(expected.size(), 8)) << "the list is left partly blank";
-    EXPECT_EQ(selected_.get_untracked(), selected_key_.transform(orv_pieces::structure::key_hash_u64))
-        << "the selection was rewritten";
+    if (!selection_ambiguous()) {
+      EXPECT_EQ(selected_.get_untracked(), selected_key_.transform(orv_pieces::structure::key_hash_u64))
+          << "the selection was rewritten";
+    }
   }
 
   std::mt19937_64 random_;
@@ -228,12 +258,14 @@ class ListPieceModel {
   Signal<std::vector<Item>> items_;
   Signal<std::optional<std::uint64_t>> selected_;
   bool sectioned_ = false;
+  bool decorated_ = false;
 };
 
 TEST(ListPieceModel, EveryRealisedCellShowsTheModelsEntryAfterEachChange) {
   for (const bool sectioned : {false, true})
-    for (std::uint64_t seed = 1; seed <= 30 && !::testing::Test::HasFailure(); ++seed)
-      std::thread([&] { ListPieceModel(seed).run(200, sectioned); }).join();
+    for (const bool decorated : {false, true})
+      for (std::uint64_t seed = 1; seed <= 20 && !::testing::Test::HasFailure(); ++seed)
+        std::thread([&] { ListPieceModel(seed).run(200, sectioned, decorated); }).join();
 }
 
 }  // namespace
