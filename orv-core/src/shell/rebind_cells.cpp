@@ -82,8 +82,13 @@ void list_rebind_cells(tree::NodeId list, std::span<const std::uint64_t> row_key
 
   const CellsByKey showing(cells);
   std::vector<std::optional<std::uint64_t>> taken(cells.size());
+  // A key at two entries leaves open which one a cell showing it shows.
+  bool ambiguous = false;
   auto give = [&](std::uint64_t key, std::uint64_t index) {
-    showing.each_showing(key, [&](std::size_t cell) { taken[cell] = index; });
+    showing.each_showing(key, [&](std::size_t cell) {
+      ambiguous |= taken[cell].has_value();
+      taken[cell] = index;
+    });
   };
   if (SharedListLayout layout = list::list_layout_for(list)) {
     const DisplayLayout& current = layout->current();
@@ -94,6 +99,13 @@ void list_rebind_cells(tree::NodeId list, std::span<const std::uint64_t> row_key
     }
   } else {
     for (std::uint64_t row = 0; row < count; ++row) give(row_keys[row], row);
+  }
+
+  // Rebinding by key would show one copy's content twice: the native list
+  // binds every realised cell again by its place instead.
+  if (ambiguous) {
+    backend_call([&](tree::NodeOps& t) { t.list_reload(list); });
+    return;
   }
 
   std::vector<std::uint64_t> rebound;

@@ -433,6 +433,28 @@ LIST_ROWS_TEST(RebindingManyCellsTellsEachItsRow) {
   for (std::uint64_t i = 0; i < shown.size(); ++i) EXPECT_THAT(told[shown[i]], ElementsAre(i + 1)) << i;
 }
 
+// A key shown twice does not say which of its rows a cell showing it shows:
+// the list is reloaded, so each cell is bound by its place, and no cell is
+// told the other copy's row.
+LIST_ROWS_TEST(RebindingARepeatedKeyReloadsInstead) {
+  keys = {10, 20, 10};
+  configure(config());
+  native->realise(0, 2, 300);
+  NodeId first_10 = cell_node(0);
+  NodeId last_10 = cell_node(2);
+  NodeId cell_of_20 = cell_node(1);
+  told.clear();
+  const std::uint64_t reloads = native->reloads();
+
+  // The same keys: the content of the rows changed, not their order.
+  list_apply_rows(list, RowKeys{keys, std::nullopt}, RowKeys{keys, std::nullopt});
+  deliver();
+  EXPECT_EQ(native->reloads(), reloads + 1);
+  EXPECT_THAT(told[first_10], ::testing::Not(::testing::Contains(2)));
+  EXPECT_THAT(told[last_10], ::testing::Not(::testing::Contains(0)));
+  EXPECT_TRUE(told[cell_of_20].empty() || told[cell_of_20] == std::vector<std::uint64_t>{1});
+}
+
 // Keys handed over that are not the list's rows are not trusted: the
 // configuration says what each row now is.
 LIST_ROWS_TEST(RebindingWithKeysOfAnotherCountReadsTheListsOwn) {

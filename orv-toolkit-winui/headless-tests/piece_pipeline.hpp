@@ -1,0 +1,127 @@
+#pragma once
+// Pieces built as the application builds them, on this thread's tree over
+// this backend over a fresh real shim, headless: what the shim shows is
+// what the whole way from a signal to a native control made of it. The
+// shell's state is per thread: make one on a thread of its own.
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "headless_fixture.hpp"
+#include "orv/core/shell/event_pump.hpp"
+#include "orv/core/shell/posters.hpp"
+#include "orv/core/shell/tree_access.hpp"
+#include "orv/core/shell/tree_direct.hpp"
+#include "orv/core/shell/wrappers.hpp"
+#include "orv/core/tree/tree.hpp"
+#include "orv/pieces/piece.hpp"
+#include "orv/reactive/runtime.hpp"
+#include "orv/reactive/scope.hpp"
+#include "orv/toolkit_winui/winui_start.hpp"
+#include "orv/ui/test_control.hpp"
+
+namespace orv_toolkit_winui::headless {
+
+class PiecePipeline {
+ public:
+  static constexpr double kWidth = 320, kHeight = 480;
+
+  PiecePipeline() {
+    fresh_shim();
+    auto owned = std::make_unique<WinuiBackend>(orv_spec::RendererMap{});
+    backend_ = owned.get();
+    backend_->main_window = orv_xaml_window_new("Orv Travel", int(kWidth), int(kHeight), 0, 0, nullptr);
+    EXPECT_NE(backend_->main_window, nullptr);
+    backend_->set_event_sink([](std::uint64_t node, orv_core::tree::NativeEvent event, std::uint64_t) {
+      orv_core::shell::deliver_native_event(orv_core::tree::NodeId::from_word(node), std::move(event));
+    });
+    orv_core::shell::set_ui_loop_post(WinuiStart().loop_post());
+    orv_core::shell::install_main_poster();
+    const orv_core::NativeHandle root_view = handle_of(orv_xaml_window_root(backend_->main_window));
+    auto tree = std::make_unique<orv_core::tree::Tree>(std::move(owned), root_view, kWidth, kHeight);
+    orv_core::shell::connect_tree_to_shell(*tree);
+    root_ = tree->main_root();
+    orv_core::shell::install_tree(std::move(tree));
+    orv_reactive::Runtime::current().add_turn_end_hook([] { orv_core::shell::tree_layout_if_dirty(); });
+    scope_ = orv_reactive::with_scope(orv_reactive::Scope::root(), [] { return orv_reactive::Scope::new_child(); });
+  }
+
+  ~PiecePipeline() {
+    scope_.dispose();
+    settle();
+    orv_core::shell::install_tree(std::unique_ptr<orv_core::tree::Tree>());
+    orv_core::shell::clear_ui_loop_post();
+    close_shim();
+  }
+  PiecePipeline(const PiecePipeline&) = delete;
+  PiecePipeline& operator=(const PiecePipeline&) = delete;
+
+  // Builds the piece under the window's root, in the pipeline's scope.
+  template <class Piece>
+  orv_core::tree::NodeId build(Piece piece) {
+    const orv_core::tree::NodeId node =
+        orv_reactive::with_scope(scope_, [&] { return orv_pieces::AnyPiece(std::move(piece)).build({root_}); });
+    orv_core::shell::tree_layout_now();
+    settle();
+    return node;
+  }
+
+  // Posted work, the window's layout and the events it raised, until quiet.
+  void settle() {
+    for (int i = 0; i < 4; ++i) {
+      shim::loop().advance(std::chrono::milliseconds(0));
+      window().update_layout();
+      shim::loop().advance(std::chrono::milliseconds(0));
+      orv_core::shell::pump_events();
+      orv_core::shell::tree_layout_if_dirty();
+    }
+  }
+  // Time passes, so animations end and the next tap is no double tap.
+  void pass_time() {
+    orv_ui::test_control::advance_clock(shim::loop(), std::chrono::seconds(1));
+    settle();
+  }
+
+  orv_ui::Window& window() const { return *shim::window_of(backend_->main_window); }
+  // The shim's element of a node's native view.
+  orv_ui::Element* element(orv_core::tree::NodeId node) const {
+    const auto view = orv_core::shell::with_tree([&](orv_core::tree::NodeOps& t) { return t.native_view(node); });
+    return view ? shim::element_of(element_of(*view)) : nullptr;
+  }
+  ElementHandle* handle(orv_core::tree::NodeId node) const {
+    const auto view = orv_core::shell::with_tree([&](orv_core::tree::NodeOps& t) { return t.native_view(node); });
+    return view ? element_of(*view) : nullptr;
+  }
+
+  // A tap at the centre of `e`, when that is inside the window.
+  bool tap(const orv_ui::Element& e) {
+    const orv_ui::Size size = e.actual_size();
+    const orv_ui::Point centre = e.transform_to_window().apply({size.width / 2, size.height / 2});
+    if (centre.y - size.height / 2 < 0 || centre.y + size.height / 2 > kHeight) return false;
+    orv_ui::test_control::click_at(window(), centre);
+    return true;
+  }
+
+ private:
+  WinuiBackend* backend_ = nullptr;
+  orv_core::tree::NodeId root_;
+  orv_reactive::Scope scope_;
+};
+
+// The texts of the text blocks under `e`, in tree order, joined by '|'.
+inline std::string texts_under(const orv_ui::Element& e) {
+  std::string out;
+  const auto walk = [&out](const auto& self, const orv_ui::Element& at) -> void {
+    if (at.kind() == orv_ui::Kind::text_block) {
+      if (!out.empty()) out += '|';
+      if (at.runs().empty()) out += at.get_string(orv_ui::Prop::text);
+      for (const orv_ui::TextRun& run : at.runs()) out += run.text;
+    }
+    for (const auto& child : at.children()) self(self, *child);
+  };
+  walk(walk, e);
+  return out;
+}
+
+}  // namespace orv_toolkit_winui::headless
