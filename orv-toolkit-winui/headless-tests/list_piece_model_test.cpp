@@ -89,12 +89,7 @@ class ListPieceModel {
     sectioned_ = sectioned;
     decorated_ = decorated;
     list_node_ = pipeline.build(std::move(list));
-    check("built");
-    for (int turn = 0; turn < turns && !::testing::Test::HasFailure(); ++turn) {
-      step();
-      pipeline.settle();
-      check(fmt::format("turn {}", turn));
-    }
+    pipeline.run_turns(turns, [this] { step(); }, [this](const std::string& when) { check(when); });
   }
 
  private:

@@ -4,6 +4,9 @@
 // what the whole way from a signal to a native control made of it. The
 // shell's state is per thread: make one on a thread of its own.
 
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+
 #include <chrono>
 #include <memory>
 #include <string>
@@ -75,6 +78,17 @@ class PiecePipeline {
       shim::loop().advance(std::chrono::milliseconds(0));
       orv_core::shell::pump_events();
       orv_core::shell::tree_layout_if_dirty();
+    }
+  }
+  // The model test's loop: after the build and after each random change
+  // settles, what is shown is checked; the first failure ends the run.
+  template <class Step, class Check>
+  void run_turns(int turns, Step step, Check check) {
+    check("built");
+    for (int turn = 0; turn < turns && !::testing::Test::HasFailure(); ++turn) {
+      step();
+      settle();
+      check(fmt::format("turn {}", turn));
     }
   }
   // Time passes, so animations end and the next tap is no double tap.

@@ -111,12 +111,7 @@ class TreePieceModel {
       selection.set(keys);
     };
     node_ = pipeline.build(std::move(tree));
-    check("built");
-    for (int turn = 0; turn < turns && !::testing::Test::HasFailure(); ++turn) {
-      step();
-      pipeline.settle();
-      check(fmt::format("turn {}", turn));
-    }
+    pipeline.run_turns(turns, [this] { step(); }, [this](const std::string& when) { check(when); });
   }
 
  private:
