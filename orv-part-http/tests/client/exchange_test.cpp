@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include <filesystem>
 #include <fstream>
@@ -299,6 +302,57 @@ TEST_F(ExchangeTest, RedirectHookThatNeverAnswersIsFollowedAfterTheDecisionTimeO
   auto result = wait_for(future);
   ASSERT_TRUE(result.has_value());
   EXPECT_EQ(result->url, "https://a.example/next");
+}
+
+// The application answers on a thread of its own, often just as the
+// decision time-out answers for it, while the caller drops some requests:
+// exactly one answer counts, and every kept request ends with a response.
+TEST_F(ExchangeTest, RedirectHookAnsweringFromAnotherThreadAsItsTimeOutEnds) {
+  transport->responder = [](FakeCall& call) {
+    if (call.request.url.ends_with("/first")) {
+      call.handle->head(301, {{"Location", "/next"}}, call.request.url);
+      call.handle->end();
+    } else {
+      respond_with(200, {}, "final")(call);
+    }
+  };
+  std::mutex asked_mutex;
+  std::vector<RedirectResponder> asked;
+  ClientConfig config;
+  config.decision_timeout = std::chrono::milliseconds(1);
+  config.redirect_hook =
+      std::make_shared<const RedirectHook>([&](const RedirectInfo&, RedirectResponder responder) {
+        std::lock_guard lock(asked_mutex);
+        asked.push_back(std::move(responder));
+      });
+  const HttpClient http = client(std::move(config));
+  std::jthread answering([&](std::stop_token stop) {
+    for (int n = 0; !stop.stop_requested();) {
+      std::vector<RedirectResponder> now;
+      {
+        std::lock_guard lock(asked_mutex);
+        now.swap(asked);
+      }
+      for (RedirectResponder& responder : now) {
+        if (++n % 4 == 0) std::this_thread::sleep_for(std::chrono::microseconds(900));
+        responder.answer(n % 5 == 0 ? RedirectAnswer::Stop : RedirectAnswer::Follow);
+      }
+      std::this_thread::yield();
+    }
+  });
+  for (int i = 0; i < 150; ++i) {
+    auto future = http.send(HttpRequest::get("https://a.example/first"));
+    orv_async::Waker ignored([] {});
+    auto first = future.poll(ignored);
+    if (i % 3 == 0) continue;  // dropped while the decision may be answered
+    auto result = first.is_ready() ? std::move(first.value()) : wait_for(future);
+    ASSERT_TRUE(result.has_value()) << i << ": " << result.error().message();
+    if (result->status == 200) {
+      EXPECT_EQ(body_text(*result), "final") << i;
+    } else {
+      EXPECT_EQ(result->status, 301) << i << ": only a stop keeps the redirect";
+    }
+  }
 }
 
 TEST_F(ExchangeTest, BadUrlsFailWithTheWholeText) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <thread>
+#include <vector>
 
 #include "fake_transport.hpp"
 #include "orv/http/client/client.hpp"
@@ -67,6 +69,57 @@ TEST(ResponseFutureTest, MovedFromFutureDoesNotCancel) {
   EXPECT_FALSE(transport->last_call()->handle->cancelled());
   kept.reset();
   EXPECT_TRUE(transport->last_call()->handle->cancelled());
+}
+
+// A transport answers from a thread of its own while the owner polls and
+// drops futures at every stage: a kept future gets its whole body once, and
+// a dropped one leaves no transfer running.
+TEST(ResponseFutureTest, FuturesDroppedWhileTheirTransportThreadAnswersEndCleanly) {
+  auto transport = std::make_shared<FakeTransport>();
+  std::mutex calls_mutex;
+  std::vector<std::shared_ptr<testing::FakeCall>> calls;
+  transport->responder = [&](testing::FakeCall&) {
+    std::lock_guard lock(calls_mutex);
+    calls.push_back(transport->last_call());
+  };
+  auto client = client_over(transport);
+  constexpr int kRequests = 200;
+  std::atomic<int> answered{0};
+  std::jthread answering([&](std::stop_token stop) {
+    for (int next = 0; next < kRequests && !stop.stop_requested();) {
+      std::shared_ptr<testing::FakeCall> call;
+      {
+        std::lock_guard lock(calls_mutex);
+        if (next < static_cast<int>(calls.size())) call = calls[next];
+      }
+      if (!call) {
+        std::this_thread::yield();
+        continue;
+      }
+      call->handle->head(200, {}, call->request.url, 6);
+      call->handle->chunk("abc");
+      call->handle->chunk("def");
+      call->handle->end();
+      ++answered;
+      ++next;
+    }
+  });
+  int wrong = 0;
+  for (int i = 0; i < kRequests; ++i) {
+    // The slot may still wake a dropped future's waker when its exchange
+    // ends: a waker owns what it touches.
+    orv_async::Waker waker([] {});
+    auto future = client.send(HttpRequest::get("https://a.example/t"));
+    auto first = future.poll(waker);
+    if (i % 3 == 0) continue;  // dropped while the answer may be on its way
+    if (i % 3 == 1) std::this_thread::yield();
+    auto result = first.is_ready() ? std::move(first.value()) : testing::wait_for(future);
+    if (!result || testing::body_text(*result) != "abcdef") ++wrong;
+  }
+  answering.join();
+  EXPECT_EQ(answered, kRequests);
+  EXPECT_EQ(wrong, 0);
+  for (int i = 0; i < kRequests; ++i) EXPECT_TRUE(calls[i]->handle->finished()) << i;
 }
 
 TEST(ResponseSlotTest, ClosedWithoutResultYieldsCancelled) {

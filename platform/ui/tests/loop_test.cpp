@@ -40,6 +40,30 @@ TEST(Loop, PostsFromManyThreadsArriveInOrderPerThread) {
   }
 }
 
+// The loop sleeps between posts here, so every post has to wake it.
+TEST(Loop, PostsFromThreadsWakeTheRunningLoopAndEachRunsOnce) {
+  UiFixture f;
+  constexpr int kThreads = 4, kPosts = 500;
+  std::atomic<int> arrived{0};
+  int ran = 0, delayed_ran = 0;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kPosts; ++i) {
+        if (i % 50 == 0) f.loop->post_delayed(std::chrono::milliseconds(i % 3), [&] { ++delayed_ran; });
+        f.loop->post([&] {
+          ++ran;
+          if (++arrived == kThreads * kPosts) f.loop->post_delayed(5ms, [&] { f.loop->post_quit(); });
+        });
+        if (i % 64 == t) std::this_thread::yield();
+      }
+    });
+  f.loop->run();
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(ran, kThreads * kPosts);
+  EXPECT_EQ(delayed_ran, kThreads * kPosts / 50);
+}
+
 TEST(Loop, PostsBeforeTheWindowIsPublishedRunAfterItInOrder) {
   Loop loop(make_headless_driver());
   std::vector<int> order;
