@@ -295,11 +295,18 @@ TEST_F(TextFields, ATextAreaKeepsReturnsAndReportsLineFeeds) {
   EXPECT_EQ(element_of(area)->get_string(Prop::text), "a\rb");
   EXPECT_TRUE(changes.empty());
   // A carriage return and line feed pair is one line break, kept as one
-  // return, so it reads back as one line feed, not two.
+  // return, so it reads back as one line feed, not two; a line feed alone
+  // is a return too.
   orv_textarea_xaml_set_text(area, "x\r\ny\r\n\nz");
-  EXPECT_EQ(element_of(area)->get_string(Prop::text), "x\ry\r\nz");
+  EXPECT_EQ(element_of(area)->get_string(Prop::text), "x\ry\r\rz");
   ASSERT_FALSE(changes.empty());
   EXPECT_EQ(changes.back(), (std::pair<uint64_t, std::string>{8, "x\ny\n\nz"}));
+  // Enter at the end of a line the program wrote adds a line.
+  orv_textarea_xaml_set_text(area, "ab\ncd");
+  element_of(area)->select_text(2, 2);
+  tc::inject_key(window(), orv_ui::kKeyEnter, true);
+  settle();
+  EXPECT_EQ(changes.back(), (std::pair<uint64_t, std::string>{8, "ab\n\ncd"}));
 }
 
 // A field holds its text as the platform converts it: bytes that are not

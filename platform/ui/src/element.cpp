@@ -221,10 +221,15 @@ void Element::coerce(Prop prop, Value& value) const {
   auto* text = prop == Prop::text ? std::get_if<std::string>(&value) : nullptr;
   if (text && kind_ == Kind::text_box && get_bool(Prop::accepts_return)) {
     // A multi-line box keeps one carriage return per line break, so a
-    // carriage return and line feed pair reads back as one break, not two.
+    // carriage return and line feed pair reads back as one break, not two,
+    // and no edit beside a break can join two breaks into such a pair.
     std::size_t kept = 0;
-    for (std::size_t i = 0; i < text->size(); ++i)
-      if ((*text)[i] != '\n' || i == 0 || (*text)[i - 1] != '\r') (*text)[kept++] = (*text)[i];
+    bool after_return = false;
+    for (std::size_t i = 0; i < text->size(); ++i) {
+      const char c = (*text)[i];
+      if (c != '\n' || !after_return) (*text)[kept++] = c == '\n' ? '\r' : c;
+      after_return = c == '\r';
+    }
     text->resize(kept);
     return;
   }

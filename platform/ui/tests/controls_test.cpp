@@ -245,6 +245,43 @@ TEST_F(Controls, AMultiLineBoxKeepsACarriageReturn) {
   EXPECT_EQ(area->get_string(Prop::text), "a\rb");
 }
 
+// A multi-line box holds each line break as one carriage return whatever
+// form the program wrote it in, so an edit beside a break the program wrote
+// neither loses a typed break nor joins two breaks into one.
+TEST_F(Controls, AMultiLineBoxKeepsEveryLineBreakThroughEditsBesideIt) {
+  constexpr std::uint32_t kKeyDelete = 0x2E, kKeyV = 0x56;
+  Ref<Element> area = add(Kind::text_box, 10, 10, 200, 100);
+  area->set(Prop::accepts_return, true);
+  ASSERT_TRUE(ui.window->focus(*area));
+  const struct {
+    const char* what;
+    std::string from_code;
+    std::size_t caret;
+    std::uint32_t key;      // 0: no key
+    const char* clipboard;  // with Ctrl+V instead of a key
+    std::string held;
+  } cases[] = {
+      {"line feeds read back as returns", "one\ntwo\r\nthree\n\rfour\n\nfive\r\n\n", 0, 0, nullptr,
+       "one\rtwo\rthree\r\rfour\r\rfive\r\r"},
+      {"Enter before a line feed", "ab\ncd", 2, kKeyEnter, nullptr, "ab\r\rcd"},
+      {"a paste ending in a break before a line feed", "ab\ncd", 2, 0, "x\n", "abx\r\rcd"},
+      {"Back between a return and a line feed", "a\n\rb\nc", 4, kKeyBack, nullptr, "a\r\r\rc"},
+      {"Delete between a return and a line feed", "a\rb\nc", 2, kKeyDelete, nullptr, "a\r\rc"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    area->set(Prop::text, c.from_code);
+    area->select_text(c.caret, c.caret);
+    if (c.clipboard) {
+      ui.driver->set_clipboard_text(c.clipboard);
+      key(kKeyV, kModControl);
+    } else if (c.key) {
+      key(c.key);
+    }
+    EXPECT_EQ(area->get_string(Prop::text), c.held);
+  }
+}
+
 // Right to left, the arrows move the caret the way they point on screen:
 // Left toward the end of right-to-left text, and across a left-to-right run
 // inside it too; a selection collapses to its end on the arrow's side.
