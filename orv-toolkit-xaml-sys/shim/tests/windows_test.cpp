@@ -107,13 +107,17 @@ TEST_F(Windows, ACloseCallbackMayDestroyTheWindow) {
 
 // So may a control's callback inside the window, while its input or its
 // layout is still being dispatched there: the Close button's click, the
-// Enter that submits the window's field, a control's first layout.
+// Enter that submits the window's field, a control's first layout, that of
+// a popover's content as the popover opens.
 TEST_F(Windows, AControlsCallbackMayDestroyItsWindow) {
-  enum class Via { click, enter, loaded };
+  enum class Via { click, enter, loaded, popover };
   const struct {
     const char* what;
     Via via;
-  } cases[] = {{"a button's click", Via::click}, {"a field's Enter", Via::enter}, {"a control's loaded", Via::loaded}};
+  } cases[] = {{"a button's click", Via::click},
+               {"a field's Enter", Via::enter},
+               {"a control's loaded", Via::loaded},
+               {"a popover content's loaded", Via::popover}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     closing = orv_xaml_window_new2("Rename", 300, 200, 5, 0, nullptr);
@@ -134,6 +138,12 @@ TEST_F(Windows, AControlsCallbackMayDestroyItsWindow) {
     e.set(orv_ui::Prop::height, 32.0);
     orv_xaml_add_child(root, control);
     window.update_layout();
+    ElementHandle* content = nullptr;  // closes as it loads
+    if (c.via == Via::popover) {
+      content = orv_xaml_button_new("Closing", 1, nullptr);
+      orv_xaml_on_control_loaded(content, 1, close);
+      EXPECT_EQ(orv_xaml_popover(control, content, 100, 40, 1, nullptr), 1);
+    }
     if (c.via == Via::enter) {
       ASSERT_TRUE(window.focus(e, orv_ui::FocusState::keyboard));
       orv_ui::test_control::inject_key(window, orv_ui::kKeyEnter, true);
@@ -142,6 +152,7 @@ TEST_F(Windows, AControlsCallbackMayDestroyItsWindow) {
     }
     settle();
     EXPECT_EQ(closing, nullptr);
+    if (content) orv_xaml_destroy_element(content);
     orv_xaml_destroy_element(control);
     orv_xaml_destroy_element(root);
   }
