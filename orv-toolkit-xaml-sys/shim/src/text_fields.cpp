@@ -200,7 +200,10 @@ ElementHandle* field_set_secure(ElementHandle* handle, int32_t secure, uint64_t 
   }
   if (focused && field.window()) {
     field.window()->update_layout();
-    if (!field.window()->focus(field, orv_ui::FocusState::programmatic)) {
+    // A control's callback in that layout may have closed the window: then
+    // there is no focus to take.
+    orv_ui::Window* window = field.window();
+    if (window && !window->focus(field, orv_ui::FocusState::programmatic)) {
       // Not loaded yet: focus it on its first Loaded only.
       auto pending = std::make_shared<bool>(true);
       field.add_handler(Event::loaded, [pending](Element& self, EventArgs&) {

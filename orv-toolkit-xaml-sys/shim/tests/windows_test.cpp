@@ -107,13 +107,19 @@ TEST_F(Windows, ACloseCallbackMayDestroyTheWindow) {
 
 // So may a control's callback inside the window, while its input or its
 // layout is still being dispatched there: the Close button's click, the
-// Enter that submits the window's field, a control's first layout.
+// Enter that submits the window's field, a control's first layout, that of
+// a popover's content as the popover opens, or that of a control added just
+// before a focused field turns secure.
 TEST_F(Windows, AControlsCallbackMayDestroyItsWindow) {
-  enum class Via { click, enter, loaded };
+  enum class Via { click, enter, loaded, popover, secure };
   const struct {
     const char* what;
     Via via;
-  } cases[] = {{"a button's click", Via::click}, {"a field's Enter", Via::enter}, {"a control's loaded", Via::loaded}};
+  } cases[] = {{"a button's click", Via::click},
+               {"a field's Enter", Via::enter},
+               {"a control's loaded", Via::loaded},
+               {"a popover content's loaded", Via::popover},
+               {"a control's loaded as a field turns secure", Via::secure}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     closing = orv_xaml_window_new2("Rename", 300, 200, 5, 0, nullptr);
@@ -121,19 +127,35 @@ TEST_F(Windows, AControlsCallbackMayDestroyItsWindow) {
     ElementHandle* root = orv_xaml_window_core_root(closing);
     OrvXamlCallback close = [](uint64_t) { orv_xaml_window_destroy(std::exchange(closing, nullptr)); };
     ElementHandle* control = orv_xaml_button_new("Close", 1, c.via == Via::click ? close : nullptr);
-    if (c.via == Via::enter) {
+    if (c.via == Via::enter || c.via == Via::secure) {
       orv_xaml_destroy_element(control);
       control = orv_xaml_text_field_new("Trip", "", 1, nullptr);
+    }
+    if (c.via == Via::enter)
       orv_xaml_enable_focus(control, 1, [](uint64_t, int32_t state) {
         if (state == 2) orv_xaml_window_destroy(std::exchange(closing, nullptr));
       });
-    }
     if (c.via == Via::loaded) orv_xaml_on_control_loaded(control, 1, close);
     orv_ui::Element& e = *element_of(control);
     e.set(orv_ui::Prop::width, 120.0);
     e.set(orv_ui::Prop::height, 32.0);
     orv_xaml_add_child(root, control);
     window.update_layout();
+    ElementHandle* content = nullptr;  // closes as it loads
+    ElementHandle* rebuilt = nullptr;
+    if (c.via == Via::popover || c.via == Via::secure) {
+      content = orv_xaml_button_new("Closing", 1, nullptr);
+      orv_xaml_on_control_loaded(content, 1, close);
+    }
+    if (c.via == Via::popover) {
+      EXPECT_EQ(orv_xaml_popover(control, content, 100, 40, 1, nullptr), 1);
+    }
+    if (c.via == Via::secure) {
+      ASSERT_TRUE(window.focus(e, orv_ui::FocusState::keyboard));
+      orv_xaml_add_child(root, content);
+      rebuilt = orv_xaml_field_set_secure(control, 1, 1, nullptr, nullptr);
+      EXPECT_NE(rebuilt, nullptr);
+    }
     if (c.via == Via::enter) {
       ASSERT_TRUE(window.focus(e, orv_ui::FocusState::keyboard));
       orv_ui::test_control::inject_key(window, orv_ui::kKeyEnter, true);
@@ -142,6 +164,8 @@ TEST_F(Windows, AControlsCallbackMayDestroyItsWindow) {
     }
     settle();
     EXPECT_EQ(closing, nullptr);
+    if (content) orv_xaml_destroy_element(content);
+    if (rebuilt) orv_xaml_destroy_element(rebuilt);
     orv_xaml_destroy_element(control);
     orv_xaml_destroy_element(root);
   }

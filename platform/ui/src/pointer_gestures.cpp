@@ -313,8 +313,8 @@ void PointerGestures::move_manipulation(const PointerData& data) {
           outer && outer != element.get()) {
         Ref<Element> next(outer);
         pan_released(*element, {0, 0});
-        // The release's handlers may have ended the manipulation.
-        if (!manipulation_) return;
+        // The release's handlers may have ended the manipulation, or closed the window.
+        if (life.expired() || !manipulation_) return;
         element = std::move(next);
         m.element = Weak<Element>(element.get());
         pan_started(*element);
@@ -374,8 +374,8 @@ void PointerGestures::start_drag(Element& source, const PointerData& data) {
     session->allowed = start->allowed_operations;
     session->ready = true;
     if (session->last) drag_moved(*session->last, *session);
-    // A handler of those moves may have cancelled the drag.
-    if (session->released && drag_ == session) drag_released(*session->released);
+    // A handler of those moves may have cancelled the drag, or closed the window.
+    if (session->released && !life.expired() && drag_ == session) drag_released(*session->released);
   });
 }
 

@@ -100,7 +100,9 @@ const Element* tab_place(const Element* from) {
 }  // namespace
 
 void bring_into_view(Element& e) {
-  for (Element* viewer = e.parent(); viewer; viewer = viewer->parent()) {
+  // Held: the layout below runs handlers, which may change the tree or close the window.
+  const Ref<Element> held(&e);
+  for (Ref<Element> viewer(e.parent()); viewer; viewer = Ref<Element>(viewer->parent())) {
     if (viewer->kind() != Kind::scroll_viewer) continue;
     const Rect target = window_box(e), view = window_box(*viewer);
     const double dx = shift(target.x, target.right(), view.x, view.right());
@@ -112,6 +114,7 @@ void bring_into_view(Element& e) {
                 dy != 0 ? std::optional(s.vertical_offset + dy / zoom) : std::nullopt, std::nullopt, true);
     // An outer viewer measures where the inner one left the element.
     if (Window* window = viewer->window()) window->update_layout();
+    if (!e.window()) return;  // the window closed, or the element left it
   }
 }
 

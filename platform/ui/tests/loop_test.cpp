@@ -269,11 +269,11 @@ TEST(Loop, InputForAWindowClosedMidTurnReachesNoWindowOpenedInItsPlace) {
 // sees any such read).
 TEST(Loop, AHandlerMayCloseTheWindowItsInputCameTo) {
   enum class Input {
-    enter, text, press, click, double_click, hover, tab, resize, leave, manipulate, touch_pan, hold_and_slide, drag_away,
-    drag_in, drag_deactivated,
+    enter, text, press, click, double_click, hover, tab, resize, leave, manipulate, touch_pan, chained_pan, hold_and_slide,
+    drag_away, drag_in, drag_deactivated, deferred_drag,
     // The target arrives, and its first layout comes with a paint or with
     // what comes next.
-    arrive, arrive_click, arrive_key, arrive_drop, arrive_snapshot
+    arrive, arrive_click, arrive_key, arrive_drop, arrive_snapshot, arrive_tab
   };
   const struct {
     const char* what;
@@ -302,6 +302,7 @@ TEST(Loop, AHandlerMayCloseTheWindowItsInputCameTo) {
       {"an element arriving before a key", Kind::border, Event::loaded, Input::arrive_key, false},
       {"an element arriving before a drop from outside", Kind::border, Event::loaded, Input::arrive_drop, false},
       {"an element arriving before a snapshot", Kind::border, Event::loaded, Input::arrive_snapshot, false},
+      {"an element arriving as Tab scrolls to the focus", Kind::border, Event::loaded, Input::arrive_tab, false},
       {"an element leaving", Kind::border, Event::unloaded, Input::leave, false},
       {"a manipulation starting", Kind::border, Event::manipulation_started, Input::manipulate, false},
       {"a manipulation's move that completes it", Kind::border, Event::manipulation_delta, Input::manipulate, false,
@@ -310,11 +311,14 @@ TEST(Loop, AHandlerMayCloseTheWindowItsInputCameTo) {
          return true;
        }},
       {"a touch pan starting", Kind::scroll_viewer, Event::direct_manipulation_started, Input::touch_pan, false},
+      {"a touch pan handed on to the viewer around", Kind::scroll_viewer, Event::direct_manipulation_completed,
+       Input::chained_pan, false},
       {"a hold cancelled by a slide", Kind::border, Event::holding, Input::hold_and_slide, false,
        [](const EventArgs& a) { return std::get<HoldingData>(a.payload).state == HoldingState::canceled; }},
       {"a drag leaving for another target", Kind::border, Event::drag_leave, Input::drag_away, false},
       {"a drag let go of as it arrives", Kind::border, Event::drag_enter, Input::drag_in, false},
       {"a drag ended by the window's deactivation", Kind::border, Event::drag_leave, Input::drag_deactivated, false},
+      {"a drag whose start was deferred past its release", Kind::border, Event::drag_enter, Input::deferred_drag, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -333,10 +337,32 @@ TEST(Loop, AHandlerMayCloseTheWindowItsInputCameTo) {
     if (c.input == Input::tab) {
       ASSERT_TRUE(canvas->append_child(testing_support::box(Kind::text_box, 0, 60, 100, 30)));
     }
-    if (c.input == Input::touch_pan) {
-      Ref<Element> tall = testing_support::box(Kind::border, 0, 0, 100, 500);
+    if (c.input == Input::touch_pan || c.input == Input::chained_pan) {
+      // The chained pan's target has a little room, and the viewer around it more.
+      Ref<Element> tall = testing_support::box(Kind::border, 0, 0, 100, c.input == Input::touch_pan ? 500 : 60);
       tall->set(Prop::background, solid(kWhite));
       ASSERT_TRUE(target->set_child(tall));
+    }
+    if (c.input == Input::chained_pan) {
+      ASSERT_TRUE(canvas->remove_child(*target));
+      Ref<Element> outer = testing_support::box(Kind::scroll_viewer, 0, 0, 100, 50);
+      Ref<Element> column = testing_support::box(Kind::canvas, 0, 0, 100, 200);
+      ASSERT_TRUE(column->append_child(target));
+      ASSERT_TRUE(outer->set_child(column));
+      ASSERT_TRUE(canvas->append_child(outer));
+    }
+    if (c.input == Input::arrive_tab) {
+      // Tab goes from a box to one below a viewer's view.
+      ASSERT_TRUE(canvas->append_child(testing_support::box(Kind::text_box, 120, 0, 80, 30)));
+      Ref<Element> viewer = testing_support::box(Kind::scroll_viewer, 0, 0, 100, 50);
+      Ref<Element> column = testing_support::box(Kind::canvas, 0, 0, 100, 300);
+      Ref<Element> stop = testing_support::box(Kind::text_box, 0, 200, 100, 30);
+      stop->add_handler(Event::got_focus, [&](Element& self, EventArgs&) {
+        if (self.window()) (void)self.window()->content()->append_child(target);
+      });
+      ASSERT_TRUE(column->append_child(stop));
+      ASSERT_TRUE(viewer->set_child(column));
+      ASSERT_TRUE(canvas->append_child(viewer));
     }
     if (c.input == Input::drag_away) {
       // A drop target around what the pointer is over.
@@ -344,11 +370,17 @@ TEST(Loop, AHandlerMayCloseTheWindowItsInputCameTo) {
       inside->set(Prop::background, solid(kWhite));
       ASSERT_TRUE(canvas->append_child(inside));
     }
-    if (c.input == Input::drag_away || c.input == Input::drag_in) {
+    if (c.input == Input::drag_away || c.input == Input::drag_in || c.input == Input::deferred_drag) {
       canvas->set(Prop::background, solid(kWhite));
       canvas->set(Prop::allow_drop, c.input == Input::drag_away);
-      canvas->set(Prop::can_drag, c.input == Input::drag_in);
+      canvas->set(Prop::can_drag, c.input != Input::drag_away);
     }
+    // The drag's source fills its package later, as one that reads a file does.
+    std::function<void()> fill_package;
+    if (c.input == Input::deferred_drag)
+      canvas->add_handler(Event::drag_starting, [&](Element&, EventArgs& args) {
+        fill_package = std::get<std::shared_ptr<DragEvent>>(args.payload)->take_deferral();
+      });
     window.set_content(std::exchange(canvas, nullptr));
     window.update_layout();
     if (c.focused) {
@@ -386,6 +418,10 @@ TEST(Loop, AHandlerMayCloseTheWindowItsInputCameTo) {
         if (c.input == Input::arrive_drop) test_control::inject_outside_drop(window, {10, 10}, std::make_shared<DataPackage>());
         if (c.input == Input::arrive_snapshot) (void)window.snapshot();
         break;
+      case Input::arrive_tab:  // the stop adds the target
+        ASSERT_TRUE(window.focus(*window.content()->children().front(), FocusState::keyboard));
+        test_control::inject_key(window, kKeyTab, true);
+        break;
       case Input::leave: ASSERT_TRUE(window.content()->remove_child(*target)); break;
       case Input::manipulate:
         target->set(Prop::manipulation_mode, std::int64_t{1});
@@ -395,6 +431,12 @@ TEST(Loop, AHandlerMayCloseTheWindowItsInputCameTo) {
       case Input::touch_pan:
         test_control::inject_pointer(window, PointerPhase::down, {10, 40}, PointerDevice::touch);
         test_control::inject_pointer(window, PointerPhase::move, {10, 10}, PointerDevice::touch);
+        break;
+      case Input::chained_pan:
+        // The first move takes the target to its end, the second goes on in the viewer around it.
+        test_control::inject_pointer(window, PointerPhase::down, {10, 45}, PointerDevice::touch);
+        test_control::inject_pointer(window, PointerPhase::move, {10, 30}, PointerDevice::touch);
+        test_control::inject_pointer(window, PointerPhase::move, {10, 20}, PointerDevice::touch);
         break;
       case Input::hold_and_slide:
         test_control::inject_pointer(window, PointerPhase::down, {10, 10}, PointerDevice::touch);
@@ -418,6 +460,17 @@ TEST(Loop, AHandlerMayCloseTheWindowItsInputCameTo) {
         test_control::inject_pointer(window, PointerPhase::down, {150, 10});
         test_control::inject_pointer(window, PointerPhase::move, {180, 10});
         test_control::inject_pointer(window, PointerPhase::up, {10, 10});
+        break;
+      case Input::deferred_drag:
+        // Dragged from the window's background onto the target and let go
+        // there before the source has its package ready.
+        target->set(Prop::allow_drop, true);
+        test_control::inject_pointer(window, PointerPhase::down, {150, 10});
+        test_control::inject_pointer(window, PointerPhase::move, {40, 10});
+        test_control::inject_pointer(window, PointerPhase::up, {40, 10});
+        f.loop->run_pending();
+        ASSERT_TRUE(fill_package);
+        fill_package();
         break;
     }
     f.loop->run_pending();
