@@ -6,6 +6,7 @@
 
 #include "orv/piece_map/geo/geography.hpp"
 #include "orv/piece_map/render/draw_ops.hpp"
+#include "orv/piece_map/render/paint_reach.hpp"
 #include "orv/piece_map/view/projection.hpp"
 
 namespace orv_piece_map::render {
@@ -31,9 +32,20 @@ Shape polygon(const std::vector<ScreenPoint>& points) {
   return shape;
 }
 
-void fill_and_stroke(DrawList& list, const std::vector<ScreenPoint>& points, const MapRgba& fill_color,
+// A shape's screen points, cut to the painter's reach when one lies far off
+// the view, as a deep zoom puts a point a few degrees away.
+std::vector<Ring> within_reach(Ring points, const camera::Camera& camera, bool closed) {
+  ScreenRings rings{{std::move(points)}};
+  rings.measure();
+  keep_within_reach(rings, {0, 0, camera.width, camera.height}, closed);
+  return std::move(rings.rings);
+}
+
+void fill_and_stroke(DrawList& list, Ring points, const camera::Camera& camera, const MapRgba& fill_color,
                      const MapRgba& stroke_color, double width) {
-  const Shape shape = polygon(points);
+  std::vector<Ring> kept = within_reach(std::move(points), camera, true);
+  if (kept.empty()) return;  // nothing of it comes near the view
+  const Shape shape = polygon(kept[0]);
   fill(list, shape, rgba(fill_color));
   stroke_plain(list, shape, rgba(stroke_color), stroke_width(width));
 }
@@ -48,15 +60,12 @@ void draw_shapes(DrawList& list, const camera::Camera& camera, const std::vector
   for (const MapShape& shape : shapes) {
     if (const auto* line = std::get_if<MapPolyline>(&shape)) {
       if (line->points.size() < 2) continue;
-      Shape::Path path;
-      for (std::size_t i = 0; i < line->points.size(); ++i) {
-        const ScreenPoint p = view::project_lonlat(line->points[i].lon, line->points[i].lat, camera);
-        path = i == 0 ? std::move(path).move_to(p.x, p.y) : std::move(path).line_to(p.x, p.y);
-      }
-      stroke_plain(list, std::move(path), rgba(line->stroke), stroke_width(line->stroke_width));
+      const std::vector<Ring> parts = within_reach(view::lonlat_points_to_screen(line->points, camera), camera, false);
+      if (parts.empty()) continue;  // nothing of it comes near the view
+      stroke_plain(list, rings_to_path(parts, false), rgba(line->stroke), stroke_width(line->stroke_width));
     } else if (const auto* area = std::get_if<MapPolygon>(&shape)) {
       if (area->points.size() < 3) continue;
-      fill_and_stroke(list, view::lonlat_points_to_screen(area->points, camera), area->fill, area->stroke,
+      fill_and_stroke(list, view::lonlat_points_to_screen(area->points, camera), camera, area->fill, area->stroke,
                       area->stroke_width);
     } else if (const auto* circle = std::get_if<MapCircle>(&shape)) {
       if (std::isnan(circle->radius_m)) continue;  // no size: every point would be NaN
@@ -64,7 +73,7 @@ void draw_shapes(DrawList& list, const camera::Camera& camera, const std::vector
       constexpr double kRadians = std::numbers::pi / 180;
       fill_and_stroke(list, view::ground_circle_points(centre.lat * kRadians, centre.lon * kRadians,
                                                        circle->radius_m, camera),
-                      circle->fill, circle->stroke, circle->stroke_width);
+                      camera, circle->fill, circle->stroke, circle->stroke_width);
     }
   }
 }

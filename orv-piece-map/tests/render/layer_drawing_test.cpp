@@ -262,6 +262,43 @@ TEST(DrawShapes, ShapesNeedEnoughPointsAndWidthsAreNotNegative) {
   EXPECT_EQ(list.items()[4], list.items()[6]) << "30000 km is drawn as 20000 km";
 }
 
+// At the deepest zoom a point a few degrees away lies billions of pixels
+// off the view, far past what the painter's fixed point holds; the app's
+// shapes through the view must still reach across it.
+TEST(DrawShapes, ShapesWithPointsFarOffTheViewStayWithinThePaintersReachAndStillSpanTheView) {
+  const camera::Camera camera{0, 0, 512, 512, 22, 0};
+  const MapRgba red{1, 0, 0, 1};
+  const struct {
+    const char* name;
+    MapShape shape;
+  } cases[] = {
+      {"a polygon with one vertex far north", MapPolygon{red, red, 1, {{-0.001, -0.0005}, {0.001, -0.0005}, {0, 10}}}},
+      {"a line across the view between far corners", MapPolyline{red, 4, {{-10, 10}, {10, -10}}}},
+      {"a circle far wider than the view", MapCircle{1e6, 1, 0, 0, red, red}},
+  };
+  for (const auto& c : cases) {
+    orv_spec::DrawList list;
+    draw_shapes(list, camera, {c.shape});
+    ASSERT_FALSE(list.items().empty()) << c.name;
+    for (const orv_spec::DrawItem& item : list.items()) {
+      const Shape* shape = nullptr;
+      if (const auto* fill = std::get_if<orv_spec::DrawItem::Fill>(&item.value)) shape = &fill->shape;
+      if (const auto* stroke = std::get_if<orv_spec::DrawItem::Stroke>(&item.value)) shape = &stroke->shape;
+      ASSERT_NE(shape, nullptr) << c.name;
+      std::vector<orv_spec::Point> points;
+      if (const auto* polygon = std::get_if<Shape::Polygon>(&shape->value)) points = polygon->points;
+      if (const auto* path = std::get_if<Shape::Path>(&shape->value))
+        for (const orv_spec::PathElement& element : path->elements) points.push_back(element.points[0]);
+      ASSERT_FALSE(points.empty()) << c.name;
+      double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+      for (const orv_spec::Point& p : points)
+        x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+      EXPECT_LE(std::max({-x0, -y0, x1, y1}), 1 << 22) << c.name;
+      EXPECT_TRUE(x0 <= 0 && y0 <= 0 && x1 >= 512 && y1 >= 512) << c.name << " still spans the view";
+    }
+  }
+}
+
 TEST(DrawMarkers, MarkersNearTheViewAreDrawn) {
   const camera::Camera camera{0, 0, 512, 512, 2, 0};  // zoomed in: 41 px left is still in this world
   const auto at_x = [&](double x, std::string title, std::string subtitle) {
