@@ -84,12 +84,18 @@ void ContentDialog::build() {
 bool ContentDialog::show(Element& host, std::function<void(DialogResult)> done) {
   Window* window = host.window();
   if (showing_ || done_ || !window || !host.has(kPanel)) return false;
-  Element* smoke = overlay_->child();
-  smoke->set(Prop::width, window->client_size().width);
-  smoke->set(Prop::height, window->client_size().height);
+  cover(*window);
   if (!host.append_child(overlay_)) return false;
   done_ = std::move(done);
   showing_ = true;
+  // The host follows its window's size: so does the shade, or a grown
+  // window would take clicks around it.
+  host_ = Weak<Element>(&host);
+  std::weak_ptr<ContentDialog> self = weak_from_this();
+  host_resized_ = host.add_handler(Event::size_changed, [self](Element& e, EventArgs&) {
+    auto d = self.lock();
+    if (d && e.window()) d->cover(*e.window());
+  });
   overlay_->set(Prop::is_open, true);
   window->update_layout();
   return_focus_ = Weak<Element>(window->focused());
@@ -98,6 +104,12 @@ bool ContentDialog::show(Element& host, std::function<void(DialogResult)> done) 
     if (b && (focused = window->focus(*b, FocusState::programmatic))) break;
   if (!focused) window->focus(*card_, FocusState::programmatic);
   return true;
+}
+
+void ContentDialog::cover(const Window& window) {
+  Element* smoke = overlay_->child();
+  smoke->set(Prop::width, window.client_size().width);
+  smoke->set(Prop::height, window.client_size().height);
 }
 
 void ContentDialog::hide() { finish(DialogResult::none); }
@@ -115,6 +127,8 @@ void ContentDialog::finish(DialogResult result) {
   const bool held = window && within(window->focused(), overlay_.get());
   const FocusState state = window ? window->focus_state() : FocusState::unfocused;
   overlay_->set(Prop::is_open, false);
+  if (Ref<Element> host = host_.lock()) host->remove_handler(host_resized_);
+  host_ = Weak<Element>();
   if (Element* parent = overlay_->parent()) parent->remove_child(*overlay_);
   // The control focused when the dialog opened has it back, as the user left it.
   if (Ref<Element> back = return_focus_.lock(); held && back) window->focus(*back, state);

@@ -5,6 +5,7 @@
 
 #include "orv/ui/content_dialog.hpp"
 #include "orv/ui/menu.hpp"
+#include "orv/ui/window_message.hpp"
 #include "ui_fixture.hpp"
 
 namespace orv_ui {
@@ -485,6 +486,34 @@ TEST(ContentDialogs, HandTheFocusBackToTheControlThatHadIt) {
     f.settle();
     EXPECT_EQ(results, std::vector<DialogResult>{key == kKeyEnter ? DialogResult::primary : DialogResult::none});
     EXPECT_EQ(f.window->focused(), f.buttons[1].get());
+  }
+}
+
+// A window resized while a dialog shows keeps it modal: its shade covers
+// the new size, so a button the old one left uncovered takes no click, and
+// its card stays centred.
+TEST(ContentDialogs, KeepCoveringAWindowResizedWhileTheyShow) {
+  const Size sizes[] = {{800, 600}, {900, 300}, {300, 200}};
+  for (Size size : sizes) {
+    SCOPED_TRACE(testing::Message() << size.width << "x" << size.height);
+    MenuFixture f;  // 400 by 300
+    Ref<Element> corner = testing_support::box(Kind::button, size.width - 30, size.height - 30, 20, 20);
+    int clicks = 0;
+    corner->add_handler(Event::click, [&](Element&, EventArgs&) { ++clicks; });
+    (void)f.root->append_child(corner);
+    auto dialog = ContentDialog::make({"Delete trip?", nullptr, "Delete", "", "Keep"});
+    ASSERT_TRUE(dialog->show(*f.root, [](DialogResult) {}));
+    f.settle();
+    f.loop->enqueue_message(*f.window, {WindowMessage::Type::resized, size});
+    f.settle();
+    ASSERT_EQ(f.window->client_size(), size);
+    test_control::click_at(*f.window, {size.width - 20, size.height - 20});
+    f.settle();
+    EXPECT_EQ(clicks, 0);
+    const Element& card = *dialog->overlay()->child()->children().front();
+    const Point centre = card.transform_to_window().apply({card.actual_size().width / 2, card.actual_size().height / 2});
+    EXPECT_NEAR(centre.x, size.width / 2, 1);
+    EXPECT_NEAR(centre.y, size.height / 2, 1);
   }
 }
 

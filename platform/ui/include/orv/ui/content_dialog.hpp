@@ -40,11 +40,14 @@ class ContentDialog : public std::enable_shared_from_this<ContentDialog> {
  private:
   explicit ContentDialog(ContentDialogOptions options) : options_(std::move(options)) {}
   void build();
+  void cover(const Window& window);
   void finish(DialogResult result);
 
   ContentDialogOptions options_;
   Ref<Element> overlay_, card_;
   Weak<Element> return_focus_;  // focused when the dialog opened
+  Weak<Element> host_;          // while showing
+  HandlerToken host_resized_ = 0;
   Ref<Element> buttons_[3];  // primary, secondary, close
   std::function<void(DialogResult)> done_;
   bool showing_ = false;
