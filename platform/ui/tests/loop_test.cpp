@@ -269,7 +269,8 @@ TEST(Loop, InputForAWindowClosedMidTurnReachesNoWindowOpenedInItsPlace) {
 // sees any such read).
 TEST(Loop, AHandlerMayCloseTheWindowItsInputCameTo) {
   enum class Input {
-    enter, text, press, click, double_click, hover, tab, resize, leave, manipulate, touch_pan, chained_pan, hold_and_slide,
+    enter, text, press, click, double_click, hover, tab, tab_in, resize, leave, manipulate, touch_pan, chained_pan,
+    hold_and_slide,
     drag_away, drag_in, drag_deactivated, deferred_drag,
     // The target arrives, and its first layout comes with a paint or with
     // what comes next.
@@ -296,6 +297,7 @@ TEST(Loop, AHandlerMayCloseTheWindowItsInputCameTo) {
       {"a text box's double tap", Kind::text_box, Event::double_tapped, Input::double_click, false},
       {"the pointer entering", Kind::border, Event::pointer_entered, Input::hover, false},
       {"a Tab's lost focus", Kind::text_box, Event::lost_focus, Input::tab, true},
+      {"a Tab's got focus", Kind::text_box, Event::got_focus, Input::tab_in, false},
       {"a new size", Kind::border, Event::size_changed, Input::resize, false},
       {"an element arriving", Kind::border, Event::loaded, Input::arrive, false},
       {"an element arriving before a click", Kind::border, Event::loaded, Input::arrive_click, false},
@@ -334,7 +336,7 @@ TEST(Loop, AHandlerMayCloseTheWindowItsInputCameTo) {
     }
     // What else is in the window is held by the window alone, as a
     // program's tree is: closing it frees them.
-    if (c.input == Input::tab) {
+    if (c.input == Input::tab || c.input == Input::tab_in) {
       ASSERT_TRUE(canvas->append_child(testing_support::box(Kind::text_box, 0, 60, 100, 30)));
     }
     if (c.input == Input::touch_pan || c.input == Input::chained_pan) {
@@ -392,6 +394,10 @@ TEST(Loop, AHandlerMayCloseTheWindowItsInputCameTo) {
       ++heard;
       closing.reset();
     });
+    // The target of a Tab is held by the window alone too: the focus moves
+    // to what the program's tree holds.
+    const Weak<Element> kept(target);
+    if (c.input == Input::tab_in) target = nullptr;
     switch (c.input) {
       case Input::enter:
         test_control::inject_key(window, kKeyEnter, true);
@@ -406,6 +412,10 @@ TEST(Loop, AHandlerMayCloseTheWindowItsInputCameTo) {
         break;
       case Input::hover: test_control::inject_pointer(window, PointerPhase::move, {10, 10}); break;
       case Input::tab: test_control::inject_key(window, kKeyTab, true); break;
+      case Input::tab_in:  // from the box below to the target
+        ASSERT_TRUE(window.focus(*window.content()->children().back(), FocusState::keyboard));
+        test_control::inject_key(window, kKeyTab, true);
+        break;
       case Input::resize: target->set(Prop::width, 80.0); break;
       case Input::arrive:
       case Input::arrive_click:
@@ -476,7 +486,8 @@ TEST(Loop, AHandlerMayCloseTheWindowItsInputCameTo) {
     f.loop->run_pending();
     EXPECT_FALSE(closing);
     EXPECT_EQ(heard, 1);
-    EXPECT_EQ(target->window(), nullptr);
+    if (target) EXPECT_EQ(target->window(), nullptr);
+    else EXPECT_TRUE(kept.expired());
   }
 }
 
