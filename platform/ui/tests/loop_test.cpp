@@ -5,6 +5,7 @@
 
 #include "orv/base/panic.hpp"
 #include "orv/ui/drag_drop.hpp"
+#include "orv/ui/menu.hpp"
 #include "orv/testing/log_capture.hpp"
 #include "ui_fixture.hpp"
 
@@ -274,7 +275,7 @@ TEST(Loop, AHandlerMayCloseTheWindowItsInputCameTo) {
     drag_away, drag_in, drag_deactivated, deferred_drag,
     // The target arrives, and its first layout comes with a paint or with
     // what comes next.
-    arrive, arrive_click, arrive_key, arrive_drop, arrive_snapshot, arrive_tab
+    arrive, arrive_click, arrive_key, arrive_drop, arrive_snapshot, arrive_tab, arrive_menu
   };
   const struct {
     const char* what;
@@ -305,6 +306,7 @@ TEST(Loop, AHandlerMayCloseTheWindowItsInputCameTo) {
       {"an element arriving before a drop from outside", Kind::border, Event::loaded, Input::arrive_drop, false},
       {"an element arriving before a snapshot", Kind::border, Event::loaded, Input::arrive_snapshot, false},
       {"an element arriving as Tab scrolls to the focus", Kind::border, Event::loaded, Input::arrive_tab, false},
+      {"an element arriving as a menu opens", Kind::border, Event::loaded, Input::arrive_menu, false},
       {"an element leaving", Kind::border, Event::unloaded, Input::leave, false},
       {"a manipulation starting", Kind::border, Event::manipulation_started, Input::manipulate, false},
       {"a manipulation's move that completes it", Kind::border, Event::manipulation_delta, Input::manipulate, false,
@@ -422,11 +424,18 @@ TEST(Loop, AHandlerMayCloseTheWindowItsInputCameTo) {
       case Input::arrive_key:
       case Input::arrive_drop:
       case Input::arrive_snapshot:
+      case Input::arrive_menu:
         ASSERT_TRUE(window.content()->append_child(target));
         if (c.input == Input::arrive_click) test_control::click_at(window, {10, 10});
         if (c.input == Input::arrive_key) test_control::inject_key(window, kKeyEnter, true);
         if (c.input == Input::arrive_drop) test_control::inject_outside_drop(window, {10, 10}, std::make_shared<DataPackage>());
         if (c.input == Input::arrive_snapshot) (void)window.snapshot();
+        if (c.input == Input::arrive_menu) {
+          MenuEntry open;
+          open.text = "Open";
+          const Ref<Element> menu = make_menu_flyout({open});
+          (void)show_menu_flyout(*menu, *window.content(), {10, 60});
+        }
         break;
       case Input::arrive_tab:  // the stop adds the target
         ASSERT_TRUE(window.focus(*window.content()->children().front(), FocusState::keyboard));
