@@ -148,12 +148,17 @@ bool open_in(Element& flyout, Element& host, Point at) {
 
 // Moves an open flyout into its window, ending at `top` (host coordinates,
 // above what it opened from) when there is no room below, then focuses its
-// first row.
-void settle_in_window(Element& flyout, Element& host, double top) {
-  Window& window = *host.window();
+// first row. The layouts and focus moves on the way run handlers, which may
+// close the window, its tree with it: the window is asked of the held flyout
+// each time.
+void settle_in_window(Element& flyout, double top) {
+  const Ref<Element> held(&flyout);
   fit_flyout_in_window(flyout, top, is_right_to_left(flyout));
-  for (const MenuRow& row : menu_rows(flyout))
-    if (row.element && window.focus(*row.element, FocusState::keyboard)) break;
+  for (const MenuRow& row : menu_rows(flyout)) {
+    Window* window = flyout.window();
+    if (!window) return;
+    if (row.element && window->focus(*row.element, FocusState::keyboard)) break;
+  }
 }
 
 void remember_opener(const Element& flyout, const Element* opener) {
@@ -170,7 +175,7 @@ bool show_menu_flyout_from(Element& flyout, Element& host, Point at, double top,
   flyout.set(Prop::flow_direction, enum_value(rtl ? FlowDirection::right_to_left : FlowDirection::left_to_right));
   if (!open_in(flyout, host, at)) return false;
   if (rtl) flyout.set(Prop::horizontal_offset, at.x - (flyout.child() ? flyout.child()->actual_size().width : 0));
-  settle_in_window(flyout, host, top);
+  settle_in_window(flyout, top);
   return true;
 }
 
@@ -334,7 +339,7 @@ Ref<Element> make_menu_flyout(std::vector<MenuEntry> entries) {
 bool show_menu_flyout(Element& flyout, Element& host, Point at, const Element* opener) {
   remember_opener(flyout, opener);
   if (!open_in(flyout, host, at)) return false;
-  settle_in_window(flyout, host, at.y);
+  settle_in_window(flyout, at.y);
   return true;
 }
 

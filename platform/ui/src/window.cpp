@@ -889,6 +889,7 @@ bool Window::focus(Element& element, FocusState state) {
   }
   EventArgs got{Event::got_focus, &element, false, {}};
   route(&element, got);
+  if (life.expired()) return false;
   if (previous) close_flyouts_left(*previous, element);
   if (state == FocusState::keyboard) bring_into_view(element);
   return true;

@@ -5,6 +5,7 @@
 
 #include "orv/base/panic.hpp"
 #include "orv/ui/drag_drop.hpp"
+#include "orv/ui/menu.hpp"
 #include "orv/testing/log_capture.hpp"
 #include "ui_fixture.hpp"
 
@@ -269,11 +270,12 @@ TEST(Loop, InputForAWindowClosedMidTurnReachesNoWindowOpenedInItsPlace) {
 // sees any such read).
 TEST(Loop, AHandlerMayCloseTheWindowItsInputCameTo) {
   enum class Input {
-    enter, text, press, click, double_click, hover, tab, resize, leave, manipulate, touch_pan, chained_pan, hold_and_slide,
+    enter, text, press, click, double_click, hover, tab, tab_in, resize, leave, manipulate, touch_pan, chained_pan,
+    hold_and_slide,
     drag_away, drag_in, drag_deactivated, deferred_drag,
     // The target arrives, and its first layout comes with a paint or with
     // what comes next.
-    arrive, arrive_click, arrive_key, arrive_drop, arrive_snapshot, arrive_tab
+    arrive, arrive_click, arrive_key, arrive_drop, arrive_snapshot, arrive_tab, arrive_menu
   };
   const struct {
     const char* what;
@@ -296,6 +298,7 @@ TEST(Loop, AHandlerMayCloseTheWindowItsInputCameTo) {
       {"a text box's double tap", Kind::text_box, Event::double_tapped, Input::double_click, false},
       {"the pointer entering", Kind::border, Event::pointer_entered, Input::hover, false},
       {"a Tab's lost focus", Kind::text_box, Event::lost_focus, Input::tab, true},
+      {"a Tab's got focus", Kind::text_box, Event::got_focus, Input::tab_in, false},
       {"a new size", Kind::border, Event::size_changed, Input::resize, false},
       {"an element arriving", Kind::border, Event::loaded, Input::arrive, false},
       {"an element arriving before a click", Kind::border, Event::loaded, Input::arrive_click, false},
@@ -303,6 +306,7 @@ TEST(Loop, AHandlerMayCloseTheWindowItsInputCameTo) {
       {"an element arriving before a drop from outside", Kind::border, Event::loaded, Input::arrive_drop, false},
       {"an element arriving before a snapshot", Kind::border, Event::loaded, Input::arrive_snapshot, false},
       {"an element arriving as Tab scrolls to the focus", Kind::border, Event::loaded, Input::arrive_tab, false},
+      {"an element arriving as a menu opens", Kind::border, Event::loaded, Input::arrive_menu, false},
       {"an element leaving", Kind::border, Event::unloaded, Input::leave, false},
       {"a manipulation starting", Kind::border, Event::manipulation_started, Input::manipulate, false},
       {"a manipulation's move that completes it", Kind::border, Event::manipulation_delta, Input::manipulate, false,
@@ -334,7 +338,7 @@ TEST(Loop, AHandlerMayCloseTheWindowItsInputCameTo) {
     }
     // What else is in the window is held by the window alone, as a
     // program's tree is: closing it frees them.
-    if (c.input == Input::tab) {
+    if (c.input == Input::tab || c.input == Input::tab_in) {
       ASSERT_TRUE(canvas->append_child(testing_support::box(Kind::text_box, 0, 60, 100, 30)));
     }
     if (c.input == Input::touch_pan || c.input == Input::chained_pan) {
@@ -392,6 +396,10 @@ TEST(Loop, AHandlerMayCloseTheWindowItsInputCameTo) {
       ++heard;
       closing.reset();
     });
+    // The target of a Tab is held by the window alone too: the focus moves
+    // to what the program's tree holds.
+    const Weak<Element> kept(target);
+    if (c.input == Input::tab_in) target = nullptr;
     switch (c.input) {
       case Input::enter:
         test_control::inject_key(window, kKeyEnter, true);
@@ -406,17 +414,28 @@ TEST(Loop, AHandlerMayCloseTheWindowItsInputCameTo) {
         break;
       case Input::hover: test_control::inject_pointer(window, PointerPhase::move, {10, 10}); break;
       case Input::tab: test_control::inject_key(window, kKeyTab, true); break;
+      case Input::tab_in:  // from the box below to the target
+        ASSERT_TRUE(window.focus(*window.content()->children().back(), FocusState::keyboard));
+        test_control::inject_key(window, kKeyTab, true);
+        break;
       case Input::resize: target->set(Prop::width, 80.0); break;
       case Input::arrive:
       case Input::arrive_click:
       case Input::arrive_key:
       case Input::arrive_drop:
       case Input::arrive_snapshot:
+      case Input::arrive_menu:
         ASSERT_TRUE(window.content()->append_child(target));
         if (c.input == Input::arrive_click) test_control::click_at(window, {10, 10});
         if (c.input == Input::arrive_key) test_control::inject_key(window, kKeyEnter, true);
         if (c.input == Input::arrive_drop) test_control::inject_outside_drop(window, {10, 10}, std::make_shared<DataPackage>());
         if (c.input == Input::arrive_snapshot) (void)window.snapshot();
+        if (c.input == Input::arrive_menu) {
+          MenuEntry open;
+          open.text = "Open";
+          const Ref<Element> menu = make_menu_flyout({open});
+          (void)show_menu_flyout(*menu, *window.content(), {10, 60});
+        }
         break;
       case Input::arrive_tab:  // the stop adds the target
         ASSERT_TRUE(window.focus(*window.content()->children().front(), FocusState::keyboard));
@@ -476,7 +495,8 @@ TEST(Loop, AHandlerMayCloseTheWindowItsInputCameTo) {
     f.loop->run_pending();
     EXPECT_FALSE(closing);
     EXPECT_EQ(heard, 1);
-    EXPECT_EQ(target->window(), nullptr);
+    if (target) EXPECT_EQ(target->window(), nullptr);
+    else EXPECT_TRUE(kept.expired());
   }
 }
 
