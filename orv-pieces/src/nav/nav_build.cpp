@@ -346,8 +346,10 @@ NodeId build_marked(NavSpec spec, BuildCtx ctx, bool outermost) {
       *controller->routes = now.routes;
       *controller->titles = now.titles;
       if (*controller->selection_node) {
-        const auto selected =
-            controller->current_path ? nav_route_position(now.routes, *controller->current_path) : std::nullopt;
+        // While the path names no destination, the page kept on screen has no row selected.
+        const auto selected = controller->current_path && !controller->shown_row_cleared
+                                  ? nav_route_position(now.routes, *controller->current_path)
+                                  : std::nullopt;
         shell::tree_update_props(**controller->selection_node,
                                  tree::AnyValue::of(tree::NavMenuUpdate{tree::NavMenuUpdate::Items{menu_items(now, selected)}}),
                                  true);

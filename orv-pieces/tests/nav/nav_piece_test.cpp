@@ -728,6 +728,36 @@ TEST(NavPiece, TabsOfDestinationsThatLeaveTheGroupAreDisposed) {
   });
 }
 
+// The rows a group's change sends select the current route's row where it
+// now stands, and none while the path names no destination: a row shown
+// selected would not answer a tap on it.
+TEST(NavPiece, ARegroupSelectsTheCurrentRoutesRowOrNoneForAKeyWithNoDestination) {
+  const std::vector<std::pair<TripRoute, std::optional<std::uint32_t>>> cases{
+      {{TripRoute::City, 1}, 2},
+      {{TripRoute::City, 99}, std::nullopt},
+  };
+  for (const auto& [current, selected] : cases) {
+    on_fresh_thread([current = current, selected = selected] {
+      PieceHarness h;
+      auto cities = Signal<std::vector<int>>::create({1, 2});
+      auto path = Path::create({{TripRoute::City, 1}});
+      NavPiece<TripRoute> piece("Travel", path);
+      h.build(std::move(piece)
+                  .destination(TripRoute{}, titled("Discover"))
+                  .group(city_group(cities))
+                  .screen([](const TripRoute&) -> AnyPiece { return leaves::LabelPiece("page"); }));
+      const NodeId menu = *shell::tree_find_element({"nav_menu"});
+      PieceHarness::write(path, std::vector<TripRoute>{current});
+      PieceHarness::write(cities, std::vector<int>{2, 1});
+      const auto updates = h.updates_of<tree::NavMenuUpdate>(menu);
+      ASSERT_FALSE(updates.empty());
+      const auto* rows = std::get_if<tree::NavMenuUpdate::Items>(&updates.back().change);
+      ASSERT_NE(rows, nullptr);
+      EXPECT_EQ(rows->items.selected, selected) << NavRouteTraits<TripRoute>::path(current);
+    });
+  }
+}
+
 TEST(NavPiece, APageThatFaultsWhileBuildingLeavesNoPageOrBackActionBehind) {
   on_fresh_thread([] {
     PieceHarness h;
