@@ -9,6 +9,7 @@
 #include "orv/pieces/inputs/enabled_effect.hpp"
 #include "orv/pieces/inputs/number_bounds.hpp"
 #include "orv/pieces/node_building.hpp"
+#include "orv/reactive/runtime.hpp"
 
 namespace orv_pieces::inputs {
 
@@ -45,14 +46,20 @@ NodeId SliderPiece::build(BuildCtx ctx) && {
                         send_input_update(node, AnyValue::of(tree::SliderUpdate{0, 0, number}));
                       },
                       pushed);
-  bind_node_handler(node, [value = value, minimum = minimum, maximum = maximum,
+  bind_node_handler(node, [node, value = value, minimum = minimum, maximum = maximum,
                            step = step](const NativeEvent& event) {
     if (event.kind != event_kind::value_changed && event.kind != event_kind::value_committed)
       return;
     const auto* reported = event.payload_as<double>();
     // A control reporting NaN has no position to keep; the bound value stays.
     if (!reported || std::isnan(*reported)) return;
-    value.set(snap_slider_value(*reported, minimum, maximum, step));
+    const double written = snap_slider_value(*reported, minimum, maximum, step);
+    const std::optional<double> held = orv_reactive::untrack([&] { return value.try_get(); });
+    value.set(written);
+    // The value effect sends only a value other than the one it last sent: a
+    // report snapped back onto the value held would leave the thumb off it.
+    if (held == written && written != *reported)
+      send_input_update(node, AnyValue::of(tree::SliderUpdate{0, 0, written}));
   });
   return node;
 }

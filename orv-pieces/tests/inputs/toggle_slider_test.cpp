@@ -110,5 +110,35 @@ TEST(SliderPiece, HandlesBothReportsIgnoresNaNAndResendsANaNValue) {
   });
 }
 
+TEST(SliderPiece, PutsTheControlBackOnTheValueWhenAReportSnapsToTheValueHeld) {
+  struct Case {
+    double minimum, maximum;
+    std::optional<double> step;
+    double held, reported;
+    std::vector<double> pushed;
+  };
+  const Case cases[] = {
+      {1, 2, 0.3, 3 * 0.3 + 1, 2, {3 * 0.3 + 1}},  // the maximum is off the grid
+      {0, 10, 2, 6, 5.2, {6}},
+      {0, 10, std::nullopt, 10, 12.5, {10}},  // a script's report past the end
+      {0, 10, 2, 6, 6, {}},                   // the control already shows the value
+      {0, 1, std::nullopt, 0.5, 0.5, {}},
+  };
+  for (const Case& c : cases) {
+    on_fresh_thread([&] {
+      SCOPED_TRACE(::testing::Message() << c.minimum << ".." << c.maximum << " holding " << c.held
+                                        << " reporting " << c.reported);
+      PieceHarness h;
+      auto value = Signal<double>::create(c.held);
+      const NodeId node = h.build(SliderPiece{value, c.minimum, c.maximum, c.step});
+      PieceHarness::send(node, event_kind::value_changed, tree::AnyValue::of(c.reported));
+      EXPECT_EQ(value.get_untracked(), c.held);
+      std::vector<double> pushed;
+      for (const auto& u : h.updates_of<tree::SliderUpdate>(node)) pushed.push_back(u.number);
+      EXPECT_EQ(pushed, c.pushed);
+    });
+  }
+}
+
 }  // namespace
 }  // namespace orv_pieces::inputs
