@@ -467,5 +467,70 @@ TEST(FormInputsModel, EachControlShowsItsSignalAndEachSignalIsWrittenOncePerChan
       std::thread([&] { FormInputsModel(seed, range).run(150); }).join();
 }
 
+// Effects of the application's that refuse or trim what the user did, made
+// before the form, so that they run first in the turn: each control ends up
+// showing the value the turn leaves, though it is the one it was last sent.
+TEST(FormInputs, AChangeTheApplicationUndoesInTheSameTurnShowsUndoneOnTheControl) {
+  std::thread([] {
+    PiecePipeline pipeline;
+    auto on = Signal<bool>::create(false);
+    auto name = Signal<std::string>::create("");
+    auto level = Signal<double>::create(0);
+    auto city = Signal<std::string>::create("Porto");
+    orv_reactive::Scope rules =
+        orv_reactive::with_scope(orv_reactive::Scope::root(), [] { return orv_reactive::Scope::new_child(); });
+    orv_reactive::with_scope(rules, [&] {
+      orv_reactive::Effect::create([on] {
+        if (on.get()) on.set(false);
+      });
+      orv_reactive::Effect::create([name] {
+        if (name.get().size() > 2) name.set(name.get_untracked().substr(0, 2));
+      });
+      orv_reactive::Effect::create([level] {
+        if (level.get() != 0) level.set(0);
+      });
+      orv_reactive::Effect::create([city] {
+        if (city.get() == "Faro") city.set("Porto");
+      });
+    });
+    std::vector<inputs::PickerOption<std::string>> options;
+    for (const std::string& c : kCities) options.push_back({c, TextSource(c)});
+    orv_pieces::containers::StackPiece form;
+    form.items = orv_pieces::containers::children(
+        inputs::TogglePiece{on}, inputs::TextFieldPiece(name), inputs::SliderPiece{level, 0, 10, 1.0},
+        inputs::PickerPiece<std::string>(std::move(options), city));
+    pipeline.build(std::move(form));
+    orv_ui::Element *toggle = nullptr, *field = nullptr, *slider = nullptr, *picker = nullptr;
+    const auto walk = [&](const auto& self, orv_ui::Element& at) -> void {
+      if (at.kind() == Kind::toggle_switch) toggle = &at;
+      if (at.kind() == Kind::text_box) field = &at;
+      if (at.kind() == Kind::slider) slider = &at;
+      if (at.kind() == Kind::combo_box) picker = &at;
+      for (const auto& child : at.children()) self(self, *child);
+    };
+    walk(walk, *pipeline.window().content());
+    ASSERT_TRUE(toggle && field && slider && picker);
+
+    pipeline.tap(*toggle);
+    pipeline.settle();
+    EXPECT_FALSE(toggle->get_bool(Prop::is_checked)) << "the switch";
+    pipeline.pass_time();
+    pipeline.tap(*slider);
+    pipeline.settle();
+    EXPECT_EQ(slider->get_double(Prop::range_value), 0) << "the slider";
+    picker->set(Prop::selected_index, std::int64_t{2});
+    pipeline.settle();
+    EXPECT_EQ(picker->get_int(Prop::selected_index), 1) << "the picker";
+    pipeline.pass_time();
+    pipeline.tap(*field);
+    pipeline.settle();
+    tc::inject_text(pipeline.window(), "abc");
+    pipeline.settle();
+    EXPECT_EQ(field->get_string(Prop::text), "ab") << "the field";
+    EXPECT_EQ(name.get_untracked(), "ab");
+    rules.dispose();
+  }).join();
+}
+
 }  // namespace
 }  // namespace orv_toolkit_winui::headless
