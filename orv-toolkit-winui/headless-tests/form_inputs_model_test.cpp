@@ -96,6 +96,7 @@ class FormInputsModel {
     name.max_length = kNameLength;
     name.enabled = FlagSource::computed([e = enabled_] { return std::uint8_t(e.get()); });
     inputs::TogglePiece on{on_};
+    on.check_box = seed_ % 2 == 0;  // its control reports through other events than a switch's
     on.enabled = FlagSource::computed([e = enabled_] { return std::uint8_t(e.get()); });
     inputs::SliderPiece level{level_, range_.minimum, range_.maximum, range_.step};
     level.enabled = FlagSource::computed([e = enabled_] { return std::uint8_t(e.get()); });
@@ -154,7 +155,7 @@ class FormInputsModel {
     const auto walk = [&](const auto& self, orv_ui::Element& at) -> void {
       if (at.kind() == Kind::text_box) fields.push_back(&at);
       if (at.kind() == Kind::button) buttons.push_back(&at);
-      if (at.kind() == Kind::toggle_switch) toggle_ = &at;
+      if (at.kind() == Kind::toggle_switch || at.kind() == Kind::check_box) toggle_ = &at;
       if (at.kind() == Kind::slider) slider_ = &at;
       if (at.kind() == Kind::combo_box) picker_ = &at;
       for (const auto& child : at.children()) self(self, *child);
@@ -230,8 +231,9 @@ class FormInputsModel {
         break;
       case 2:
       case 3: type_name(); break;
-      case 4:  // the user flips the switch
-        click(*toggle_);
+      case 4:  // the user flips the switch, by a click or, once it has the focus, by Space
+        if (pipeline_->window().focused() == toggle_ && chance(2)) key(orv_ui::kKeySpace);
+        else click(*toggle_);
         if (model_.enabled) {
           model_.on = !model_.on;
           ++expected_.on;
