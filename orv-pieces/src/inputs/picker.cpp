@@ -34,6 +34,7 @@ struct PickerState {
   // labels that hold no selected value: the control then shows a row of its
   // own choosing, so the next selection found is sent whatever its index.
   std::optional<std::uint64_t> shown_index = 0;
+  std::optional<std::uint64_t> chosen_index;  // the row the user chose, until the selection effect runs
   bool shown_enabled = false;
   // While the piece itself changes the control: a selection the control
   // reports then is its answer to the change (a refilled list picking a row
@@ -133,7 +134,11 @@ NodeId PickerPiece<V>::build(BuildCtx ctx) && {
     const V chosen = selection.get();
     orv_reactive::untrack([&] {
       // A value among no option leaves the control showing what it shows.
-      if (auto index = state->index_of(chosen); index && *index != state->shown_index)
+      // One the application wrote back over the user's choice in the same
+      // turn is sent again, since the control shows the choice.
+      const std::optional<std::uint64_t> chosen_row = std::exchange(state->chosen_index, std::nullopt);
+      if (auto index = state->index_of(chosen);
+          index && (*index != state->shown_index || (chosen_row && *chosen_row != *index)))
         state->show_index(*index);
     });
   });
@@ -146,6 +151,8 @@ NodeId PickerPiece<V>::build(BuildCtx ctx) && {
     // choice. The shown index stays what was last sent, so the selection
     // effect sends the choice on: a choice made by a script, not on the
     // control, must show there too, and a control already showing it keeps it.
+    // The row chosen tells that effect the control may show it instead.
+    state->chosen_index = static_cast<std::uint64_t>(*index);
     selection.set(state->values[static_cast<std::size_t>(*index)]);
   });
   return state->node;

@@ -1,6 +1,7 @@
 #include "orv/pieces/inputs/slider.hpp"
 
 #include <cmath>
+#include <memory>
 #include <optional>
 
 #include "orv/core/tree/builtin_props.hpp"
@@ -35,7 +36,7 @@ NodeId SliderPiece::build(BuildCtx ctx) && {
   props.minimum = minimum;
   props.maximum = maximum;
   props.enabled = enabled.get_untracked();
-  const double pushed = props.value;
+  const auto pushed = std::make_shared<std::optional<double>>(props.value);
   const NodeId node = build_native_node(ctx, "orv.slider", AnyValue::of(std::move(props)));
   piece_enabled_effect(node, enabled, [](bool flag) {
     return AnyValue::of(tree::SliderUpdate{1, flag, 0});
@@ -45,13 +46,16 @@ NodeId SliderPiece::build(BuildCtx ctx) && {
                         send_input_update(node, AnyValue::of(tree::SliderUpdate{0, 0, number}));
                       },
                       pushed);
-  bind_node_handler(node, [value = value, minimum = minimum, maximum = maximum,
-                           step = step](const NativeEvent& event) {
+  bind_node_handler(node, [value = value, minimum = minimum, maximum = maximum, step = step,
+                           pushed](const NativeEvent& event) {
     if (event.kind != event_kind::value_changed && event.kind != event_kind::value_committed)
       return;
     const auto* reported = event.payload_as<double>();
     // A control reporting NaN has no position to keep; the bound value stays.
     if (!reported || std::isnan(*reported)) return;
+    // The thumb is where the user left it, off the grid or past a value the
+    // turn writes back: the value effect puts it on the value the turn leaves.
+    pushed->reset();
     value.set(snap_slider_value(*reported, minimum, maximum, step));
   });
   return node;

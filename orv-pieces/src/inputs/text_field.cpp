@@ -32,6 +32,7 @@ struct BindingOps {
       return text->get();
     return stepper_value_text(std::get<NumberValueSpec>(binding));
   }
+  bool is_text() const { return std::holds_alternative<orv_reactive::Signal<std::string>>(binding); }
   void live_input(std::string edited) const {
     if (const auto* text = std::get_if<orv_reactive::Signal<std::string>>(&binding))
       text->set(std::move(edited));
@@ -62,11 +63,12 @@ void set_options(NodeId node, const tree::TextOptions& options) {
 
 // The field's shared cells: the user's last edit (for the value effect to
 // recognise), the edit not yet committed, and the text the value effect
-// last sent or built the node with.
+// last sent or built the node with (none once the user's typing may have
+// left the control showing another).
 struct FieldCells {
   TextCell echo = std::make_shared<std::optional<std::string>>();
   TextCell pending = std::make_shared<std::optional<std::string>>();
-  std::shared_ptr<std::string> applied;
+  TextCell applied;
 };
 
 // A committed number can read differently from what was typed ("42" in a
@@ -76,7 +78,7 @@ struct FieldCells {
 void commit_pending(NodeId node, const BindingOps& ops, const FieldCells& cells) {
   const auto typed = std::exchange(*cells.pending, std::nullopt);
   if (!typed) return;
-  const std::string before = *cells.applied;
+  const std::string before = cells.applied->value_or(std::string());
   if (!ops.commit(*typed)) return;
   const std::string shown = orv_reactive::untrack([&] { return ops.display_text(); });
   if (shown != before || shown == *typed) return;
@@ -130,7 +132,7 @@ NodeId TextFieldPiece::build(BuildCtx ctx) && {
         [node](const tree::TextOptions& changed) { set_options(node, changed); }, options);
   }
 
-  const FieldCells cells{.applied = std::make_shared<std::string>(shown)};
+  const FieldCells cells{.applied = std::make_shared<std::optional<std::string>>(shown)};
   bind_effect<std::string>(
       [ops] { return ops.display_text(); },
       [node, cells](const std::string& text) {
@@ -139,9 +141,8 @@ NodeId TextFieldPiece::build(BuildCtx ctx) && {
         // A change that did not come from typing discards the uncommitted text.
         if (!from_edit) cells.pending->reset();
         send_text(node, {text, from_edit});
-        *cells.applied = text;
       },
-      shown);
+      cells.applied);
 
   orv_reactive::Scope::current().on_cleanup([ops, pending = cells.pending] {
     if (auto typed = std::exchange(*pending, std::nullopt)) ops.scope_ended(*typed);
@@ -161,6 +162,9 @@ NodeId TextFieldPiece::build(BuildCtx ctx) && {
       }
       *cells.echo = edited;
       *cells.pending = edited;
+      // The control shows the edit: a turn that writes the text back to what
+      // was shown before must still reach it.
+      if (ops.is_text()) cells.applied->reset();
       ops.live_input(std::move(edited));
     } else if (event.kind == event_kind::submit) {
       commit_pending(node, ops, cells);

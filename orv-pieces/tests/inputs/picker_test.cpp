@@ -5,6 +5,7 @@
 #include "orv/pieces/contexts.hpp"
 #include "orv/pieces/handlers.hpp"
 #include "orv/pieces/testing/piece_harness.hpp"
+#include "orv/reactive/effect.hpp"
 
 namespace orv_pieces::inputs {
 namespace {
@@ -172,6 +173,21 @@ TEST(PickerPiece, UnknownValuesAndIndicesChangeNothing) {
     // The choice is sent on once, so a control that did not make it (a
     // script's choice) shows it too; choosing it again sends nothing.
     EXPECT_EQ(log(h, node), (std::vector<std::string>{"index:1"}));
+  });
+}
+
+TEST(PickerPiece, AChoiceTheApplicationUndoesInTheSameTurnIsShownUndone) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    auto selection = Signal<std::uint64_t>::create(20);
+    orv_reactive::Effect::create([selection] {
+      if (selection.get() == 30) selection.set(20);  // the application refuses thirty
+    });
+    std::vector<PickerOption<std::uint64_t>> fixed{{10, "ten"}, {20, "twenty"}, {30, "thirty"}};
+    const NodeId node = h.build(PickerPiece<std::uint64_t>(fixed, selection));
+    choose(node, 2);
+    EXPECT_EQ(selection.get_untracked(), 20u);
+    EXPECT_EQ(log(h, node), (std::vector<std::string>{"index:1"})) << "the control goes back to twenty";
   });
 }
 

@@ -8,6 +8,7 @@
 #include "orv/pieces/contexts.hpp"
 #include "orv/pieces/handlers.hpp"
 #include "orv/pieces/testing/piece_harness.hpp"
+#include "orv/reactive/effect.hpp"
 #include "orv/reactive/scope.hpp"
 
 namespace orv_pieces::inputs {
@@ -70,6 +71,22 @@ TEST(TextField, TypingEchoesAndALongTextIsCutOnce) {
 
     PieceHarness::write(text, std::string("program"));
     EXPECT_EQ(set_texts(h, node).back(), (std::pair<std::string, bool>{"program", false}));
+  });
+}
+
+TEST(TextField, AnEditTheApplicationUndoesInTheSameTurnIsReplaced) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    auto text = Signal<std::string>::create("ab");
+    orv_reactive::Effect::create([text] {
+      if (text.get().size() > 2) text.set(text.get_untracked().substr(0, 2));  // the application's own limit
+    });
+    const NodeId node = h.build(TextFieldPiece(text));
+    type(node, "abc");
+    EXPECT_EQ(text.get_untracked(), "ab");
+    EXPECT_EQ(set_texts(h, node), (std::vector<std::pair<std::string, bool>>{{"ab", false}}));
+    type(node, "b");
+    EXPECT_EQ(set_texts(h, node).back(), (std::pair<std::string, bool>{"b", true})) << "an edit it keeps is left alone";
   });
 }
 

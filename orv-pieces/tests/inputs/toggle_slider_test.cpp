@@ -8,6 +8,7 @@
 #include "orv/pieces/inputs/slider.hpp"
 #include "orv/pieces/inputs/toggle.hpp"
 #include "orv/pieces/testing/piece_harness.hpp"
+#include "orv/reactive/effect.hpp"
 
 namespace orv_pieces::inputs {
 namespace {
@@ -107,6 +108,60 @@ TEST(SliderPiece, HandlesBothReportsIgnoresNaNAndResendsANaNValue) {
     const auto updates = h.updates_of<tree::SliderUpdate>(node);
     ASSERT_EQ(updates.size(), sent + 2) << "NaN never equals the value pushed, so it is re-sent";
     EXPECT_TRUE(std::isnan(updates.back().number));
+  });
+}
+
+// After the user moves a control, the control is put on whatever value the
+// turn leaves: the nearest step, or the value an application's effect
+// writes back, even when that is the value the control was last sent.
+TEST(SliderPiece, AfterAReportTheControlIsPutOnTheValueTheTurnLeaves) {
+  struct Case {
+    double minimum, maximum;
+    std::optional<double> step;
+    double held, reported;
+    bool undone;  // an effect of the application writes the held value back
+    double pushed;
+  };
+  const Case cases[] = {
+      {1, 2, 0.3, 3 * 0.3 + 1, 2, false, 3 * 0.3 + 1},  // the maximum is off the grid
+      {0, 10, 2, 6, 5.2, false, 6},
+      {0, 10, std::nullopt, 10, 12.5, false, 10},  // a script's report past the end
+      {0, 10, 2, 6, 6, false, 6},                  // a no-op for the control
+      {0, 10, 2, 6, 8, true, 6},
+      {0, 1, std::nullopt, 0.5, 0.7, true, 0.5},
+  };
+  for (const Case& c : cases) {
+    on_fresh_thread([&] {
+      SCOPED_TRACE(::testing::Message() << c.minimum << ".." << c.maximum << " holding " << c.held
+                                        << " reporting " << c.reported << (c.undone ? ", undone" : ""));
+      PieceHarness h;
+      auto value = Signal<double>::create(c.held);
+      if (c.undone)
+        orv_reactive::Effect::create([value, held = c.held] {
+          if (value.get() != held) value.set(held);
+        });
+      const NodeId node = h.build(SliderPiece{value, c.minimum, c.maximum, c.step});
+      PieceHarness::send(node, event_kind::value_changed, tree::AnyValue::of(c.reported));
+      EXPECT_EQ(value.get_untracked(), c.held);
+      const auto updates = h.updates_of<tree::SliderUpdate>(node);
+      ASSERT_FALSE(updates.empty());
+      EXPECT_EQ(updates.back().number, c.pushed);
+    });
+  }
+}
+
+TEST(TogglePiece, AStateTheApplicationUndoesInTheSameTurnIsShown) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    auto on = Signal<bool>::create(false);
+    orv_reactive::Effect::create([on] {
+      if (on.get()) on.set(false);  // the application refuses to turn it on
+    });
+    const NodeId node = h.build(TogglePiece{on});
+    PieceHarness::send(node, event_kind::toggled, tree::AnyValue::of(std::uint8_t(1)));
+    EXPECT_FALSE(on.get_untracked());
+    EXPECT_EQ(h.updates_of<tree::ToggleUpdate>(node), (std::vector<tree::ToggleUpdate>{{0, 0}}))
+        << "the switch goes back off";
   });
 }
 

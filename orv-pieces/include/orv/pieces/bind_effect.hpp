@@ -11,6 +11,7 @@
 // A watch effect's first run only records its value; later runs call the
 // handler, untracked, when the value differs from the one recorded.
 
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -45,6 +46,25 @@ orv_reactive::Effect bind_effect(
     orv_reactive::SourceLocation location = orv_reactive::SourceLocation::current()) {
   return bind_effect<T>(std::move(compute), std::move(apply), std::move(seed),
                         EffectOrder::normal, location);
+}
+
+// The same with the last value applied held in a cell the node's handler
+// shares: a handler that lets the user move the node's own state empties it,
+// since the node may no longer show that value, and the next run then
+// applies whatever the value is by then, also one written back to where it
+// was in the same turn.
+template <class T, class Compute, class Apply>
+orv_reactive::Effect bind_effect(
+    Compute compute, Apply apply, std::shared_ptr<std::optional<T>> applied,
+    orv_reactive::SourceLocation location = orv_reactive::SourceLocation::current()) {
+  return orv_reactive::Effect::create(
+      [compute = std::move(compute), apply = std::move(apply), applied = std::move(applied)] {
+        T value = compute();
+        if (*applied && **applied == value) return;
+        orv_reactive::untrack([&] { apply(std::as_const(value)); });
+        *applied = std::move(value);
+      },
+      EffectOrder::normal, location);
 }
 
 // `recorded` stands for a first run's value when the caller already acted on
