@@ -98,6 +98,9 @@ class PiecePipeline {
   }
 
   orv_ui::Window& window() const { return *shim::window_of(backend_->main_window); }
+  WinuiBackend& backend() const { return *backend_; }
+  orv_core::tree::NodeId root() const { return root_; }
+  orv_reactive::Scope scope() const { return scope_; }
   // The shim's element of a node's native view.
   orv_ui::Element* element(orv_core::tree::NodeId node) const {
     const auto view = orv_core::shell::with_tree([&](orv_core::tree::NodeOps& t) { return t.native_view(node); });

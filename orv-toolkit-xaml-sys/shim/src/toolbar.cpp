@@ -206,7 +206,6 @@ Ref<Element> segmented_inline(ToolbarState& state, Item& item) {
     }
     set_automation_name(toggle.get(), s.label);
     tooltip(*toggle, s.label);
-    toggle->set(Prop::is_enabled, item.enabled);
     toggle->set(Prop::is_checked, item.value == int32_t(i));
     (void)panel->append_child(toggle);
     group->push_back(toggle);
@@ -333,6 +332,8 @@ void insert_item(void* window, ToolbarState& state, std::size_t position, Item& 
     } else {
       Ref<Element> holder = create_element(Kind::content_control);
       holder->set(Prop::is_tab_stop, false);
+      // The holder is what later enabled changes reach; its segments follow it.
+      holder->set(Prop::is_enabled, item.enabled);
       (void)holder->set_child(segmented_inline(state, item));
       add_element(window, state, position, holder, place.container == 0 ? 0 : 1, item.id, place.value, item.label);
     }

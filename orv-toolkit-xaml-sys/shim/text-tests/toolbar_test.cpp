@@ -1,6 +1,7 @@
 // The toolbar on a headless window: items by kind and placement, their
 // reports, the overflow menu, and the bar leaving with its last item.
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 
 #include "orv/ui/drop_down_list.hpp"
@@ -195,6 +196,24 @@ TEST_F(Toolbar, TogglesAndSegments) {
   EXPECT_TRUE(segments[0]->get_bool(Prop::is_checked));
   EXPECT_FALSE(segments[1]->get_bool(Prop::is_checked));
   EXPECT_EQ(reports.size(), 1u);
+}
+
+// A segmented control takes its enabled state at insertion and from every
+// later change, whichever it started with.
+TEST_F(Toolbar, SegmentsFollowTheirControlsEnabledState) {
+  struct Case {
+    const char* inserted;
+    int32_t then;
+  };
+  for (const Case c : {Case{"0", 1}, Case{"1", 0}, Case{"0", 0}, Case{"1", 1}}) {
+    SCOPED_TRACE(fmt::format("inserted {}, then {}", c.inserted, c.then));
+    insert(0, fmt::format("G\tview\t9\t{}\t0\t\t\tView\ng\t\t\tList\ng\t\t\tGrid\nX", c.inserted));
+    for (const auto& segment : item("view")->child()->children())
+      EXPECT_EQ(segment->is_enabled_in_tree(), std::string_view(c.inserted) == "1");
+    orv_xaml_toolbar_set_enabled(main, "view", c.then);
+    for (const auto& segment : item("view")->child()->children()) EXPECT_EQ(segment->is_enabled_in_tree(), c.then == 1);
+    orv_xaml_toolbar_remove(main, "view");
+  }
 }
 
 TEST_F(Toolbar, SegmentMenuShowsItsChoice) {
