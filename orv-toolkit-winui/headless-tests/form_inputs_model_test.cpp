@@ -465,7 +465,7 @@ class FormInputsModel {
 TEST(FormInputsModel, EachControlShowsItsSignalAndEachSignalIsWrittenOncePerChange) {
   const SliderRange ranges[] = {{0, 10, 2}, {1, 2, 0.3}, {0, 1, std::nullopt}};
   for (const SliderRange& range : ranges)
-    for (std::uint64_t seed = 1; seed <= 20 && !::testing::Test::HasFailure(); ++seed)
+    for (std::uint64_t seed = 1; seed <= model_seeds(20) && !::testing::Test::HasFailure(); ++seed)
       std::thread([&] { FormInputsModel(seed, range).run(150); }).join();
 }
 

@@ -259,7 +259,7 @@ class ListPieceModel {
 TEST(ListPieceModel, EveryRealisedCellShowsTheModelsEntryAfterEachChange) {
   for (const bool sectioned : {false, true})
     for (const bool decorated : {false, true})
-      for (std::uint64_t seed = 1; seed <= 20 && !::testing::Test::HasFailure(); ++seed)
+      for (std::uint64_t seed = 1; seed <= model_seeds(20) && !::testing::Test::HasFailure(); ++seed)
         std::thread([&] { ListPieceModel(seed).run(200, sectioned, decorated); }).join();
 }
 

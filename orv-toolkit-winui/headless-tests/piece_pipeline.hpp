@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -26,6 +27,17 @@
 
 namespace orv_toolkit_winui::headless {
 
+// How many seeds a model test runs: all in a plain build, two under the
+// sanitizers, which make every turn many times slower; two still take
+// every kind of turn through the instrumented pipeline.
+constexpr std::uint64_t model_seeds(std::uint64_t plain) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  return plain < 2 ? plain : 2;
+#else
+  return plain;
+#endif
+}
+
 class PiecePipeline {
  public:
   static constexpr double kWidth = 320, kHeight = 480;
@@ -41,7 +53,10 @@ class PiecePipeline {
     });
     orv_core::shell::set_ui_loop_post(WinuiStart().loop_post());
     orv_core::shell::install_main_poster();
-    const orv_core::NativeHandle root_view = handle_of(orv_xaml_window_root(backend_->main_window));
+    // The backend's own root, as at start-up: the tree's teardown then ends
+    // the window and everything in it.
+    backend_->root_element = orv_xaml_window_root(backend_->main_window);
+    const orv_core::NativeHandle root_view = handle_of(backend_->root_element);
     auto tree = std::make_unique<orv_core::tree::Tree>(std::move(owned), root_view, kWidth, kHeight);
     orv_core::shell::connect_tree_to_shell(*tree);
     root_ = tree->main_root();

@@ -271,7 +271,7 @@ class TreePieceModel {
 
 TEST(TreePieceModel, TheTreeViewShowsTheModelsVisibleRowsAfterEachChange) {
   for (const bool bound : {false, true})
-    for (std::uint64_t seed = 1; seed <= 30 && !::testing::Test::HasFailure(); ++seed)
+    for (std::uint64_t seed = 1; seed <= model_seeds(30) && !::testing::Test::HasFailure(); ++seed)
       std::thread([&] { TreePieceModel(seed).run(150, bound); }).join();
 }
 
