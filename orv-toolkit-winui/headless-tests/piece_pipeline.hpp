@@ -53,11 +53,10 @@ class PiecePipeline {
     });
     orv_core::shell::set_ui_loop_post(WinuiStart().loop_post());
     orv_core::shell::install_main_poster();
-    // The backend's own root, as at start-up: the tree's teardown then ends
-    // the window and everything in it.
+    // The backend's own root, as at start-up.
     backend_->root_element = orv_xaml_window_root(backend_->main_window);
-    const orv_core::NativeHandle root_view = handle_of(backend_->root_element);
-    auto tree = std::make_unique<orv_core::tree::Tree>(std::move(owned), root_view, kWidth, kHeight);
+    root_view_ = handle_of(backend_->root_element);
+    auto tree = std::make_unique<orv_core::tree::Tree>(std::move(owned), root_view_, kWidth, kHeight);
     orv_core::shell::connect_tree_to_shell(*tree);
     root_ = tree->main_root();
     orv_core::shell::install_tree(std::move(tree));
@@ -65,9 +64,15 @@ class PiecePipeline {
     scope_ = orv_reactive::with_scope(orv_reactive::Scope::root(), [] { return orv_reactive::Scope::new_child(); });
   }
 
+  // A tree leaves the views still in it to the end of the process, and a
+  // scope's disposal removes no node: the root's content leaves the tree as
+  // a parent piece removes a child, the layout pass releases its views, and
+  // the root goes as the window closing at the end of a run.
   ~PiecePipeline() {
+    orv_core::shell::tree_remove(root_);
     scope_.dispose();
     settle();
+    backend_->dispose_view(root_view_);
     orv_core::shell::install_tree(std::unique_ptr<orv_core::tree::Tree>());
     orv_core::shell::clear_ui_loop_post();
     close_shim();
@@ -137,6 +142,7 @@ class PiecePipeline {
 
  private:
   WinuiBackend* backend_ = nullptr;
+  orv_core::NativeHandle root_view_{};
   orv_core::tree::NodeId root_;
   orv_reactive::Scope scope_;
 };
