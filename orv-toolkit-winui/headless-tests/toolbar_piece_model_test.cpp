@@ -488,13 +488,17 @@ class ToolbarPieceModel {
           continue;
         }
         EXPECT_EQ(e->get_bool(orv_ui::Prop::is_enabled), item->enabled) << item->id;
-        if (item->kind == Kind::BoundToggle) EXPECT_EQ(e->get_bool(orv_ui::Prop::is_checked), item->checked) << item->id;
+        if (item->kind == Kind::BoundToggle) {
+          EXPECT_EQ(e->get_bool(orv_ui::Prop::is_checked), item->checked) << item->id;
+        }
         const orv_ui::Element* content = e->child();
         ASSERT_NE(content, nullptr);
         EXPECT_EQ(texts_under(*content), item->label) << item->id;
         for (int container : {1, 2})
           for (const orv_ui::Command& command : native->commands(container))
-            if (command.element.get() == e) EXPECT_EQ(command.label, item->label) << item->id;
+            if (command.element.get() == e) {
+              EXPECT_EQ(command.label, item->label) << item->id;
+            }
       }
     }
   }
