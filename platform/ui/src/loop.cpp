@@ -163,9 +163,13 @@ void Loop::run_turn() {
   }
 }
 
+bool Loop::is_open(const Window* window) const {
+  return std::find(windows_.begin(), windows_.end(), window) != windows_.end();
+}
+
 void Loop::dispatch(Message& m) {
   // A window closed since the message was queued drops its input and messages.
-  bool window_alive = !m.window || std::find(windows_.begin(), windows_.end(), m.window) != windows_.end();
+  bool window_alive = !m.window || is_open(m.window);
   switch (m.kind) {
     case Message::Kind::posted: guarded("posted work", [&] { m.task(); }); break;
     case Message::Kind::input:
@@ -223,12 +227,11 @@ void Loop::tick_frame_if_due() {
 
 void Loop::repaint() {
   // Layout's handlers may close windows, this one or others, as they paint.
-  auto open = [&](const Window* w) { return std::find(windows_.begin(), windows_.end(), w) != windows_.end(); };
   for (Window* w : std::vector<Window*>(windows_))
-    if (open(w) && w->needs_render()) {
+    if (is_open(w) && w->needs_render()) {
       guarded("painting", [&] {
         w->paint();
-        if (open(w)) driver_->present(*w);
+        if (is_open(w)) driver_->present(*w);
       });
     }
 }

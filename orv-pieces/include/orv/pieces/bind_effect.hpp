@@ -21,6 +21,17 @@ namespace orv_pieces {
 
 using orv_reactive::EffectOrder;
 
+namespace detail {
+// One run of a binding effect.
+template <class T, class Compute, class Apply>
+void run_binding(Compute& compute, Apply& apply, std::optional<T>& applied) {
+  T value = compute();
+  if (applied && *applied == value) return;
+  orv_reactive::untrack([&] { apply(std::as_const(value)); });
+  applied = std::move(value);
+}
+}  // namespace detail
+
 // `seed` is the value the node was built with (the first run then applies
 // nothing unless the value has changed since), or none to have the first
 // run apply. The effect lives under the current scope; late effects run
@@ -31,12 +42,7 @@ orv_reactive::Effect bind_effect(
     orv_reactive::SourceLocation location = orv_reactive::SourceLocation::current()) {
   return orv_reactive::Effect::create(
       [compute = std::move(compute), apply = std::move(apply),
-       applied = std::move(seed)]() mutable {
-        T value = compute();
-        if (applied && *applied == value) return;
-        orv_reactive::untrack([&] { apply(std::as_const(value)); });
-        applied = std::move(value);
-      },
+       applied = std::move(seed)]() mutable { detail::run_binding(compute, apply, applied); },
       order, location);
 }
 
@@ -58,11 +64,8 @@ orv_reactive::Effect bind_effect(
     Compute compute, Apply apply, std::shared_ptr<std::optional<T>> applied,
     orv_reactive::SourceLocation location = orv_reactive::SourceLocation::current()) {
   return orv_reactive::Effect::create(
-      [compute = std::move(compute), apply = std::move(apply), applied = std::move(applied)] {
-        T value = compute();
-        if (*applied && **applied == value) return;
-        orv_reactive::untrack([&] { apply(std::as_const(value)); });
-        *applied = std::move(value);
+      [compute = std::move(compute), apply = std::move(apply), applied = std::move(applied)]() mutable {
+        detail::run_binding(compute, apply, *applied);
       },
       EffectOrder::normal, location);
 }

@@ -90,6 +90,9 @@ class Loop {
   void user_close(Window& window);
 
  private:
+  // Whether the window is still open: handlers may close windows while the
+  // loop holds their pointers.
+  bool is_open(const Window* window) const;
   struct Message {
     enum class Kind { input, window, posted } kind;
     Window* window = nullptr;
