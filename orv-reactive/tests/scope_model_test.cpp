@@ -3,7 +3,8 @@
 // scopes, run posted work and fire timers; effects and clean-ups act in
 // their turn: they dispose their own, their parent's or any scope, make
 // children (of their own scope, of the current one, of the parent being
-// disposed), post work, arm timers, look up contexts and fault. The model
+// disposed), write signals, provide contexts, post work, arm timers, defer
+// a disposal to the turn's end, look up contexts and fault. The model
 // replays every turn first and tells what must be seen: which effects run
 // in which order with which values and contexts, which clean-ups run, what
 // faults reach the caller, and which scopes live where. Both logs and the
@@ -53,6 +54,7 @@ enum class Act : std::uint8_t {
   arm_timer,
   write,
   provide_parent,
+  after_turn,
 };
 
 struct ActSpec {
@@ -88,10 +90,10 @@ class Specs {
     // Effects fault and write once, on their second run.
     static const std::vector<Act> effect_acts{
         Act::none,         Act::none,      Act::fault,     Act::dispose_own, Act::dispose_parent, Act::dispose_any,
-        Act::child_of_own, Act::post_work, Act::arm_timer, Act::write};
+        Act::child_of_own, Act::post_work, Act::arm_timer, Act::write, Act::after_turn};
     static const std::vector<Act> cleanup_acts{
         Act::none,       Act::fault,         Act::dispose_any, Act::child_of_current, Act::child_of_parent,
-        Act::lookup_own, Act::lookup_parent, Act::write,       Act::provide_parent};
+        Act::lookup_own, Act::lookup_parent, Act::write,       Act::provide_parent, Act::after_turn};
     static const std::vector<Act> nested_acts{Act::none, Act::fault, Act::lookup_own, Act::lookup_parent,
                                               Act::write, Act::provide_parent};
     const auto& acts = nested ? nested_acts : effect ? effect_acts : cleanup_acts;
@@ -219,7 +221,34 @@ class Model {
   // The drain: passes over the marked effects in order of class, depth and
   // creation, until writes made meanwhile mark none. One marked through its
   // memo runs only when the memo's value changed.
+  // Then the turn-end callbacks, with the drain's flag clear, and another
+  // round while they marked effects, up to the round limit (the rest waits
+  // for the next drain).
   void drain() {
+    struct Idle {
+      bool& draining;
+      ~Idle() { draining = false; }
+    } idle{draining_};
+    for (int round = 1; round <= 8; ++round) {
+      draining_ = true;
+      run_passes();
+      draining_ = false;
+      for (auto [id, scope] : std::exchange(after_, {})) run_after(id, scope);
+      if (!any_marked()) return;
+    }
+    deferred = true;
+  }
+  bool deferred = false;
+
+ private:
+  bool any_marked() const {
+    return std::ranges::any_of(effects_, [](const MEffect& e) { return e.alive && (e.dirty || e.check); });
+  }
+  void run_after(int id, int scope) {
+    log.push_back("A" + std::to_string(id));
+    dispose(scope);
+  }
+  void run_passes() {
     for (;;) {
       std::vector<int> queue;
       for (int id = 0; id < int(effects_.size()); ++id)
@@ -241,10 +270,12 @@ class Model {
     }
   }
 
-  // After a fault the shell drops the turn; the next write to a source
-  // queues its effects again.
+ public:
+  // After a fault the shell drops the turn, its turn-end callbacks too; the
+  // next write to a source queues its effects again.
   void reset() {
     for (MEffect& e : effects_) e.dirty = e.check = false;
+    after_.clear();
   }
 
   void dispose(int n) {
@@ -378,6 +409,12 @@ class Model {
       case Act::provide_parent:
         if (parent >= 0 && scopes_[parent].alive) scopes_[parent].context = a.target % 100;
         return;
+      case Act::after_turn:
+        if (draining_)
+          after_.emplace_back(after_ids_++, own);
+        else
+          run_after(after_ids_++, own);
+        return;
       case Act::dispose_own:
         return dispose(own);
       case Act::dispose_parent:
@@ -416,6 +453,9 @@ class Model {
   std::vector<int> current_;
   std::vector<Work> posted_, timers_;
   int work_ids_ = 0;
+  std::vector<std::pair<int, int>> after_;  // turn-end callbacks: id, scope to dispose
+  int after_ids_ = 0;
+  bool draining_ = false;
 };
 
 // The same turns through the runtime.
@@ -512,6 +552,14 @@ class Real {
       case Act::provide_parent:
         if (parent >= 0) scopes_[parent].provide_context(Ctx{a.target % 100});
         return;
+      case Act::after_turn: {
+        auto after = [this, id = after_ids_++, own] {
+          log.push_back("A" + std::to_string(id));
+          scopes_[own].dispose();
+        };
+        if (auto now = run_after_turn(std::move(after))) (*now)();
+        return;
+      }
       case Act::dispose_own:
         return scopes_[own].dispose();
       case Act::dispose_parent:
@@ -571,7 +619,7 @@ class Real {
   std::vector<Signal<int>> signals_;
   std::vector<std::optional<Memo<int>>> memos_;
   std::vector<Signal<int>> own_;
-  int effects_ = 0, cleanups_ = 0, work_ids_ = 0;
+  int effects_ = 0, cleanups_ = 0, work_ids_ = 0, after_ids_ = 0;
   std::vector<OneShot> posted_;
   std::vector<TimerHandle> timers_;
   std::shared_ptr<int> live_ = std::make_shared<int>(0);
@@ -613,7 +661,7 @@ RC_GTEST_PROP(ScopeModel, LifetimesFollowThePlainModel, ()) {
       }
       RC_ASSERT(real_fault == model_fault);
       RC_ASSERT(real.log == model.log);
-      RC_ASSERT(runtime.pending().empty());
+      RC_ASSERT(runtime.pending().empty() == !std::exchange(model.deferred, false));
       if (model_fault.empty()) return;
     }
   };
@@ -694,11 +742,6 @@ RC_GTEST_PROP(ScopeModel, LifetimesFollowThePlainModel, ()) {
   }
   expect_structure();
   for (int runs : model.cleanup_runs) RC_ASSERT(runs == 1);
-  {
-    int faults = 0, late = 0, works = 0;
-    for (auto& l : model.log) { faults += l.rfind("F", 0) == 0; works += l[0]=='W'; late += l[0]=='L'; }
-    RC_TAG(model.scopes().size() / 10, model.log.size() / 50, works > 0, late > 0);
-  }
   signal_scope.dispose();
   RC_ASSERT(runtime.node_count() == base_nodes);
 }
