@@ -29,6 +29,9 @@
 
 namespace orv_reactive {
 namespace {
+// The target's tests build as one unit: the helpers keep to a namespace of
+// their own.
+namespace scope_model {
 
 constexpr int kSignals = 4;
 constexpr int kMaxScopes = 40;
@@ -746,5 +749,6 @@ RC_GTEST_PROP(ScopeModel, LifetimesFollowThePlainModel, ()) {
   RC_ASSERT(runtime.node_count() == base_nodes);
 }
 
+}  // namespace scope_model
 }  // namespace
 }  // namespace orv_reactive
