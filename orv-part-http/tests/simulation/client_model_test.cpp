@@ -29,7 +29,8 @@ using client::Method;
 using Ms = std::chrono::milliseconds;
 using Us = std::chrono::microseconds;
 
-constexpr Ms kOperationTimeout{1000};
+// Never on a whole millisecond, where every step of the network falls.
+constexpr client::Duration kOperationTimeout = Ms(1000) + Us(375);
 constexpr Ms kSlowHop{5000};
 constexpr std::uint64_t kByteLimit = 96;
 constexpr std::uint32_t kMaxRedirects = 10;
@@ -157,20 +158,26 @@ Expected model(const Plan& plan, std::uint64_t seed, double rate, Ms latency, st
     } else if (origin_of(hop.url) == first_origin) {
       seen.authorization = default_authorization;
     }
-    client::Duration delay = latency + transfer(body.size());
+    const client::Duration delay = latency + transfer(body.size());
     // Offline, every decision fails; every delivery step looks again.
     const bool fault = model_fault(method + " " + hop.url, 1, seed, rate) || off(t);
     if (!fault) out.seen.emplace_back(t, seen);
-    if (fault) return done(step(t + delay), failure());
-    if (hop.error) {
-      const client::Duration at = step(t + delay);
-      return done(at, off(at) ? failure() : std::unexpected(*hop.error));
-    }
-    const client::Duration head_at = step(t + delay + hop.extra);
-    if (head_at - t >= kOperationTimeout) {
-      return done(t + kOperationTimeout, std::unexpected(HttpError::timed_out()));
-    }
-    t = head_at;
+    // The attempt's idle watchdog ends it when no event came for the
+    // operation time-out: a step due at `due` runs when the stall lets it,
+    // or never.
+    client::Duration last = t;
+    const auto reach = [&](client::Duration due) -> std::optional<client::Duration> {
+      const client::Duration at = step(due);
+      if (at - last >= kOperationTimeout) return std::nullopt;
+      last = at;
+      return at;
+    };
+    const auto timed_out = [&] { return done(last + kOperationTimeout, std::unexpected(HttpError::timed_out())); };
+    const auto first = reach(t + delay + (fault || hop.error ? Ms(0) : hop.extra));
+    if (!first) return timed_out();
+    t = *first;
+    if (fault) return done(t, failure());
+    if (hop.error) return done(t, off(t) ? failure() : std::unexpected(*hop.error));
     if (off(t) || hop.disconnect_after == 0u) return done(t, failure());
     // The whole body counts as sent when its answer's head arrives.
     if (!body.empty()) out.uploads.emplace_back(t, fmt::format("{}/{}", body.size(), body.size()));
@@ -198,13 +205,18 @@ Expected model(const Plan& plan, std::uint64_t seed, double rate, Ms latency, st
     const std::size_t delivered =
         hop.disconnect_after ? std::min<std::uint64_t>(*hop.disconnect_after, chunks.size()) : chunks.size();
     for (std::size_t c = 0; c < delivered; ++c) {
-      t = step(t + transfer(chunks[c].size()));
+      const auto at = reach(t + transfer(chunks[c].size()));
+      if (!at) return timed_out();
+      t = *at;
       if (off(t)) return done(t, failure());
     }
     if (hop.disconnect_after && *hop.disconnect_after <= chunks.size()) {
-      return done(step(t + (delivered < chunks.size() ? transfer(chunks[delivered].size()) : Ms(0))), failure());
+      const auto at = reach(t + (delivered < chunks.size() ? transfer(chunks[delivered].size()) : Ms(0)));
+      return at ? done(*at, failure()) : timed_out();
     }
-    t = step(t);  // End
+    const auto end = reach(t);
+    if (!end) return timed_out();
+    t = *end;
     if (off(t)) return done(t, failure());
     client::HttpResponse response;
     response.status = hop.status;
@@ -342,11 +354,11 @@ void run_client_seed(std::uint64_t seed) {
     const client::Duration from = Ms(rng() % 2000) + Us(125);
     offline.emplace_back(from, from + Ms(1 + rng() % 40));
   }
-  // And stalls, shorter than any time-out.
+  // And stalls, some longer than the operation time-out.
   Windows stalled;
   for (int w = static_cast<int>(rng() % 3); w > 0; --w) {
     const client::Duration from = Ms(rng() % 2000) + Us(125);
-    stalled.emplace_back(from, from + Ms(1 + rng() % 300));
+    stalled.emplace_back(from, from + Ms(rng() % 4 == 0 ? 1500 : 1 + rng() % 300));
   }
   const long network_users = network.use_count();
   if (getenv("MODEL_DEBUG")) {
