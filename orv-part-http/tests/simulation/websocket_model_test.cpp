@@ -41,9 +41,11 @@ struct ModelSocket {
   std::string url;
   bool routed = false;
   bool connect_failed = false;
-  client::Duration open_due{};
+  client::Duration open_step{};  // when the open step runs next
+  client::Duration deadline{};
   bool open = false;
   bool closed = false;
+  std::optional<std::string> protocol;
   std::deque<WsMessage> queue;
   std::uint64_t credit = 0;
   std::vector<std::string> events;
@@ -92,18 +94,25 @@ void run_socket_seed(std::uint64_t seed) {
     const client::Duration now = clock->now();
     for (ModelSocket& s : model) {
       if (s.closed) continue;
-      const bool opening = !s.open && now >= s.open_due;
-      const bool delivering = s.open && s.credit > 0 && !s.queue.empty();
-      if (!opening && !delivering) continue;
-      if (offline || (opening && (s.connect_failed || !s.routed))) {
+      // The open step runs at its time and again every 10 ms while stalled.
+      while (!s.open && !s.closed && s.open_step <= now) {
+        if (s.open_step >= s.deadline) {
+          s.end("Error request timed out");
+        } else if (offline || s.connect_failed || !s.routed) {
+          s.end("Error simulated connection failure");
+        } else if (stalled) {
+          s.open_step += Ms(10);
+        } else {
+          s.open = true;
+          s.events.push_back("Open " + s.protocol.value_or("-"));
+        }
+      }
+      if (!s.open || s.closed || s.credit == 0 || s.queue.empty()) continue;
+      if (offline) {
         s.end("Error simulated connection failure");
         continue;
       }
       if (stalled) continue;
-      if (opening) {
-        s.open = true;
-        s.events.push_back("Open -");
-      }
       while (s.open && s.credit > 0 && !s.queue.empty()) {
         --s.credit;
         s.events.push_back(describe(s.queue.front()));
@@ -125,11 +134,22 @@ void run_socket_seed(std::uint64_t seed) {
       s.url = kUrls[pick(std::size(kUrls))];
       s.routed = s.url != std::string(kUrls[2]);
       s.connect_failed = decide("GET " + s.url);
-      s.open_due = clock->now() + kLatency;
+      s.open_step = clock->now() + kLatency;
+      // Shorter than the latency, outlasted by a stall, or long; never on a
+      // step of the clock.
+      const client::Duration timeouts[] = {std::chrono::seconds(30), Ms(3), Ms(40) + std::chrono::microseconds(500)};
+      const client::Duration timeout = timeouts[pick(3)];
+      s.deadline = clock->now() + timeout;
+      auto request = transport_request(s.url, "GET", timeout);
+      const char* const protocols[][2] = {{nullptr, nullptr}, {"chat", nullptr}, {"v2", "v1"}};
+      for (const char* protocol : protocols[pick(3)]) {
+        if (protocol) request.protocols.emplace_back(protocol);
+      }
+      if (!request.protocols.empty()) s.protocol = request.protocols.front();
       model.push_back(std::move(s));
       sinks.push_back(std::make_shared<SocketRecorder>(*clock));
       completions.push_back(std::make_shared<std::vector<std::string>>());
-      handles.push_back(network->start_websocket(transport_request(model.back().url), sinks.back()));
+      handles.push_back(network->start_websocket(std::move(request), sinks.back()));
     } else if (action <= 5) {
       // A send of a random kind and size; now and then a burst of echoes
       // that outgrows the queue unless credit drains it.
