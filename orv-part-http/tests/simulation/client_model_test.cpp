@@ -2,17 +2,18 @@
 // checked against a plain model of what each caller must get and when: each
 // request follows a random chain of hops (redirects of every code, to the
 // same or another origin, answers with bodies, dropped connections, errors,
-// injected faults, slow hops that time out) and may be dropped at a random
-// moment. After every turn of the clock each kept request must be ready
-// exactly when the model's result is due, with the model's result, and each
-// hop must have reached the server with the model's method, body and
-// credentials.
+// injected faults, slow hops, stalls and offline spells that outlast time-outs)
+// and may be dropped at a random moment. After every turn of the clock each
+// kept request must be ready exactly when the model's result is due, with the
+// model's result; each hop must have reached the server with the model's
+// method, body, credentials and cookies, and the caller's upload progress and
+// redirect hook must have heard what the model says.
 
 #include <algorithm>
 #include <map>
 #include <optional>
 #include <random>
-#include <set>
+#include <cstdlib>
 
 #include "client/fake_transport.hpp"
 #include "orv/http/client/client.hpp"
@@ -47,6 +48,8 @@ struct Hop {
   std::optional<HttpError> error;  // the responder answers this instead
   // A cookie "h<hop>" for the request's own path, Secure or not.
   std::optional<bool> sets_secure_cookie;
+  // What the client's redirect hook, when it has one, answers about this hop.
+  client::RedirectAnswer hook_answer = client::RedirectAnswer::Follow;
 };
 
 struct Plan {
@@ -86,7 +89,12 @@ struct Expected {
   std::vector<std::pair<client::Duration, Seen>> seen;  // with the moment the hop started
   // "sent/total" as the caller's progress handler hears it, and when.
   std::vector<std::pair<client::Duration, std::string>> uploads;
+  std::vector<std::string> hook_calls;  // what the redirect hook was told
 };
+
+std::string describe_hook_call(const client::RedirectInfo& info) {
+  return fmt::format("{} {} {} -> {} after {}", info.method, info.status, info.from, info.to, info.redirects);
+}
 
 std::string origin_of(std::string_view url) {
   const auto slash = url.find('/', url.find("//") + 2);
@@ -108,7 +116,8 @@ struct ModelCookie {
 using Windows = std::vector<std::pair<client::Duration, client::Duration>>;  // [from, to)
 
 Expected model(const Plan& plan, std::uint64_t seed, double rate, Ms latency, std::optional<std::uint64_t> bandwidth,
-               const std::string& default_authorization, const Windows& offline, const Windows& stalled) {
+               const std::string& default_authorization, const Windows& offline, const Windows& stalled,
+               bool with_hook) {
   const auto within = [](const Windows& windows, client::Duration at) {
     return std::ranges::any_of(windows, [&](auto& w) { return w.first <= at && at < w.second; });
   };
@@ -189,6 +198,14 @@ Expected model(const Plan& plan, std::uint64_t seed, double rate, Ms latency, st
         hop.status == 301 || hop.status == 302 || hop.status == 303 || hop.status == 307 || hop.status == 308;
     if (redirect_status && hop.location && !hop.location->starts_with("ftp:")) {
       if (redirects >= kMaxRedirects) return done(t, std::unexpected(HttpError::too_many_redirects()));
+      const client::RedirectAnswer answer = with_hook ? hop.hook_answer : client::RedirectAnswer::Follow;
+      if (with_hook) {
+        out.hook_calls.push_back(describe_hook_call({hop.url, plan.hops[k + 1].url, method, hop.status, redirects}));
+      }
+      if (answer == client::RedirectAnswer::Cancel) return done(t, std::unexpected(HttpError::cancelled()));
+    }
+    if (redirect_status && hop.location && !hop.location->starts_with("ftp:") &&
+        !(with_hook && hop.hook_answer == client::RedirectAnswer::Stop)) {
       ++redirects;
       if (((hop.status == 301 || hop.status == 302) && method == "POST") || (hop.status == 303 && method != "HEAD")) {
         method = "GET";
@@ -252,6 +269,7 @@ Plan random_plan(std::mt19937_64& rng, std::size_t index) {
     hop.extra = pick(12) == 0 ? kSlowHop : Ms(pick(60));
     if (pick(25) == 0) hop.error = HttpError::connect_failed();
     if (pick(2) == 0) hop.sets_secure_cookie = pick(2) == 0;
+    if (pick(8) == 0) hop.hook_answer = pick(2) ? client::RedirectAnswer::Stop : client::RedirectAnswer::Cancel;
     plan.hops.push_back(std::move(hop));
     if (k < redirects) origin = pick(3) == 0 ? kOrigins[pick(std::size(kOrigins))] : origin;
   }
@@ -348,6 +366,17 @@ void run_client_seed(std::uint64_t seed) {
   config.byte_limit_large = kByteLimit;
   config.default_headers = {{"Authorization", default_authorization}};
   config.cookie_jar = std::make_shared<client::CookieJar>();
+  // Half the clients ask a hook about every redirect; it answers at once.
+  const bool with_hook = seed % 2 == 0;
+  std::map<std::string, std::vector<std::string>> hook_calls;  // by the first hop's URL
+  if (with_hook) {
+    config.redirect_hook = std::make_shared<const client::RedirectHook>(
+        [&](const client::RedirectInfo& info, client::RedirectResponder responder) {
+          hook_calls[chain_of[info.from]].push_back(describe_hook_call(info));
+          auto found = hops.find(info.from);
+          responder.answer(found == hops.end() ? client::RedirectAnswer::Cancel : found->second->hook_answer);
+        });
+  }
   // Now and then the network goes away for a while, never on a whole millisecond.
   Windows offline;
   for (int w = static_cast<int>(rng() % 3); w > 0; --w) {
@@ -370,7 +399,7 @@ void run_client_seed(std::uint64_t seed) {
   }
   std::vector<Expected> expected;
   for (const Plan& plan : plans) {
-    expected.push_back(model(plan, seed, rate, latency, bandwidth, default_authorization, offline, stalled));
+    expected.push_back(model(plan, seed, rate, latency, bandwidth, default_authorization, offline, stalled, with_hook));
   }
 
   {
@@ -474,6 +503,7 @@ void run_client_seed(std::uint64_t seed) {
         }
       }
       EXPECT_EQ(uploads[i], want_uploads);
+      if (!plan.dropped_at) EXPECT_EQ(hook_calls[plan.hops[0].url], expected[i].hook_calls);
       const auto& got = seen[plan.hops[0].url];
       ASSERT_EQ(got.size(), want.size());
       for (std::size_t k = 0; k < got.size(); ++k) {

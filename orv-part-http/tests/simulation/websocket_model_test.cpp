@@ -5,6 +5,7 @@
 // bandwidth limit, so each turn lets every step that is due run; the
 // stalled and offline switches are held for longer than a stall step.
 
+#include <cstdlib>
 #include <random>
 
 #include "fault_model.hpp"
