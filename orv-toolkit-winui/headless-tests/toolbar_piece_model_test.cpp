@@ -472,6 +472,7 @@ class ToolbarPieceModel {
       const std::size_t commands = native ? native->commands(1).size() + native->commands(2).size() : 0;
       ASSERT_EQ(shown, want) << "the bar of window " << w.root.index;
       ASSERT_EQ(commands, want.size()) << "commands the model does not know";
+      if (native != nullptr) check_overflow_menu(*native, w.record, bar);
       for (const ItemPtr& item : bar) {
         const orv_ui::Element* e = shim_toolbar::toolbar_item(w.record, item->id.c_str());
         if (item->kind == Kind::Separator) continue;
@@ -501,6 +502,26 @@ class ToolbarPieceModel {
             }
       }
     }
+  }
+
+  // The "…" menu: the commands that left the bar, then the secondary ones,
+  // each row with its item's label and enabled state.
+  static void check_overflow_menu(orv_ui::CommandBar& native, void* record, const std::vector<ItemPtr>& bar) {
+    std::vector<const orv_ui::Command*> listed;
+    const std::vector<orv_ui::Element*> gone = native.overflowed();
+    for (const orv_ui::Command& c : native.commands(1))
+      if (std::ranges::find(gone, c.element.get()) != gone.end()) listed.push_back(&c);
+    for (const orv_ui::Command& c : native.commands(2)) listed.push_back(&c);
+    const orv_ui::Ref<orv_ui::Element> menu = native.overflow_menu();
+    std::vector<orv_ui::MenuRow> rows = orv_ui::menu_rows(*menu);
+    std::erase_if(rows, [](const orv_ui::MenuRow& r) { return r.entry->type == orv_ui::MenuEntry::Type::separator; });
+    ASSERT_EQ(rows.size(), listed.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      for (const ItemPtr& item : bar)
+        if (item->kind != Kind::Separator && listed[i]->element.get() == shim_toolbar::toolbar_item(record, item->id.c_str())) {
+          EXPECT_EQ(rows[i].entry->text, item->label) << item->id << " in the overflow";
+          EXPECT_EQ(rows[i].entry->enabled, item->enabled) << item->id << " in the overflow";
+        }
   }
 
   std::mt19937_64 random_;

@@ -475,16 +475,22 @@ void toolbar_set_label(void* window, const char* id, const char* label, const ch
   Element* e = toolbar_item(window, id);
   if (!e) return;
   std::string text = label ? label : "";
-  if (e->kind() == Kind::text_block) {
-    if (e->get_string(Prop::text) != text) e->set(Prop::text, text);
-  } else if (Element* l = (e->kind() == Kind::button || e->kind() == Kind::toggle_button) ? label_of(*e) : nullptr) {
-    l->set(Prop::text, text);
-    // The overflow menu shows the same label.
+  // The overflow menu shows the same label.
+  const auto relabel_command = [&] {
     if (ToolbarState* state = state_of(window))
       for (int c : {1, 2})
         for (orv_ui::Command& command : state->bar->commands(c))
           if (command.element.get() == e) command.label = text;
+  };
+  if (e->kind() == Kind::text_block) {
+    if (e->get_string(Prop::text) != text) e->set(Prop::text, text);
+  } else if (Element* l = (e->kind() == Kind::button || e->kind() == Kind::toggle_button) ? label_of(*e) : nullptr) {
+    l->set(Prop::text, text);
+    relabel_command();
   } else {
+    // An inline picker's holder shows no label of its own; only its entry
+    // in the overflow menu has one. Its tooltip stays.
+    if (e->kind() == Kind::content_control) relabel_command();
     return;
   }
   if (tip) tooltip(*e, tip);

@@ -253,6 +253,42 @@ TEST_F(Toolbar, NarrowWindowsOverflowInOrder) {
   EXPECT_TRUE(bar().overflowed().empty());
 }
 
+// A command that left the bar shows in the "…" menu what it shows on the
+// bar: its label after every relabel and its control's enabled state,
+// whether the control is the command itself or held inside it.
+TEST_F(Toolbar, OverflowEntriesFollowTheirItemsLabelAndEnabledState) {
+  struct Case {
+    const char* what;
+    std::string line;
+    const char* label;    // set after insertion, or null
+    int32_t enabled;      // set after insertion, or -1
+    const char* shown;
+    bool shown_enabled;
+  };
+  const std::string picker = "G\tview\t9\t{}\t0\t\t\tView\t\t\t\t\t\tprimary\t\ng\t\t\tList\ng\t\t\tGrid\nX";
+  const Case cases[] = {
+      {"a relabelled button", button("view", 3, "View", "primary"), "Look", -1, "Look", true},
+      {"a relabelled picker", fmt::format(fmt::runtime(picker), 1), "Layout", -1, "Layout", true},
+      {"a picker disabled later", fmt::format(fmt::runtime(picker), 1), nullptr, 0, "View", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    insert(0, c.line);
+    orv_xaml_toolbar_display(main, 0);
+    if (c.label) orv_xaml_toolbar_set_label(main, "view", c.label, nullptr);
+    if (c.enabled >= 0) orv_xaml_toolbar_set_enabled(main, "view", c.enabled);
+    bar().fit(0);
+    ASSERT_EQ(bar().overflowed().size(), 1u);
+    orv_ui::Ref<Element> menu = bar().overflow_menu();
+    const auto rows = orv_ui::menu_rows(*menu);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].entry->text, c.shown);
+    EXPECT_EQ(rows[0].entry->enabled, c.shown_enabled);
+    orv_xaml_toolbar_remove(main, "view");
+    orv_xaml_toolbar_display(main, 0);
+  }
+}
+
 TEST_F(Toolbar, MenuButtonsAndSetters) {
   insert(0, "M\tmore\t0\t1\t0\tE712\t\tMore\t\t\t\t\t\t\ticon\nA\t21\t-1\t0\t0\t1\tExport\nX");
   insert(1, button("go", 22, "Go", ""));
