@@ -266,10 +266,14 @@ TEST_F(Toolbar, OverflowEntriesFollowTheirItemsLabelAndEnabledState) {
     bool shown_enabled;
   };
   const std::string picker = "G\tview\t9\t{}\t0\t\t\tView\t\t\t\t\t\tprimary\t\ng\t\t\tList\ng\t\t\tGrid\nX";
+  const std::string search = "F\tview\t4\t{}\t0\t\t\tFind\t\t\tFind\t\t\tprimary\t";
   const Case cases[] = {
       {"a relabelled button", button("view", 3, "View", "primary"), "Look", -1, "Look", true},
       {"a relabelled picker", fmt::format(fmt::runtime(picker), 1), "Layout", -1, "Layout", true},
       {"a picker disabled later", fmt::format(fmt::runtime(picker), 1), nullptr, 0, "View", false},
+      {"a search box inserted disabled", fmt::format(fmt::runtime(search), 0), nullptr, -1, "Find", false},
+      {"a search box disabled later", fmt::format(fmt::runtime(search), 1), nullptr, 0, "Find", false},
+      {"a search box enabled later", fmt::format(fmt::runtime(search), 0), nullptr, 1, "Find", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
