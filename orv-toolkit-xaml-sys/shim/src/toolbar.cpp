@@ -151,6 +151,17 @@ void add_element(void* window, ToolbarState& state, std::size_t position, Ref<El
   if (element && !id.empty()) toolbar_elements[window][id] = element;
 }
 
+// A button's menu opens below the button, or, for a button in the "…"
+// menu (a secondary command, or one the bar has no room for), below the
+// "…" it was chosen from.
+void show_item_menu(Element& flyout, Element& button, const std::weak_ptr<orv_ui::CommandBar>& bar) {
+  if (button.window() && button.is_shown_in_tree()) {
+    orv_ui::show_menu_flyout_below(flyout, button);
+  } else if (std::shared_ptr<orv_ui::CommandBar> b = bar.lock()) {
+    orv_ui::show_menu_flyout_below(flyout, b->more_button());
+  }
+}
+
 void group_menu_select(MenuGroup& group, int32_t index) {
   if (index < 0 || std::size_t(index) >= group.options.size()) return;
   auto rows = orv_ui::menu_rows(*group.flyout);
@@ -181,8 +192,8 @@ Ref<Element> segmented_menu(ToolbarState& state, Item& item) {
     entries.push_back(std::move(entry));
   }
   group->flyout = orv_ui::make_menu_flyout(std::move(entries));
-  group->button->add_handler(Event::click, [flyout = group->flyout](Element& self, EventArgs&) {
-    orv_ui::show_menu_flyout_below(*flyout, self);
+  group->button->add_handler(Event::click, [flyout = group->flyout, bar = std::weak_ptr(state.bar)](Element& self, EventArgs&) {
+    show_item_menu(*flyout, self, bar);
   });
   group_menu_select(*group, std::max(item.value, 0));
   state.menu_groups[item.id] = group;
@@ -342,8 +353,8 @@ void insert_item(void* window, ToolbarState& state, std::size_t position, Item& 
   Ref<Element> button = app_bar_button(Kind::button, item);
   if (item.kind == "M") {
     Ref<Element> flyout = menu_flyout_from_text(item.menu.c_str());
-    button->add_handler(Event::click, [flyout](Element& self, EventArgs&) {
-      orv_ui::show_menu_flyout_below(*flyout, self);
+    button->add_handler(Event::click, [flyout, bar = std::weak_ptr(state.bar)](Element& self, EventArgs&) {
+      show_item_menu(*flyout, self, bar);
     });
   } else if (item.command != 0) {
     button->add_handler(Event::click, [command = item.command](Element&, EventArgs&) {

@@ -320,6 +320,45 @@ TEST_F(Toolbar, MenuButtonsAndSetters) {
   EXPECT_EQ(primary().size(), 2u);
 }
 
+// A menu button or a picker's menu that sits in the "…" menu, among the
+// secondary commands or squeezed out of the bar, opens its menu from there,
+// and a choice in it is reported.
+TEST_F(Toolbar, MenusOpenFromTheOverflowMenu) {
+  struct Case {
+    const char* what;
+    std::string line;
+    std::vector<uint64_t> commands;
+    std::vector<ToolbarReport> reports;
+  };
+  const Case cases[] = {
+      {"a secondary menu button", "M\tmore\t0\t1\t0\t\t\tMore\t\t\t\t\t\tsecondary\t\nA\t21\t-1\t0\t0\t1\tExport\nX", {21}, {}},
+      {"an overflowed menu button", "M\tmore\t0\t1\t0\t\t\tMore\t\t\t\t\t\tprimary\t\nA\t21\t-1\t0\t0\t1\tExport\nX", {21}, {}},
+      {"a picker's menu", "G\tmore\t11\t1\t1\t\t\tOrder\t\t\t\t\t\tsecondary\t\ng\t\t\tUp\ng\t\t\tDown\nX", {}, {{11, 2, 0, ""}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    insert(0, c.line);
+    orv_xaml_toolbar_display(main, 0);
+    settle();
+    bar().fit(0);
+    click(bar().more_button());
+    settle();
+    auto popups = window().open_popups();
+    ASSERT_EQ(popups.size(), 1u);
+    ASSERT_TRUE(orv_ui::choose_menu_row(*popups[0], 0));
+    settle();
+    popups = window().open_popups();
+    ASSERT_EQ(popups.size(), 1u) << "the item's menu did not open";
+    ASSERT_TRUE(orv_ui::choose_menu_row(*popups[0], 0));
+    EXPECT_EQ(menu_commands, c.commands);
+    EXPECT_EQ(reports, c.reports);
+    menu_commands.clear();
+    reports.clear();
+    orv_xaml_toolbar_remove(main, "more");
+    orv_xaml_toolbar_display(main, 0);
+  }
+}
+
 // A secondary window's toolbar goes with the window: nothing of it is kept
 // under the record once the window is destroyed.
 TEST_F(Toolbar, DestroyedSecondaryWindowsForgetTheirToolbar) {
