@@ -43,6 +43,7 @@ struct MenuGroup {
   Ref<Element> button;
   Ref<Element> flyout;
   std::vector<toolbar_model::Segment> options;
+  std::weak_ptr<orv_ui::CommandBar> bar;
 };
 using ToggleGroup = std::vector<Ref<Element>>;
 
@@ -169,11 +170,15 @@ void group_menu_select(MenuGroup& group, int32_t index) {
     if (rows[i].element) rows[i].element->set(Prop::is_checked, int32_t(i) == index);
   const toolbar_model::Segment& option = group.options[std::size_t(index)];
   if (Element* label = label_of(*group.button)) label->set(Prop::text, option.label);
+  // The "…" menu, where the button sits, shows the same label.
+  if (std::shared_ptr<orv_ui::CommandBar> bar = group.bar.lock())
+    for (orv_ui::Command& command : bar->commands(2))
+      if (command.element == group.button) command.label = option.label;
   set_icon(*group.button, icon_from_spec(option.glyph.c_str(), option.image.c_str(), ""));
   set_automation_name(group.button.get(), option.label);
 }
 
-Ref<Element> segmented_menu(ToolbarState& state, Item& item) {
+std::shared_ptr<MenuGroup> segmented_menu(ToolbarState& state, Item& item) {
   auto group = std::make_shared<MenuGroup>();
   group->options = item.segments;
   group->button = app_bar_button(Kind::button, item);
@@ -195,9 +200,9 @@ Ref<Element> segmented_menu(ToolbarState& state, Item& item) {
   group->button->add_handler(Event::click, [flyout = group->flyout, bar = std::weak_ptr(state.bar)](Element& self, EventArgs&) {
     show_item_menu(*flyout, self, bar);
   });
-  group_menu_select(*group, std::max(item.value, 0));
+  group->bar = state.bar;
   state.menu_groups[item.id] = group;
-  return group->button;
+  return group;
 }
 
 Ref<Element> segmented_inline(ToolbarState& state, Item& item) {
@@ -339,7 +344,9 @@ void insert_item(void* window, ToolbarState& state, std::size_t position, Item& 
   }
   if (item.kind == "G") {
     if (place.container == 2) {
-      add_element(window, state, position, segmented_menu(state, item), 2, item.id, place.value, item.label);
+      const auto group = segmented_menu(state, item);
+      add_element(window, state, position, group->button, 2, item.id, place.value, item.label);
+      group_menu_select(*group, std::max(item.value, 0));
     } else {
       Ref<Element> holder = create_element(Kind::content_control);
       holder->set(Prop::is_tab_stop, false);

@@ -253,27 +253,31 @@ TEST_F(Toolbar, NarrowWindowsOverflowInOrder) {
   EXPECT_TRUE(bar().overflowed().empty());
 }
 
-// A command that left the bar shows in the "…" menu what it shows on the
-// bar: its label after every relabel and its control's enabled state,
-// whether the control is the command itself or held inside it.
+// A command in the "…" menu shows there what it would show on the bar:
+// its label after every relabel or choice and its control's enabled
+// state, whether the control is the command itself or held inside it.
 TEST_F(Toolbar, OverflowEntriesFollowTheirItemsLabelAndEnabledState) {
   struct Case {
     const char* what;
     std::string line;
     const char* label;    // set after insertion, or null
     int32_t enabled;      // set after insertion, or -1
+    int32_t selected;     // chosen after insertion, or -1
     const char* shown;
     bool shown_enabled;
   };
   const std::string picker = "G\tview\t9\t{}\t0\t\t\tView\t\t\t\t\t\tprimary\t\ng\t\t\tList\ng\t\t\tGrid\nX";
+  const std::string menu = "G\tview\t9\t{}\t0\t\t\tView\t\t\t\t\t\tsecondary\t\ng\t\t\tList\ng\t\t\tGrid\nX";
   const std::string search = "F\tview\t4\t{}\t0\t\t\tFind\t\t\tFind\t\t\tprimary\t";
   const Case cases[] = {
-      {"a relabelled button", button("view", 3, "View", "primary"), "Look", -1, "Look", true},
-      {"a relabelled picker", fmt::format(fmt::runtime(picker), 1), "Layout", -1, "Layout", true},
-      {"a picker disabled later", fmt::format(fmt::runtime(picker), 1), nullptr, 0, "View", false},
-      {"a search box inserted disabled", fmt::format(fmt::runtime(search), 0), nullptr, -1, "Find", false},
-      {"a search box disabled later", fmt::format(fmt::runtime(search), 1), nullptr, 0, "Find", false},
-      {"a search box enabled later", fmt::format(fmt::runtime(search), 0), nullptr, 1, "Find", true},
+      {"a relabelled button", button("view", 3, "View", "primary"), "Look", -1, -1, "Look", true},
+      {"a relabelled picker", fmt::format(fmt::runtime(picker), 1), "Layout", -1, -1, "Layout", true},
+      {"a picker disabled later", fmt::format(fmt::runtime(picker), 1), nullptr, 0, -1, "View", false},
+      {"a picker's menu", fmt::format(fmt::runtime(menu), 1), nullptr, -1, -1, "List", true},
+      {"a picker's menu after a choice", fmt::format(fmt::runtime(menu), 1), nullptr, -1, 1, "Grid", true},
+      {"a search box inserted disabled", fmt::format(fmt::runtime(search), 0), nullptr, -1, -1, "Find", false},
+      {"a search box disabled later", fmt::format(fmt::runtime(search), 1), nullptr, 0, -1, "Find", false},
+      {"a search box enabled later", fmt::format(fmt::runtime(search), 0), nullptr, 1, -1, "Find", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -281,8 +285,8 @@ TEST_F(Toolbar, OverflowEntriesFollowTheirItemsLabelAndEnabledState) {
     orv_xaml_toolbar_display(main, 0);
     if (c.label) orv_xaml_toolbar_set_label(main, "view", c.label, nullptr);
     if (c.enabled >= 0) orv_xaml_toolbar_set_enabled(main, "view", c.enabled);
+    if (c.selected >= 0) orv_xaml_toolbar_set_menu_selection(main, "view", c.selected);
     bar().fit(0);
-    ASSERT_EQ(bar().overflowed().size(), 1u);
     orv_ui::Ref<Element> menu = bar().overflow_menu();
     const auto rows = orv_ui::menu_rows(*menu);
     ASSERT_EQ(rows.size(), 1u);
