@@ -205,17 +205,17 @@ class MenusModel {
   }
 
   // Every entry of a menu, depth first, with its path.
-  void collect(int menu, const Nodes& nodes, Path path, std::vector<Path>& out) const {
+  static void collect(const Nodes& nodes, Path path, std::vector<Path>& out) {
     for (std::size_t i = 0; i < nodes.size(); ++i) {
       path.at.push_back(i);
       out.push_back(path);
-      collect(menu, nodes[i].children, path, out);
+      collect(nodes[i].children, path, out);
       path.at.pop_back();
     }
   }
   std::vector<Path> all_paths(int menu) const {
     std::vector<Path> out;
-    collect(menu, menus_[menu], Path{menu, {}}, out);
+    collect(menus_[menu], Path{menu, {}}, out);
     return out;
   }
 
@@ -301,11 +301,6 @@ class MenusModel {
     pipeline_->settle();
   }
 
-  orv_ui::Element* only_open_popup() {
-    const std::vector<orv_ui::Element*> popups = window().open_popups();
-    return popups.empty() ? nullptr : popups.back();
-  }
-
   void press(std::uint32_t key, std::uint32_t modifiers = 0) {
     orv_ui::test_control::hold_modifiers(shim::loop(), modifiers);
     orv_ui::test_control::inject_key(window(), key, true, modifiers);
@@ -381,7 +376,7 @@ class MenusModel {
       ASSERT_TRUE(orv_ui::is_menu_flyout_open(*row.submenu)) << "the submenu did not open";
       flyout = row.submenu;
     }
-    EXPECT_EQ(only_open_popup(), nullptr) << "a menu stayed open after the choice";
+    EXPECT_TRUE(window().open_popups().empty()) << "a menu stayed open after the choice";
   }
 
   // ---- what is shown ----
