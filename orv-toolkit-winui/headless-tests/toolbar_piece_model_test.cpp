@@ -3,8 +3,8 @@
 // items come and go in the main window and in further windows, are rebuilt
 // in a new order, relabelled, enabled, disabled and checked, some of it in
 // one batch and some from inside an item's own action, while the user
-// clicks buttons, flips toggles and picks menu entries on the native bar and
-// windows open and close. After every settled turn each window's bar shows
+// clicks buttons, flips toggles and picks menu entries on the native bar or
+// in its "…" menu and windows open and close. After every settled turn each window's bar shows
 // the model's items in order with their labels, enabled and checked states,
 // and exactly the actions the model expects have run, in order.
 
@@ -420,11 +420,24 @@ class ToolbarPieceModel {
       return item;
     }
     // A menu in the overflow or among the secondary commands opens from
-    // there: only one shown on the bar is opened here.
+    // its row in the "…" menu.
     orv_ui::Window& native = *shim::window_of(win->record);
-    if (e->window() != &native || e->get_enum<orv_ui::Visibility>(orv_ui::Prop::visibility) != orv_ui::Visibility::visible)
-      return nullptr;
-    press(*e);
+    if (e->window() == &native && e->is_shown_in_tree()) {
+      press(*e);
+    } else {
+      orv_ui::CommandBar* bar = shim_toolbar::toolbar_of(win->record);
+      EXPECT_NE(bar, nullptr);
+      if (bar == nullptr) return nullptr;
+      press(bar->more_button());
+      const std::vector<orv_ui::Element*> open = native.open_popups();
+      EXPECT_EQ(open.size(), 1u) << "the overflow menu did not open";
+      if (open.size() != 1) return nullptr;
+      const std::vector<orv_ui::MenuRow> rows = orv_ui::menu_rows(*open[0]);
+      const auto row = std::ranges::find_if(rows, [&](const orv_ui::MenuRow& r) { return r.entry->text == item->label; });
+      EXPECT_NE(row, rows.end()) << item->id << " is not in the overflow menu";
+      if (row == rows.end()) return nullptr;
+      EXPECT_TRUE(orv_ui::choose_menu_row(*open[0], std::size_t(row - rows.begin())));
+    }
     const std::vector<orv_ui::Element*> popups = native.open_popups();
     EXPECT_EQ(popups.size(), 1u) << item->id << "'s menu did not open";
     if (popups.size() != 1) return nullptr;
@@ -472,6 +485,7 @@ class ToolbarPieceModel {
       const std::size_t commands = native ? native->commands(1).size() + native->commands(2).size() : 0;
       ASSERT_EQ(shown, want) << "the bar of window " << w.root.index;
       ASSERT_EQ(commands, want.size()) << "commands the model does not know";
+      if (native != nullptr) check_overflow_menu(*native, w.record, bar);
       for (const ItemPtr& item : bar) {
         const orv_ui::Element* e = shim_toolbar::toolbar_item(w.record, item->id.c_str());
         if (item->kind == Kind::Separator) continue;
@@ -501,6 +515,26 @@ class ToolbarPieceModel {
             }
       }
     }
+  }
+
+  // The "…" menu: the commands that left the bar, then the secondary ones,
+  // each row with its item's label and enabled state.
+  static void check_overflow_menu(orv_ui::CommandBar& native, void* record, const std::vector<ItemPtr>& bar) {
+    std::vector<const orv_ui::Command*> listed;
+    const std::vector<orv_ui::Element*> gone = native.overflowed();
+    for (const orv_ui::Command& c : native.commands(1))
+      if (std::ranges::find(gone, c.element.get()) != gone.end()) listed.push_back(&c);
+    for (const orv_ui::Command& c : native.commands(2)) listed.push_back(&c);
+    const orv_ui::Ref<orv_ui::Element> menu = native.overflow_menu();
+    std::vector<orv_ui::MenuRow> rows = orv_ui::menu_rows(*menu);
+    std::erase_if(rows, [](const orv_ui::MenuRow& r) { return r.entry->type == orv_ui::MenuEntry::Type::separator; });
+    ASSERT_EQ(rows.size(), listed.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      for (const ItemPtr& item : bar)
+        if (item->kind != Kind::Separator && listed[i]->element.get() == shim_toolbar::toolbar_item(record, item->id.c_str())) {
+          EXPECT_EQ(rows[i].entry->text, item->label) << item->id << " in the overflow";
+          EXPECT_EQ(rows[i].entry->enabled, item->enabled) << item->id << " in the overflow";
+        }
   }
 
   std::mt19937_64 random_;

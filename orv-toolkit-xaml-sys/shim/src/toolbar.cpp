@@ -43,6 +43,7 @@ struct MenuGroup {
   Ref<Element> button;
   Ref<Element> flyout;
   std::vector<toolbar_model::Segment> options;
+  std::weak_ptr<orv_ui::CommandBar> bar;
 };
 using ToggleGroup = std::vector<Ref<Element>>;
 
@@ -151,6 +152,17 @@ void add_element(void* window, ToolbarState& state, std::size_t position, Ref<El
   if (element && !id.empty()) toolbar_elements[window][id] = element;
 }
 
+// A button's menu opens below the button, or, for a button in the "…"
+// menu (a secondary command, or one the bar has no room for), below the
+// "…" it was chosen from.
+void show_item_menu(Element& flyout, Element& button, const std::weak_ptr<orv_ui::CommandBar>& bar) {
+  if (button.window() && button.is_shown_in_tree()) {
+    orv_ui::show_menu_flyout_below(flyout, button);
+  } else if (std::shared_ptr<orv_ui::CommandBar> b = bar.lock()) {
+    orv_ui::show_menu_flyout_below(flyout, b->more_button());
+  }
+}
+
 void group_menu_select(MenuGroup& group, int32_t index) {
   if (index < 0 || std::size_t(index) >= group.options.size()) return;
   auto rows = orv_ui::menu_rows(*group.flyout);
@@ -158,11 +170,15 @@ void group_menu_select(MenuGroup& group, int32_t index) {
     if (rows[i].element) rows[i].element->set(Prop::is_checked, int32_t(i) == index);
   const toolbar_model::Segment& option = group.options[std::size_t(index)];
   if (Element* label = label_of(*group.button)) label->set(Prop::text, option.label);
+  // The "…" menu, where the button sits, shows the same label.
+  if (std::shared_ptr<orv_ui::CommandBar> bar = group.bar.lock())
+    for (orv_ui::Command& command : bar->commands(2))
+      if (command.element == group.button) command.label = option.label;
   set_icon(*group.button, icon_from_spec(option.glyph.c_str(), option.image.c_str(), ""));
   set_automation_name(group.button.get(), option.label);
 }
 
-Ref<Element> segmented_menu(ToolbarState& state, Item& item) {
+std::shared_ptr<MenuGroup> segmented_menu(ToolbarState& state, Item& item) {
   auto group = std::make_shared<MenuGroup>();
   group->options = item.segments;
   group->button = app_bar_button(Kind::button, item);
@@ -181,12 +197,12 @@ Ref<Element> segmented_menu(ToolbarState& state, Item& item) {
     entries.push_back(std::move(entry));
   }
   group->flyout = orv_ui::make_menu_flyout(std::move(entries));
-  group->button->add_handler(Event::click, [flyout = group->flyout](Element& self, EventArgs&) {
-    orv_ui::show_menu_flyout_below(*flyout, self);
+  group->button->add_handler(Event::click, [flyout = group->flyout, bar = std::weak_ptr(state.bar)](Element& self, EventArgs&) {
+    show_item_menu(*flyout, self, bar);
   });
-  group_menu_select(*group, std::max(item.value, 0));
+  group->bar = state.bar;
   state.menu_groups[item.id] = group;
-  return group->button;
+  return group;
 }
 
 Ref<Element> segmented_inline(ToolbarState& state, Item& item) {
@@ -328,7 +344,9 @@ void insert_item(void* window, ToolbarState& state, std::size_t position, Item& 
   }
   if (item.kind == "G") {
     if (place.container == 2) {
-      add_element(window, state, position, segmented_menu(state, item), 2, item.id, place.value, item.label);
+      const auto group = segmented_menu(state, item);
+      add_element(window, state, position, group->button, 2, item.id, place.value, item.label);
+      group_menu_select(*group, std::max(item.value, 0));
     } else {
       Ref<Element> holder = create_element(Kind::content_control);
       holder->set(Prop::is_tab_stop, false);
@@ -342,8 +360,8 @@ void insert_item(void* window, ToolbarState& state, std::size_t position, Item& 
   Ref<Element> button = app_bar_button(Kind::button, item);
   if (item.kind == "M") {
     Ref<Element> flyout = menu_flyout_from_text(item.menu.c_str());
-    button->add_handler(Event::click, [flyout](Element& self, EventArgs&) {
-      orv_ui::show_menu_flyout_below(*flyout, self);
+    button->add_handler(Event::click, [flyout, bar = std::weak_ptr(state.bar)](Element& self, EventArgs&) {
+      show_item_menu(*flyout, self, bar);
     });
   } else if (item.command != 0) {
     button->add_handler(Event::click, [command = item.command](Element&, EventArgs&) {
@@ -475,16 +493,22 @@ void toolbar_set_label(void* window, const char* id, const char* label, const ch
   Element* e = toolbar_item(window, id);
   if (!e) return;
   std::string text = label ? label : "";
-  if (e->kind() == Kind::text_block) {
-    if (e->get_string(Prop::text) != text) e->set(Prop::text, text);
-  } else if (Element* l = (e->kind() == Kind::button || e->kind() == Kind::toggle_button) ? label_of(*e) : nullptr) {
-    l->set(Prop::text, text);
-    // The overflow menu shows the same label.
+  // The overflow menu shows the same label.
+  const auto relabel_command = [&] {
     if (ToolbarState* state = state_of(window))
       for (int c : {1, 2})
         for (orv_ui::Command& command : state->bar->commands(c))
           if (command.element.get() == e) command.label = text;
+  };
+  if (e->kind() == Kind::text_block) {
+    if (e->get_string(Prop::text) != text) e->set(Prop::text, text);
+  } else if (Element* l = (e->kind() == Kind::button || e->kind() == Kind::toggle_button) ? label_of(*e) : nullptr) {
+    l->set(Prop::text, text);
+    relabel_command();
   } else {
+    // An inline picker's holder shows no label of its own; only its entry
+    // in the overflow menu has one. Its tooltip stays.
+    if (e->kind() == Kind::content_control) relabel_command();
     return;
   }
   if (tip) tooltip(*e, tip);

@@ -253,6 +253,50 @@ TEST_F(Toolbar, NarrowWindowsOverflowInOrder) {
   EXPECT_TRUE(bar().overflowed().empty());
 }
 
+// A command in the "…" menu shows there what it would show on the bar:
+// its label after every relabel or choice and its control's enabled
+// state, whether the control is the command itself or held inside it.
+TEST_F(Toolbar, OverflowEntriesFollowTheirItemsLabelAndEnabledState) {
+  struct Case {
+    const char* what;
+    std::string line;
+    const char* label;    // set after insertion, or null
+    int32_t enabled;      // set after insertion, or -1
+    int32_t selected;     // chosen after insertion, or -1
+    const char* shown;
+    bool shown_enabled;
+  };
+  const std::string picker = "G\tview\t9\t{}\t0\t\t\tView\t\t\t\t\t\tprimary\t\ng\t\t\tList\ng\t\t\tGrid\nX";
+  const std::string menu = "G\tview\t9\t{}\t0\t\t\tView\t\t\t\t\t\tsecondary\t\ng\t\t\tList\ng\t\t\tGrid\nX";
+  const std::string search = "F\tview\t4\t{}\t0\t\t\tFind\t\t\tFind\t\t\tprimary\t";
+  const Case cases[] = {
+      {"a relabelled button", button("view", 3, "View", "primary"), "Look", -1, -1, "Look", true},
+      {"a relabelled picker", fmt::format(fmt::runtime(picker), 1), "Layout", -1, -1, "Layout", true},
+      {"a picker disabled later", fmt::format(fmt::runtime(picker), 1), nullptr, 0, -1, "View", false},
+      {"a picker's menu", fmt::format(fmt::runtime(menu), 1), nullptr, -1, -1, "List", true},
+      {"a picker's menu after a choice", fmt::format(fmt::runtime(menu), 1), nullptr, -1, 1, "Grid", true},
+      {"a search box inserted disabled", fmt::format(fmt::runtime(search), 0), nullptr, -1, -1, "Find", false},
+      {"a search box disabled later", fmt::format(fmt::runtime(search), 1), nullptr, 0, -1, "Find", false},
+      {"a search box enabled later", fmt::format(fmt::runtime(search), 0), nullptr, 1, -1, "Find", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    insert(0, c.line);
+    orv_xaml_toolbar_display(main, 0);
+    if (c.label) orv_xaml_toolbar_set_label(main, "view", c.label, nullptr);
+    if (c.enabled >= 0) orv_xaml_toolbar_set_enabled(main, "view", c.enabled);
+    if (c.selected >= 0) orv_xaml_toolbar_set_menu_selection(main, "view", c.selected);
+    bar().fit(0);
+    orv_ui::Ref<Element> menu = bar().overflow_menu();
+    const auto rows = orv_ui::menu_rows(*menu);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].entry->text, c.shown);
+    EXPECT_EQ(rows[0].entry->enabled, c.shown_enabled);
+    orv_xaml_toolbar_remove(main, "view");
+    orv_xaml_toolbar_display(main, 0);
+  }
+}
+
 TEST_F(Toolbar, MenuButtonsAndSetters) {
   insert(0, "M\tmore\t0\t1\t0\tE712\t\tMore\t\t\t\t\t\t\ticon\nA\t21\t-1\t0\t0\t1\tExport\nX");
   insert(1, button("go", 22, "Go", ""));
@@ -278,6 +322,45 @@ TEST_F(Toolbar, MenuButtonsAndSetters) {
   orv_xaml_toolbar_focus(nullptr, "go");
   orv_xaml_toolbar_insert(nullptr, 0, 0, kSave);
   EXPECT_EQ(primary().size(), 2u);
+}
+
+// A menu button or a picker's menu that sits in the "…" menu, among the
+// secondary commands or squeezed out of the bar, opens its menu from there,
+// and a choice in it is reported.
+TEST_F(Toolbar, MenusOpenFromTheOverflowMenu) {
+  struct Case {
+    const char* what;
+    std::string line;
+    std::vector<uint64_t> commands;
+    std::vector<ToolbarReport> reports;
+  };
+  const Case cases[] = {
+      {"a secondary menu button", "M\tmore\t0\t1\t0\t\t\tMore\t\t\t\t\t\tsecondary\t\nA\t21\t-1\t0\t0\t1\tExport\nX", {21}, {}},
+      {"an overflowed menu button", "M\tmore\t0\t1\t0\t\t\tMore\t\t\t\t\t\tprimary\t\nA\t21\t-1\t0\t0\t1\tExport\nX", {21}, {}},
+      {"a picker's menu", "G\tmore\t11\t1\t1\t\t\tOrder\t\t\t\t\t\tsecondary\t\ng\t\t\tUp\ng\t\t\tDown\nX", {}, {{11, 2, 0, ""}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    insert(0, c.line);
+    orv_xaml_toolbar_display(main, 0);
+    settle();
+    bar().fit(0);
+    click(bar().more_button());
+    settle();
+    auto popups = window().open_popups();
+    ASSERT_EQ(popups.size(), 1u);
+    ASSERT_TRUE(orv_ui::choose_menu_row(*popups[0], 0));
+    settle();
+    popups = window().open_popups();
+    ASSERT_EQ(popups.size(), 1u) << "the item's menu did not open";
+    ASSERT_TRUE(orv_ui::choose_menu_row(*popups[0], 0));
+    EXPECT_EQ(menu_commands, c.commands);
+    EXPECT_EQ(reports, c.reports);
+    menu_commands.clear();
+    reports.clear();
+    orv_xaml_toolbar_remove(main, "more");
+    orv_xaml_toolbar_display(main, 0);
+  }
 }
 
 // A secondary window's toolbar goes with the window: nothing of it is kept

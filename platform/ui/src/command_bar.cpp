@@ -176,7 +176,9 @@ Ref<Element> CommandBar::overflow_menu() {
     MenuEntry e;
     e.type = c.element->kind() == Kind::toggle_button ? MenuEntry::Type::toggle : MenuEntry::Type::item;
     e.text = c.label;
-    e.enabled = c.element->get_bool(Prop::is_enabled);
+    // A container is as usable as the control it holds.
+    const Element* held = c.element->kind() == Kind::content_control ? c.element->child() : nullptr;
+    e.enabled = held ? held->is_enabled_in_tree() : c.element->get_bool(Prop::is_enabled);
     e.checked = c.element->get_bool(Prop::is_checked);
     e.on_invoke = [target = c.element](Element&) { click(*target); };
     return e;
