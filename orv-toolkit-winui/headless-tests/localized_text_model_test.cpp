@@ -2,8 +2,9 @@
 // the tree and this backend onto the real shim, kept in step with a plain
 // model of the lookup: a label, a button, a field's placeholder, an
 // accessibility name, a picker's options (bound to the locale, as the
-// language preference is) and a list's rows show messages of the
-// application's catalogues, of the framework's, and of a catalogue set, with
+// language preference is), a stepper's buttons and a list's rows show
+// messages of the application's catalogues (one overriding a framework
+// word), of the framework's, and of a catalogue set, with
 // text and number arguments from signals. Random turns switch the locale (to
 // covered, uncovered, regional, extended, Chinese-script, pseudo and empty
 // tags), change the arguments, swap the application's catalogues, pick a
@@ -29,6 +30,7 @@
 #include "orv/localization_ui/localized_text.hpp"
 #include "orv/pieces/containers/stacks.hpp"
 #include "orv/pieces/inputs/picker.hpp"
+#include "orv/pieces/inputs/stepper.hpp"
 #include "orv/pieces/inputs/text_field.hpp"
 #include "orv/pieces/leaves/button.hpp"
 #include "orv/pieces/leaves/label.hpp"
@@ -69,7 +71,8 @@ constexpr Catalog kFirst[] = {
      "greeting = Hello, { $name }!\n"
      "items = { $count ->\n    [0] No items\n    [one] One item\n   *[other] { $count } items\n}\n"
      "search = Search\nrow = Row { $n }\nlang_en = English\nlang_fr = French\nlang_ar = Arabic\n"
-     "price = Costs { NUMBER($amount, minimumFractionDigits: 2) }\n"},
+     "price = Costs { NUMBER($amount, minimumFractionDigits: 2) }\n"
+     "orv_stepper_increment = More\n"},
     {"fr",
      "greeting = Bonjour, { $name } !\n"
      "items = { $count ->\n    [one] { $count } article\n   *[other] { $count } articles\n}\n"
@@ -124,7 +127,8 @@ Catalogues catalogues(bool second) {
               {"lang_en", "English"},
               {"lang_fr", "French"},
               {"lang_ar", "Arabic"},
-              {"price", "Costs {}"}},
+              {"price", "Costs {}"},
+              {"orv_stepper_increment", "More"}},
              "en"};
   c["fr"] = {{{"greeting", second ? "Salut, {} !" : "Bonjour, {} !"},
               {"items.one", "{} article"},
@@ -287,6 +291,17 @@ struct Model {
     return pseudo_mode ? pseudo(*found) : *found;
   }
 
+  // A core text whose other languages this model does not know: the
+  // English text when the core catalogue answers in English.
+  std::optional<std::string> english_core(const std::string& english) const {
+    std::string l = locale;
+    const bool pseudo_mode = l.size() >= 3 && l.ends_with("-XA");
+    if (pseudo_mode) l.resize(l.size() - 3);
+    const auto key = bundle_key(kAboutApp, l);
+    if (key && *key != "en") return std::nullopt;
+    return pseudo_mode ? pseudo(english) : english;
+  }
+
   std::string set_title() const {
     std::string l = locale;
     const bool pseudo_mode = l.size() >= 3 && l.ends_with("-XA");
@@ -342,6 +357,13 @@ class LocalizedTextModel {
                    }));
                  });
 
+    // The framework's own words: one the application overrides, one it
+    // leaves to the core catalogue.
+    orv_pieces::inputs::StepperPiece stepper;
+    stepper.value = Signal<double>::create(1);
+    stepper.minimum = 0;
+    stepper.maximum = 9;
+    stepper.mode = orv_pieces::inputs::StepperPiece::Composed;
     orv_pieces::containers::StackPiece form;
     form.spacing = 4;
     form.items = orv_pieces::containers::children(
@@ -350,7 +372,7 @@ class LocalizedTextModel {
         LabelPiece(localized_text_source(LocalizedText::in_set(kTrip, "set_title"))),
         LabelPiece(localized_text_source(LocalizedText::create("price").arg_text("amount", amount_))),
         dress(LabelPiece(TextSource("?"))).accessibility_label(localized_text_source(LocalizedText::create("search"))),
-        std::move(button), std::move(field), std::move(picker));
+        std::move(button), std::move(field), std::move(picker), std::move(stepper));
     // Beside the form, under the window's root, so its handle is the node's.
     list_ = pipeline.handle(pipeline.build(std::move(list)));
     form_ = pipeline.element(pipeline.build(std::move(form)));
@@ -371,8 +393,8 @@ class LocalizedTextModel {
   void find_controls() {
     const auto walk = [&](const auto& self, orv_ui::Element& at) -> void {
       if (at.kind() == Kind::text_block && !in_control_) blocks_.push_back(&at);
-      if (at.kind() == Kind::button) button_ = &at;
-      if (at.kind() == Kind::text_box) field_ = &at;
+      if (at.kind() == Kind::button) (button_ ? steps_.push_back(&at) : void(button_ = &at));
+      if (at.kind() == Kind::text_box && !field_) field_ = &at;
       if (at.kind() == Kind::combo_box) picker_ = &at;
       const bool control = at.kind() == Kind::button || at.kind() == Kind::combo_box || at.kind() == Kind::text_box;
       in_control_ += control;
@@ -510,6 +532,11 @@ class LocalizedTextModel {
     SCOPED_TRACE(fmt::format("seed {}, {} (step kind {}), locale \"{}\", {} catalogues", seed_, when, last_,
                              model_.locale, model_.second ? "second" : "first"));
     ASSERT_EQ(locale_.get_untracked(), model_.locale);
+    ASSERT_EQ(steps_.size(), 2u);
+    EXPECT_EQ(texts_under(*steps_[1]), model_.text("orv_stepper_increment", "", std::nullopt)) << "overridden core text";
+    if (const auto decrease = model_.english_core("Decrease")) {
+      EXPECT_EQ(texts_under(*steps_[0]), *decrease) << "core text";
+    }
     const std::string items = model_.text("items", "", model_.count);
     EXPECT_EQ(texts_under(*button_), items) << "button";
     std::string labels;
@@ -545,6 +572,7 @@ class LocalizedTextModel {
   Signal<double> amount_;
   Signal<std::vector<Row>> rows_;
   std::vector<orv_ui::Element*> blocks_;
+  std::vector<orv_ui::Element*> steps_;  // the stepper's buttons
   orv_ui::Element *form_ = nullptr, *button_ = nullptr, *field_ = nullptr, *picker_ = nullptr;
   ElementHandle* list_ = nullptr;
   int in_control_ = 0;
