@@ -5,7 +5,7 @@
 // language preference is), a stepper's buttons and a list's rows show
 // messages of the application's catalogues (one overriding a framework
 // word), of the framework's, and of a catalogue set, with
-// text and number arguments from signals. Random turns switch the locale (to
+// text, number and date arguments from signals. Random turns switch the locale (to
 // covered, uncovered, regional, extended, Chinese-script, pseudo and empty
 // tags), change the arguments, swap the application's catalogues, pick a
 // language in the picker and take the locale through the preferences store.
@@ -72,12 +72,12 @@ constexpr Catalog kFirst[] = {
      "items = { $count ->\n    [0] No items\n    [one] One item\n   *[other] { $count } items\n}\n"
      "search = Search\nrow = Row { $n }\nlang_en = English\nlang_fr = French\nlang_ar = Arabic\n"
      "price = Costs { NUMBER($amount, minimumFractionDigits: 2) }\n"
-     "orv_stepper_increment = More\n"},
+     "orv_stepper_increment = More\nwhen = On { DATETIME($day) }\n"},
     {"fr",
      "greeting = Bonjour, { $name } !\n"
      "items = { $count ->\n    [one] { $count } article\n   *[other] { $count } articles\n}\n"
      "search = Rechercher\nrow = Ligne { $n }\nlang_en = Anglais\nlang_fr = Français\n"
-     "price = Coûte { NUMBER($amount, minimumFractionDigits: 2) }\n"},
+     "price = Coûte { NUMBER($amount, minimumFractionDigits: 2) }\nwhen = Le { DATETIME($day) }\n"},
     {"de",
      "greeting = Hallo, { $name }!\n"
      "items = { $count ->\n    [one] Ein Eintrag\n   *[other] { $count } Einträge\n}\n"
@@ -94,7 +94,7 @@ constexpr Catalog kSecond[] = {
      "greeting = Salut, { $name } !\n"
      "items = { $count ->\n    [one] { $count } article\n   *[other] { $count } articles\n}\n"
      "search = Chercher\nrow = Ligne { $n }\nlang_en = Anglais\nlang_fr = Français\n"
-     "price = Coûte { NUMBER($amount, minimumFractionDigits: 2) }\n"},
+     "price = Coûte { NUMBER($amount, minimumFractionDigits: 2) }\nwhen = Le { DATETIME($day) }\n"},
     {"ja", "greeting = こんにちは、{ $name }\nsearch = 検索\n"},
 };
 constexpr Catalog kTripCatalogs[] = {
@@ -128,7 +128,8 @@ Catalogues catalogues(bool second) {
               {"lang_fr", "French"},
               {"lang_ar", "Arabic"},
               {"price", "Costs {}"},
-              {"orv_stepper_increment", "More"}},
+              {"orv_stepper_increment", "More"},
+              {"when", "On {}"}},
              "en"};
   c["fr"] = {{{"greeting", second ? "Salut, {} !" : "Bonjour, {} !"},
               {"items.one", "{} article"},
@@ -137,7 +138,8 @@ Catalogues catalogues(bool second) {
               {"row", "Ligne {}"},
               {"lang_en", "Anglais"},
               {"lang_fr", "Français"},
-              {"price", "Coûte {}"}},
+              {"price", "Coûte {}"},
+              {"when", "Le {}"}},
              "fr"};
   if (second) {
     c["ja"] = {{{"greeting", "こんにちは、{}"}, {"search", "検索"}}, "none"};
@@ -245,8 +247,17 @@ const Amount kAmounts[] = {
     {12345.678, "12,345.678", "12\u202F345,678"},
 };
 
+// Dates that no locale formats: a day the month lacks shows in the plain
+// form, text that is no date shows as given.
+const std::pair<const char*, const char*> kDays[] = {
+    {"2023-02-30", "2023-02-30"},         {"2024-02-31T10:05", "2024-02-31 10:05"},
+    {"2024-04-31 23:59:07", "2024-04-31 23:59:07"}, {"2024-5-1", "2024-5-1"},
+    {"24:00", "24:00"},                   {"2024-05-01T14:30Z", "2024-05-01T14:30Z"},
+};
+
 struct Model {
   bool second = false;
+  std::size_t day = 0;
   std::size_t amount = 1;
   std::string locale = "en";
   std::string name = "Ana";
@@ -278,6 +289,7 @@ struct Model {
         if (other == language.texts.end()) return std::nullopt;
         return fill(other->second, number_text(*key, *number_arg));
       }
+      if (id == "when") return fill(t->second, kDays[day].second);
       if (id == "price") return fill(t->second, *key == "fr" ? kAmounts[amount].fr : kAmounts[amount].en);
       return fill(t->second, number_arg ? number_text(*key, *number_arg) : string_arg);
     };
@@ -341,6 +353,7 @@ class LocalizedTextModel {
     count_ = Signal<std::int64_t>::create(model_.count);
     rows_ = Signal<std::vector<Row>>::create(rows_of(model_.rows));
     amount_ = Signal<double>::create(kAmounts[model_.amount].value);
+    day_ = Signal<std::string>::create(kDays[model_.day].first);
 
     orv_pieces::leaves::ButtonPiece button(
         localized_text_source(LocalizedText::create("items").arg_text("count", count_)));
@@ -371,6 +384,7 @@ class LocalizedTextModel {
         LabelPiece(localized_text_source(LocalizedText::create("orv_about_app").arg_text("app", name_))),
         LabelPiece(localized_text_source(LocalizedText::in_set(kTrip, "set_title"))),
         LabelPiece(localized_text_source(LocalizedText::create("price").arg_text("amount", amount_))),
+        LabelPiece(localized_text_source(LocalizedText::create("when").arg_text("day", day_))),
         dress(LabelPiece(TextSource("?"))).accessibility_label(localized_text_source(LocalizedText::create("search"))),
         std::move(button), std::move(field), std::move(picker), std::move(stepper));
     // Beside the form, under the window's root, so its handle is the node's.
@@ -404,11 +418,12 @@ class LocalizedTextModel {
     ASSERT_NE(form_, nullptr);
     walk(walk, *form_);
     ASSERT_TRUE(button_ && field_ && picker_);
-    ASSERT_GE(blocks_.size(), 5u);
+    ASSERT_GE(blocks_.size(), 6u);
     // Each text a turn changes is written once: a stale or passing text in
     // between is a second write.
-    watched_ = {{blocks_[0], Prop::text}, {blocks_[1], Prop::text},        {blocks_[2], Prop::text},
-                {blocks_[3], Prop::text}, {blocks_[4], Prop::automation_name}, {field_, Prop::placeholder_text}};
+    watched_ = {{blocks_[0], Prop::text}, {blocks_[1], Prop::text}, {blocks_[2], Prop::text},
+                {blocks_[3], Prop::text}, {blocks_[4], Prop::text}, {blocks_[5], Prop::automation_name},
+                {field_, Prop::placeholder_text}};
     writes_.assign(watched_.size(), 0);
     for (std::size_t i = 0; i < watched_.size(); ++i)
       watched_[i].first->add_property_callback(watched_[i].second, [this, i](orv_ui::Element&, Prop) { ++writes_[i]; });
@@ -451,6 +466,11 @@ class LocalizedTextModel {
         break;
       }
       case 4: {
+        if (pick(3) == 0) {
+          model_.day = pick(std::size(kDays));
+          orv_reactive::batch([&] { day_.set(kDays[model_.day].first); });
+          break;
+        }
         if (pick(3) == 0) {
           model_.amount = pick(std::size(kAmounts));
           orv_reactive::batch([&] { amount_.set(kAmounts[model_.amount].value); });
@@ -547,9 +567,10 @@ class LocalizedTextModel {
                                          model_.text("orv_about_app", model_.name, std::nullopt),
                                          model_.set_title(),
                                          model_.text("price", "", std::nullopt),
+                                         model_.text("when", "", std::nullopt),
                                          model_.text("search", "", std::nullopt),
                                          model_.text("search", "", std::nullopt)};
-    const char* names[] = {"greeting", "core text", "set text", "price", "accessibility name", "placeholder"};
+    const char* names[] = {"greeting", "core text", "set text", "price", "date", "accessibility name", "placeholder"};
     for (std::size_t i = 0; i < watched_.size(); ++i) {
       EXPECT_EQ(watched_[i].first->get_string(watched_[i].second), shown[i]) << names[i];
       if (!last_shown_.empty()) {
@@ -567,7 +588,7 @@ class LocalizedTextModel {
   std::uint64_t seed_;
   PiecePipeline* pipeline_ = nullptr;
   Model model_;
-  Signal<std::string> locale_, name_;
+  Signal<std::string> locale_, name_, day_;
   Signal<std::int64_t> count_;
   Signal<double> amount_;
   Signal<std::vector<Row>> rows_;
