@@ -320,8 +320,17 @@ void Window::restore_focus() {
   if (Ref<Element> held(focused());
       held && (!shown(*held) || in_closed_popup(*held) || !held->is_enabled_in_tree())) {
     // A focused control hidden (its popup closed too) or disabled passes the
-    // focus on, as Tab would.
-    if (Element* next = next_tab_stop(*this, held.get(), false); next && next != held.get()) focus(*next, focus_state_);
+    // focus on, as Tab would; with none to take it, the focus is given up,
+    // so that no key or typing reaches a control the user cannot use.
+    if (Element* next = next_tab_stop(*this, held.get(), false); next && next != held.get()) {
+      focus(*next, focus_state_);
+      return;
+    }
+    invalidate_focus_ring(*held);
+    focused_ = Weak<Element>();
+    focus_state_ = FocusState::unfocused;
+    EventArgs lost{Event::lost_focus, held.get(), false, {}};
+    route(held.get(), lost);
     return;
   }
   Ref<Element> place = refocus_within_.lock();

@@ -373,6 +373,59 @@ struct OpenFlyout : UiFixture {
 
 // A flyout a control opened closes, unchanged, as on Escape, once the focus
 // leaves the control: by Tab either way, a click elsewhere or the program.
+// With no other control to pass it to, the focus is given up: a control the
+// user cannot see or use must not go on taking keys and typing.
+TEST(FocusRestore, AFocusedControlHiddenOrDisabledWithNoOtherToTakeTheFocusGivesItUp) {
+  enum class Change { hidden, disabled, popup_closed };
+  const struct {
+    const char* what;
+    Change change;
+    Kind focused;
+  } cases[] = {
+      {"a button hidden", Change::hidden, Kind::button},
+      {"a text box hidden", Change::hidden, Kind::text_box},
+      {"a button disabled", Change::disabled, Kind::button},
+      {"a text box disabled", Change::disabled, Kind::text_box},
+      {"a button whose popup closed", Change::popup_closed, Kind::button},
+      {"a text box whose popup closed", Change::popup_closed, Kind::text_box},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    UiFixture f;
+    Ref<Element> root = make(Kind::stack_panel), popup = make(Kind::popup), holder = make(Kind::stack_panel);
+    Ref<Element> control = named(c.focused, "control");
+    (void)holder->append_child(control);
+    (void)root->append_child(make(Kind::text_block));
+    if (c.change == Change::popup_closed) {
+      (void)popup->set_child(holder);
+      (void)root->append_child(popup);
+      popup->set(Prop::is_open, true);
+    } else {
+      (void)root->append_child(holder);
+    }
+    f.window->set_content(root);
+    f.settle();
+    ASSERT_TRUE(f.window->focus(*control, FocusState::keyboard));
+    int clicks = 0, lost = 0;
+    control->add_handler(Event::click, [&](Element&, EventArgs&) { ++clicks; });
+    control->add_handler(Event::lost_focus, [&](Element&, EventArgs&) { ++lost; });
+    switch (c.change) {
+      case Change::hidden: holder->set(Prop::visibility, enum_value(Visibility::collapsed)); break;
+      case Change::disabled: control->set(Prop::is_enabled, false); break;
+      case Change::popup_closed: popup->set(Prop::is_open, false); break;
+    }
+    f.settle();
+    EXPECT_EQ(focused_name(f), "(none)");
+    EXPECT_EQ(lost, 1) << "the control hears that it lost the focus";
+    press(f, kKeyEnter);
+    press(f, kKeySpace);
+    tc::inject_text(*f.window, "typed");
+    f.settle();
+    EXPECT_EQ(clicks, 0);
+    EXPECT_EQ(control->get_string(Prop::text), "");
+  }
+}
+
 TEST(FocusLightDismiss, AFlyoutClosesUnchangedWhenTheFocusLeavesItsOwner) {
   enum class Leave { tab, shift_tab, click, program };
   for (const Owner& owner : kOwners)
