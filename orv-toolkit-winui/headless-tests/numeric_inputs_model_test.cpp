@@ -233,7 +233,8 @@ class NumericInputsModel {
           const OrvCivilDate dates[] = {civil(2024, 2, 29), civil(2024, 8, 13), civil(2030, 1, 1),
                                         civil(1999, 12, 31), civil(2024, 12, 31), civil(2024, 1, 1),
                                         civil(10000, 3, 1), civil(0, 2, 29), civil(-44, 3, 15),
-                                        civil(2147483647, 12, 31), civil(-2147483647 - 1, 1, 1),
+                                        // The far ends of the years the platform counts.
+                                        civil(2147483647, 12, 31), civil(-2147483647 - 1 + 1900, 1, 1),
                                         day_model_};
           day = dates[pick(std::size(dates))];
           day_.set(*day);
