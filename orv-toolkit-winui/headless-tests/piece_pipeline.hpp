@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "headless_fixture.hpp"
 #include "orv/core/shell/event_pump.hpp"
@@ -42,9 +43,11 @@ class PiecePipeline {
  public:
   static constexpr double kWidth = 320, kHeight = 480;
 
-  PiecePipeline() {
+  // `renderers` draw the natively rendered pieces; without, they show
+  // the placeholder.
+  explicit PiecePipeline(orv_spec::RendererMap renderers = {}) {
     fresh_shim();
-    auto owned = std::make_unique<WinuiBackend>(orv_spec::RendererMap{});
+    auto owned = std::make_unique<WinuiBackend>(std::move(renderers));
     backend_ = owned.get();
     backend_->main_window = orv_xaml_window_new("Orv Travel", int(kWidth), int(kHeight), 0, 0, nullptr);
     EXPECT_NE(backend_->main_window, nullptr);

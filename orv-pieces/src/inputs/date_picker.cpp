@@ -1,6 +1,8 @@
 #include "orv/pieces/inputs/date_picker.hpp"
 
 #include <cmath>
+#include <memory>
+#include <optional>
 
 #include "orv/core/tree/builtin_props.hpp"
 #include "orv/pieces/bind_effect.hpp"
@@ -47,14 +49,15 @@ NodeId DatePickerPiece::build(BuildCtx ctx) && {
 
   piece_enabled_effect(node, enabled,
                        [](bool on) { return AnyValue::of(DatePickerUpdate{DatePickerUpdate::Enabled{on}}); });
+  const auto sent = std::make_shared<std::optional<OrvCivilDate>>(clamped);
   bind_effect<OrvCivilDate>(
       [value = value] { return value.get(); },
       [node](const OrvCivilDate& date) {
         send_input_update(node, AnyValue::of(DatePickerUpdate{DatePickerUpdate::Value{date}}));
       },
-      clamped);
-  bind_node_handler(node, [value = value, minimum = minimum,
-                           maximum = maximum](const NativeEvent& event) {
+      sent);
+  bind_node_handler(node, [value = value, minimum = minimum, maximum = maximum,
+                           sent](const NativeEvent& event) {
     std::optional<OrvCivilDate> date;
     if (event.kind == event_kind::text_changed) {
       if (const auto* text = event.payload_as<std::string>()) date = OrvCivilDate::parse(*text);
@@ -63,8 +66,13 @@ NodeId DatePickerPiece::build(BuildCtx ctx) && {
         date = custom->value.empty() ? date_from_day_count(custom->number)
                                      : OrvCivilDate::parse(custom->value);
     }
+    if (!date) return;
+    // The control shows the chosen date: unless that is the one it was last
+    // sent, the value effect puts it on the date the turn leaves, clamped or
+    // written back by the application.
+    if (*sent != *date) sent->reset();
     // Written even when unchanged: the signal's subscribers hear the choice.
-    if (date) value.set(clamp_date(*date, minimum, maximum));
+    value.set(clamp_date(*date, minimum, maximum));
   });
   return node;
 }

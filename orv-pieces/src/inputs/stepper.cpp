@@ -85,17 +85,24 @@ NodeId build_native(StepperPiece piece, BuildCtx ctx) {
   if (!piece.id.text.empty()) std::move(set_element_id_hook(std::move(piece.id)))(node);
   show_value(node, clamped, piece.decimals);
 
+  const auto sent = std::make_shared<std::optional<double>>(clamped);
   bind_effect<double>(
       [value = piece.value, bounds] { return bounds.clamp(value.get()); },
       [node, decimals = piece.decimals](double shown) {
         send_input_update(node, AnyValue::of(tree::StepperUpdate{shown}));
         show_value(node, shown, decimals);
       },
-      clamped);
-  bind_node_handler(node, [value = piece.value, bounds](const NativeEvent& event) {
-    if (const double* number = reported_number(event)) return bounds.write(value, *number);
-    if (const std::string* text = typed_text(event))
-      if (auto typed = parse_typed(*text)) bounds.write(value, *typed);
+      sent);
+  bind_node_handler(node, [value = piece.value, bounds, sent](const NativeEvent& event) {
+    std::optional<double> number;
+    if (const double* reported = reported_number(event)) number = *reported;
+    else if (const std::string* text = typed_text(event)) number = parse_typed(*text);
+    if (!number || std::isnan(*number)) return;
+    // The control shows what the user set: unless that is what it was last
+    // sent, the value effect puts it on the value the turn leaves, clamped
+    // or written back by the application.
+    if (*sent != *number) sent->reset();
+    bounds.write(value, *number);
   });
   return node;
 }

@@ -71,19 +71,16 @@ struct FieldCells {
   TextCell applied;
 };
 
-// A committed number can read differently from what was typed ("42" in a
-// field up to 9, "5.0" for 5). When its display text moved, the value
-// effect shows it; when it reads as before, nothing would, so the commit
-// shows it itself. Text that gives no number stays on screen.
-void commit_pending(NodeId node, const BindingOps& ops, const FieldCells& cells) {
+// The control shows what was typed. A commit that wrote leaves the value
+// effect to show the text the turn leaves: a committed number can read
+// differently ("42" in a field up to 9, "5.0" for 5), and an effect of the
+// application's can write back the value shown before the typing. Text
+// that gives no number stays on screen.
+void commit_pending(const BindingOps& ops, const FieldCells& cells) {
   const auto typed = std::exchange(*cells.pending, std::nullopt);
   if (!typed) return;
-  const std::string before = cells.applied->value_or(std::string());
   if (!ops.commit(*typed)) return;
-  const std::string shown = orv_reactive::untrack([&] { return ops.display_text(); });
-  if (shown != before || shown == *typed) return;
-  cells.echo->reset();  // the control no longer shows the edit
-  send_text(node, {shown, false});
+  if (*cells.applied != *typed) cells.applied->reset();
 }
 
 }  // namespace
@@ -167,11 +164,11 @@ NodeId TextFieldPiece::build(BuildCtx ctx) && {
       if (ops.is_text()) cells.applied->reset();
       ops.live_input(std::move(edited));
     } else if (event.kind == event_kind::submit) {
-      commit_pending(node, ops, cells);
+      commit_pending(ops, cells);
       if (on_submit) on_submit();
     } else if (event.kind == event_kind::focus_changed) {
       const auto* gained = event.payload_as<std::uint8_t>();
-      if (gained && *gained == 0) commit_pending(node, ops, cells);
+      if (gained && *gained == 0) commit_pending(ops, cells);
     }
   });
 

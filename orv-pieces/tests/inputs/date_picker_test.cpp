@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
+#include <vector>
 
 #include "orv/pieces/handlers.hpp"
 #include "orv/pieces/testing/piece_harness.hpp"
+#include "orv/reactive/effect.hpp"
 
 namespace orv_pieces::inputs {
 namespace {
@@ -97,6 +100,42 @@ TEST(DatePicker, CrossedBoundsGiveTheMaximumAndAnUnchangedChoiceSendsNothing) {
     EXPECT_EQ(writes, 2) << "the chosen date is written again";
     EXPECT_TRUE(h.updates_of<DatePickerUpdate>(node).empty());
   });
+}
+
+// The control shows the date the user chose: after the turn it is put on
+// the date the turn leaves, clamped or written back by an effect of the
+// application's, even when that is the date it was last sent.
+TEST(DatePicker, AfterAChoiceTheControlIsPutOnTheDateTheTurnLeaves) {
+  struct Case {
+    std::string_view held, chosen;
+    bool undone;  // an effect of the application writes the held date back
+    std::vector<std::string> sent;
+  };
+  const Case cases[] = {
+      {"2024-05-05", "2024-06-01", false, {"2024-06-01"}},
+      {"2024-05-05", "2024-06-01", true, {"2024-05-05"}},
+      {"2024-12-31", "2025-03-01", false, {"2024-12-31"}},  // past the maximum it holds
+      {"2024-01-01", "2023-12-31", false, {"2024-01-01"}},
+      {"2024-05-05", "2024-05-05", true, {}},  // the control already shows it
+  };
+  for (const Case& c : cases) {
+    on_fresh_thread([&] {
+      SCOPED_TRACE(::testing::Message() << c.held << " choosing " << c.chosen << (c.undone ? ", undone" : ""));
+      PieceHarness h;
+      auto value = Signal<OrvCivilDate>::create(date(c.held));
+      if (c.undone)
+        orv_reactive::Effect::create([value, held = date(c.held)] {
+          if (value.get() != held) value.set(held);
+        });
+      const NodeId node = h.build(DatePickerPiece{value, date("2024-01-01"), date("2024-12-31")});
+      PieceHarness::send(node, event_kind::custom,
+                         tree::AnyValue::of(tree::CustomEvent{std::string(c.chosen), "datepicker:value", 0}));
+      std::vector<std::string> sent;
+      for (const DatePickerUpdate& u : h.updates_of<DatePickerUpdate>(node))
+        sent.push_back(std::get<DatePickerUpdate::Value>(u.change).date.fmt());
+      EXPECT_EQ(sent, c.sent);
+    });
+  }
 }
 
 }  // namespace

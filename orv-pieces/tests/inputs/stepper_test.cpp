@@ -132,6 +132,44 @@ TEST(Stepper, NativeEventsWriteTheClampedNumberAndNeverNaN) {
   }
 }
 
+// The native control shows what the user set it to: after the turn it is
+// put on the value the turn leaves, clamped or written back by an effect of
+// the application's, even when that is the value it was last sent.
+TEST(Stepper, AfterAReportTheNativeControlIsPutOnTheValueTheTurnLeaves) {
+  struct Case {
+    double held;
+    std::uint8_t kind;
+    double reported;
+    bool undone;  // an effect of the application writes the held value back
+    std::vector<tree::StepperUpdate> sent;
+  };
+  const Case cases[] = {
+      {5, event_kind::value_changed, 7, false, {{7}}},
+      {5, event_kind::value_changed, 7, true, {{5}}},
+      {9, event_kind::value_committed, 12, false, {{9}}},  // a script's report past the end
+      {5, event_kind::text_changed, 3, true, {{5}}},
+      {5, event_kind::value_changed, 5, true, {}},  // the control already shows it
+  };
+  for (const Case& c : cases) {
+    on_fresh_thread([&] {
+      SCOPED_TRACE(::testing::Message() << c.held << " reporting " << c.reported << (c.undone ? ", undone" : ""));
+      PieceHarness h;
+      auto value = Signal<double>::create(c.held);
+      if (c.undone)
+        orv_reactive::Effect::create([value, held = c.held] {
+          if (value.get() != held) value.set(held);
+        });
+      const NodeId node = h.build(one_to_nine(value, StepperPiece::NativeUnlessFormatted));
+      if (c.kind == event_kind::text_changed)
+        PieceHarness::send(node, c.kind, tree::AnyValue::of(fmt::format("{}", c.reported)));
+      else
+        PieceHarness::send(node, c.kind, tree::AnyValue::of(c.reported));
+      EXPECT_EQ(h.updates_of<tree::StepperUpdate>(node), c.sent);
+      EXPECT_EQ(h.values(node)->text, fmt::format("{}", c.sent.empty() ? c.held : c.sent.back().value));
+    });
+  }
+}
+
 TEST(Stepper, ComposedRowHasKeyedButtonsAroundARedirectedField) {
   on_fresh_thread([] {
     PieceHarness h;

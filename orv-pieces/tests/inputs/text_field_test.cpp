@@ -168,6 +168,35 @@ TEST(TextField, ANumberFieldShowsTheCommittedValueOnceWhereItReadsOtherwise) {
   }
 }
 
+// An effect of the application's, made before the field so that it runs
+// first in the turn, keeps the number at 5: whatever was typed and
+// committed, the field then shows 5 again, though that is the text it
+// was last sent.
+TEST(TextField, ANumberTheApplicationWritesBackInTheSameTurnIsShown) {
+  const std::pair<const char*, bool> cases[] = {{"7", true}, {"42", false}, {"5.0", true}, {"3", false}};
+  for (const auto& [typed, submitted] : cases) {
+    on_fresh_thread([&] {
+      PieceHarness h;
+      const NumberValueSpec number = one_to_nine_number(5);
+      orv_reactive::Effect::create([value = number.value] {
+        if (value.get() != 5) value.set(5);
+      });
+      const NodeId node = h.build(TextFieldPiece(number));
+      type(node, typed);
+      const std::size_t before = set_texts(h, node).size();
+      if (submitted)
+        submit(node);
+      else
+        focus(node, false);
+      EXPECT_EQ(number.value.get_untracked(), 5) << typed;
+      const auto sent = set_texts(h, node);
+      EXPECT_EQ(std::vector(sent.begin() + before, sent.end()),
+                (std::vector<std::pair<std::string, bool>>{{"5", false}}))
+          << typed;
+    });
+  }
+}
+
 TEST(TextField, AScopeEndCommitsAPendingNumberAndDropsPendingText) {
   on_fresh_thread([] {
     PieceHarness h;

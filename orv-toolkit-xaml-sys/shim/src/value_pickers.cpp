@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
+#include <limits>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -58,10 +59,13 @@ void paint_swatch(Element& swatch, Color color, bool alpha_shown) {
   text->set(Prop::text, color_hex(color, alpha_shown));
 }
 
-// 12:00 local time of a calendar date, as the platform keeps dates.
+// 12:00 local time of a calendar date, as the platform keeps dates. The
+// platform counts years from 1900 in an int: a date in the first 1900 years
+// a date can hold is kept in the earliest year it counts.
 int64_t noon_of(OrvCivilDate date) {
   std::tm tm{};
-  tm.tm_year = date.year - 1900;
+  tm.tm_year = static_cast<int>(
+      std::max<int64_t>(int64_t{date.year} - 1900, std::numeric_limits<int>::min()));
   tm.tm_mon = date.month - 1;
   tm.tm_mday = date.day;
   tm.tm_hour = 12;

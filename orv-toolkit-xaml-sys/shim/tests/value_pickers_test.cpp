@@ -123,6 +123,18 @@ TEST_F(ValuePickers, ADateRoundTripsInAnyTimeZone) {
   }
 }
 
+// The far ends of the years a date holds reach the platform without
+// overflow: the latest as it is, the earliest 1900 years on, in the
+// earliest year the platform counts.
+TEST_F(ValuePickers, ADateAtTheEndsOfItsYearsIsKept) {
+  ElementHandle* p = keep(orv_datetime_xaml_date_new(0, {2027, 3, 30}, 0, {}, 0, {}, 1, record_date));
+  orv_datetime_xaml_date_set(p, {2147483647, 12, 31});
+  orv_datetime_xaml_date_set(p, {-2147483647 - 1, 1, 1});
+  orv_datetime_xaml_date_set(p, {-44, 3, 15});
+  EXPECT_EQ(dates, (std::vector<std::array<int32_t, 3>>{
+                       {2147483647, 12, 31}, {-2147483647 - 1 + 1900, 1, 1}, {-44, 3, 15}}));
+}
+
 // The month a calendar shows, as year × 12 + month − 1: the one it was paged
 // to, else its date's.
 int64_t shown_month(const Element& calendar) {
