@@ -308,6 +308,9 @@ class NumericInputsModel {
         focused_.reset();
       }
     }
+    // Keys reach the calendar only while the picker holds the focus: a
+    // control turned off gives the focus up when nothing else can take it.
+    const bool reached = enabled_model_ && pipeline_->window().focused() == picker_;
     // The platform's calendar counts the years its standard calendar types
     // hold: from a date written further out the keyboard is not followed.
     const int presses = day_model_.year > 32767 || day_model_.year < -32767 ? 0 : int(pick(4));
@@ -317,7 +320,7 @@ class NumericInputsModel {
                                     orv_ui::kKeyHome,   orv_ui::kKeyEnd};
       const std::uint32_t k = keys[pick(std::size(keys))];
       key(k);
-      if (!enabled_model_ || !open_) continue;
+      if (!reached || !open_) continue;
       const OrvCivilDate from = day_at(focused_day());
       std::int64_t to = days_of(from);
       const auto other_month = [&](int by) {
@@ -342,10 +345,10 @@ class NumericInputsModel {
     }
     if (chance(3)) {
       key(orv_ui::kKeyEscape);
-      if (enabled_model_) open_ = false;
+      if (reached) open_ = false;
     } else if (chance(2)) {
       key(orv_ui::kKeyEnter);
-      if (!enabled_model_) return;
+      if (!reached) return;
       if (!open_) {
         open_ = true;
         month_.reset();

@@ -302,11 +302,9 @@ void enable_focus(ElementHandle* handle, uint64_t ctx, OrvXamlIntCallback on_foc
     });
   }
   if (e->kind() != orv_ui::Kind::text_box && e->kind() != orv_ui::Kind::password_box) return;
-  // Enter submits the field; the text box still sees the key. A field
-  // turned off keeps the focus when nothing else can take it, and takes
-  // no Enter there, as it takes no typing.
-  e->add_handler(Event::key_down, [=](Element& self, EventArgs& args) {
-    if (args.key().key == 13 && on_focus && reports() && self.is_enabled_in_tree()) on_focus(ctx, 2);
+  // Enter submits the field; the text box still sees the key.
+  e->add_handler(Event::key_down, [=](Element&, EventArgs& args) {
+    if (args.key().key == 13 && on_focus && reports()) on_focus(ctx, 2);
   });
   // Escape and the vertical arrows go to the framework first; the releases
   // of exactly the presses it consumed follow them.

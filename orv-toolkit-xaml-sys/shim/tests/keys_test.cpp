@@ -230,29 +230,31 @@ TEST_F(Focus, AFieldReplacedByARebuildStaysSilent) {
   orv_xaml_destroy_element(plain);
 }
 
-// A field turned off while it holds the focus, with no other control to
-// take it, keeps it: Enter there submits nothing, as typing there changes
-// nothing, until the field is on again.
+// A field turned off submits nothing on Enter: not while it still holds
+// the focus, nor once it has given the focus up (no other control could
+// take it). Turned on and focused again, it submits.
 TEST_F(Focus, AFieldTurnedOffSubmitsNothing) {
   ElementHandle* field = orv_xaml_text_field_new("7", "", 6, nullptr);
   orv_xaml_add_child(root, field);
   orv_xaml_enable_focus(field, 6, on_focus);
   settle();
   orv_xaml_control_focus(field, 1);
-  const auto enter = [this] {
+  settle();
+  const auto submits = [this] {
+    reports.clear();
     orv_ui::test_control::inject_key(window(), orv_ui::kKeyEnter, true);
     orv_ui::test_control::inject_key(window(), orv_ui::kKeyEnter, false);
     settle();
+    return std::ranges::count(reports, std::string("6 focus 2"));
   };
-  for (const int32_t enabled : {0, 1}) {
-    orv_xaml_set_enabled(field, enabled);
-    settle();
-    ASSERT_EQ(window().focused(), element_of(field));
-    reports.clear();
-    enter();
-    EXPECT_EQ(reports, enabled ? std::vector<std::string>{"6 focus 2"} : std::vector<std::string>{})
-        << "enabled " << enabled;
-  }
+  orv_xaml_set_enabled(field, 0);
+  EXPECT_EQ(submits(), 0) << "still focused";
+  EXPECT_EQ(window().focused(), nullptr);
+  EXPECT_EQ(submits(), 0) << "the focus given up";
+  orv_xaml_set_enabled(field, 1);
+  orv_xaml_control_focus(field, 1);
+  settle();
+  EXPECT_EQ(submits(), 1);
   orv_xaml_destroy_element(field);
 }
 
