@@ -239,6 +239,11 @@ TEST(NavPiece, AHiddenTabsTitleLeavesTheHeaderToTheShownTab) {
     std::vector<std::string> sent = titles();
     sent.erase(sent.begin(), sent.begin() + static_cast<std::ptrdiff_t>(before.size()));
     EXPECT_EQ(sent, (std::vector<std::string>{"Londres"})) << "the hidden tab's new title is not the header's";
+    // A route with no destination keeps the tab on screen, and the header its.
+    PieceHarness::write(path, std::vector<TripRoute>{{TripRoute::City, 3}, {TripRoute::City, 9}});
+    PieceHarness::write(language, std::string("en"));
+    ASSERT_FALSE(titles().empty());
+    EXPECT_EQ(titles().back(), "London") << "the tab on screen names the header";
   });
 }
 

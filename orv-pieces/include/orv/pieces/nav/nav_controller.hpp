@@ -56,6 +56,9 @@ struct NavController {
   // A page's title has gone to the element's header. Tabs and rail share
   // that one header, so once it names a page it names each tab shown.
   std::shared_ptr<bool> header_named = std::make_shared<bool>(false);
+  // Tabs and rail: the key of the tab on screen, which a route naming no
+  // destination leaves there.
+  std::shared_ptr<std::optional<RouteKey>> tab_on_screen = std::make_shared<std::optional<RouteKey>>();
 };
 
 // Opens the route `key` names; the empty key deselects. A key that names no
