@@ -3,11 +3,12 @@
 // and this backend onto the real shim's navigation view, kept in step with
 // a plain model: the user picks sidebar rows and presses back, the
 // application pushes and pops routes on its path (routes with no
-// destination too) and changes the group, URLs are routed and opened, the
-// router is asked to go back. After every settled turn the shim shows the
-// model's page under its title with its row selected, pages are built only
-// when the model builds them, and the path and the route table's current
-// path are the model's.
+// destination too), changes the group and its language (the titles are
+// computed), URLs are routed and opened, the router is asked to go back.
+// After every settled turn the shim shows the model's page under its title
+// with its row selected, the rows name the destinations, pages are built
+// only when the model builds them, and the path and the route table's
+// current path are the model's.
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -62,13 +63,18 @@ using orv_pieces::nav::NavRouteTraits;
 using orv_reactive::Signal;
 using Traits = NavRouteTraits<Spot>;
 
-std::string title_of(std::string_view key) { return key == "home" ? "Home" : fmt::format("City {}", key.substr(5)); }
+// The titles in the language: 0 English, 1 French.
+std::string title_of(std::string_view key, int language) {
+  if (key == "home") return language == 0 ? "Home" : "Accueil";
+  return fmt::format("{} {}", language == 0 ? "City" : "Ville", key.substr(5));
+}
 
 enum class Variant { Split, Stack, Tabs };
 
 // What the navigation view shows.
 struct Shown {
   std::optional<std::size_t> row;  // the selected row
+  std::string rows;                // the rows' titles, joined by '|'
   std::string page;                // the texts of the page on screen
   std::string header;
   bool back = false;  // the back button shows and takes presses
@@ -80,9 +86,9 @@ struct Shown {
 
 void PrintTo(const Shown& s, std::ostream* out) {
   *out << fmt::format(
-      "{{row {}, page '{}', header '{}', back {}, {} built, "
+      "{{row {}, rows '{}', page '{}', header '{}', back {}, {} built, "
       "path '{}', route '{}'}}",
-      s.row ? std::to_string(*s.row) : "none", s.page, s.header, s.back, s.builds, s.path, s.route);
+      s.row ? std::to_string(*s.row) : "none", s.rows, s.page, s.header, s.back, s.builds, s.path, s.route);
 }
 
 const orv_ui::Element* find_kind(const orv_ui::Element& at, orv_ui::Kind kind, bool with_children) {
@@ -128,6 +134,7 @@ class NavPieceModel {
     pipeline_ = &pipeline;
     path_ = Signal<std::vector<Spot>>::create({});
     members_ = Signal<std::vector<int>>::create({2, 3});
+    language_ = Signal<int>::create(0);
     auto piece =
         NavPiece<Spot>(orv_pieces::sources::TextSource(std::string_view("Places")), path_)
             .screen([built = built_](const Spot& s) -> orv_pieces::AnyPiece {
@@ -137,9 +144,9 @@ class NavPieceModel {
             })
             .root_route([](const std::vector<Spot>&) { return std::optional(Spot{}); })
             .style(variant_ == Variant::Tabs ? orv_pieces::nav::NavStyle::Tabs : orv_pieces::nav::NavStyle::Sidebar);
-    const auto titled = [](std::string_view key) {
+    const auto titled = [language = language_](std::string key) {
       orv_pieces::nav::NavDestination d;
-      d.title = orv_pieces::sources::TextSource(title_of(key));
+      d.title = orv_pieces::sources::TextSource::computed([language, key] { return title_of(key, language.get()); });
       return d;
     };
     piece = std::move(piece).destination(Spot{0}, titled("home")).destination(Spot{1}, titled("city-1"));
@@ -188,7 +195,13 @@ class NavPieceModel {
     // A split or stack builds the page anew; tabs keep each one built.
     if (variant_ != Variant::Tabs || std::ranges::find(tabs_, key) == tabs_.end()) ++builds_;
     if (std::ranges::find(tabs_, key) == tabs_.end()) tabs_.push_back(key);
+    // A page shown names the header; a tab only once one has named it.
+    if (variant_ != Variant::Tabs || header_named_) header_ = title_of(key, language_now_);
   }
+
+  // A group's members give their pages no title of their own: the header
+  // keeps the title a member's page opened with.
+  static bool member(std::string_view key) { return key == "city-2" || key == "city-3"; }
 
   void set_path(std::vector<std::string> keys) {
     path_keys_ = std::move(keys);
@@ -225,7 +238,7 @@ class NavPieceModel {
   }
 
   void step() {
-    switch (random_() % 10) {
+    switch (random_() % 11) {
       case 0:
       case 1: return tap_a_row();
       case 2:
@@ -260,7 +273,17 @@ class NavPieceModel {
         EXPECT_FALSE(went) << "the router went back";
         return;
       }
-      default: return change_group();
+      case 9: return change_group();
+      default: {  // the language changes: every title with it
+        language_now_ = 1 - language_now_;
+        orv_reactive::batch([&] { language_.set(language_now_); });
+        // The page on screen follows with its header; from then on every
+        // tab shown names it too.
+        if (!shown_ || member(*shown_)) return;
+        header_ = title_of(*shown_, language_now_);
+        header_named_ = true;
+        return;
+      }
     }
   }
 
@@ -293,10 +316,9 @@ class NavPieceModel {
   Shown expected() const {
     Shown s;
     if (shown_ && !cleared_) s.row = position_of(*shown_);
+    for (const std::string& key : routes_) s.rows += (s.rows.empty() ? "" : "|") + title_of(key, language_now_);
     s.page = shown_ ? "page " + *shown_ : "";
-    // Tabs share the one header, which names none of these destinations:
-    // none gives its page a title of its own.
-    if (variant_ != Variant::Tabs && shown_) s.header = title_of(*shown_);
+    s.header = header_;
     s.back = variant_ == Variant::Stack;
     s.builds = builds_;
     for (const std::string& key : path_keys_) s.path += (s.path.empty() ? "" : "/") + key;
@@ -310,6 +332,8 @@ class NavPieceModel {
     Shown s;
     const std::int64_t row = parts.menu ? parts.menu->get_int(orv_ui::Prop::selected_index) : -1;
     if (row >= 0) s.row = std::size_t(row);
+    if (parts.menu)
+      for (const auto& r : parts.menu->children()) s.rows += (s.rows.empty() ? "" : "|") + texts_under(*r);
     for (const auto& page : parts.pages->children()) {
       const std::string texts = texts_under(*page);
       if (visible(*page) && texts.starts_with("page ")) s.page += (s.page.empty() ? "" : "+") + texts;
@@ -336,6 +360,10 @@ class NavPieceModel {
   orv_core::tree::NodeId node_;
   Signal<std::vector<Spot>> path_;
   Signal<std::vector<int>> members_;
+  Signal<int> language_;
+  int language_now_ = 0;
+  std::string header_;
+  bool header_named_ = false;  // tabs: a tab's title has named the header
   std::vector<std::string> routes_;  // the destinations' keys, in order
   std::vector<std::string> path_keys_;
   std::optional<std::string> shown_;

@@ -96,30 +96,46 @@ namespace {
 // current one (tabs and rail).
 void build_page_content(NavController& c, const RouteKey& key, NavMode mode, const orv_reactive::Scope& child,
                         NodeId page, std::optional<sources::TextSource> title_source) {
-  // Whether this page's tab is the one shown; none in split and stack, where
-  // the only page is the shown one.
-  std::function<bool()> shown;
-  if (!replaces_top(mode)) shown = [current = c.current_key, key] { return current && current() == key; };
   orv_reactive::with_scope(child, [&] {
     AnyPiece content = c.page_builder ? c.page_builder(key) : nav_page_for_route(*c.shared, key);
     if (replaces_top(mode)) {
       with_nav_context(c.context, [&] { std::move(content).build({page}); });
     } else {
       // A tab's routers apply only while its route is the current one.
-      nav_with_condition(std::make_shared<const std::function<bool()>>(shown),
-                         [&] { std::move(content).build({page}); });
+      auto current_route = std::make_shared<const std::function<bool()>>(
+          [current = c.current_key, key] { return current && current() == key; });
+      nav_with_condition(std::move(current_route), [&] { std::move(content).build({page}); });
     }
     // A computed title, such as one in the current language, stays the
     // header's while the page lives. Tabs all live at once and share the one
-    // header, so a tab names it only while it is the tab shown.
+    // header, so a tab names it only while it is the tab on screen.
+    std::function<bool()> on_screen;
+    if (!replaces_top(mode)) on_screen = [tab = c.tab_on_screen, key] { return *tab == key; };
     if (title_source)
-      sources::bind_text_effect(std::move(*title_source),
-                                [nav = c.context.nav, shown = std::move(shown)](const std::string& text) {
-                                  if (shown && !shown()) return;
-                                  send_nav(nav, {Update::Title{text}});
-                                  shell::after_backend_call();
-                                });
+      sources::bind_text_effect(std::move(*title_source), [nav = c.context.nav, on_screen = std::move(on_screen),
+                                                           named = c.header_named](const std::string& text) {
+        if (on_screen && !on_screen()) return;
+        *named = true;
+        send_nav(nav, {Update::Title{text}});
+        shell::after_backend_call();
+      });
   });
+}
+
+// The title a page for the destination at `position` is built with.
+std::string page_title(const NavController& c, const RouteKey& key, std::size_t position) {
+  if (c.second_page && c.gate_title && (c.gate_applies ? c.gate_applies(key) : true))
+    return c.gate_title->get_untracked();
+  if (const std::optional<sources::TextSource> source = c.shared->items.find_by_key(key))
+    return source->get_untracked();
+  return position < c.titles->size() ? (*c.titles)[position] : std::string();
+}
+
+// A tab shown under a header that a page named takes the header over.
+void name_shown_tab(const NavController& c, const std::string& title) {
+  if (!*c.header_named) return;
+  send_nav(c.context.nav, {Update::Title{title}});
+  shell::after_backend_call();
 }
 
 void open_path(NavController& c, const RouteKey& key, bool may_hold) {
@@ -162,6 +178,8 @@ void open_path(NavController& c, const RouteKey& key, bool may_hold) {
     if (c.stack[i].key != key) continue;
     send_nav(c.context.nav, {Update::CurrentPage{i}});
     shell::tree_layout_now();
+    *c.tab_on_screen = key;
+    if (*c.header_named) name_shown_tab(c, page_title(c, key, *position));
     c.current_path = key;
     select(c, position);
     return;
@@ -211,6 +229,7 @@ void open_path(NavController& c, const RouteKey& key, bool may_hold) {
         if (const SharedGate g = gate_of(*gate)) g->answer(0);
       });
     c.context.pending->push_back(on_back ? on_back : std::make_shared<const PendingAction>([](std::uint8_t) {}));
+    *c.header_named = true;
     send_nav(c.context.nav, {Update::ShowPage{title, member}});
     shell::after_backend_call();
   }
@@ -231,6 +250,8 @@ void open_path(NavController& c, const RouteKey& key, bool may_hold) {
   if (!replaces_top(mode)) {
     send_nav(c.context.nav, {Update::CurrentPage{c.stack.size() - 1}});
     shell::after_backend_call();
+    *c.tab_on_screen = key;
+    name_shown_tab(c, title);
   }
   shell::tree_layout_now();
   c.current_path = key;

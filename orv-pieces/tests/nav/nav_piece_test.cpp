@@ -239,6 +239,52 @@ TEST(NavPiece, AHiddenTabsTitleLeavesTheHeaderToTheShownTab) {
     std::vector<std::string> sent = titles();
     sent.erase(sent.begin(), sent.begin() + static_cast<std::ptrdiff_t>(before.size()));
     EXPECT_EQ(sent, (std::vector<std::string>{"Londres"})) << "the hidden tab's new title is not the header's";
+    // A route with no destination keeps the tab on screen, and the header its.
+    PieceHarness::write(path, std::vector<TripRoute>{{TripRoute::City, 3}, {TripRoute::City, 9}});
+    PieceHarness::write(language, std::string("en"));
+    ASSERT_FALSE(titles().empty());
+    EXPECT_EQ(titles().back(), "London") << "the tab on screen names the header";
+  });
+}
+
+TEST(NavPiece, AHeaderATabsTitleNamedGoesOnNamingTheTabShown) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    h.backend->set_capability(orv_core::Cap::NavTabs, orv_core::Support::Supported);
+    auto path = Path::create({});
+    auto language = Signal<std::string>::create("en");
+    const auto in_language = [language](std::string en, std::string fr) {
+      NavDestination d;
+      d.title = sources::TextSource::computed([language, en, fr] { return language.get() == "fr" ? fr : en; });
+      return d;
+    };
+    const NodeId nav = h.build(NavPiece<TripRoute>("Travel", path)
+                                   .mode(NavMode::Tabs)
+                                   .destination(TripRoute{}, in_language("Discover", "Découvrir"))
+                                   .destination({TripRoute::City, 3}, titled("London"))
+                                   .destination({TripRoute::Trip}, titled("Trip"))
+                                   .screen([](const TripRoute&) -> AnyPiece { return leaves::LabelPiece("screen"); }));
+    const auto titles = [&] {
+      std::vector<std::string> out;
+      for (const auto& u : h.updates_of<tree::NavUpdate>(nav))
+        if (const auto* title = std::get_if<tree::NavUpdate::Title>(&u.change)) out.push_back(title->title);
+      return out;
+    };
+    PieceHarness::write(path, std::vector<TripRoute>{{TripRoute::City, 3}});
+    EXPECT_TRUE(titles().empty()) << "no tab has named the shared header yet";
+    PieceHarness::write(path, std::vector<TripRoute>{});
+    PieceHarness::write(language, std::string("fr"));
+    ASSERT_EQ(titles(), (std::vector<std::string>{"Découvrir"}));
+    // From now on the header names whichever tab is shown, built before or not.
+    const struct {
+      std::vector<TripRoute> path;
+      const char* header;
+    } kShown[] = {{{{TripRoute::City, 3}}, "London"}, {{{TripRoute::Trip}}, "Trip"}, {{}, "Découvrir"}};
+    for (const auto& shown : kShown) {
+      PieceHarness::write(path, shown.path);
+      ASSERT_FALSE(titles().empty());
+      EXPECT_EQ(titles().back(), shown.header) << "the header names the tab shown";
+    }
   });
 }
 

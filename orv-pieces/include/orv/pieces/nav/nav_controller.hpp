@@ -53,6 +53,12 @@ struct NavController {
   // The page of `current_path` is on screen with no row selected: a key
   // naming no destination cleared the selection and kept the page.
   bool shown_row_cleared = false;
+  // A page's title has gone to the element's header. Tabs and rail share
+  // that one header, so once it names a page it names each tab shown.
+  std::shared_ptr<bool> header_named = std::make_shared<bool>(false);
+  // Tabs and rail: the key of the tab on screen, which a route naming no
+  // destination leaves there.
+  std::shared_ptr<std::optional<RouteKey>> tab_on_screen = std::make_shared<std::optional<RouteKey>>();
 };
 
 // Opens the route `key` names; the empty key deselects. A key that names no
