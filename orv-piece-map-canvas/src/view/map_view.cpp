@@ -65,8 +65,14 @@ std::uint64_t MapView::request_tile(std::string source, TileId tile) {
 Camera MapView::camera() const {
   const auto in = inner.borrow();
   // Gesture events of one frame build on each other: two pans before the
-  // commit move by both.
-  if (in->motion.pending) return *in->motion.pending;
+  // commit move by both. A flight's cameras keep the viewport it began
+  // with; taps and fits after a resize need the canvas as it is now.
+  if (in->motion.pending) {
+    Camera pending = *in->motion.pending;
+    pending.width = in->viewport_width;
+    pending.height = in->viewport_height;
+    return pending;
+  }
   const auto& state = options.state;
   const auto centre = state.center.get_untracked();
   return Camera::make(centre.lon, centre.lat, state.zoom.get_untracked(), state.bearing.get_untracked(),

@@ -91,6 +91,14 @@ void PieceScene::frames(int count) {
   }
 }
 
+void PieceScene::resize(double width, double height) {
+  pieces.backend->native_sizes["orv.canvas"] = {width, height};
+  orv_core::shell::tree_resize_root(width, height);
+  orv_core::shell::tree_layout_now();
+  orv_pieces::testing::PieceHarness::send(canvas, orv_core::tree::event_kind::resized);
+  frames(1);
+}
+
 ::testing::AssertionResult PieceScene::settle_painted() {
   const auto& options = view()->options;
   if (settle([&] {

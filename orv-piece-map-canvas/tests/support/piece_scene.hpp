@@ -42,6 +42,8 @@ struct PieceScene {
   void run_posted();
   // Fires `count` frames kFrame apart, running posts between them.
   void frames(int count);
+  // Resizes the window, and with it the canvas, then draws one frame.
+  void resize(double width, double height);
   // The items the canvas last sent to the backend.
   const std::vector<orv_spec::DrawItem>& items() const;
   std::shared_ptr<view::MapView> view() const { return built.view; }

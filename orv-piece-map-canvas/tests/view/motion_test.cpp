@@ -149,6 +149,38 @@ const GestureCase kGestures[] = {
        }
        EXPECT_NEAR(s.map.center.get_untracked().lon, -170, 1e-9);
      }},
+    {"a fit asked for during a flight after a resize fits the canvas as it is now", 0, 3,
+     [](PieceScene& s, MapView&) {
+       s.map.fit_bounds(10, 10, 20, 20, 0);
+       s.frames(10);
+       s.resize(300, 520);
+       s.map.fit_bounds(-30, -10, 40, 30, 24);
+       s.frames(90);
+       const auto fitted = orv_piece_map::camera::Camera::fit(-30, -10, 40, 30, 300, 520, 24);
+       EXPECT_NEAR(s.map.zoom.get_untracked(), fitted.zoom, 1e-9) << "not the zoom for the old 512 by 384";
+       EXPECT_NEAR(s.map.center.get_untracked().lat, fitted.lat, 1e-9);
+     }},
+    {"a tap during a flight after a resize names the pin drawn under it", 0, 3,
+     [](PieceScene& s, MapView& v) {
+       ASSERT_TRUE(s.settle([&] { return v.inner.borrow()->style != nullptr; })) << "pins are drawn over a style";
+       const auto id = s.map.add_marker({.title = "Here", .lon = 10, .lat = 0});
+       v.fly_to(orv_piece_map::camera::Camera::make(10, 0, 4, 0, PieceScene::kWidth, PieceScene::kHeight), 3.0);
+       s.frames(10);
+       s.resize(900, 200);
+       s.frames(20);
+       ASSERT_TRUE(v.inner.borrow()->motion.flight.has_value()) << "still flying";
+       // The pin as the frame draws it: the outer ring of its head, 21 px wide.
+       std::optional<orv_spec::Shape::Ellipse> head;
+       for (const auto& item : s.items())
+         if (const auto* fill = std::get_if<orv_spec::DrawItem::Fill>(&item.value))
+           if (const auto* e = std::get_if<orv_spec::Shape::Ellipse>(&fill->shape.value); e && e->width == 21) head = *e;
+       ASSERT_TRUE(head.has_value());
+       v.on_tap(head->x + 10.5, head->y + 10.5);
+       s.frames(30);
+       const auto tap = s.map.tapped.get_untracked();
+       ASSERT_TRUE(tap.has_value());
+       EXPECT_EQ(tap->marker, std::optional(id));
+     }},
     {"a camera request of infinite duration jumps instead of flying for ever", 0, 3,
      [](PieceScene& s, MapView& v) {
        s.map.camera_request.set(

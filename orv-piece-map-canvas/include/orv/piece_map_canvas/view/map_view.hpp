@@ -182,7 +182,8 @@ class MapView : public std::enable_shared_from_this<MapView> {
   // (0: nothing spawned).
   std::uint64_t request_tile(std::string source, TileId tile);
 
-  // The camera of the state's signals (read untracked) and the last viewport.
+  // The pending camera, else the camera of the state's signals (read
+  // untracked); either with the last viewport.
   Camera camera() const;
   // The decoded tile when its slot is Loaded, else null.
   SharedTile loaded_tile(std::string_view source, TileId tile) const;
