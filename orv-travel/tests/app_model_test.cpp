@@ -351,6 +351,12 @@ struct Session {
     EXPECT_EQ(values("travelers_stepper").text, std::to_string(static_cast<int>(model.travellers)));
   }
 
+  std::pair<std::size_t, std::size_t> live() const {
+    const std::size_t nodes = orv_core::shell::with_tree(
+        [](orv_core::tree::NodeOps& ops) { return dynamic_cast<orv_core::tree::Tree&>(ops).node_count(); });
+    return {orv_reactive::Runtime::current().node_count(), nodes};
+  }
+
   void check_saved_view() {
     ASSERT_TRUE(app.find("saved_screen"));
     if (!model.saved) {
@@ -391,9 +397,18 @@ TEST(TravelAppModel, RandomUseKeepsTheTripDataAndScreensAsTheModelSays) {
     testing::on_fresh_thread([seed] {
       Session session(static_cast<std::uint64_t>(seed));
       session.check("started");
+      // What lives while Discover is shown stays the same however many
+      // pages came and went: more would be left behind by pages gone.
+      std::optional<std::pair<std::size_t, std::size_t>> on_discover;
       for (int turn = 0; turn < kTurns && !::testing::Test::HasFailure(); ++turn) {
         session.turn();
         session.check("turn " + std::to_string(turn));
+        if (turn == kTurns / 3 || turn == kTurns - 1) {
+          session.app.go({});
+          session.model.open(AppRoute::discover());
+          if (!on_discover) on_discover = session.live();
+          else EXPECT_EQ(session.live(), *on_discover) << "(reactive nodes, tree nodes)";
+        }
       }
     });
     if (::testing::Test::HasFailure()) break;
