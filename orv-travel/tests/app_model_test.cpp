@@ -1,0 +1,419 @@
+// The whole application under random use, headless on the FakeBackend:
+// each turn does one thing a user can do (a sidebar row, a deep link, a
+// button, a form control, the language, the theme) and then the
+// application's state and the screen it shows are compared with a plain
+// model of the trip data.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "orv/core/nav/route_table.hpp"
+#include "orv/core/settings/system_settings.hpp"
+#include "orv/core/shell/event_pump.hpp"
+#include "orv/core/tree/event_kinds.hpp"
+#include "orv/localization/lookup.hpp"
+#include "orv/reactive/runtime.hpp"
+#include "orv/travel/cities.hpp"
+#include "orv/travel/city_table.hpp"
+#include "orv/travel/texts.hpp"
+#include "orv/travel/world_map.hpp"
+#include "support/travel_run.hpp"
+#include "support/travel_support.hpp"
+
+namespace orv_travel {
+namespace {
+
+using orv_core::tree::AnyValue;
+using orv_core::tree::NativeEvent;
+namespace event_kind = orv_core::tree::event_kind;
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int kSeeds = 2;
+#else
+constexpr int kSeeds = 12;
+#endif
+constexpr int kTurns = 150;
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+constexpr std::array<const char*, 7> kPickerLocales{"en-US", "fr", "de", "ja", "zh-CN", "ko", "ar"};
+
+// What the user has done, as the Parts say it ends up.
+struct Model {
+  std::vector<AppRoute> path;
+  OrvCivilDate departure;
+  double stay = 4;
+  double travellers = 2;
+  std::uint64_t interest = 0;
+  std::uint64_t ticket = 0;
+  std::string name;
+  bool round_trip = true;
+  std::optional<Trip> saved;
+  std::string locale = "en-US";
+  // The language the saved view was built in: a blank name's hint keeps it.
+  std::string saved_view_locale = "en-US";
+  double zoom = 0.7;
+  bool dark = false;
+
+  AppRoute top() const { return path.empty() ? AppRoute::discover() : path.back(); }
+  void open(const AppRoute& route) {
+    const bool was_saved_view = top() == AppRoute::trip();
+    if (route.kind == AppRoute::Kind::Discover) path.clear();
+    else path = {route};
+    if (top() == AppRoute::trip() && !was_saved_view) saved_view_locale = locale;
+  }
+};
+
+OrvCivilDate plus_days(OrvCivilDate date, std::int64_t days) {
+  return OrvCivilDate::from_days_since_epoch(date.days_since_epoch() + days);
+}
+
+std::string resolved(const orv_localization_ui::LocalizedText& text) { return testing::plain(text.resolve()); }
+
+bool blank(const std::string& name) {
+  for (const char c : name)
+    if (c != ' ' && c != '\t') return false;
+  return true;
+}
+
+struct Session {
+  testing::TravelRun app{"en"};
+  Model model;
+  OrvCivilDate today = OrvCivilDate::current();
+  std::mt19937_64 random;
+  std::string action;  // the last turn's, for failure messages
+
+  explicit Session(std::uint64_t seed) : random(seed) {
+    app.start();
+    model.departure = plus_days(today, 30);
+  }
+
+  std::uint64_t pick(std::uint64_t n) { return std::uniform_int_distribution<std::uint64_t>(0, n - 1)(random); }
+
+  // An event to the node with `id`, as its control sends it; false when the
+  // screen shows no such node.
+  bool send(std::string_view id, std::uint8_t kind, AnyValue payload = {}) {
+    const auto node = app.find(id);
+    if (!node) return false;
+    orv_core::shell::send_node_event(node->to_word(), NativeEvent{kind, std::move(payload)});
+    app.backend.fake().run_posted();
+    return true;
+  }
+
+  void select_row(std::uint64_t row) {
+    ASSERT_TRUE(send("nav_menu", event_kind::selected, AnyValue::of(static_cast<std::int64_t>(row))));
+    const AppRoute route = row == 0 ? AppRoute::discover()
+                           : row <= kCityCount ? AppRoute::city_page(row - 1)
+                           : row == kCityCount + 1 ? AppRoute::trip()
+                                                   : AppRoute::settings();
+    action = "row " + std::to_string(row);
+    // Opening goes through the route operations, which write the path even
+    // for the route on top.
+    model.open(route);
+  }
+
+  void deep_link() {
+    static constexpr std::array<const char*, 9> links{"discover", "trip", "settings", "city-0",  "city-27",
+                                                      "city-007", "city-28",  "City-1",   " trip"};
+    std::string link = pick(3) == 0 ? links[pick(links.size())] : app_route_path(AppRoute::city_page(pick(kCityCount)));
+    action = "link " + link;
+    orv_core::nav::open_url(link);
+    app.backend.fake().run_posted();
+    const std::optional<AppRoute> route = app_route_parse(link);
+    // A link names a destination by its path text, byte for byte
+    // ("city-007" names none); the link of the page shown opens nothing.
+    if (route && app_route_path(*route) == link && link != app_route_path(model.top())) model.open(*route);
+  }
+
+  // A tap on the world map as its view reports it: on a city's pin, which
+  // opens the city, or beside the pins, which opens nothing.
+  void tap_world_map() {
+    const WorldMap& world = app.state->world;
+    const std::uint64_t city = pick(kCityCount + 1);
+    const bool on_pin = city < kCityCount;
+    action = on_pin ? "tap on pin " + std::to_string(city) : std::string("tap beside the pins");
+    const orv_piece_map::MapTap tap{.marker = on_pin ? std::optional(world.world_marker_ids[city]) : std::nullopt,
+                                    .screen_x = 40, .screen_y = 60, .lon = 1, .lat = 2};
+    orv_reactive::batch([&] { world.state.tapped.set(tap); });
+    app.backend.fake().run_posted();
+    if (on_pin) model.open(AppRoute::city_page(city));
+  }
+
+  void save() {
+    if (model.top().kind != AppRoute::Kind::City) return;
+    const std::uint64_t city = model.top().city;
+    ASSERT_TRUE(send("save_trip", event_kind::click));
+    model.saved = Trip{.name = model.name, .destination = city, .departs_on = model.departure,
+                       .stay_nights = model.stay, .travellers = model.travellers, .interest_choice = model.interest,
+                       .ticket_choice = model.ticket, .is_round_trip = model.round_trip};
+    model.path.push_back(AppRoute::trip());
+    model.saved_view_locale = model.locale;
+  }
+
+  // One edit of the trip screen's form.
+  void edit() {
+    if (model.top().kind != AppRoute::Kind::City) return;
+    switch (pick(7)) {
+      case 0: {
+        static constexpr std::array<double, 10> reported{1, 2, 2.4, 2.5, 7, 13.6, 14, 40, kInfinity, kNaN};
+        const double value = reported[pick(reported.size())];
+        ASSERT_TRUE(send("stay_slider", pick(2) ? event_kind::value_changed : event_kind::value_committed,
+                         AnyValue::of(value)));
+        // Whole nights within the slider's range; a position of NaN moves nothing.
+        if (!std::isnan(value)) model.stay = std::clamp(std::round(value - 2) + 2, 2.0, 14.0);
+        break;
+      }
+      case 1: {
+        static constexpr std::array<double, 8> reported{0, 1, 3, 8, 9, 5, -kInfinity, kNaN};
+        const double value = reported[pick(reported.size())];
+        ASSERT_TRUE(send("travelers_stepper", event_kind::value_changed, AnyValue::of(value)));
+        if (!std::isnan(value)) model.travellers = std::clamp(value, 1.0, 8.0);
+        break;
+      }
+      case 2:
+      case 3: {
+        const auto index = static_cast<std::int64_t>(pick(5)) - 1;  // -1 and 3 are no option
+        const bool ticket = pick(2) == 0;
+        ASSERT_TRUE(send(ticket ? "ticket_picker" : "interest_picker", event_kind::selected, AnyValue::of(index)));
+        if (index >= 0 && index < 3) (ticket ? model.ticket : model.interest) = static_cast<std::uint64_t>(index);
+        break;
+      }
+      case 4: {
+        const bool on = pick(2) == 0;
+        ASSERT_TRUE(send("round_trip_toggle", event_kind::toggled, AnyValue::of(std::uint8_t{on})));
+        model.round_trip = on;
+        break;
+      }
+      case 5: {
+        static constexpr std::array<const char*, 7> names{"", "  ", "Spring", " Rome ", "Été à Kyoto", "\t", "a=b\\n"};
+        const std::string name = names[pick(names.size())];
+        ASSERT_TRUE(send("trip_name", event_kind::text_changed, AnyValue::of(name)));
+        model.name = name;
+        break;
+      }
+      case 6: {
+        if (pick(6) == 0) {
+          // No date: the departure stays.
+          static constexpr std::array<const char*, 4> unreadable{"2026-02-30", "", "tomorrow", "2026-1-5"};
+          ASSERT_TRUE(send("departure_date", event_kind::text_changed, AnyValue::of(std::string(unreadable[pick(4)]))));
+          break;
+        }
+        const std::int64_t offset = static_cast<std::int64_t>(pick(800)) - 100;
+        const OrvCivilDate chosen = plus_days(today, offset);
+        ASSERT_TRUE(send("departure_date", event_kind::text_changed, AnyValue::of(chosen.fmt())));
+        model.departure = offset < 0 ? today : chosen;  // nothing before the day the page was built
+        break;
+      }
+    }
+  }
+
+  void turn() {
+    action = "a form edit, a save, a button or a language";
+    switch (pick(14)) {
+      case 0:
+      case 1: {
+        // The rows around the cities as often as the cities together.
+        static constexpr std::array<std::uint64_t, 3> others{0, kCityCount + 1, kCityCount + 2};
+        select_row(pick(2) == 0 ? others[pick(others.size())] : 1 + pick(kCityCount));
+        break;
+      }
+      case 2: deep_link(); break;
+      case 3:
+      case 4:
+      case 5: edit(); break;
+      case 6: save(); break;
+      case 7:
+        if (model.top() == AppRoute::trip() && model.saved) {
+          ASSERT_TRUE(send("edit_trip", event_kind::click));
+          model.open(AppRoute::city_page(model.saved->destination));
+        }
+        break;
+      case 8:
+        if (model.top() == AppRoute::discover()) {
+          const bool trip = pick(2) == 0;
+          ASSERT_TRUE(send(trip ? "open_trip" : "open_settings", event_kind::click));
+          model.open(trip ? AppRoute::trip() : AppRoute::settings());
+        }
+        break;
+      case 9:
+        if (model.top() == AppRoute::discover() && pick(2) == 0) {
+          tap_world_map();
+        } else if (model.top() == AppRoute::discover()) {
+          const bool in = pick(2) == 0;
+          ASSERT_TRUE(send(in ? "map_zoom_in" : "map_zoom_out", event_kind::click));
+          model.zoom = std::clamp(model.zoom + (in ? 1.0 : -1.0), 0.0, 22.0);
+        }
+        break;
+      case 10:
+        if (model.top() == AppRoute::settings()) {
+          const std::uint64_t index = pick(kPickerLocales.size());
+          ASSERT_TRUE(send("language_picker", event_kind::selected, AnyValue::of(static_cast<std::int64_t>(index))));
+          model.locale = kPickerLocales[index];
+        }
+        break;
+      case 12:
+        if (model.top() == AppRoute::settings()) {
+          app.backend.fake().clear_calls();
+          ASSERT_TRUE(send("theme_toggle", event_kind::click));
+          model.dark = !model.dark;
+          EXPECT_EQ(app.backend.fake().calls_of("set_color_scheme"),
+                    std::vector<std::string>{model.dark ? "set_color_scheme(1)" : "set_color_scheme(0)"});
+          // The platform answers in the scheme asked for.
+          app.backend.fake().dark_mode = model.dark;
+          orv_reactive::batch([] { orv_core::settings::refresh_appearance(); });
+          app.backend.fake().run_posted();
+        }
+        break;
+      case 13: {
+        // The window's back button: it leads to Discover, the navigation's
+        // root, or (while the sidebar stays open) leaves the page as it is.
+        action = "back";
+        const std::vector<AppRoute> before = app.state->trip.navigation_path.get_untracked();
+        ASSERT_TRUE(send("city_sidebar", event_kind::back_requested, AnyValue::of(std::uint8_t{0})));
+        const std::vector<AppRoute> after = app.state->trip.navigation_path.get_untracked();
+        EXPECT_TRUE(after == before || after.empty()) << app_route_path(top_route(after));
+        model.path = after;
+        break;
+      }
+      case 11: {
+        // A language chosen elsewhere, as the system's or a script's.
+        const std::string locale = kPickerLocales[pick(kPickerLocales.size())];
+        orv_reactive::batch([&] { orv_localization::current_locale_signal().set(locale); });
+        app.backend.fake().run_posted();
+        model.locale = locale;
+        break;
+      }
+    }
+  }
+
+  void check(const std::string& when) {
+    SCOPED_TRACE(when + " after " + action);
+    const TripState& trip = app.state->trip;
+    ASSERT_EQ(trip.navigation_path.get_untracked(), model.path);
+    EXPECT_EQ(trip.form.departure.get_untracked(), model.departure);
+    EXPECT_EQ(trip.form.stay_nights.get_untracked(), model.stay);
+    EXPECT_EQ(trip.form.travellers.get_untracked(), model.travellers);
+    EXPECT_EQ(trip.form.interest.get_untracked(), model.interest);
+    EXPECT_EQ(trip.form.ticket_class.get_untracked(), model.ticket);
+    EXPECT_EQ(trip.form.trip_name.get_untracked(), model.name);
+    EXPECT_EQ(trip.form.round_trip.get_untracked(), model.round_trip);
+    EXPECT_EQ(trip.saved_trip.get_untracked(), model.saved);
+    EXPECT_EQ(orv_localization::current_locale_signal().get_untracked(), model.locale);
+    EXPECT_DOUBLE_EQ(app.state->world.state.zoom.get_untracked(), model.zoom);
+    EXPECT_EQ(orv_core::nav::current_route_path(), app_route_path(model.top()));
+
+    const AppRoute top = model.top();
+    switch (top.kind) {
+      case AppRoute::Kind::Discover: EXPECT_TRUE(app.find("home_screen")); break;
+      case AppRoute::Kind::Settings: {
+        // The picker on the language shown, the theme button naming the other scheme.
+        static constexpr std::array<const char*, 7> names{"lang_en", "lang_fr", "lang_de", "lang_ja",
+                                                          "lang_zh", "lang_ko", "lang_ar"};
+        const auto shown = std::ranges::find(kPickerLocales, model.locale);
+        ASSERT_NE(shown, kPickerLocales.end());
+        EXPECT_EQ(app.text("language_picker"), resolved(message(names[shown - kPickerLocales.begin()])));
+        EXPECT_EQ(app.text("theme_toggle"), resolved(message(model.dark ? "use_light" : "use_dark")));
+        break;
+      }
+      case AppRoute::Kind::City:
+        EXPECT_EQ(app.text("trip_title"), resolved(city_name_key(top.city)));
+        EXPECT_EQ(app.text("stay_length"), testing::plain(message("stay_length").arg_number("count", model.stay).resolve()));
+        check_form_controls();
+        break;
+      case AppRoute::Kind::Trip: check_saved_view(); break;
+    }
+  }
+
+  orv_core::tree::NodeValues values(std::string_view id) const {
+    const auto node = app.find(id);
+    EXPECT_TRUE(node) << id;
+    if (!node) return {};
+    return orv_core::shell::with_tree([&](orv_core::tree::NodeOps& tree) { return tree.node_values(*node); })
+        .value_or(orv_core::tree::NodeValues{});
+  }
+
+  // The controls show the form's values, whichever city's page they are on.
+  void check_form_controls() {
+    EXPECT_EQ(values("stay_slider").number, model.stay);
+    EXPECT_EQ(values("ticket_picker").index, static_cast<std::int64_t>(model.ticket));
+    EXPECT_EQ(values("interest_picker").index, static_cast<std::int64_t>(model.interest));
+    EXPECT_EQ(values("round_trip_toggle").state, model.round_trip ? 1 : 0);
+    EXPECT_EQ(values("trip_name").text, model.name);
+    EXPECT_EQ(values("travelers_stepper").text, std::to_string(static_cast<int>(model.travellers)));
+  }
+
+  std::pair<std::size_t, std::size_t> live() const {
+    const std::size_t nodes = orv_core::shell::with_tree(
+        [](orv_core::tree::NodeOps& ops) { return dynamic_cast<orv_core::tree::Tree&>(ops).node_count(); });
+    return {orv_reactive::Runtime::current().node_count(), nodes};
+  }
+
+  void check_saved_view() {
+    ASSERT_TRUE(app.find("saved_screen"));
+    if (!model.saved) {
+      EXPECT_FALSE(app.find("saved_city"));
+      return;
+    }
+    const Trip& saved = *model.saved;
+    EXPECT_EQ(app.text("saved_city"), resolved(city_name_key(saved.destination)));
+    if (blank(saved.name)) {
+      const std::string now = model.locale;
+      orv_reactive::batch([&] { orv_localization::current_locale_signal().set(model.saved_view_locale); });
+      const std::string hint = resolved(message("trip_name_hint"));
+      orv_reactive::batch([&] { orv_localization::current_locale_signal().set(now); });
+      app.backend.fake().run_posted();
+      EXPECT_EQ(app.text("saved_name"), hint);
+    } else {
+      EXPECT_EQ(app.text("saved_name"), saved.name);
+    }
+    EXPECT_EQ(app.text("saved_departure"),
+              testing::plain(message("departing_on").arg_text("date", saved.departs_on.fmt()).resolve()));
+    if (saved.is_round_trip) {
+      const OrvCivilDate back = plus_days(saved.departs_on, static_cast<std::int64_t>(saved.stay_nights));
+      EXPECT_EQ(app.text("saved_return"), testing::plain(message("return_on").arg_text("date", back.fmt()).resolve()));
+    } else {
+      EXPECT_FALSE(app.find("saved_return"));
+    }
+    EXPECT_EQ(app.text("saved_stay"),
+              testing::plain(message("stay_length").arg_number("count", saved.stay_nights).resolve()));
+    EXPECT_EQ(app.text("saved_travelers"),
+              testing::plain(message("traveler_count").arg_number("count", saved.travellers).resolve()));
+    EXPECT_EQ(app.text("saved_trip_type"), resolved(message(saved.is_round_trip ? "round_trip" : "one_way")));
+  }
+};
+
+TEST(TravelAppModel, RandomUseKeepsTheTripDataAndScreensAsTheModelSays) {
+  for (int seed = 0; seed < kSeeds; ++seed) {
+    SCOPED_TRACE(::testing::Message() << "seed " << seed);
+    testing::on_fresh_thread([seed] {
+      Session session(static_cast<std::uint64_t>(seed));
+      session.check("started");
+      // What lives while Discover is shown stays the same however many
+      // pages came and went: more would be left behind by pages gone.
+      std::optional<std::pair<std::size_t, std::size_t>> on_discover;
+      for (int turn = 0; turn < kTurns && !::testing::Test::HasFailure(); ++turn) {
+        session.turn();
+        session.check("turn " + std::to_string(turn));
+        if (turn == kTurns / 3 || turn == kTurns - 1) {
+          session.app.go({});
+          session.model.open(AppRoute::discover());
+          if (!on_discover) on_discover = session.live();
+          else EXPECT_EQ(session.live(), *on_discover) << "(reactive nodes, tree nodes)";
+        }
+      }
+    });
+    if (::testing::Test::HasFailure()) break;
+  }
+}
+
+}  // namespace
+}  // namespace orv_travel
