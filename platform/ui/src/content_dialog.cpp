@@ -1,5 +1,7 @@
 #include "orv/ui/content_dialog.hpp"
 
+#include <vector>
+
 #include "orv/ui/brush.hpp"
 #include "orv/ui/loop.hpp"
 #include "orv/ui/own_flyout.hpp"
@@ -10,6 +12,10 @@ namespace orv_ui {
 namespace {
 
 constexpr DialogResult kResults[3] = {DialogResult::primary, DialogResult::secondary, DialogResult::none};
+
+// The dialogs showing on this thread, so that one closing under another can
+// pass on where the focus goes back to.
+thread_local std::vector<std::weak_ptr<ContentDialog>> showing_dialogs;
 
 }  // namespace
 
@@ -99,6 +105,8 @@ bool ContentDialog::show(Element& host, std::function<void(DialogResult)> done) 
   overlay_->set(Prop::is_open, true);
   window->update_layout();
   return_focus_ = Weak<Element>(window->focused());
+  std::erase_if(showing_dialogs, [](const std::weak_ptr<ContentDialog>& d) { return d.expired(); });
+  showing_dialogs.push_back(weak_from_this());
   bool focused = false;
   for (const Ref<Element>& b : buttons_)
     if (b && (focused = window->focus(*b, FocusState::programmatic))) break;
@@ -132,6 +140,14 @@ void ContentDialog::finish(DialogResult result) {
   if (Element* parent = overlay_->parent()) parent->remove_child(*overlay_);
   // The control focused when the dialog opened has it back, as the user left it.
   if (Ref<Element> back = return_focus_.lock(); held && back) window->focus(*back, state);
+  // Closed under a dialog opened from it, it hands that one its own way
+  // back: the focus would otherwise return to a button that is gone.
+  std::erase_if(showing_dialogs, [this](const std::weak_ptr<ContentDialog>& d) {
+    const std::shared_ptr<ContentDialog> other = d.lock();
+    if (other && other.get() != this && within(other->return_focus_.lock().get(), overlay_.get()))
+      other->return_focus_ = return_focus_;
+    return !other || other.get() == this;
+  });
   return_focus_ = Weak<Element>();
   auto done = std::move(done_);
   if (!done) return;

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
 #include "orv/ui/content_dialog.hpp"
 #include "orv/ui/menu.hpp"
 #include "orv/ui/window_message.hpp"
@@ -486,6 +488,44 @@ TEST(ContentDialogs, HandTheFocusBackToTheControlThatHadIt) {
     f.settle();
     EXPECT_EQ(results, std::vector<DialogResult>{key == kKeyEnter ? DialogResult::primary : DialogResult::none});
     EXPECT_EQ(f.window->focused(), f.buttons[1].get());
+  }
+}
+
+// Dialogs shown over one another, one of them closed by its owner while
+// another has the focus: the focus still goes back along the chain, to the
+// dialog below the one the user closes, and from the last to the control
+// that had it before the first, so the keys keep reaching the dialog on top.
+TEST(ContentDialogs, StackedHandTheFocusBackPastOneClosedUnderneath) {
+  struct Case {
+    const char* name;
+    std::size_t hidden;        // closed by its owner, under the top one
+    std::size_t escapes;       // then Escape, as often
+    std::ptrdiff_t focus_on;   // the dialog whose first button has the focus, -1 the page's control
+    std::array<bool, 3> showing;
+  };
+  for (const Case& c : {Case{"middle, then the top", 1, 1, 0, {true, false, false}},
+                        Case{"bottom, then the top", 0, 1, 1, {false, true, false}},
+                        Case{"bottom, then both", 0, 2, -1, {false, false, false}},
+                        Case{"middle, then both", 1, 2, -1, {false, false, false}}}) {
+    SCOPED_TRACE(c.name);
+    ThreeButtons f;
+    std::vector<std::shared_ptr<ContentDialog>> dialogs;
+    for (const char* title : {"A", "B", "C"}) {
+      dialogs.push_back(ContentDialog::make({title, nullptr, "Yes", "", "No"}));
+      ASSERT_TRUE(dialogs.back()->show(*f.root, [](DialogResult) {}));
+      f.settle();
+    }
+    dialogs[c.hidden]->hide();
+    f.settle();
+    for (std::size_t i = 0; i < c.escapes; ++i) {
+      testing_support::press(f, kKeyEscape);
+      f.settle();
+    }
+    const Element* expected = c.focus_on < 0 ? f.buttons[1].get()
+                                             : dialogs[std::size_t(c.focus_on)]->button(DialogResult::primary);
+    EXPECT_EQ(f.window->focused(), expected);
+    for (std::size_t i = 0; i < dialogs.size(); ++i)
+      EXPECT_EQ(dialogs[i]->is_showing(), c.showing[i]) << "dialog " << i;
   }
 }
 
