@@ -503,7 +503,9 @@ void run_client_seed(std::uint64_t seed) {
         }
       }
       EXPECT_EQ(uploads[i], want_uploads);
-      if (!plan.dropped_at) EXPECT_EQ(hook_calls[plan.hops[0].url], expected[i].hook_calls);
+      if (!plan.dropped_at) {
+        EXPECT_EQ(hook_calls[plan.hops[0].url], expected[i].hook_calls);
+      }
       const auto& got = seen[plan.hops[0].url];
       ASSERT_EQ(got.size(), want.size());
       for (std::size_t k = 0; k < got.size(); ++k) {
