@@ -119,8 +119,11 @@ bool writable(const Element& box) { return box.is_enabled_in_tree() && !box.get_
 Driver* driver_of(const Element& box) { return box.window() ? &box.window()->loop().driver() : nullptr; }
 
 // What a paste puts in: all of it in a multi-line box, each line break a
-// carriage return as Enter types it, else its first line.
+// carriage return as Enter types it, else its first line. The text ends at
+// a NUL, as the desktop's clipboard text does: a box holding one would show
+// and report only what comes before it.
 std::string pasted_into(const Element& box, std::string text) {
+  if (const std::size_t nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
   if (box.kind() == Kind::text_box && box.get_bool(Prop::accepts_return)) {
     std::string breaks;
     for (std::size_t i = 0; i < text.size(); ++i)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "orv/ui/text_layout.hpp"
@@ -253,7 +254,8 @@ TEST_F(TextSelection, TextFromCodePutsTheCaretAfterIt) {
 
 // Ctrl+C copies the selection, Ctrl+X cuts it, Ctrl+V puts the clipboard
 // in its place (a single-line box takes the first line, bytes that are not
-// UTF-8 come in as replacement characters); Delete takes a selection whole.
+// UTF-8 come in as replacement characters, a text ends at a NUL as the
+// desktop's clipboard text does); Delete takes a selection whole.
 // A multi-line box's line breaks go out as "\n" and come back as it keeps
 // them. A read-only box copies but does not change; a password is never
 // copied.
@@ -263,27 +265,30 @@ TEST_F(TextSelection, ClipboardKeysCopyCutAndPasteTheSelection) {
     const char* what;
     std::int64_t from, to;
     std::uint32_t key, modifiers;
-    const char* clipboard_before;  // null: as it is
+    std::string_view clipboard_before;  // none: as it is
     const char* text_after;
     const char* clipboard_after;
     std::int64_t caret_after;  // -1: the selection stays
   };
   const Step steps[] = {
-      {"copy", 0, 5, kKeyC, kCtrl, nullptr, "hello world", "hello", -1},
-      {"cut", 5, 11, kKeyX, kCtrl, nullptr, "hello", " world", 5},
-      {"paste at the caret", 5, 5, kKeyV, kCtrl, nullptr, "hello world", " world", 11},
+      {"copy", 0, 5, kKeyC, kCtrl, {}, "hello world", "hello", -1},
+      {"cut", 5, 11, kKeyX, kCtrl, {}, "hello", " world", 5},
+      {"paste at the caret", 5, 5, kKeyV, kCtrl, {}, "hello world", " world", 11},
       {"paste over a selection", 0, 5, kKeyV, kCtrl, "hi", "hi world", "hi", 2},
-      {"copy of nothing keeps the clipboard", 3, 3, kKeyC, kCtrl, nullptr, "hi world", "hi", -1},
+      {"copy of nothing keeps the clipboard", 3, 3, kKeyC, kCtrl, {}, "hi world", "hi", -1},
       {"the first line", 8, 8, kKeyV, kCtrl, "!\r\nmore", "hi world!", nullptr, 9},
       {"not UTF-8", 0, 0, kKeyV, kCtrl, "\xFF", "\xEF\xBF\xBDhi world!", nullptr, 1},
       {"an empty clipboard", 0, 1, kKeyV, kCtrl, "", "\xEF\xBF\xBDhi world!", nullptr, -1},
-      {"delete a selection", 0, 3, kKeyDelete, 0, nullptr, " world!", nullptr, 0},
-      {"a plain C types", 0, 0, kKeyC, 0, nullptr, " world!", nullptr, -1},
+      {"the text before a NUL", 1, 1, kKeyV, kCtrl, std::string_view("?\0gone", 6), "\xEF\xBF\xBD?hi world!",
+       nullptr, 2},
+      {"a NUL first", 1, 1, kKeyV, kCtrl, std::string_view("\0gone", 5), "\xEF\xBF\xBD?hi world!", nullptr, -1},
+      {"delete a selection", 0, 4, kKeyDelete, 0, {}, " world!", nullptr, 0},
+      {"a plain C types", 0, 0, kKeyC, 0, {}, " world!", nullptr, -1},
   };
   field->set(Prop::text, std::string("hello world"));
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
-    if (step.clipboard_before) ui.driver->set_clipboard_text(step.clipboard_before);
+    if (step.clipboard_before.data()) ui.driver->set_clipboard_text(std::string(step.clipboard_before));
     field->select_text(std::size_t(step.from), std::size_t(step.to));
     key(step.key, step.modifiers);
     EXPECT_EQ(field->get_string(Prop::text), step.text_after);
@@ -306,6 +311,9 @@ TEST_F(TextSelection, ClipboardKeysCopyCutAndPasteTheSelection) {
   notes->select_text(0, 0);
   key(kKeyV, kCtrl);
   EXPECT_EQ(notes->get_string(Prop::text), "e\rtwo\rthreeone\rtwo\rthree") << "and come back as typed";
+  ui.driver->set_clipboard_text(std::string("\r\nend\0\r\ngone", 12));
+  key(kKeyV, kCtrl);
+  EXPECT_EQ(notes->get_string(Prop::text), "e\rtwo\rthree\rendone\rtwo\rthree") << "up to a NUL";
   notes->set(Prop::text, std::string("one\rtwo\rthree"));
   notes->set(Prop::is_read_only, true);
   notes->select_text(0, 3);
