@@ -124,7 +124,9 @@ class FlowLayout final : public NodeLayout {
     layout_flatten_children(cx, children, flat);
     if (flat.empty()) return;
     FlowRows rows = flow_rows(cx, s_.spacing, s_.grid, bounds.width, flat);
-    const double f = s_.alignment == 1 ? 0.5 : s_.alignment == 2 ? 1 : 0;
+    // Rows that wrap align no baselines: first-baseline alignment (3), as a
+    // row piece passes it on, places as centre.
+    const double f = s_.alignment == 1 || s_.alignment == 3 ? 0.5 : s_.alignment == 2 ? 1 : 0;
     // Rows that do not fit the height extend below the bounds.
     double y0 = 0;
     for (const FlowRow& row : rows.rows) {

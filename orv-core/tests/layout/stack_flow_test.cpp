@@ -273,8 +273,10 @@ TEST(StackFlowLayouts, PlaceRepeatsTheMeasureFromCache) {
   EXPECT_EQ(f.log(b).measures, 1);
 }
 
+// A wrapping row aligns no baselines: first-baseline alignment, which a row
+// piece passes on as given, places as centre.
 TEST(StackFlowLayouts, FlowRowAlignment) {
-  for (auto [alignment, y] : {std::pair{0, 0.0}, {1, 10.0}, {2, 20.0}}) {
+  for (auto [alignment, y] : {std::pair{0, 0.0}, {1, 10.0}, {2, 20.0}, {3, 10.0}}) {
     LayoutFixture f;
     NodeId flow = f.node(kDetached, flow_layout({0, 0, static_cast<std::uint8_t>(alignment), false}));
     f.probe(flow, {10, 30});

@@ -26,7 +26,7 @@ struct StackState {
 struct FlowState {
   double spacing = 0;      // within a row (between grid columns)
   double row_spacing = 0;  // between rows
-  std::uint8_t alignment = 0;  // within a row: 0 top, 1 centre, 2 bottom
+  std::uint8_t alignment = 0;  // within a row: 0 top, 1 centre, 2 bottom, 3 as centre
   bool grid = false;           // equal-width columns instead of wrapping rows
 };
 
