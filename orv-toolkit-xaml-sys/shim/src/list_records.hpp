@@ -50,6 +50,9 @@ struct WinuiListCell {
   std::unique_ptr<ElementHandle> handle;  // of the content canvas, for the life of the cell
   int32_t row = -1;
   uint64_t generation = 0;
+  // The backend has given this realisation its height: until then the
+  // cell stands at a guess, and the rows below it may still move.
+  bool measured = false;
   CellActions actions;
   orv_ui::Ref<orv_ui::Element> menu_flyout;  // the context menu last shown
 

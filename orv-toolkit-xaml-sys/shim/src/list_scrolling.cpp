@@ -82,6 +82,18 @@ bool in_place(const WinuiList& list, int32_t target, bool minimal) {
   return std::abs(wanted_offset(list, target, false) - r.offset()) <= kScrollTolerance;
 }
 
+// Whether a cell at or above `target` still waits for the height the
+// backend gives it in its next layout pass: once it has it, the rows below
+// move, so the target is not yet where it will stay. The backend measures
+// only cells with a width.
+bool heights_pending_above(const WinuiList& list, int32_t target) {
+  return std::ranges::any_of(list.cells, [&](const auto& cell) {
+    const orv_ui::Element& root = cell->root();
+    const double width = root.actual_size().width > 0 ? root.actual_size().width : root.get_double(Prop::width);
+    return cell->row >= 0 && cell->row <= target && !cell->measured && width > 0;
+  });
+}
+
 void stop_animated_reveal(WinuiList& list) { list.reveal_animating = false; }
 
 void attempt_reveal(const std::shared_ptr<WinuiList>& list);
@@ -93,7 +105,8 @@ void check_after_frame(const std::weak_ptr<WinuiList>& weak, int32_t row, int32_
   if (!list) return;
   list->reveal_check_pending = false;
   int32_t c = target_of(*list, row);
-  if (row == list->reveal_row && minimal == list->reveal_minimal && c == target && in_place(*list, target, minimal))
+  if (row == list->reveal_row && minimal == list->reveal_minimal && c == target && !heights_pending_above(*list, target) &&
+      in_place(*list, target, minimal))
     list->reveal_row = kNoReveal;
   if (list->reveal_row != kNoReveal) list->relayout();
 }

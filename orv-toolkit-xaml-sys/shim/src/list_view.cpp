@@ -144,6 +144,7 @@ Ref<Element> bind(const std::weak_ptr<WinuiList>& weak, std::size_t index) {
   if (!cell) cell = make_cell(list, header_kind);
   cell->row = row;
   ++cell->generation;
+  cell->measured = false;
   // A row realised before comes back at the height it was last shown at,
   // not the default: that would move every row below it until the backend
   // measures it again, and a reveal aimed below it would chase the rows.
@@ -286,6 +287,7 @@ void list_cell_set_height(ElementHandle* handle, ElementHandle* cell_handle, uin
   if (!cell || cell->generation != generation) return;
   // A size that is not a size changes nothing.
   if (!std::isfinite(width) || !std::isfinite(height) || width < 0 || height < 0) return;
+  cell->measured = true;
   cell->content->set(Prop::width, width);
   cell->content->set(Prop::height, height);
   if (cell->header_kind && list->header_rows.contains(cell->row)) list->header_height = height;
