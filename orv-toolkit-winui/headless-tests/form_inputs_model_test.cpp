@@ -465,8 +465,7 @@ class FormInputsModel {
 TEST(FormInputsModel, EachControlShowsItsSignalAndEachSignalIsWrittenOncePerChange) {
   const SliderRange ranges[] = {{0, 10, 2}, {1, 2, 0.3}, {0, 1, std::nullopt}};
   for (const SliderRange& range : ranges)
-    for (std::uint64_t seed = 1; seed <= model_seeds(20) && !::testing::Test::HasFailure(); ++seed)
-      std::thread([&] { FormInputsModel(seed, range).run(150); }).join();
+    for_each_model_seed(20, [&](std::uint64_t seed) { FormInputsModel(seed, range).run(150); });
 }
 
 // Effects of the application's that refuse or trim what the user did, made

@@ -660,9 +660,7 @@ class LayoutModel {
 };
 
 TEST(LayoutModel, RandomNestsKeepTheFramesTheRulesGive) {
-  for (std::uint64_t seed = 1; seed <= model_seeds(300) && !::testing::Test::HasFailure(); ++seed) {
-    std::thread([seed] { LayoutModel(seed).run(25); }).join();
-  }
+  for_each_model_seed(300, [&](std::uint64_t seed) { LayoutModel(seed).run(25); });
 }
 
 }  // namespace

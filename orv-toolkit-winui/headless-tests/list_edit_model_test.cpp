@@ -531,8 +531,7 @@ TEST(ListEditModel, SelectionsCursorAndUserEditsFollowTheModel) {
   for (const bool multi : {true, false})
     for (const bool sectioned : {false, true})
       for (const bool decorated : {false, true})
-        for (std::uint64_t seed = 1; seed <= model_seeds(8) && !::testing::Test::HasFailure(); ++seed)
-          std::thread([&] { ListEditModel(seed).run(150, multi, decorated, sectioned); }).join();
+        for_each_model_seed(8, [&](std::uint64_t seed) { ListEditModel(seed).run(150, multi, decorated, sectioned); });
 }
 
 }  // namespace

@@ -259,8 +259,7 @@ class ListPieceModel {
 TEST(ListPieceModel, EveryRealisedCellShowsTheModelsEntryAfterEachChange) {
   for (const bool sectioned : {false, true})
     for (const bool decorated : {false, true})
-      for (std::uint64_t seed = 1; seed <= model_seeds(20) && !::testing::Test::HasFailure(); ++seed)
-        std::thread([&] { ListPieceModel(seed).run(200, sectioned, decorated); }).join();
+      for_each_model_seed(20, [&](std::uint64_t seed) { ListPieceModel(seed).run(200, sectioned, decorated); });
 }
 
 }  // namespace

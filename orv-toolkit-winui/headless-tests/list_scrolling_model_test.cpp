@@ -299,8 +299,7 @@ TEST(ListScrolling, ARowRevealedWhereOneWentStaysInViewOnceTheRowsAroundAreMeasu
 }
 
 TEST(ListScrollingModel, RevealedRowsLandAndTheViewStaysFilledAfterEachTurn) {
-  for (std::uint64_t seed = 1; seed <= model_seeds(30) && !::testing::Test::HasFailure(); ++seed)
-    std::thread([&] { ListScrollingModel(seed).run(120); }).join();
+  for_each_model_seed(30, [&](std::uint64_t seed) { ListScrollingModel(seed).run(120); });
 }
 
 }  // namespace scrolling

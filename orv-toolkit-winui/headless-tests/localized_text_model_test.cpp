@@ -609,8 +609,7 @@ TEST(LocalizedTextModel, EveryPieceShowsTheModelsTextAfterEachLocaleArgumentAndC
   const orv::testing::TempFolder dir{"orv-l10n-model"};
   orv::testing::ScopedEnv env;
   env.set("ORV_PREFS_DIR", dir.path().string()).set("ORV_APP_ID", "l10n.model").unset("ORV_LOCALE");
-  for (std::uint64_t seed = 1; seed <= model_seeds(12) && !::testing::Test::HasFailure(); ++seed)
-    std::thread([&] { LocalizedTextModel(seed).run(120); }).join();
+  for_each_model_seed(12, [&](std::uint64_t seed) { LocalizedTextModel(seed).run(120); });
 }
 
 }  // namespace localized_model

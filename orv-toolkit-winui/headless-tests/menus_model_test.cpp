@@ -454,10 +454,7 @@ class MenusModel {
 };
 
 TEST(MenusModel, TheMenuBarAndAFieldsContextMenuShowTheModelAndRunTheChosenActionsAfterEachTurn) {
-  for (std::uint64_t seed = 1; seed <= model_seeds(60) && !::testing::Test::HasFailure(); ++seed) {
-    SCOPED_TRACE(fmt::format("seed {}", seed));
-    std::thread([&] { MenusModel(seed).run(120); }).join();
-  }
+  for_each_model_seed(60, [&](std::uint64_t seed) { MenusModel(seed).run(120); });
 }
 
 }  // namespace

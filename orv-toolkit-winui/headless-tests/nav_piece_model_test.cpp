@@ -375,8 +375,7 @@ class NavPieceModel {
 
 TEST(NavPieceModel, TheNavigationViewShowsTheModelsPageAndRowAfterEachChange) {
   for (const Variant variant : {Variant::Split, Variant::Stack, Variant::Tabs})
-    for (std::uint64_t seed = 1; seed <= model_seeds(30) && !::testing::Test::HasFailure(); ++seed)
-      std::thread([&] { NavPieceModel(seed, variant).run(120); }).join();
+    for_each_model_seed(30, [&](std::uint64_t seed) { NavPieceModel(seed, variant).run(120); });
 }
 
 }  // namespace

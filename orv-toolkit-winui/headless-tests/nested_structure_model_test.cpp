@@ -514,8 +514,7 @@ class NestedStructureModel {
 };
 
 TEST(NestedStructureModel, TheShimShowsTheModelsTreeAfterEachBatchOfChanges) {
-  for (std::uint64_t seed = 1; seed <= model_seeds(40) && !::testing::Test::HasFailure(); ++seed)
-    std::thread([&] { NestedStructureModel(seed).run(120); }).join();
+  for_each_model_seed(40, [&](std::uint64_t seed) { NestedStructureModel(seed).run(120); });
 }
 
 }  // namespace

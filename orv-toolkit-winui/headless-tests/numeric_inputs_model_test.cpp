@@ -404,8 +404,7 @@ class NumericInputsModel {
 };
 
 TEST(NumericInputsModel, EachControlShowsItsSignalAndEachSignalIsWrittenOncePerChange) {
-  for (std::uint64_t seed = 1; seed <= model_seeds(20) && !::testing::Test::HasFailure(); ++seed)
-    std::thread([&] { NumericInputsModel(seed).run(150); }).join();
+  for_each_model_seed(20, [&](std::uint64_t seed) { NumericInputsModel(seed).run(150); });
 }
 
 }  // namespace

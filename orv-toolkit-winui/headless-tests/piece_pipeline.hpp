@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "headless_fixture.hpp"
@@ -37,6 +38,17 @@ constexpr std::uint64_t model_seeds(std::uint64_t plain) {
 #else
   return plain;
 #endif
+}
+
+// Runs a model test once per seed, each seed on a thread of its own (a fresh
+// runtime, backend and window), until the first failure; failures name
+// their seed.
+template <typename Run>
+void for_each_model_seed(std::uint64_t plain, Run run) {
+  for (std::uint64_t seed = 1; seed <= model_seeds(plain) && !::testing::Test::HasFailure(); ++seed) {
+    SCOPED_TRACE(fmt::format("seed {}", seed));
+    std::thread([&] { run(seed); }).join();
+  }
 }
 
 class PiecePipeline {

@@ -316,8 +316,7 @@ TEST(PresentationModel, ACoverTakesTheClicksOverTheControlsItHides) {
 }
 
 TEST(PresentationModel, CoversAndDialogsFollowTheModelWhateverAnswersThem) {
-  for (std::uint64_t seed = 1; seed <= model_seeds(30) && !::testing::Test::HasFailure(); ++seed)
-    std::thread([&] { PresentationModel(seed).run(120); }).join();
+  for_each_model_seed(30, [&](std::uint64_t seed) { PresentationModel(seed).run(120); });
 }
 
 }  // namespace

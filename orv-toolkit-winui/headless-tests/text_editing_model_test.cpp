@@ -630,8 +630,7 @@ TEST(TextEditingModel, TheBoxTheSignalAndTheClipboardFollowEachEditAsTheModelSay
                               {"multi-line", false, std::nullopt, true},
                               {"turned secure and back", false, 5u, false, true}};
   for (const Variant& variant : variants)
-    for (std::uint64_t seed = 1; seed <= model_seeds(50) && !::testing::Test::HasFailure(); ++seed)
-      std::thread([&] { TextEditingModel(seed, variant).run(150); }).join();
+    for_each_model_seed(50, [&](std::uint64_t seed) { TextEditingModel(seed, variant).run(150); });
 }
 
 }  // namespace

@@ -548,10 +548,7 @@ class ToolbarPieceModel {
 };
 
 TEST(ToolbarPieceModel, EveryWindowsBarShowsTheModelsItemsAndRunsTheirActionsAfterEachTurn) {
-  for (std::uint64_t seed = 1; seed <= model_seeds(100) && !::testing::Test::HasFailure(); ++seed) {
-    SCOPED_TRACE(fmt::format("seed {}", seed));
-    std::thread([&] { ToolbarPieceModel(seed).run(150); }).join();
-  }
+  for_each_model_seed(100, [&](std::uint64_t seed) { ToolbarPieceModel(seed).run(150); });
 }
 
 }  // namespace

@@ -271,8 +271,7 @@ class TreePieceModel {
 
 TEST(TreePieceModel, TheTreeViewShowsTheModelsVisibleRowsAfterEachChange) {
   for (const bool bound : {false, true})
-    for (std::uint64_t seed = 1; seed <= model_seeds(30) && !::testing::Test::HasFailure(); ++seed)
-      std::thread([&] { TreePieceModel(seed).run(150, bound); }).join();
+    for_each_model_seed(30, [&](std::uint64_t seed) { TreePieceModel(seed).run(150, bound); });
 }
 
 }  // namespace
