@@ -178,26 +178,31 @@ TEST(NavPiece, ThePageAnUnknownKeyKeptIsSelectedAgainWhenItsRouteReturns) {
   }
 }
 
+// A destination titled in English or in French, as `language` says.
+NavDestination in_language(Signal<std::string> language, std::string en, std::string fr) {
+  NavDestination d;
+  d.title = sources::TextSource::computed([language, en, fr] { return language.get() == "fr" ? fr : en; });
+  return d;
+}
+
+// The titles the navigation sent for its shared header, in order.
+std::vector<std::string> header_titles(PieceHarness& h, NodeId nav) {
+  std::vector<std::string> out;
+  for (const auto& u : h.updates_of<tree::NavUpdate>(nav))
+    if (const auto* title = std::get_if<tree::NavUpdate::Title>(&u.change)) out.push_back(title->title);
+  return out;
+}
+
 TEST(NavPiece, TheShownPagesHeaderFollowsItsComputedTitleWhileThePageLives) {
   on_fresh_thread([] {
     PieceHarness h;
     auto path = Path::create({{TripRoute::City, 3}});
     auto language = Signal<std::string>::create("en");
-    const auto in_language = [language](std::string en, std::string fr) {
-      NavDestination d;
-      d.title = sources::TextSource::computed([language, en, fr] { return language.get() == "fr" ? fr : en; });
-      return d;
-    };
     const NodeId nav = h.build(NavPiece<TripRoute>("Travel", path)
-                                   .destination(TripRoute{}, in_language("Discover", "Découvrir"))
-                                   .destination({TripRoute::City, 3}, in_language("London", "Londres"))
+                                   .destination(TripRoute{}, in_language(language, "Discover", "Découvrir"))
+                                   .destination({TripRoute::City, 3}, in_language(language, "London", "Londres"))
                                    .screen([](const TripRoute&) -> AnyPiece { return leaves::LabelPiece("screen"); }));
-    const auto titles = [&] {
-      std::vector<std::string> out;
-      for (const auto& u : h.updates_of<tree::NavUpdate>(nav))
-        if (const auto* title = std::get_if<tree::NavUpdate::Title>(&u.change)) out.push_back(title->title);
-      return out;
-    };
+    const auto titles = [&] { return header_titles(h, nav); };
     EXPECT_EQ(h.props_of<tree::NavPageProps>(pages_of(h, nav).back()).title, "London");
     EXPECT_TRUE(titles().empty()) << "the page was shown with its title";
     PieceHarness::write(language, std::string("fr"));
@@ -214,26 +219,16 @@ TEST(NavPiece, AHiddenTabsTitleLeavesTheHeaderToTheShownTab) {
     h.backend->set_capability(orv_core::Cap::NavTabs, orv_core::Support::Supported);
     auto path = Path::create({});
     auto language = Signal<std::string>::create("en");
-    const auto in_language = [language](std::string en, std::string fr) {
-      NavDestination d;
-      d.title = sources::TextSource::computed([language, en, fr] { return language.get() == "fr" ? fr : en; });
-      return d;
-    };
     NavPiece<TripRoute> piece("Travel", path);
     const NodeId nav = h.build(std::move(piece)
                                    .mode(NavMode::Tabs)
-                                   .destination(TripRoute{}, in_language("Discover", "Découvrir"))
-                                   .destination({TripRoute::City, 3}, in_language("London", "Londres"))
+                                   .destination(TripRoute{}, in_language(language, "Discover", "Découvrir"))
+                                   .destination({TripRoute::City, 3}, in_language(language, "London", "Londres"))
                                    .screen([](const TripRoute&) -> AnyPiece { return leaves::LabelPiece("screen"); }));
     ASSERT_EQ(h.props_of<tree::NavProps>(nav).mode, std::uint8_t(NavMode::Tabs));
     PieceHarness::write(path, std::vector<TripRoute>{{TripRoute::City, 3}});
     ASSERT_EQ(pages_of(h, nav).size(), 3u) << "the sidebar and both tabs";
-    const auto titles = [&] {
-      std::vector<std::string> out;
-      for (const auto& u : h.updates_of<tree::NavUpdate>(nav))
-        if (const auto* title = std::get_if<tree::NavUpdate::Title>(&u.change)) out.push_back(title->title);
-      return out;
-    };
+    const auto titles = [&] { return header_titles(h, nav); };
     const std::vector<std::string> before = titles();
     PieceHarness::write(language, std::string("fr"));
     std::vector<std::string> sent = titles();
@@ -253,23 +248,13 @@ TEST(NavPiece, AHeaderATabsTitleNamedGoesOnNamingTheTabShown) {
     h.backend->set_capability(orv_core::Cap::NavTabs, orv_core::Support::Supported);
     auto path = Path::create({});
     auto language = Signal<std::string>::create("en");
-    const auto in_language = [language](std::string en, std::string fr) {
-      NavDestination d;
-      d.title = sources::TextSource::computed([language, en, fr] { return language.get() == "fr" ? fr : en; });
-      return d;
-    };
     const NodeId nav = h.build(NavPiece<TripRoute>("Travel", path)
                                    .mode(NavMode::Tabs)
-                                   .destination(TripRoute{}, in_language("Discover", "Découvrir"))
+                                   .destination(TripRoute{}, in_language(language, "Discover", "Découvrir"))
                                    .destination({TripRoute::City, 3}, titled("London"))
                                    .destination({TripRoute::Trip}, titled("Trip"))
                                    .screen([](const TripRoute&) -> AnyPiece { return leaves::LabelPiece("screen"); }));
-    const auto titles = [&] {
-      std::vector<std::string> out;
-      for (const auto& u : h.updates_of<tree::NavUpdate>(nav))
-        if (const auto* title = std::get_if<tree::NavUpdate::Title>(&u.change)) out.push_back(title->title);
-      return out;
-    };
+    const auto titles = [&] { return header_titles(h, nav); };
     PieceHarness::write(path, std::vector<TripRoute>{{TripRoute::City, 3}});
     EXPECT_TRUE(titles().empty()) << "no tab has named the shared header yet";
     PieceHarness::write(path, std::vector<TripRoute>{});
