@@ -132,9 +132,8 @@ void LayoutPass::place_node(tree::Tree& tree, NodeId id, Rect rect, double origi
   const LayoutHooks& hooks = layout_hooks();
 
   // Covers and roots are sized by their host.
-  const bool framed_here = native && !as_root && n->kind != "orv.cover";
-  const bool send_frame = framed_here && frame_changed(n->frame, frame);
-  if (send_frame) {
+  if (native && !as_root && n->kind != "orv.cover" && frame_changed(n->sent_frame, frame)) {
+    n->sent_frame = frame;
     const NativeHandle view = *n->native_view;
     const Animation animation = tree.effective_animation(id);
     tree.backend().set_view_frame(view, frame, animation);
@@ -153,10 +152,7 @@ void LayoutPass::place_node(tree::Tree& tree, NodeId id, Rect rect, double origi
     const bool has_empty_view = hooks.list_has_empty_view && hooks.list_has_empty_view(tree, id);
     relayout_rows = list_rows_need_layout(n->frame, frame, has_empty_view);
   }
-  // A view placed here keeps the frame last sent to it: a move too small to
-  // send is measured from there, so that many small moves, as in a slow
-  // resize, cannot add up to a view left far from its place.
-  if (!framed_here || send_frame) n->frame = frame;
+  n->frame = frame;
   n->needs_layout = 0;
   if (relayout_rows && hooks.list_bound_cells) {
     for (std::uint64_t cell : hooks.list_bound_cells(tree, id)) tree.list_layout_row(id, cell);

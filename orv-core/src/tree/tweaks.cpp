@@ -56,6 +56,7 @@ void Tree::set_secure(NodeId id, TextEntryOptions options) {
   if (TreeNode* live = node(id)) {
     // The new control has never been placed.
     live->frame.reset();
+    live->sent_frame.reset();
     invalidate_layout(id);
   }
 }

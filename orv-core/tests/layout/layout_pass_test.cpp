@@ -101,7 +101,7 @@ TEST(LayoutPass, EdgeCaseNumbers) {
          return double(BoundaryChain(f).count(f, &tree::TreeNode::needs_measure));
        }},
       {"moved by 0.2: frames sent", 1, [](LayoutFixture& f) { return frames_after_move(f, 0.2); }},
-      {"moved by 0.2: the frame sent is kept", 0, [](LayoutFixture& f) {
+      {"moved by 0.2: the new frame is stored", 0.2, [](LayoutFixture& f) {
          frames_after_move(f, 0.2);
          return f.frame(f.tree->node(f.root)->children.back()).x;
        }},
@@ -109,11 +109,6 @@ TEST(LayoutPass, EdgeCaseNumbers) {
          NodeId leaf = f.probe(f.root, {50, 20}, {}, std::nullopt, true);
          for (int i = 0; i <= 8; ++i) LayoutPass::place_node(*f.tree, leaf, {0, 0, 50 + 0.2 * i, 20}, 0, 0, false);
          return double(f.frames_sent());
-       }},
-      {"... the last width sent", 51.6, [](LayoutFixture& f) {
-         NodeId leaf = f.probe(f.root, {50, 20}, {}, std::nullopt, true);
-         for (int i = 0; i <= 8; ++i) LayoutPass::place_node(*f.tree, leaf, {0, 0, 50 + 0.2 * i, 20}, 0, 0, false);
-         return f.frame(leaf).width;
        }},
       {"moved by 0.3: frames sent", 2, [](LayoutFixture& f) { return frames_after_move(f, 0.3); }},
       {"moved by NaN: frames sent", 2, [](LayoutFixture& f) { return frames_after_move(f, NAN); }},

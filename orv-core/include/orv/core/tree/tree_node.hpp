@@ -35,6 +35,9 @@ struct BaselineCache {
 struct TreeNode {
   std::optional<NativeHandle> native_view;
   std::optional<layout::Rect> frame;
+  // The frame its native view was last given; small moves are measured
+  // from it, so that they cannot add up unsent.
+  std::optional<layout::Rect> sent_frame;
   std::optional<layout::Size> content_size;
   BaselineCache baseline_cache;
   std::optional<orv_spec::Animation> animation;
