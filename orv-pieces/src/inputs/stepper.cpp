@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -23,6 +24,7 @@
 #include "orv/pieces/node_building.hpp"
 #include "orv/pieces/piece_builder.hpp"
 #include "orv/pieces/runtime_access.hpp"
+#include "orv/reactive/effect.hpp"
 #include "orv/reactive/scope.hpp"
 #include "orv/spec/key_input.hpp"
 
@@ -164,6 +166,14 @@ struct StepperValueField {
       if (entry && spec.read_text(*entry)) return;
       const std::string text = orv_reactive::untrack([&] { return stepper_value_text(spec); });
       send_input_update(node, AnyValue::of(tree::TextFieldUpdate{tree::TextFieldUpdate::SetText{text, false}}));
+    });
+    // A new text for the value (the application wrote, a commit or a step
+    // landed) replaces on screen what was typed, as the field drops its
+    // entry then: the next arrow steps from what shows.
+    orv_reactive::Effect::create([spec = spec, typed, shown = std::optional<std::string>()]() mutable {
+      std::string text = stepper_value_text(spec);
+      if (shown && *shown != text) typed->reset();
+      shown = std::move(text);
     });
     *slot = node;
     return node;

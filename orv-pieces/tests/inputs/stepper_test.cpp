@@ -389,6 +389,27 @@ TEST(Stepper, AnEntryLeftByAnArrowAtTheBoundGoesAtTheCommit) {
   }
 }
 
+// Text typed and then replaced on screen by the application's own write is
+// gone: an arrow steps from the value shown, as the field commits nothing.
+TEST(Stepper, AnArrowAfterTheApplicationReplacedWhatWasTypedStepsFromWhatIsShown) {
+  for (const double written : {7.0, 3.0}) {
+    SCOPED_TRACE(written);
+    on_fresh_thread([written] {
+      PieceHarness h;
+      auto value = Signal<double>::create(1);
+      StepperPiece piece = one_to_nine(value, StepperPiece::Composed);
+      piece.step = 2;
+      const NodeId field = shell::tree_identity_target(h.build(std::move(piece)));
+      PieceHarness::send(field, event_kind::text_changed, tree::AnyValue::of(std::string("8")));
+      PieceHarness::write(value, written);
+      tree::KeyEvent down;
+      down.key = static_cast<std::uint64_t>(orv_spec::KeyCode::ArrowDown);
+      PieceHarness::send(field, event_kind::key, tree::AnyValue::of(down));
+      EXPECT_EQ(value.get_untracked(), written - 2) << "not from the 8 no longer shown";
+    });
+  }
+}
+
 TEST(Stepper, CrossedBoundsStopAtTheFirstBuild) {
   EXPECT_DEATH(on_fresh_thread([] {
                  PieceHarness h;
