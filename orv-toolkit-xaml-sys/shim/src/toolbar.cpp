@@ -163,6 +163,14 @@ void show_item_menu(Element& flyout, Element& button, const std::weak_ptr<orv_ui
   }
 }
 
+// The "…" menu shows an item's label too: its entry, in either container,
+// follows the item's.
+void relabel_overflow_entry(orv_ui::CommandBar& bar, const Element& element, const std::string& label) {
+  for (int c : {1, 2})
+    for (orv_ui::Command& command : bar.commands(c))
+      if (command.element.get() == &element) command.label = label;
+}
+
 void group_menu_select(MenuGroup& group, int32_t index) {
   if (index < 0 || std::size_t(index) >= group.options.size()) return;
   auto rows = orv_ui::menu_rows(*group.flyout);
@@ -170,10 +178,7 @@ void group_menu_select(MenuGroup& group, int32_t index) {
     if (rows[i].element) rows[i].element->set(Prop::is_checked, int32_t(i) == index);
   const toolbar_model::Segment& option = group.options[std::size_t(index)];
   if (Element* label = label_of(*group.button)) label->set(Prop::text, option.label);
-  // The "…" menu, where the button sits, shows the same label.
-  if (std::shared_ptr<orv_ui::CommandBar> bar = group.bar.lock())
-    for (orv_ui::Command& command : bar->commands(2))
-      if (command.element == group.button) command.label = option.label;
+  if (std::shared_ptr<orv_ui::CommandBar> bar = group.bar.lock()) relabel_overflow_entry(*bar, *group.button, option.label);
   set_icon(*group.button, icon_from_spec(option.glyph.c_str(), option.image.c_str(), ""));
   set_automation_name(group.button.get(), option.label);
 }
@@ -493,12 +498,8 @@ void toolbar_set_label(void* window, const char* id, const char* label, const ch
   Element* e = toolbar_item(window, id);
   if (!e) return;
   std::string text = label ? label : "";
-  // The overflow menu shows the same label.
   const auto relabel_command = [&] {
-    if (ToolbarState* state = state_of(window))
-      for (int c : {1, 2})
-        for (orv_ui::Command& command : state->bar->commands(c))
-          if (command.element.get() == e) command.label = text;
+    if (ToolbarState* state = state_of(window)) relabel_overflow_entry(*state->bar, *e, text);
   };
   if (e->kind() == Kind::text_block) {
     if (e->get_string(Prop::text) != text) e->set(Prop::text, text);
