@@ -43,6 +43,9 @@ std::optional<StepOutcome> skip_if_absent(bool if_present, std::string_view id) 
 }
 
 std::expected<orv_core::tree::NodeValues, StepOutcome> read_element_state(std::string_view id) {
+  // The record mirrors what the pieces last pushed: writes the application
+  // made before this step reach it only when their effects have run.
+  cases::drain();
   const std::expected<NodeId, StepOutcome> node = tree_access::resolve_element(id);
   if (!node) return std::unexpected(node.error());
   std::optional<orv_core::tree::NodeValues> values =

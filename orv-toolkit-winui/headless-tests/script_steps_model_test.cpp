@@ -1,0 +1,383 @@
+// Automation steps run by the step executor against a live form over the
+// real shim, kept in step with a plain model while the application changes
+// the form between steps: buttons appear and go, turn on and off and change
+// their element identifiers; the inputs' signals are written and the inputs
+// turned off and on. A script taps, types, sets values, toggles, selects
+// and asserts, on identifiers that are there and on ones that are gone.
+// After every step its answer (success, or the exact failure text and
+// whether it may be retried) is the model's, and so is the form it leaves:
+// the clicks each button took and the value each signal holds.
+
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <array>
+#include <cmath>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "orv/json/value.hpp"
+#include "orv/pieces/containers/show.hpp"
+#include "orv/pieces/containers/stacks.hpp"
+#include "orv/pieces/inputs/picker.hpp"
+#include "orv/pieces/inputs/slider.hpp"
+#include "orv/pieces/inputs/text_field.hpp"
+#include "orv/pieces/inputs/toggle.hpp"
+#include "orv/pieces/leaves/button.hpp"
+#include "orv/pieces/leaves/label.hpp"
+#include "orv/pieces/piece_builder.hpp"
+#include "orv/reactive/poster.hpp"
+#include "orv/reactive/signal.hpp"
+#include "orv/script/step_executor.hpp"
+#include "piece_pipeline.hpp"
+
+namespace orv_toolkit_winui::headless {
+namespace {
+
+namespace inputs = orv_pieces::inputs;
+namespace steps = orv_script_protocol::steps;
+using orv_pieces::AnyPiece;
+using orv_pieces::dress;
+using orv_pieces::containers::ShowPiece;
+using orv_pieces::leaves::ButtonPiece;
+using orv_pieces::leaves::LabelPiece;
+using orv_pieces::sources::FlagSource;
+using orv_pieces::sources::TextSource;
+using orv_reactive::Signal;
+
+const std::vector<std::string> kCities{"Lisbon", "Porto", "Faro"};
+constexpr std::size_t kButtons = 3;
+
+// "ok", or "failed <error>", then " (retryable)" when it may be retried.
+std::string shown(const orv_script_protocol::Response& answer) {
+  std::string text = answer.ok ? "ok" : "failed";
+  if (answer.error) text += " " + *answer.error;
+  if (answer.retryable) text += " (retryable)";
+  return text;
+}
+std::string failed(const std::string& error, bool retryable) {
+  return "failed " + error + (retryable ? " (retryable)" : "");
+}
+std::string quoted(const std::string& id) { return "\"" + id + "\""; }
+
+struct ButtonState {
+  bool present = true, enabled = true, renamed = false;
+  int clicks = 0;
+  std::string id(std::size_t i) const { return renamed ? fmt::format("go{}-moved", i) : fmt::format("go{}", i); }
+};
+
+struct Model {
+  std::array<ButtonState, kButtons> buttons;
+  std::string name = "Ana";
+  bool on = false;
+  double level = 0;
+  std::string city = "Porto";
+  bool inputs_enabled = true;
+};
+
+class ScriptStepsModel {
+ public:
+  explicit ScriptStepsModel(std::uint64_t seed) : random_(seed) {}
+
+  void run(int turns) {
+    PiecePipeline pipeline;
+    pipeline_ = &pipeline;
+    for (auto& b : present_) b = Signal<bool>::create(true);
+    for (auto& b : enabled_) b = Signal<bool>::create(true);
+    for (auto& b : renamed_) b = Signal<bool>::create(false);
+    for (auto& c : clicks_) c = Signal<int>::create(0);
+    name_ = Signal<std::string>::create("Ana");
+    on_ = Signal<bool>::create(false);
+    level_ = Signal<double>::create(0);
+    city_ = Signal<std::string>::create("Porto");
+    inputs_enabled_ = Signal<bool>::create(true);
+
+    orv_pieces::containers::Children items;
+    for (std::size_t i = 0; i < kButtons; ++i) {
+      items.push_back(AnyPiece(ShowPiece::when([p = present_[i]] { return p.get(); }, [this, i] {
+        const FlagSource enabled = FlagSource::computed([e = enabled_[i]] { return std::uint8_t(e.get()); });
+        ButtonPiece button = ButtonPiece(TextSource(fmt::format("Go {}", i)))
+                                 .enabled_when(enabled)
+                                 .on_click([c = clicks_[i]] { c.set(c.get_untracked() + 1); });
+        return AnyPiece(dress(std::move(button)).reactive_id({[r = renamed_[i], i] {
+          return ButtonState{.renamed = r.get()}.id(i);
+        }}));
+      })));
+    }
+    const auto status = [this] {
+      return fmt::format("{} {} {}", clicks_[0].get(), clicks_[1].get(), clicks_[2].get());
+    };
+    items.push_back(AnyPiece(dress(LabelPiece(TextSource::computed(status))).id("status")));
+    const FlagSource inputs_on = FlagSource::computed([e = inputs_enabled_] { return std::uint8_t(e.get()); });
+    inputs::TextFieldPiece name(name_);
+    name.enabled = inputs_on;
+    items.push_back(AnyPiece(dress(std::move(name)).id("name")));
+    inputs::TogglePiece on{on_};
+    on.enabled = inputs_on;
+    items.push_back(AnyPiece(dress(std::move(on)).id("on")));
+    inputs::SliderPiece level{level_, 0, 10, std::nullopt};
+    level.enabled = inputs_on;
+    items.push_back(AnyPiece(dress(std::move(level)).id("level")));
+    std::vector<inputs::PickerOption<std::string>> options;
+    for (const std::string& city : kCities) options.push_back({city, TextSource(city)});
+    inputs::PickerPiece<std::string> city(std::move(options), city_);
+    city.enabled = inputs_on;
+    items.push_back(AnyPiece(dress(std::move(city)).id("city")));
+    orv_pieces::containers::StackPiece form;
+    form.spacing = 4;
+    form.items = std::move(items);
+    pipeline.build(std::move(form));
+    pipeline.pass_time();
+    pipeline.run_turns(turns, [this] { turn(); }, [this](const std::string& when) { check(when); });
+  }
+
+ private:
+  std::size_t pick(std::size_t n) { return std::size_t(random_() % n); }
+  void note(const std::string& what) {
+    done_ += what + "; ";
+    // The latest turns tell what went wrong.
+    if (done_.size() > 1500) done_.erase(0, done_.size() - 1200);
+  }
+
+  // One of the identifiers a script might name: a button's present one, its
+  // other one, or one nothing ever carried.
+  std::string some_button_id() {
+    const std::size_t i = pick(kButtons);
+    switch (pick(4)) {
+      case 0: return fmt::format("go{}-moved", i);
+      case 1: return "gone";
+      default: return model_.buttons[i].id(i);
+    }
+  }
+  // The button a model identifier names now, if any.
+  ButtonState* button_named(const std::string& id) {
+    for (std::size_t i = 0; i < kButtons; ++i)
+      if (model_.buttons[i].present && model_.buttons[i].id(i) == id) return &model_.buttons[i];
+    return nullptr;
+  }
+
+  std::string run_step(const orv_script_protocol::Step& step) {
+    return shown(orv_script::run_step_on_ui_thread(step, ++sequence_));
+  }
+  // Right after the application's change, the native side may not show it
+  // yet: a retryable failure is tried again once things settle, as the
+  // step runner does.
+  void expect_answer(const std::string& what, const orv_script_protocol::Step& step, const std::string& expected) {
+    std::string answer = run_step(step);
+    if (answer != expected && fresh_ && answer.ends_with("(retryable)")) {
+      note(what + " -> " + answer + ", again");
+      pipeline_->settle();
+      answer = run_step(step);
+    }
+    note(what + " -> " + answer);
+    EXPECT_EQ(answer, expected) << what << "\nafter: " << done_;
+  }
+
+  void app_change() {
+    const std::size_t i = pick(kButtons);
+    switch (pick(8)) {
+      case 0:
+        model_.buttons[i].present = !model_.buttons[i].present;
+        present_[i].set(model_.buttons[i].present);
+        note(fmt::format("app: button {} present {}", i, model_.buttons[i].present));
+        break;
+      case 1:
+        model_.buttons[i].enabled = !model_.buttons[i].enabled;
+        enabled_[i].set(model_.buttons[i].enabled);
+        note(fmt::format("app: button {} enabled {}", i, model_.buttons[i].enabled));
+        break;
+      case 2:
+        model_.buttons[i].renamed = !model_.buttons[i].renamed;
+        renamed_[i].set(model_.buttons[i].renamed);
+        note(fmt::format("app: button {} renamed {}", i, model_.buttons[i].renamed));
+        break;
+      case 3:
+        model_.name = fmt::format("app{}", pick(5));
+        name_.set(model_.name);
+        note("app: name " + model_.name);
+        break;
+      case 4:
+        model_.on = !model_.on;
+        on_.set(model_.on);
+        note(fmt::format("app: on {}", model_.on));
+        break;
+      case 5:
+        model_.level = double(pick(11));
+        level_.set(model_.level);
+        note(fmt::format("app: level {}", model_.level));
+        break;
+      case 6:
+        model_.city = kCities[pick(kCities.size())];
+        city_.set(model_.city);
+        note("app: city " + model_.city);
+        break;
+      default:
+        model_.inputs_enabled = !model_.inputs_enabled;
+        inputs_enabled_.set(model_.inputs_enabled);
+        note(fmt::format("app: inputs enabled {}", model_.inputs_enabled));
+        break;
+    }
+  }
+
+  // An assertion reads the tree as it is at that moment: until the
+  // application's write has been flushed the old form is still there, and
+  // an assertion about it passes. What one waits for is the flushed form.
+  void settle_for_assertion() {
+    if (fresh_) orv_reactive::Runtime::current().drain();
+  }
+
+  void script_step() {
+    const std::string ok = "ok";
+    switch (pick(9)) {
+      case 0: {
+        const std::string id = some_button_id();
+        ButtonState* b = button_named(id);
+        std::string expected = ok;
+        if (!b) expected = failed("no element " + quoted(id), true);
+        else if (!b->enabled) expected = failed(quoted(id) + " is disabled", true);
+        else ++b->clicks;
+        expect_answer("tap " + id, steps::Tap{.id = id}, expected);
+        break;
+      }
+      case 1: {
+        const std::string id = some_button_id();
+        ButtonState* b = button_named(id);
+        const bool if_present = pick(2) == 0;
+        std::string expected = ok;
+        if (!b) expected = if_present ? ok : failed("no element " + quoted(id), true);
+        else if (!b->enabled) expected = failed(quoted(id) + " is disabled", true);
+        else b->clicks += 2;
+        expect_answer(fmt::format("tap {} twice if_present {}", id, if_present),
+                      steps::Tap{.id = id, .if_present = if_present, .repeat = 2}, expected);
+        break;
+      }
+      case 2: {
+        const std::string text = fmt::format("t{}", pick(100));
+        model_.name = text;  // no step but a tap checks that its element is enabled
+        expect_answer("input name " + text, steps::Input{.id = "name", .text = text}, ok);
+        break;
+      }
+      case 3: {
+        const double v = double(pick(11));
+        model_.level = v;
+        expect_answer(fmt::format("set_value level {}", v), steps::SetValue{.id = "level", .value = v},
+                      ok);
+        break;
+      }
+      case 4: {
+        model_.on = !model_.on;
+        expect_answer("toggle on", steps::Toggle{.id = "on"}, ok);
+        break;
+      }
+      case 5: {
+        const std::int64_t index = std::int64_t(pick(5)) - 1;
+        std::string expected = ok;
+        if (index < 0 || index >= std::int64_t(kCities.size()))
+          expected = failed(fmt::format("select \"city\": index {} is out of range for 3 options", index), false);
+        else
+          model_.city = kCities[std::size_t(index)];
+        expect_answer(fmt::format("select city {}", index), steps::Select{.id = "city", .index = index},
+                      expected);
+        break;
+      }
+      case 6: {
+        settle_for_assertion();
+        const std::string id = some_button_id();
+        const bool there = button_named(id) != nullptr;
+        expect_answer("assert_visible " + id, steps::AssertVisible{.id = id},
+                      there ? ok : failed("no element " + quoted(id), true));
+        expect_answer("assert_missing " + id, steps::AssertMissing{.id = id},
+                      there ? failed("element " + quoted(id) + " is present", true) : ok);
+        break;
+      }
+      case 7: {
+        settle_for_assertion();
+        const std::string actual = status();
+        const std::string expected_text = pick(2) ? actual : "0 0 9";
+        expect_answer("assert_text status " + expected_text,
+                      steps::AssertText{.id = "status", .text = expected_text},
+                      expected_text == actual
+                          ? ok
+                          : failed(fmt::format("\"status\": expected \"{}\", found \"{}\"", expected_text, actual),
+                                   true));
+        break;
+      }
+      default: {
+        settle_for_assertion();
+        expect_answer("assert_value name", steps::AssertValue{.id = "name", .value = orv_json::Value(model_.name)},
+                      ok);
+        expect_answer("assert_value on", steps::AssertValue{.id = "on", .value = orv_json::Value(model_.on)}, ok);
+        expect_answer("assert_value level",
+                      steps::AssertValue{.id = "level", .value = orv_json::Value(model_.level)}, ok);
+        break;
+      }
+    }
+  }
+
+  // The application's change is a task of the UI loop, and the step runs
+  // after it as the next one; now and then back to back, with no layout
+  // pass or backend event between them.
+  void turn() {
+    fresh_ = false;
+    if (pick(3) == 0) {
+      orv_reactive::post_to_main([this] { app_change(); });
+      shim::loop().advance(std::chrono::milliseconds(0));
+      fresh_ = pick(2) == 0;
+      if (!fresh_) pipeline_->settle();
+    }
+    script_step();
+  }
+
+  std::string status() const {
+    return fmt::format("{} {} {}", model_.buttons[0].clicks, model_.buttons[1].clicks, model_.buttons[2].clicks);
+  }
+
+  void check(const std::string& when) {
+    SCOPED_TRACE(when);
+    for (std::size_t i = 0; i < kButtons; ++i)
+      EXPECT_EQ(clicks_[i].get_untracked(), model_.buttons[i].clicks) << "button " << i << "\nafter: " << done_;
+    EXPECT_EQ(name_.get_untracked(), model_.name) << done_;
+    EXPECT_EQ(on_.get_untracked(), model_.on) << done_;
+    EXPECT_EQ(level_.get_untracked(), model_.level) << done_;
+    EXPECT_EQ(city_.get_untracked(), model_.city) << done_;
+  }
+
+  std::mt19937_64 random_;
+  PiecePipeline* pipeline_ = nullptr;
+  std::uint32_t sequence_ = 0;
+  bool fresh_ = false;  // the application changed the form with no settling since
+  Model model_;
+  std::string done_;
+  std::array<Signal<bool>, kButtons> present_, enabled_, renamed_;
+  std::array<Signal<int>, kButtons> clicks_;
+  Signal<std::string> name_;
+  Signal<bool> on_;
+  Signal<double> level_;
+  Signal<std::string> city_;
+  Signal<bool> inputs_enabled_;
+};
+
+// The application's write and the step come one after the other, before
+// the runtime flushed the write: the step acts on the state the application
+// left, not on what the control showed before.
+TEST(ScriptStepsModel, AToggleRightAfterTheApplicationsWriteActsOnThatWrite) {
+  std::thread([] {
+    PiecePipeline pipeline;
+    const auto on = Signal<bool>::create(false);
+    pipeline.build(dress(inputs::TogglePiece{on}).id("on"));
+    on.set(true);
+    EXPECT_EQ(shown(orv_script::run_step_on_ui_thread(steps::Toggle{.id = "on"}, 1)), "ok");
+    pipeline.settle();
+    EXPECT_FALSE(on.get_untracked()) << "the toggle went from the application's on to off";
+  }).join();
+}
+
+TEST(ScriptStepsModel, StepsAnswerAndActAsTheModelWhileTheFormChanges) {
+  for_each_model_seed(100, [](std::uint64_t seed) { ScriptStepsModel(seed).run(120); });
+}
+
+}  // namespace
+}  // namespace orv_toolkit_winui::headless
