@@ -30,6 +30,16 @@ bool is_curve(const Expr& e) {
   return false;
 }
 
+// The parser's own assertion or coercion of a node to its place's type: it
+// keeps the wrapped node's key, which a written "number" or "to-string"
+// never shares with its arguments.
+bool is_adaptation(const Expr& e) {
+  const std::vector<ExprPtr>* args = nullptr;
+  if (const auto* a = e.as<node::Assertion>()) args = &a->args;
+  else if (const auto* c = e.as<node::Coercion>()) args = &c->args;
+  return args && args->size() == 1 && (*args)[0]->key == e.key;
+}
+
 // None, a curve or an error text.
 using CurveSearch = std::variant<std::monostate, const Expr*, std::string>;
 
@@ -45,6 +55,12 @@ CurveSearch search(const Expr& e) {
   CurveSearch r;
   if (e.as<node::Let>()) {
     r = found.back();  // the body is the last child
+    if (std::holds_alternative<std::string>(r)) return r;
+  } else if (is_adaptation(e)) {
+    // Stands where the wrapped node stood: a root "coalesce" of a feature
+    // value and a curve (as the label language rewrite makes) is value-typed
+    // and so wrapped, yet its curve is still top-level.
+    r = found.front();
     if (std::holds_alternative<std::string>(r)) return r;
   } else if (e.as<node::Coalesce>()) {
     for (const CurveSearch& a : found) {

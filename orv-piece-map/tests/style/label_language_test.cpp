@@ -3,6 +3,7 @@
 #include "../expression/expr_support.hpp"
 #include "orv/piece_map/expression/json_value.hpp"
 #include "orv/piece_map/style/label_language.hpp"
+#include "orv/piece_map/style/style.hpp"
 
 namespace {
 
@@ -60,6 +61,30 @@ TEST(LocalizeTextFields, LeavesOtherShapesAlone) {
   orv_json::Value not_a_style = json(R"({"layers": {"a": 1}})");
   localize_text_fields(not_a_style, "de");
   EXPECT_EQ(json_value_text(not_a_style), text(R"({"layers": {"a": 1}})"));
+}
+
+// The rewrite puts every text field under a "coalesce" with a feature
+// lookup; a field that changes with the zoom must still load and label.
+TEST(LocalizeTextFields, ZoomCurvesStillLoadAfterTheRewrite) {
+  orv_json::Value document = json(R"({"version": 8, "sources": {}, "layers": [
+    {"id": "towns", "type": "symbol",
+     "layout": {"text-field": ["step", ["zoom"], ["get", "ref"], 10, ["get", "name"]]}}]})");
+  localize_text_fields(document, "de");
+  auto style = parse_style(document);
+  ASSERT_TRUE(style) << style.error().to_string();
+  const auto* symbol = style->layers[0].kind.get<SymbolProperties>();
+  ASSERT_NE(symbol, nullptr);
+  orv_piece_map::mvt::TileFeature feature;
+  feature.properties.emplace("ref", orv_piece_map::expression::ExprValue("B 9"));
+  feature.properties.emplace("name", orv_piece_map::expression::ExprValue("Bonn"));
+  orv_piece_map::expression::EvaluationContext ctx;
+  ctx.feature = &feature;
+  ctx.zoom = 8;
+  EXPECT_EQ(symbol->text_field.evaluate_text(ctx), "B 9");
+  ctx.zoom = 12;
+  EXPECT_EQ(symbol->text_field.evaluate_text(ctx), "Bonn");
+  feature.properties.emplace("name:de", orv_piece_map::expression::ExprValue("Bonn (de)"));
+  EXPECT_EQ(symbol->text_field.evaluate_text(ctx), "Bonn (de)");
 }
 
 TEST(LocalizeTextFields, RunningTwiceWrapsTwice) {

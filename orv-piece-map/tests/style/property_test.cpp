@@ -122,6 +122,18 @@ TEST(ParsePropertyValue, ArraysFunctionsAndTheWholeValueRules) {
       {"line-width", R"(["coalesce", ["step", ["zoom"], 0, 5, 1], 0])", ""},
       {"line-width", R"(["coalesce", ["step", ["zoom"], 0, 5, 1], ["step", ["zoom"], 0, 5, 1]])",
        R"(invalid: Only one zoom-based "step" or "interpolate" subexpression may be used in an expression.)"},
+      // A root "coalesce" that mixes feature values with the curve is
+      // itself value-typed, so the parser asserts or coerces it to the
+      // place's type; that adaptation does not move the curve off the top.
+      {"line-width", R"(["coalesce", ["get", "w"], ["step", ["zoom"], 1, 5, 2]])", ""},
+      {"line-width", R"(["let", "a", 1, ["coalesce", ["get", "w"], ["step", ["zoom"], 1, 5, 2]]])", ""},
+      {"text-field", R"(["coalesce", ["get", "name:de"], ["step", ["zoom"], ["get", "ref"], 10, ["get", "name"]]])", ""},
+      {"fill-color", R"(["coalesce", ["get", "c"], ["interpolate", ["linear"], ["zoom"], 5, "red", 10, "blue"]])", ""},
+      {"line-width", R"(["coalesce", ["get", "w"], ["step", ["zoom"], 1, 5, 2], ["step", ["zoom"], 0, 5, 1]])",
+       R"(invalid: Only one zoom-based "step" or "interpolate" subexpression may be used in an expression.)"},
+      // An assertion written in the style is an operator like any other.
+      {"line-width", R"(["number", ["step", ["zoom"], 1, 5, 2]])",
+       R"(invalid: "zoom" expression may only be used as input to a top-level "step" or "interpolate" expression.)"},
       // The data rule is checked before the zoom rule.
       {"symbol-spacing", R"(["+", ["zoom"], ["get", "x"]])", "invalid: data expressions not supported"},
       {"line-width", R"(["within", {}])", "unsupported: within expression"},
