@@ -1,0 +1,471 @@
+// Second windows and popovers over the real shim, kept in step with a plain
+// model while the application opens, raises and closes windows, shows
+// popovers at their buttons and inside other popovers, dismisses them,
+// removes their content or replaces their anchors, and the user clicks
+// across the windows, moves between them, closes them (a window without a
+// close button refuses) and dismisses popovers by a press outside or
+// Escape; handlers close their own window, and the application may close
+// a window before the user's input for it runs. After every settled turn:
+// the registered windows are those open, the key window is the one last
+// activated, raised or opened, each window's scope went once when it
+// closed, each click reached the handler of its control only while its
+// window was open, each popover shows while the model says, a user's
+// dismissal reported exactly once (for the outermost popover it ended) and
+// no other end of a popover reported at all, and every window's focus is
+// on a control it shows.
+
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "orv/core/layout/builtin_layouts.hpp"
+#include "orv/core/shell/node_wrappers.hpp"
+#include "orv/core/tree/builtin_props.hpp"
+#include "orv/core/tree/event_kinds.hpp"
+#include "orv/core/windows/window_change.hpp"
+#include "orv/core/windows/window_registry.hpp"
+#include "orv/pieces/handlers.hpp"
+#include "orv/pieces/leaves/button.hpp"
+#include "orv/toolkit_winui/window_callbacks.hpp"
+#include "orv/ui/input.hpp"
+#include "orv/ui/test_control.hpp"
+#include "piece_pipeline.hpp"
+
+namespace orv_toolkit_winui::headless {
+namespace {
+
+namespace shell = orv_core::shell;
+namespace windows = orv_core::windows;
+using orv_core::tree::NodeId;
+using orv_core::tree::NodeOps;
+using orv_pieces::AnyPiece;
+using orv_pieces::leaves::ButtonPiece;
+using orv_pieces::sources::TextSource;
+using orv_reactive::Scope;
+
+const orv_ui::Element* find_text(const orv_ui::Element& at, const std::string& text) {
+  if (at.kind() == orv_ui::Kind::text_block && at.get_string(orv_ui::Prop::text) == text) return &at;
+  for (const auto& child : at.children())
+    if (const orv_ui::Element* found = find_text(*child, text)) return found;
+  return nullptr;
+}
+// Shown: visible up to the window's top, and every popup on the way open.
+bool shown(const orv_ui::Element* e) {
+  for (; e; e = e->parent()) {
+    if (e->get_enum<orv_ui::Visibility>(orv_ui::Prop::visibility) != orv_ui::Visibility::visible) return false;
+    if (e->kind() == orv_ui::Kind::popup && !e->get_bool(orv_ui::Prop::is_open)) return false;
+  }
+  return true;
+}
+const orv_ui::Element* top_of(const orv_ui::Element* e) {
+  while (e && e->parent()) e = e->parent();
+  return e;
+}
+
+struct Win {
+  NodeId root;
+  Scope scope;
+  orv_ui::Window* native = nullptr;
+  NodeId button;
+  int serial = 0;  // of the button, replaced with the anchor
+  int clicks = 0, expected_clicks = 0;
+  int cleanups = 0;
+  bool open = true, closable = true, closing = false, key = false;
+  bool closes_on_click = false;  // its button's handler closes the window
+  std::optional<std::size_t> popover;  // at its button
+};
+
+struct Pop {
+  std::size_t window;
+  NodeId root, anchor, content, button;
+  std::optional<std::size_t> parent, child;  // anchored in a popover, at its button
+  bool closes_window = false;  // its dismissal handler closes the window too
+  int clicks = 0, expected_clicks = 0;
+  int dismissed = 0, expected_dismissed = 0;
+  bool shown = true;
+};
+
+class WindowsModel {
+ public:
+  explicit WindowsModel(std::uint64_t seed) : random_(seed), seed_(seed) {}
+
+  void run(int turns) {
+    PiecePipeline pipeline;
+    pipeline_ = &pipeline;
+    orv_xaml_set_window2_handlers(on_window2_resized, on_window2_close, on_window2_active);
+    // The main window, as start-up registers it; never closed here, so
+    // closing the others never ends the application.
+    wins_.push_back(std::make_unique<Win>());
+    wins_[0]->root = pipeline.root();
+    wins_[0]->scope = pipeline.scope();
+    wins_[0]->native = &pipeline.window();
+    wins_[0]->key = true;
+    windows::register_main_window(pipeline.root(), pipeline.scope());
+    add_button(0);
+    pipeline.run_turns(turns, [this] { step(); }, [this](const std::string& when) { check(when); });
+    for (std::size_t w = 1; w < wins_.size(); ++w)
+      if (wins_[w]->open) windows::close_window_now(wins_[w]->root);
+    pipeline.settle();
+  }
+
+ private:
+  std::size_t pick(std::size_t n) { return std::size_t(random_() % n); }
+  bool chance(int percent) { return int(random_() % 100) < percent; }
+  void note(const std::string& what) { done_ += what + "; "; }
+
+  std::vector<std::size_t> open_windows(bool with_main) const {
+    std::vector<std::size_t> out;
+    for (std::size_t w = with_main ? 0 : 1; w < wins_.size(); ++w)
+      if (wins_[w]->open) out.push_back(w);
+    return out;
+  }
+  std::vector<std::size_t> shown_popovers() const {
+    std::vector<std::size_t> out;
+    for (std::size_t p = 0; p < pops_.size(); ++p)
+      if (pops_[p]->shown) out.push_back(p);
+    return out;
+  }
+
+  void add_button(std::size_t w) {
+    Win& win = *wins_[w];
+    win.serial = next_serial_++;
+    Win* at = &win;
+    win.button = orv_reactive::with_scope(win.scope, [&] {
+      return AnyPiece(ButtonPiece(TextSource(fmt::format("w{}", win.serial))).on_click([at] {
+               ++at->clicks;
+               if (at->closes_on_click) windows::close_window_now(at->root);
+             }))
+          .build({win.root});
+    });
+    shell::tree_layout_now();
+  }
+
+  void open_window() {
+    orv_core::WindowSpec spec;
+    spec.title = "Notes";
+    spec.width = 300;
+    spec.height = 240;
+    const auto opened = shell::backend_call([&](NodeOps& t) { return t.open_window(spec, false); });
+    ASSERT_TRUE(opened.has_value());
+    auto win = std::make_unique<Win>();
+    win->root = *opened;
+    win->native = shim::window_of(pipeline_->backend().windows.back().window);
+    win->scope = orv_reactive::with_scope(Scope::root(), [] { return Scope::new_child(); });
+    win->scope.on_cleanup([at = win.get()] { ++at->cleanups; });
+    windows::register_window(win->root, std::nullopt, 0, win->scope, windows::NativeWindow{});
+    for (auto& other : wins_) other->key = false;
+    win->key = true;
+    wins_.push_back(std::move(win));
+    const std::size_t w = wins_.size() - 1;
+    wins_[w]->closes_on_click = chance(15);
+    note(fmt::format("open {}{}", w, wins_[w]->closes_on_click ? " closing on click" : ""));
+    add_button(w);
+    if (chance(25)) {
+      note("without close button");
+      wins_[w]->closable = false;
+      shell::backend_call([&](NodeOps& t) {
+        t.apply_window_spec(wins_[w]->root, orv_core::tree::AnyValue::of(windows::WindowChange(
+                                                windows::CaptionButtonChange{windows::CaptionButton::Closable, false})));
+      });
+    }
+  }
+
+  // The popover ends, and those anchored in it with it, silently.
+  void end(std::optional<std::size_t> p, bool reported) {
+    if (!p) return;
+    Pop& pop = *pops_[*p];
+    if (!pop.shown) return;
+    pop.shown = false;
+    if (reported) ++pop.expected_dismissed;
+    if (pop.parent) pops_[*pop.parent]->child.reset();
+    else wins_[pop.window]->popover.reset();
+    end(pop.child, false);
+  }
+
+  // The window is gone: its popovers with it, silently.
+  void closed(std::size_t w) {
+    Win& win = *wins_[w];
+    if (!win.open) return;
+    win.open = false;
+    win.key = false;
+    end(win.popover, false);
+  }
+
+  // A press in window `w`, in popover `in` or outside every popover: the
+  // outermost popover it is outside of reports its dismissal and ends with
+  // those in it. Answers whether the dismissal's handler closed the window.
+  bool user_press(std::size_t w, std::optional<std::size_t> in) {
+    std::optional<std::size_t> outermost = wins_[w]->popover;
+    if (in) outermost = pops_[*in]->child;
+    if (!outermost) return false;
+    const bool closes = pops_[*outermost]->closes_window;
+    end(outermost, true);
+    if (closes) closed(w);
+    return closes;
+  }
+
+  // Shows a popover at window `w`'s button, or in popover `in` at its
+  // button.
+  void show_popover(std::size_t w, std::optional<std::size_t> in) {
+    Win& win = *wins_[w];
+    const std::size_t p = pops_.size();
+    auto pop = std::make_unique<Pop>();
+    pop->window = w;
+    pop->root = win.root;
+    pop->anchor = in ? pops_[*in]->button : win.button;
+    pop->parent = in;
+    pop->closes_window = w > 0 && chance(15);
+    Pop* at = pop.get();
+    orv_reactive::with_scope(win.scope, [&] {
+      pop->content = shell::tree_create_native_node_with_layout(
+          "orv.container", orv_core::tree::AnyValue::of(orv_core::tree::ContainerProps{}),
+          orv_core::layout::padding_layout({8, 8, 8, 8}), {}, true);
+      pop->button = AnyPiece(ButtonPiece(TextSource(fmt::format("p{}", p))).on_click([at] { ++at->clicks; }))
+                        .build({pop->content});
+      // As an application does: the user's dismissal ends the popover.
+      orv_pieces::bind_node_handler(pop->content, [at](const orv_core::tree::NativeEvent& event) {
+        if (event.kind != orv_core::tree::event_kind::popover_dismissed) return;
+        ++at->dismissed;
+        shell::backend_call([&](NodeOps& t) { t.dismiss_popover(at->anchor, at->content); });
+        if (at->closes_window) windows::close_window_now(at->root);
+      });
+    });
+    shell::tree_layout_now();
+    const bool ok = shell::backend_call([&](NodeOps& t) { return t.show_popover(pop->anchor, pop->content); });
+    note(fmt::format("popover {} at {}{}{}", p, w, in ? fmt::format(" in p{}", *in) : "",
+                     pop->closes_window ? " closing" : ""));
+    std::optional<std::size_t>& slot = in ? pops_[*in]->child : win.popover;
+    if (slot) {
+      // One popover per anchor: refused, and the caller lets the content go.
+      EXPECT_FALSE(ok) << "a second popover at one anchor";
+      shell::backend_call([&](NodeOps& t) { t.dismiss_popover(pop->anchor, pop->content); });
+      pop->shown = false;
+    } else {
+      EXPECT_TRUE(ok) << "popover " << p;
+      pop->shown = ok;
+      if (ok) slot = p;
+    }
+    pops_.push_back(std::move(pop));
+  }
+
+  // A tap at the centre of `e` in its window.
+  void tap(orv_ui::Window& window, const orv_ui::Element& e) {
+    const orv_ui::Size size = e.actual_size();
+    orv_ui::test_control::click_at(window, e.transform_to_window().apply({size.width / 2, size.height / 2}));
+  }
+
+  // The application may close the window the user's input is for before
+  // the input runs: then none of it reaches the window.
+  bool app_closes_first(std::size_t w) {
+    if (w == 0 || !chance(20)) return false;
+    note(fmt::format("app closes {} first", w));
+    windows::close_window_now(wins_[w]->root);
+    closed(w);
+    return true;
+  }
+
+  void step() {
+    pipeline_->pass_time();
+    const std::vector<std::size_t> open = open_windows(true);
+    const std::vector<std::size_t> second = open_windows(false);
+    const std::size_t w = open[pick(open.size())];
+    Win& win = *wins_[w];
+    switch (random_() % 14) {
+      case 0:
+        if (second.size() < 3) open_window();
+        break;
+      case 1: {  // the user closes a second window
+        if (second.empty()) break;
+        const std::size_t c = second[pick(second.size())];
+        note(fmt::format("user closes {}", c));
+        wins_[c]->native->loop().user_close(*wins_[c]->native);
+        if (app_closes_first(c)) break;
+        if (wins_[c]->closable) closed(c);
+        break;
+      }
+      case 2: {  // the application asks a second window to close
+        if (second.empty()) break;
+        const std::size_t c = second[pick(second.size())];
+        note(fmt::format("request close {}", c));
+        windows::request_close(wins_[c]->root);
+        wins_[c]->closing = true;
+        if (!app_closes_first(c)) closed(c);
+        break;
+      }
+      case 3: {
+        if (second.empty()) break;
+        const std::size_t c = second[pick(second.size())];
+        note(fmt::format("close {}", c));
+        windows::close_window_now(wins_[c]->root);
+        closed(c);
+        break;
+      }
+      case 4: {
+        const std::vector<std::size_t> popovers = shown_popovers();
+        if (!popovers.empty() && chance(40)) {
+          const std::size_t in = popovers[pick(popovers.size())];
+          show_popover(pops_[in]->window, in);
+        } else {
+          show_popover(w, std::nullopt);
+        }
+        break;
+      }
+      case 5: {  // the user clicks a window's button: a popover there goes
+        const orv_ui::Element* button = find_text(*win.native->content(), fmt::format("w{}", win.serial));
+        ASSERT_NE(button, nullptr);
+        note(fmt::format("click w{} in {}", win.serial, w));
+        tap(*win.native, *button);
+        if (app_closes_first(w) || user_press(w, std::nullopt)) break;
+        ++win.expected_clicks;
+        if (win.closes_on_click) closed(w);
+        break;
+      }
+      case 6: {  // the user clicks the button in a popover
+        const std::vector<std::size_t> popovers = shown_popovers();
+        if (popovers.empty()) break;
+        const std::size_t p = popovers[pick(popovers.size())];
+        Pop& pop = *pops_[p];
+        const orv_ui::Element* button = find_text(*top_of(pipeline_->element(pop.content)), fmt::format("p{}", p));
+        ASSERT_NE(button, nullptr) << "popover " << p;
+        note(fmt::format("click p{}", p));
+        tap(*wins_[pop.window]->native, *button);
+        if (app_closes_first(pop.window) || user_press(pop.window, p)) break;
+        ++pop.expected_clicks;
+        break;
+      }
+      case 7: {  // the user clicks an empty corner of a window
+        note(fmt::format("click outside in {}", w));
+        const orv_ui::Size size = win.native->client_size();
+        orv_ui::test_control::click_at(*win.native, {size.width - 4, size.height - 4});
+        if (app_closes_first(w)) break;
+        user_press(w, std::nullopt);
+        break;
+      }
+      case 8: {  // Escape: the popover holding the focus ends
+        const orv_ui::Element* focused = win.native->focused();
+        std::optional<std::size_t> in;
+        for (std::size_t p = 0; p < pops_.size() && focused; ++p)
+          if (pops_[p]->shown && pops_[p]->window == w && find_text(*focused, fmt::format("p{}", p))) in = p;
+        note(fmt::format("escape in {}{}", w, in ? fmt::format(" in p{}", *in) : ""));
+        orv_ui::test_control::inject_key(*win.native, orv_ui::kKeyEscape, true);
+        orv_ui::test_control::inject_key(*win.native, orv_ui::kKeyEscape, false);
+        if (app_closes_first(w) || !in) break;
+        const bool closes = pops_[*in]->closes_window;
+        end(in, true);
+        if (closes) closed(w);
+        break;
+      }
+      case 9: {  // the application dismisses a popover
+        const std::vector<std::size_t> popovers = shown_popovers();
+        if (popovers.empty()) break;
+        const std::size_t p = popovers[pick(popovers.size())];
+        note(fmt::format("dismiss p{}", p));
+        shell::backend_call([&](NodeOps& t) { t.dismiss_popover(pops_[p]->anchor, pops_[p]->content); });
+        end(p, false);
+        break;
+      }
+      case 10: {  // the application replaces a window's button, a popover's anchor
+        note(fmt::format("replace w{}", win.serial));
+        shell::tree_remove(win.button);
+        end(win.popover, false);
+        add_button(w);
+        break;
+      }
+      case 11: {  // the application removes a popover's content itself
+        const std::vector<std::size_t> popovers = shown_popovers();
+        if (popovers.empty()) break;
+        const std::size_t p = popovers[pick(popovers.size())];
+        note(fmt::format("remove p{}", p));
+        shell::tree_remove(pops_[p]->content);
+        end(p, false);
+        break;
+      }
+      case 12:  // the application raises a window
+        note(fmt::format("raise {}", w));
+        windows::raise_window(win.root);
+        if (!win.closing)
+          for (auto& other : wins_) other->key = other.get() == &win;
+        break;
+      default: {  // the user moves to another window
+        if (w == 0) {
+          for (const std::size_t o : second)
+            if (wins_[o]->key) {
+              shim::loop().enqueue_message(*wins_[o]->native, {orv_ui::WindowMessage::Type::deactivated, {}});
+              wins_[o]->key = false;
+            }
+          note("to main");
+          break;
+        }
+        note(fmt::format("activate {}", w));
+        for (const std::size_t o : second)
+          if (o != w && wins_[o]->key) {
+            shim::loop().enqueue_message(*wins_[o]->native, {orv_ui::WindowMessage::Type::deactivated, {}});
+            wins_[o]->key = false;
+          }
+        shim::loop().enqueue_message(*win.native, {orv_ui::WindowMessage::Type::activated, {}});
+        if (app_closes_first(w)) break;
+        for (auto& other : wins_) other->key = other.get() == &win;
+        break;
+      }
+    }
+  }
+
+  void check(const std::string& when) {
+    SCOPED_TRACE(fmt::format("seed {}, {}: {}", seed_, when, done_));
+    std::vector<NodeId> open;
+    std::optional<NodeId> key;
+    for (std::size_t w = 0; w < wins_.size(); ++w) {
+      const Win& win = *wins_[w];
+      if (win.open) open.push_back(win.root);
+      if (win.key && win.open && !win.closing && !key) key = win.root;
+      if (w > 0) {
+        EXPECT_EQ(win.cleanups, win.open ? 0 : 1) << "window " << w << "'s scope";
+      }
+    }
+    EXPECT_EQ(windows::window_ids(), open) << "the registered windows";
+    EXPECT_EQ(pipeline_->backend().windows.size() + 1, open.size()) << "the native windows";
+    EXPECT_EQ(windows::key_window(), key.value_or(pipeline_->root())) << "the key window";
+    for (std::size_t w = 0; w < wins_.size(); ++w) {
+      const Win& win = *wins_[w];
+      EXPECT_EQ(win.clicks, win.expected_clicks) << "clicks on window " << w << "'s button";
+      if (!win.open) continue;
+      if (const orv_ui::Element* focused = win.native->focused()) {
+        EXPECT_EQ(top_of(focused), top_of(win.native->content())) << "window " << w << "'s focus is on a control gone";
+      }
+    }
+    for (std::size_t p = 0; p < pops_.size(); ++p) {
+      const Pop& pop = *pops_[p];
+      EXPECT_EQ(pop.clicks, pop.expected_clicks) << "clicks in popover " << p;
+      EXPECT_EQ(pop.dismissed, pop.expected_dismissed) << "dismissals reported by popover " << p;
+      const orv_ui::Element* text = nullptr;
+      if (const orv_ui::Element* content = pipeline_->element(pop.content))
+        text = find_text(*top_of(content), fmt::format("p{}", p));
+      EXPECT_EQ(text && shown(text), pop.shown) << "popover " << p << " on screen";
+      if (pop.shown) {
+        EXPECT_EQ(top_of(text), top_of(wins_[pop.window]->native->content())) << "popover " << p << "'s window";
+      }
+    }
+  }
+
+  std::mt19937_64 random_;
+  std::uint64_t seed_;
+  PiecePipeline* pipeline_ = nullptr;
+  std::vector<std::unique_ptr<Win>> wins_;
+  std::vector<std::unique_ptr<Pop>> pops_;
+  int next_serial_ = 0;
+  std::string done_;
+};
+
+TEST(WindowsModel, WindowsAndPopoversFollowTheModelWhoeverClosesThem) {
+  for_each_model_seed(60, [&](std::uint64_t seed) { WindowsModel(seed).run(200); });
+}
+
+}  // namespace
+}  // namespace orv_toolkit_winui::headless
