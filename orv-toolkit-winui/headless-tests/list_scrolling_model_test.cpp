@@ -333,7 +333,7 @@ TEST(ListScrolling, TheLastRowRevealedAtTheEndStaysThereOnceTheRowsTheViewWasPul
 }
 
 TEST(ListScrollingModel, RevealedRowsLandAndTheViewStaysFilledAfterEachTurn) {
-  for_each_model_seed(30, [&](std::uint64_t seed) { ListScrollingModel(seed).run(120); });
+  for_each_model_seed(50, [&](std::uint64_t seed) { ListScrollingModel(seed).run(120); });
 }
 
 }  // namespace scrolling
