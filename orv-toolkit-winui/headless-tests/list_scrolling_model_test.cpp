@@ -298,8 +298,42 @@ TEST(ListScrolling, ARowRevealedWhereOneWentStaysInViewOnceTheRowsAroundAreMeasu
   }
 }
 
+// The last row is revealed at the end from the top of tall rows that end in
+// short ones: the estimate overshoots, the view is pulled back inside the
+// rows as they are measured, and one more row, of another height, comes
+// into the cells above the target only then. The row must still end at the
+// bottom edge once that row is measured.
+TEST(ListScrolling, TheLastRowRevealedAtTheEndStaysThereOnceTheRowsTheViewWasPulledBackToAreMeasured) {
+  struct Case {
+    std::uint64_t other;  // rows from the end to the one of another height
+    double height, viewport;
+  };
+  for (const Case c : {Case{8, 90, 200}, Case{9, 60, 220}, Case{15, 90, 380}}) {
+    std::thread([c] {
+      SCOPED_TRACE(fmt::format("row {} from the end {} high, viewport {}", c.other, c.height, c.viewport));
+      PiecePipeline pipeline;
+      constexpr std::uint64_t kRows = 30;
+      std::vector<Item> rows;
+      for (std::uint64_t k = 0; k < kRows; ++k) rows.push_back({k, k < 10 ? 150 : k == kRows - c.other ? c.height : 20});
+      auto items = Signal<std::vector<Item>>::create(rows);
+      auto request = Signal<std::optional<ScrollRequest>>::create(std::nullopt);
+      const orv_core::tree::NodeId list = pipeline.build(sized_rows(items, request));
+      pipeline.window().resize({PiecePipeline::kWidth, c.viewport});
+      orv_core::shell::tree_resize_root(PiecePipeline::kWidth, c.viewport);
+      pipeline.settle();
+      request.set(ScrollRequest{kRows - 1, 3, 0});
+      pipeline.settle();
+      const std::vector<Placed> cells = placed_cells(pipeline, list);
+      const auto it = std::ranges::find(cells, std::int32_t(kRows - 1), &Placed::row);
+      ASSERT_NE(it, cells.end()) << "the row is not realised";
+      EXPECT_NEAR(it->top + it->height, c.viewport, kSlack) << "the row lies at " << it->top << ".." << it->top + it->height;
+      EXPECT_EQ(orv_winui_list_settling(pipeline.handle(list)), 0) << "the reveal never landed";
+    }).join();
+  }
+}
+
 TEST(ListScrollingModel, RevealedRowsLandAndTheViewStaysFilledAfterEachTurn) {
-  for_each_model_seed(30, [&](std::uint64_t seed) { ListScrollingModel(seed).run(120); });
+  for_each_model_seed(50, [&](std::uint64_t seed) { ListScrollingModel(seed).run(120); });
 }
 
 }  // namespace scrolling

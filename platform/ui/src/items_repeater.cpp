@@ -6,6 +6,11 @@
 #include "orv/ui/scroll_viewer.hpp"
 
 namespace orv_ui {
+namespace {
+
+constexpr int kRealisePasses = 16;
+
+}  // namespace
 
 std::shared_ptr<ItemsRepeater> ItemsRepeater::create() {
   std::shared_ptr<ItemsRepeater> repeater(new ItemsRepeater());
@@ -155,8 +160,11 @@ void ItemsRepeater::refresh() {
   if (refreshing_) return;
   refreshing_ = true;
   refreshed_offset_ = offset();
-  // Binding teaches heights, which can move the window once more.
-  for (int pass = 0; pass < 2; ++pass) {
+  // Binding teaches heights, which can move the window again, and the items
+  // it then reaches teach more: realise until a pass binds nothing new. An
+  // item is learnt once, so this settles in a few passes; the bound only
+  // keeps a factory that gives new heights on every bind from looping.
+  for (int pass = 0; pass < kRealisePasses; ++pass) {
     learn_heights();
     const double viewport = viewport_height();
     const double cache = viewport * cache_length_ / 2;

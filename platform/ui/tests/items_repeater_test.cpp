@@ -75,6 +75,33 @@ TEST_F(Repeater, FewerItemsUnderTheViewRealiseTheItemsTheViewFallsBackTo) {
   EXPECT_EQ(realised.size(), realised.rbegin()->first - realised.begin()->first + 1);
 }
 
+// A new count under a view far down: the first item realised, much taller
+// than the estimate, moves the view's items far up, and so may each run
+// realised after it, until the heights settle. The run realised last covers
+// the view.
+TEST_F(Repeater, ANewCountUnderAViewFarDownRealisesItemsThatCoverTheViewOnceTheirHeightsAreKnown) {
+  constexpr std::size_t kItems = 40;
+  repeater->set_factory({[](std::size_t index) {
+                           Ref<Element> item = Element::make(Kind::canvas);
+                           item->set(Prop::height, index == kItems - 1 ? 300.0 : 44.0);
+                           return item;
+                         },
+                         [](Element&) {}});
+  repeater->set_item_count(kItems);
+  f.settle();
+  repeater->scroll_to(repeater->extent_height());
+  f.settle();
+  repeater->set_item_count(kItems);
+  f.settle();
+  f.settle();
+  const auto& realised = repeater->realised();
+  ASSERT_FALSE(realised.empty());
+  const std::size_t first = realised.begin()->first, last = realised.rbegin()->first;
+  EXPECT_LE(repeater->top_of(first), repeater->offset()) << "items " << first << ".." << last;
+  EXPECT_GE(repeater->top_of(last) + repeater->height_of(last), repeater->offset() + repeater->viewport_height())
+      << "items " << first << ".." << last;
+}
+
 TEST_F(Repeater, ItemsPastTheKnownOnesTakeTheMeanOfTheirHeights) {
   constexpr std::size_t kItems = 1000;
   repeater->set_item_count(kItems);
