@@ -2,11 +2,13 @@
 // real shim, kept in step with a plain model while the application changes
 // the form between steps: buttons appear and go, turn on and off and change
 // their element identifiers; the inputs' signals are written and the inputs
-// turned off and on. A script taps, types, sets values, toggles, selects
-// and asserts, on identifiers that are there and on ones that are gone.
-// After every step its answer (success, or the exact failure text and
-// whether it may be retried) is the model's, and so is the form it leaves:
-// the clicks each button took and the value each signal holds.
+// turned off and on; rows come and go in a list. A script taps, types, sets
+// values, toggles, selects, deletes, moves and activates rows and asserts,
+// on identifiers and rows that are there and on ones that are gone. After
+// every step its answer (success, or the exact failure text and whether it
+// may be retried) is the model's, and so is the form it leaves: the clicks
+// each button took, the value each signal holds, the application's rows and
+// the rows it heard activated and selected.
 
 #include <gtest/gtest.h>
 
@@ -19,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "orv/core/shell/shell_services.hpp"
+#include "orv/core/windows/window_registry.hpp"
 #include "orv/json/value.hpp"
 #include "orv/pieces/containers/show.hpp"
 #include "orv/pieces/containers/stacks.hpp"
@@ -29,6 +33,8 @@
 #include "orv/pieces/leaves/button.hpp"
 #include "orv/pieces/leaves/label.hpp"
 #include "orv/pieces/piece_builder.hpp"
+#include "orv/pieces/structure/list.hpp"
+#include "orv/pieces/toolbar/toolbar_entries.hpp"
 #include "orv/reactive/poster.hpp"
 #include "orv/reactive/signal.hpp"
 #include "orv/script/step_executor.hpp"
@@ -69,6 +75,38 @@ struct ButtonState {
   std::string id(std::size_t i) const { return renamed ? fmt::format("go{}-moved", i) : fmt::format("go{}", i); }
 };
 
+// The application's items, and a list of them that deletes and moves rows
+// in them by index as the list asks, and the rows it heard activated.
+struct AppList {
+  std::vector<std::string> items, activated;
+  Signal<std::vector<std::string>> shown = Signal<std::vector<std::string>>::create({});
+  void write(std::vector<std::string> now) {
+    items = std::move(now);
+    shown.set(items);
+  }
+  orv_pieces::structure::List<std::string, std::string> piece() {
+    orv_pieces::structure::List<std::string, std::string> list(
+        [s = shown] { return s.get(); }, [](const std::string& item) { return item; },
+        [](const auto& row) -> AnyPiece { return LabelPiece(TextSource::computed([i = row.item] { return i.get(); })); });
+    list.on_activate = [this](const std::string& key) { activated.push_back(key); };
+    list.remove = decltype(list)::Delete{};
+    list.remove->on_delete = [this](std::uint64_t row) {
+      if (row < items.size()) items.erase(items.begin() + std::ptrdiff_t(row));
+      shown.set(items);
+    };
+    list.reorder = decltype(list)::Reorder{};
+    list.reorder->on_move = [this](std::uint64_t from, std::uint64_t to) {
+      if (from < items.size() && to < items.size()) {
+        const std::string item = items[from];
+        items.erase(items.begin() + std::ptrdiff_t(from));
+        items.insert(items.begin() + std::ptrdiff_t(to), item);
+      }
+      shown.set(items);
+    };
+    return list;
+  }
+};
+
 struct Model {
   std::array<ButtonState, kButtons> buttons;
   std::string name = "Ana";
@@ -76,6 +114,8 @@ struct Model {
   double level = 0;
   std::string city = "Porto";
   bool inputs_enabled = true;
+  std::vector<std::string> rows{"r0", "r1", "r2"};
+  std::vector<std::string> activated, selected;  // "" for a selection of no row
 };
 
 class ScriptStepsModel {
@@ -126,6 +166,12 @@ class ScriptStepsModel {
     inputs::PickerPiece<std::string> city(std::move(options), city_);
     city.enabled = inputs_on;
     items.push_back(AnyPiece(dress(std::move(city)).id("city")));
+    trips_.write(model_.rows);
+    auto trips = trips_.piece();
+    trips.on_selection_change = [this](const std::vector<std::string>& keys) {
+      selected_.push_back(keys.empty() ? "" : keys.front());
+    };
+    items.push_back(AnyPiece(dress(std::move(trips)).id("trips")));
     orv_pieces::containers::StackPiece form;
     form.spacing = 4;
     form.items = std::move(items);
@@ -178,7 +224,24 @@ class ScriptStepsModel {
 
   void app_change() {
     const std::size_t i = pick(kButtons);
-    switch (pick(8)) {
+    switch (pick(10)) {
+      case 8: {
+        const std::size_t at = pick(model_.rows.size() + 1);
+        const std::string row = fmt::format("r{}", next_row_++);
+        model_.rows.insert(model_.rows.begin() + std::ptrdiff_t(at), row);
+        trips_.write(model_.rows);
+        note(fmt::format("app: row {} at {}", row, at));
+        break;
+      }
+      case 9:
+        if (model_.rows.empty()) break;
+        {
+          const std::size_t at = pick(model_.rows.size());
+          note("app: row " + model_.rows[at] + " gone");
+          model_.rows.erase(model_.rows.begin() + std::ptrdiff_t(at));
+          trips_.write(model_.rows);
+        }
+        break;
       case 0:
         model_.buttons[i].present = !model_.buttons[i].present;
         present_[i].set(model_.buttons[i].present);
@@ -231,7 +294,42 @@ class ScriptStepsModel {
 
   void script_step() {
     const std::string ok = "ok";
-    switch (pick(9)) {
+    const std::size_t count = model_.rows.size();
+    switch (pick(13)) {
+      case 9: {
+        const std::uint64_t row = pick(count + 2);
+        std::string expected = ok;
+        if (row < count) model_.rows.erase(model_.rows.begin() + std::ptrdiff_t(row));
+        else expected = failed(fmt::format("delete_row \"trips\" {}: row index out of bounds", row), false);
+        expect_answer(fmt::format("delete_row {}", row), steps::DeleteRow{.id = "trips", .row = row}, expected);
+        break;
+      }
+      case 10: {
+        const std::uint64_t from = pick(count + 1), to = pick(count + 1);
+        std::string expected = ok;
+        if (from < count && to < count) {
+          const std::string moved = model_.rows[from];
+          model_.rows.erase(model_.rows.begin() + std::ptrdiff_t(from));
+          model_.rows.insert(model_.rows.begin() + std::ptrdiff_t(to), moved);
+        } else {
+          expected = failed(fmt::format("reorder \"trips\" {}->{}: row index out of bounds", from, to), false);
+        }
+        expect_answer(fmt::format("reorder {}->{}", from, to), steps::Reorder{.id = "trips", .from = from, .to = to},
+                      expected);
+        break;
+      }
+      case 11: {
+        const std::uint64_t row = pick(count + 1);
+        if (row < count) model_.activated.push_back(model_.rows[row]);
+        expect_answer(fmt::format("activate row {}", row), steps::Activate{.id = "trips", .index = row}, ok);
+        break;
+      }
+      case 12: {
+        const std::int64_t row = std::int64_t(pick(count + 2)) - 1;
+        model_.selected.push_back(row >= 0 && row < std::int64_t(count) ? model_.rows[std::size_t(row)] : "");
+        expect_answer(fmt::format("select row {}", row), steps::Select{.id = "trips", .index = row}, ok);
+        break;
+      }
       case 0: {
         const std::string id = some_button_id();
         ButtonState* b = button_named(id);
@@ -343,6 +441,9 @@ class ScriptStepsModel {
     EXPECT_EQ(on_.get_untracked(), model_.on) << done_;
     EXPECT_EQ(level_.get_untracked(), model_.level) << done_;
     EXPECT_EQ(city_.get_untracked(), model_.city) << done_;
+    EXPECT_EQ(trips_.items, model_.rows) << done_;
+    EXPECT_EQ(trips_.activated, model_.activated) << done_;
+    EXPECT_EQ(selected_, model_.selected) << done_;
   }
 
   std::mt19937_64 random_;
@@ -358,6 +459,9 @@ class ScriptStepsModel {
   Signal<double> level_;
   Signal<std::string> city_;
   Signal<bool> inputs_enabled_;
+  AppList trips_;
+  int next_row_ = 3;
+  std::vector<std::string> selected_;
 };
 
 // The application's write and the step come one after the other, before
@@ -372,6 +476,66 @@ TEST(ScriptStepsModel, AToggleRightAfterTheApplicationsWriteActsOnThatWrite) {
     EXPECT_EQ(shown(orv_script::run_step_on_ui_thread(steps::Toggle{.id = "on"}, 1)), "ok");
     pipeline.settle();
     EXPECT_FALSE(on.get_untracked()) << "the toggle went from the application's on to off";
+  }).join();
+}
+
+// Row steps right after the application wrote its items, before the
+// runtime flushed the write: rows are counted, checked, edited and
+// activated among the items the application left.
+TEST(ScriptStepsModel, RowStepsRightAfterTheApplicationsWriteActOnThatWrite) {
+  struct Case {
+    std::vector<std::string> before, written;
+    orv_script_protocol::Step step;
+    std::string answer;
+    std::vector<std::string> after, activated;
+  };
+  const std::vector<Case> cases{
+      {{"a", "b", "c"}, {"a"}, steps::DeleteRow{.id = "list", .row = 2},
+       failed("delete_row \"list\" 2: row index out of bounds", false), {"a"}},
+      {{"a"}, {"a", "b", "c"}, steps::DeleteRow{.id = "list", .row = 2}, "ok", {"a", "b"}},
+      {{"a", "b", "c"}, {"a"}, steps::Reorder{.id = "list", .from = 0, .to = 2},
+       failed("reorder \"list\" 0->2: row index out of bounds", false), {"a"}},
+      {{"a"}, {"a", "b", "c"}, steps::Reorder{.id = "list", .from = 2, .to = 0}, "ok", {"c", "a", "b"}},
+      {{"a", "b"}, {"x", "a", "b"}, steps::Activate{.id = "list", .index = 1}, "ok", {"x", "a", "b"}, {"a"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(orv_script_protocol::step_op_name(c.step));
+    std::thread([&] {
+      PiecePipeline pipeline;
+      AppList app;
+      app.write(c.before);
+      pipeline.build(dress(app.piece()).id("list"));
+      app.write(c.written);
+      EXPECT_EQ(shown(orv_script::run_step_on_ui_thread(c.step, 1)), c.answer);
+      pipeline.settle();
+      EXPECT_EQ(app.items, c.after);
+      EXPECT_EQ(app.activated, c.activated);
+    }).join();
+  }
+}
+
+// A toolbar step right after the application turned its item off, before
+// the runtime flushed the write: the item's action does not run.
+TEST(ScriptStepsModel, AToolbarStepRightAfterTheApplicationTurnedItsItemOffRunsNothing) {
+  std::thread([] {
+    PiecePipeline pipeline;
+    orv_core::shell::install_shell_services();
+    orv_core::windows::register_main_window(pipeline.root(), pipeline.scope());
+    const auto on = Signal<bool>::create(true);
+    int ran = 0;
+    orv_pieces::toolbar::ToolbarEntry share = orv_pieces::toolbar::toolbar_item_new("share", TextSource("Share"));
+    share.enabled = FlagSource::computed([on] { return std::uint8_t(on.get()); });
+    share.action = [&ran] { ++ran; };
+    orv_reactive::with_scope(pipeline.scope(), [&] {
+      orv_pieces::toolbar::toolbar_install(pipeline.root(), std::vector{share});
+    });
+    pipeline.settle();
+    EXPECT_EQ(shown(orv_script::run_step_on_ui_thread(steps::Toolbar{.item = "share"}, 1)), "ok");
+    on.set(false);
+    EXPECT_EQ(shown(orv_script::run_step_on_ui_thread(steps::Toolbar{.item = "share"}, 2)),
+              failed("toolbar: \"share\" is disabled", false));
+    pipeline.settle();
+    EXPECT_EQ(ran, 1);
   }).join();
 }
 
