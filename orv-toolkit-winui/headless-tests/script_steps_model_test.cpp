@@ -8,20 +8,27 @@
 // every step its answer (success, or the exact failure text and whether it
 // may be retried) is the model's, and so is the form it leaves: the clicks
 // each button took, the value each signal holds, the application's rows and
-// the rows it heard activated and selected.
+// the rows it heard activated and selected. The application also asks
+// questions, which wait in the scripted dialog mode until the script answers
+// the oldest, asserts what is asked or tries to change the mode; each
+// question's task hears exactly the model's answer.
 
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
 
 #include <array>
+#include <map>
 #include <cmath>
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "orv/core/present/presentation.hpp"
 #include "orv/core/shell/shell_services.hpp"
+#include "orv/core/shell/task.hpp"
 #include "orv/core/windows/window_registry.hpp"
 #include "orv/json/value.hpp"
 #include "orv/pieces/containers/show.hpp"
@@ -116,7 +123,18 @@ struct Model {
   bool inputs_enabled = true;
   std::vector<std::string> rows{"r0", "r1", "r2"};
   std::vector<std::string> activated, selected;  // "" for a selection of no row
+  std::map<std::uint64_t, std::string> questions;   // the pending ones, by id
+  std::map<std::uint64_t, std::string> answers;     // what each answered task heard
 };
+
+// An answer as a question's task tells it.
+std::string answer_text(const orv_core::present::PresentAnswer& answer) {
+  if (const auto* b = std::get_if<orv_spec::DialogAnswerButton>(&answer)) return fmt::format("button {}", b->index);
+  if (const auto* t = std::get_if<orv_spec::DialogAnswerText>(&answer)) return "text " + t->text;
+  if (const auto* p = std::get_if<orv_spec::DialogAnswerPaths>(&answer))
+    return fmt::format("paths {}", p->paths.size());
+  return "dismissed";
+}
 
 class ScriptStepsModel {
  public:
@@ -177,7 +195,11 @@ class ScriptStepsModel {
     form.items = std::move(items);
     pipeline.build(std::move(form));
     pipeline.pass_time();
+    EXPECT_TRUE(orv_core::present::set_dialog_mode(orv_core::present::DialogMode::Scripted));
     pipeline.run_turns(turns, [this] { turn(); }, [this](const std::string& when) { check(when); });
+    // Questions still asked go unanswered with the run.
+    for (const auto& [id, title] : model_.questions) orv_core::present::respond(id, orv_spec::DialogDismissed{});
+    pipeline.settle();
   }
 
  private:
@@ -224,7 +246,8 @@ class ScriptStepsModel {
 
   void app_change() {
     const std::size_t i = pick(kButtons);
-    switch (pick(10)) {
+    switch (pick(11)) {
+      case 10: ask(); break;
       case 8: {
         const std::size_t at = pick(model_.rows.size() + 1);
         const std::string row = fmt::format("r{}", next_row_++);
@@ -285,6 +308,74 @@ class ScriptStepsModel {
     }
   }
 
+  // A question whose task waits for its answer.
+  void ask() {
+    orv_spec::DialogRequest dialog;
+    dialog.title = fmt::format("q{}", next_question_);
+    dialog.buttons = {{"yes", 0}, {"no", 1}};
+    const std::uint64_t id = next_question_++;
+    model_.questions[id] = dialog.title;
+    note("app: ask " + dialog.title);
+    auto future = std::make_shared<orv_core::present::PresentFuture>(
+        orv_core::present::present(orv_spec::PresentRequest{std::move(dialog)}));
+    EXPECT_EQ(future->request_id(), id) << "question ids follow one another";
+    orv_core::shell::spawn_task([this, future](const orv_async::Waker& waker) -> orv_core::shell::TaskPoll {
+      orv_async::Poll<orv_core::present::PresentAnswer> answer = future->poll(waker);
+      if (answer.is_pending()) return orv_async::pending;
+      heard_answers_[future->request_id()] = answer_text(answer.value());
+      return orv_core::shell::done;
+    });
+  }
+
+  void presentation_step() {
+    const std::optional<std::pair<const std::uint64_t, std::string>> oldest =
+        model_.questions.empty() ? std::nullopt : std::optional(*model_.questions.begin());
+    switch (pick(4)) {
+      case 0: {
+        steps::Respond respond;
+        std::string heard = "dismissed";
+        switch (pick(4)) {
+          case 0: respond.button = std::int64_t(pick(2)); heard = fmt::format("button {}", *respond.button); break;
+          case 1: respond.text = "t"; respond.button = 1; heard = "text t"; break;
+          case 2: respond.dismiss = true; respond.text = "t"; break;
+          default: break;
+        }
+        std::string expected = "ok";
+        if (oldest) {
+          model_.answers[oldest->first] = heard;
+          model_.questions.erase(oldest->first);
+        } else {
+          expected = failed("no modal to respond to", true);
+        }
+        expect_answer("respond " + heard, respond, expected);
+        break;
+      }
+      case 1: {
+        std::optional<std::string> title;
+        if (pick(3) == 0) title = "nope";
+        else if (pick(2) && oldest) title = oldest->second;
+        std::string expected = "ok";
+        if (!oldest) expected = failed("no modal presented", true);
+        else if (title && *title != oldest->second)
+          expected = failed(fmt::format("modal title {} != expected {}", quoted(oldest->second), quoted(std::as_const(*title))), true);
+        expect_answer("assert_presented " + title.value_or("(any)"), steps::AssertPresented{.title = title}, expected);
+        break;
+      }
+      case 2:
+        expect_answer("assert_not_presented", steps::AssertNotPresented{},
+                      oldest ? failed("unanswered presentation: " + quoted(oldest->second), true) : "ok");
+        break;
+      default:
+        if (oldest) {
+          expect_answer("dialog_mode native", steps::DialogMode{.mode = orv_script_protocol::DialogMode::Native},
+                        failed("answer pending dialogs with respond before changing dialog_mode", false));
+        }
+        expect_answer("dialog_mode scripted", steps::DialogMode{.mode = orv_script_protocol::DialogMode::Scripted},
+                      "ok");
+        break;
+    }
+  }
+
   // An assertion reads the tree as it is at that moment: until the
   // application's write has been flushed the old form is still there, and
   // an assertion about it passes. What one waits for is the flushed form.
@@ -295,7 +386,8 @@ class ScriptStepsModel {
   void script_step() {
     const std::string ok = "ok";
     const std::size_t count = model_.rows.size();
-    switch (pick(13)) {
+    switch (pick(14)) {
+      case 13: presentation_step(); break;
       case 9: {
         const std::uint64_t row = pick(count + 2);
         std::string expected = ok;
@@ -444,6 +536,7 @@ class ScriptStepsModel {
     EXPECT_EQ(trips_.items, model_.rows) << done_;
     EXPECT_EQ(trips_.activated, model_.activated) << done_;
     EXPECT_EQ(selected_, model_.selected) << done_;
+    EXPECT_EQ(heard_answers_, model_.answers) << done_;
   }
 
   std::mt19937_64 random_;
@@ -462,6 +555,8 @@ class ScriptStepsModel {
   AppList trips_;
   int next_row_ = 3;
   std::vector<std::string> selected_;
+  std::uint64_t next_question_ = 1;
+  std::map<std::uint64_t, std::string> heard_answers_;
 };
 
 // The application's write and the step come one after the other, before
