@@ -11,7 +11,8 @@
 // the rows it heard activated and selected. The application also asks
 // questions, which wait in the scripted dialog mode until the script answers
 // the oldest, asserts what is asked or tries to change the mode; each
-// question's task hears exactly the model's answer.
+// question's task hears exactly the model's answer. The script forces size
+// classes and checks resizes, and a label that shows the class follows.
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,7 @@
 #include <utility>
 #include <vector>
 
+#include "orv/core/ambient/window_ambient.hpp"
 #include "orv/core/present/presentation.hpp"
 #include "orv/core/shell/shell_services.hpp"
 #include "orv/core/shell/task.hpp"
@@ -125,7 +127,18 @@ struct Model {
   std::vector<std::string> activated, selected;  // "" for a selection of no row
   std::map<std::uint64_t, std::string> questions;   // the pending ones, by id
   std::map<std::uint64_t, std::string> answers;     // what each answered task heard
+  std::optional<orv_core::ambient::SizeClass> pinned;
 };
+
+constexpr std::array<std::string_view, 5> kWidthNames{"compact", "medium", "expanded", "large", "extra-large"};
+constexpr std::array<std::string_view, 5> kWidthShown{"Compact", "Medium", "Expanded", "Large", "ExtraLarge"};
+constexpr std::array<std::string_view, 3> kHeightNames{"compact", "medium", "expanded"};
+constexpr std::array<std::string_view, 3> kHeightShown{"Compact", "Medium", "Expanded"};
+
+std::string class_text(const orv_core::ambient::MaybeSizeClass& size_class) {
+  if (!size_class) return "none";
+  return fmt::format("{} {}", kWidthNames[std::size_t(size_class->width)], kHeightNames[std::size_t(size_class->height)]);
+}
 
 // An answer as a question's task tells it.
 std::string answer_text(const orv_core::present::PresentAnswer& answer) {
@@ -169,6 +182,9 @@ class ScriptStepsModel {
       return fmt::format("{} {} {}", clicks_[0].get(), clicks_[1].get(), clicks_[2].get());
     };
     items.push_back(AnyPiece(dress(LabelPiece(TextSource::computed(status))).id("status")));
+    items.push_back(AnyPiece(dress(LabelPiece(TextSource::computed([] {
+                                     return class_text(orv_core::ambient::current_size_class());
+                                   }))).id("layout")));
     const FlagSource inputs_on = FlagSource::computed([e = inputs_enabled_] { return std::uint8_t(e.get()); });
     inputs::TextFieldPiece name(name_);
     name.enabled = inputs_on;
@@ -196,6 +212,12 @@ class ScriptStepsModel {
     pipeline.build(std::move(form));
     pipeline.pass_time();
     EXPECT_TRUE(orv_core::present::set_dialog_mode(orv_core::present::DialogMode::Scripted));
+    // As the window's first measurement does.
+    const orv_core::tree::NodeId main = orv_core::shell::backend_main_root();
+    orv_core::ambient::set_window_size_class(
+        main, orv_core::ambient::compute_size_class(main, PiecePipeline::kWidth, PiecePipeline::kHeight));
+    pipeline.settle();
+    measured_ = orv_core::ambient::current_size_class();
     pipeline.run_turns(turns, [this] { turn(); }, [this](const std::string& when) { check(when); });
     // Questions still asked go unanswered with the run.
     for (const auto& [id, title] : model_.questions) orv_core::present::respond(id, orv_spec::DialogDismissed{});
@@ -376,6 +398,53 @@ class ScriptStepsModel {
     }
   }
 
+  orv_core::ambient::MaybeSizeClass model_class() const {
+    return model_.pinned ? orv_core::ambient::MaybeSizeClass(model_.pinned) : measured_;
+  }
+
+  void size_class_step() {
+    using orv_core::ambient::HeightClass;
+    using orv_core::ambient::WidthClass;
+    if (pick(3) == 0) {
+      const double width = pick(2) ? 320 : 1000;
+      model_.pinned.reset();
+      const std::size_t wanted = width < 600 ? 0 : 2;
+      const orv_core::ambient::MaybeSizeClass now = model_class();
+      std::string expected = "ok";
+      if (!now || std::size_t(now->width) != wanted)
+        expected = failed(
+            fmt::format("resize to {}x480 wants width {}, window reports {} (a width within a few points of a "
+                        "breakpoint can fall the other side of it once safe-area insets come out — aim for mid-bucket)",
+                        width, kWidthShown[wanted],
+                        now ? fmt::format("Some(SizeClass {{ width: {}, height: {} }})",
+                                          kWidthShown[std::size_t(now->width)], kHeightShown[std::size_t(now->height)])
+                            : "None"),
+            true);
+      expect_answer(fmt::format("resize {}", width), steps::Resize{.width = width, .height = 480.0}, expected);
+    } else {
+      const std::size_t w = pick(kWidthNames.size() + 2), h = pick(kHeightNames.size() + 2);
+      steps::SizeClass step;
+      step.width = w < kWidthNames.size() ? std::string(kWidthNames[w]) : w == kWidthNames.size() ? "auto" : "Compact";
+      if (h < kHeightNames.size()) step.height = std::string(kHeightNames[h]);
+      else if (h == kHeightNames.size()) step.height = "tall";
+      std::string expected = "ok";
+      if (step.width == "auto") {
+        model_.pinned.reset();
+      } else if (w > kWidthNames.size()) {
+        expected = failed(fmt::format("size_class: unknown width \"{}\" (auto|compact|medium|expanded|large|extra-large)",
+                                      step.width),
+                          false);
+      } else if (step.height == "tall") {
+        expected = failed("size_class: unknown height \"tall\" (compact|medium|expanded)", false);
+      } else {
+        model_.pinned = orv_core::ambient::SizeClass{WidthClass(w), h < kHeightNames.size() ? HeightClass(h)
+                                                                                           : HeightClass::Expanded};
+      }
+      expect_answer(fmt::format("size_class {} {}", step.width, step.height.value_or("-")), step, expected);
+    }
+    expect_answer("assert_text layout", steps::AssertText{.id = "layout", .text = class_text(model_class())}, "ok");
+  }
+
   // An assertion reads the tree as it is at that moment: until the
   // application's write has been flushed the old form is still there, and
   // an assertion about it passes. What one waits for is the flushed form.
@@ -386,7 +455,8 @@ class ScriptStepsModel {
   void script_step() {
     const std::string ok = "ok";
     const std::size_t count = model_.rows.size();
-    switch (pick(14)) {
+    switch (pick(15)) {
+      case 14: size_class_step(); break;
       case 13: presentation_step(); break;
       case 9: {
         const std::uint64_t row = pick(count + 2);
@@ -537,6 +607,7 @@ class ScriptStepsModel {
     EXPECT_EQ(trips_.activated, model_.activated) << done_;
     EXPECT_EQ(selected_, model_.selected) << done_;
     EXPECT_EQ(heard_answers_, model_.answers) << done_;
+    EXPECT_EQ(class_text(orv_core::ambient::current_size_class()), class_text(model_class())) << done_;
   }
 
   std::mt19937_64 random_;
@@ -556,6 +627,7 @@ class ScriptStepsModel {
   int next_row_ = 3;
   std::vector<std::string> selected_;
   std::uint64_t next_question_ = 1;
+  orv_core::ambient::MaybeSizeClass measured_;
   std::map<std::uint64_t, std::string> heard_answers_;
 };
 
