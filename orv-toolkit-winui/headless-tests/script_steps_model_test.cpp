@@ -12,7 +12,9 @@
 // questions, which wait in the scripted dialog mode until the script answers
 // the oldest, asserts what is asked or tries to change the mode; each
 // question's task hears exactly the model's answer. The script forces size
-// classes and checks resizes, and a label that shows the class follows.
+// classes and checks resizes, and a label that shows the class follows;
+// it gives the field focus and takes it away, and asserts the native
+// controls' states.
 
 #include <gtest/gtest.h>
 
@@ -455,7 +457,22 @@ class ScriptStepsModel {
   void script_step() {
     const std::string ok = "ok";
     const std::size_t count = model_.rows.size();
-    switch (pick(15)) {
+    switch (pick(17)) {
+      case 16: {
+        // Focus on a field the application turned off is left out: the
+        // native side's answer to it is not this engine's.
+        const bool wanted = !model_.inputs_enabled ? false : pick(3) != 0;
+        expect_answer(fmt::format("focus name {}", wanted), steps::Focus{.id = "name", .focused = wanted}, "ok");
+        expect_answer("assert_focused name", steps::AssertFocused{.id = "name", .focused = wanted}, "ok");
+        break;
+      }
+      case 15:
+        settle_for_assertion();
+        expect_answer("assert_native on",
+                      steps::AssertNative{.id = "on", .checked = model_.on, .enabled = model_.inputs_enabled}, "ok");
+        expect_answer("assert_native level", steps::AssertNative{.id = "level", .number = model_.level}, "ok");
+        expect_answer("assert_native name", steps::AssertNative{.id = "name", .text = model_.name}, "ok");
+        break;
       case 14: size_class_step(); break;
       case 13: presentation_step(); break;
       case 9: {
@@ -703,6 +720,24 @@ TEST(ScriptStepsModel, AToolbarStepRightAfterTheApplicationTurnedItsItemOffRunsN
               failed("toolbar: \"share\" is disabled", false));
     pipeline.settle();
     EXPECT_EQ(ran, 1);
+  }).join();
+}
+
+// Focus taken from a field right after the application wrote the field's
+// text, before the runtime flushed the write: the field gives up focus
+// holding the application's text, which is what it keeps.
+TEST(ScriptStepsModel, FocusTakenRightAfterTheApplicationWroteTheFieldKeepsThatText) {
+  std::thread([] {
+    PiecePipeline pipeline;
+    const auto text = Signal<std::string>::create("a");
+    pipeline.build(dress(inputs::TextFieldPiece(text)).id("name"));
+    EXPECT_EQ(shown(orv_script::run_step_on_ui_thread(steps::Input{.id = "name", .text = "typed"}, 1)), "ok");
+    EXPECT_EQ(shown(orv_script::run_step_on_ui_thread(steps::Focus{.id = "name"}, 2)), "ok");
+    pipeline.settle();
+    text.set("app");
+    EXPECT_EQ(shown(orv_script::run_step_on_ui_thread(steps::Focus{.id = "name", .focused = false}, 3)), "ok");
+    pipeline.settle();
+    EXPECT_EQ(text.get_untracked(), "app");
   }).join();
 }
 
