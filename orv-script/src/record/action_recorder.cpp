@@ -66,6 +66,9 @@ std::optional<ActedNode> acted_node(std::uint64_t node) {
         const NodeId id = NodeId::from_word(node);
         std::optional<std::string> element_id = tree.element_id(id);
         if (!element_id) return std::nullopt;
+        // An id made of the application's data may hold bytes that are no
+        // UTF-8; written as they are, they would leave the script unwritable.
+        orv::utf8::make_valid(*element_id);
         ActedNode acted{std::move(*element_id), std::nullopt, false};
         const std::optional<orv_core::tree::NodeValues> values = tree.node_values(id);
         acted.secure = values && values->secure != 0;
@@ -190,7 +193,9 @@ void ActionRecorder::on_navigate(std::string_view route, std::optional<std::stri
   if (!observing()) return;
   {
     auto state = script_thread_state().borrow_mut(kStateInUse);
-    state->recorder.record(steps::Navigate{.route = std::string(route)},
+    std::string valid_route(route);
+    orv::utf8::make_valid(valid_route);  // as an element id
+    state->recorder.record(steps::Navigate{.route = std::move(valid_route)},
                            label ? std::optional<std::string>(*label) : std::nullopt, state->recording);
   }
   bump_revision();

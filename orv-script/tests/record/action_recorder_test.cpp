@@ -258,20 +258,30 @@ TEST(ActionRecorder, NavigationsFoldAndFollowTheTapThatCausedThem) {
   });
 }
 
-// A field may hand over bytes that are no UTF-8 (a paste from elsewhere):
-// the recording goes on, with each bad sequence as U+FFFD, and stays a
-// script that can be written and read.
-TEST(ActionRecorder, TextThatIsNoUtf8IsRecordedWithReplacementCharacters) {
+// A field may hand over bytes that are no UTF-8 (a paste from elsewhere),
+// and an application may make element ids and routes of its data (a file
+// name): the recording goes on, with each bad sequence as U+FFFD, and stays
+// a script that can be written and read.
+TEST(ActionRecorder, BytesThatAreNoUtf8AreRecordedAsReplacementCharacters) {
   on_fresh_thread([] {
     Recording recording;
     const NodeId note = recording.add("orv.text_field", "note",
                                       AnyValue::of(orv_core::tree::TextFieldProps{.text = ""}), "Note");
+    const NodeId open = recording.add("orv.button", "open-caf\xE9", {}, "Open");
     ::testing::internal::CaptureStdout();
     Recording::type(note, "caf\xE9 \xFF\xFE ok");
+    Recording::send(open, kind::click);
+    Recording::send(open, kind::tap);
+    orv_core::nav::set_current_path("trips/caf\xE9", std::nullopt);
     ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(Recording::steps(), (std::vector<Step>{steps::Input{.id = "note", .text = "caf\uFFFD \uFFFD\uFFFD ok"}}));
+    EXPECT_EQ(Recording::steps(), (std::vector<Step>{steps::Input{.id = "note", .text = "caf\uFFFD \uFFFD\uFFFD ok"},
+                                                     steps::Tap{.id = "open-caf\uFFFD", .repeat = 1},
+                                                     steps::Navigate{.route = "trips/caf\uFFFD"}}))
+        << "the tap that follows its click is still the same action";
     EXPECT_EQ(orv::testing::file_contents(recording.path),
-              "flow:\n- input:\n    id: note # \"Note\"\n    text: caf\uFFFD \uFFFD\uFFFD ok\n");
+              "flow:\n- input:\n    id: note # \"Note\"\n    text: caf\uFFFD \uFFFD\uFFFD ok\n"
+              "- tap:\n    id: open-caf\uFFFD # \"Open\"\n    if_present: false\n    modifiers: []\n    repeat: 1\n"
+              "- navigate:\n    route: trips/caf\uFFFD\n");
   });
 }
 
