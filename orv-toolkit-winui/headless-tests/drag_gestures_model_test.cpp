@@ -85,7 +85,8 @@ struct ModelPress {
 
 class DragGesturesModel {
  public:
-  DragGesturesModel(std::uint64_t seed, std::uint8_t axis) : random_(seed), seed_(seed), axis_(axis) {}
+  DragGesturesModel(std::uint64_t seed, std::uint8_t axis, orv_ui::PointerDevice device)
+      : random_(seed), seed_(seed), axis_(axis), device_(device) {}
 
   // Answers how many drags ended.
   int run(int turns) {
@@ -97,7 +98,8 @@ class DragGesturesModel {
         [shown = shown_] { return shown.get(); }, [heard = heard_, axis = axis_] { return drag_pad(axis, heard); }));
     pipeline.build(std::move(column));
     pipeline.run_turns(turns, [&] { step(); }, [&](const std::string& when) { check(when); });
-    if (pressed_) inject_pointer(pipeline.window(), PointerPhase::up, at_);
+    if (pressed_) inject_pointer(pipeline.window(), PointerPhase::up, at_, device_);
+    if (second_) inject_pointer(pipeline.window(), PointerPhase::up, second_at_, device_, 2);
     pipeline.settle();
     pipeline_ = nullptr;
     return ended_drags_;
@@ -148,6 +150,8 @@ class DragGesturesModel {
 
   void step() {
     orv_ui::Window& window = pipeline_->window();
+    if (device_ == orv_ui::PointerDevice::touch && (pressed_ || second_) && random_() % 3 == 0)
+      return step_second();
     const auto roll = random_() % 20;
     if (!pressed_ && roll < 10) {
       // A press on the pad, or beside it.
@@ -155,26 +159,53 @@ class DragGesturesModel {
       const bool inside = shown_.get() && random_() % 4 != 0;
       at_ = inside ? orv_ui::Point{o.x + 20 + double(random_() % 160), o.y + 20 + double(random_() % 110)}
                    : orv_ui::Point{o.x + 10 + double(random_() % 100), o.y + kPadHeight + 30 + double(random_() % 100)};
-      inject_pointer(window, PointerPhase::down, at_);
+      inject_pointer(window, PointerPhase::down, at_, device_);
       pressed_ = true;
-      press_ = {at_, inside};
+      press_ = {at_, inside && !loose_};
     } else if (pressed_ && roll < 12) {
       at_ = next_point();
-      inject_pointer(window, PointerPhase::move, at_);
+      inject_pointer(window, PointerPhase::move, at_, device_);
       moved(at_);
     } else if (pressed_ && roll < 14) {
-      inject_pointer(window, PointerPhase::up, at_);
+      inject_pointer(window, PointerPhase::up, at_, device_);
       ended();
     } else if (pressed_ && roll < 15) {
-      inject_pointer(window, PointerPhase::cancel, at_);
+      inject_pointer(window, PointerPhase::cancel, at_, device_);
       ended();
     } else if (pressed_ ? roll < 16 : roll < 12) {
       // The pad goes (mid-drag, perhaps) or comes back.
       shown_.set(!shown_.get());
       press_.on_pad = false;
+      open_ = false;  // a pad that is gone hears no end
     } else {
       const int ms[] = {0, 1, 299, 300, 301, 500, 5000};
       orv_ui::test_control::advance_clock(shim::loop(), std::chrono::milliseconds(ms[random_() % std::size(ms)]));
+    }
+  }
+
+  // A second finger: it joins the drag as a pinch would, so only the order
+  // of what is heard is foreseen until both have lifted.
+  void step_second() {
+    orv_ui::Window& window = pipeline_->window();
+    if (!second_) {
+      if (!loose_) open_ = press_.on_pad && press_.state == ModelPress::dragging;
+      loose_ = true;
+      press_.on_pad = false;
+      const orv_ui::Point o = pad_origin();
+      second_at_ = {o.x + double(random_() % 200), o.y + double(random_() % 200)};
+      inject_pointer(window, PointerPhase::down, second_at_, device_, 2);
+      second_ = true;
+      return;
+    }
+    switch (random_() % 5) {
+      case 0: inject_pointer(window, PointerPhase::up, second_at_, device_, 2); second_ = false; break;
+      case 1: inject_pointer(window, PointerPhase::cancel, second_at_, device_, 2); second_ = false; break;
+      default: {
+        const orv_ui::Point first = std::exchange(at_, second_at_);
+        second_at_ = next_point();
+        at_ = first;
+        inject_pointer(window, PointerPhase::move, second_at_, device_, 2);
+      }
     }
   }
 
@@ -205,6 +236,7 @@ class DragGesturesModel {
 
   void check(const std::string& when) {
     SCOPED_TRACE(when);
+    if (loose_) return check_order();
     std::vector<Heard> heard = std::exchange(*heard_, {});
     std::vector<Heard> expected = std::exchange(expected_, {});
     bool same = heard.size() == expected.size();
@@ -215,24 +247,48 @@ class DragGesturesModel {
     EXPECT_TRUE(same) << "seed " << seed_ << ", axis " << int(axis_) << "\nheard:    " << show(heard) << "\nexpected: " << show(expected);
   }
 
+  // Each drag begins, changes and ends once; none is open once every finger
+  // has lifted.
+  void check_order() {
+    for (const Heard& h : std::exchange(*heard_, {})) {
+      const bool fits = h.phase == 0 ? !open_ : open_;
+      EXPECT_TRUE(fits) << "seed " << seed_ << ", axis " << int(axis_) << ": phase " << int(h.phase)
+                        << (open_ ? " during a drag" : " with no drag open");
+      if (!fits) return;
+      open_ = h.phase != 2;
+      if (h.phase == 2) ++ended_drags_;
+    }
+    expected_.clear();
+    if (pressed_ || second_) return;
+    EXPECT_FALSE(open_) << "seed " << seed_ << ", axis " << int(axis_) << ": a drag never ended";
+    loose_ = open_ = false;
+  }
+
   std::mt19937_64 random_;
   std::uint64_t seed_;
   std::uint8_t axis_;
+  orv_ui::PointerDevice device_;
   PiecePipeline* pipeline_ = nullptr;
   Signal<bool> shown_;
   std::shared_ptr<std::vector<Heard>> heard_ = std::make_shared<std::vector<Heard>>();
   std::vector<Heard> expected_;
   bool pressed_ = false;
+  bool second_ = false;       // a second finger is down
+  orv_ui::Point second_at_{};
+  bool loose_ = false;        // a second finger took part in this gesture
+  bool open_ = false;         // in a loose gesture: a drag began and has not ended
   int ended_drags_ = 0;
   orv_ui::Point at_{};
   ModelPress press_;
 };
 
-// The seeds take the three axes in turn; each axis saw drags end.
-TEST(DragGesturesModel, MouseDragsReachTheHandlerAsTheModelSays) {
+// The seeds take the three axes in turn, with the mouse or with fingers;
+// each axis saw drags end.
+TEST(DragGesturesModel, DragsReachTheHandlerAsTheModelSays) {
   std::array<int, 3> ended{};
   for_each_model_seed(30, [&](std::uint64_t seed) {
-    ended[seed % 3] += DragGesturesModel(seed, std::uint8_t(seed % 3)).run(300);
+    const auto device = seed / 3 % 2 ? orv_ui::PointerDevice::touch : orv_ui::PointerDevice::mouse;
+    ended[seed % 3] += DragGesturesModel(seed, std::uint8_t(seed % 3), device).run(300);
   });
   for (std::size_t axis = 0; axis < ended.size() && model_seeds(30) >= 3; ++axis)
     EXPECT_GT(ended[axis], 0) << "axis " << axis;
