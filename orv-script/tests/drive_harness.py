@@ -307,6 +307,27 @@ def soak(program):
             dropped.sendall(b'{"token":"%s"' % TOKEN.encode())
         dropped.close()
 
+    # One client at a time: a second one's request waits until the first,
+    # served on meanwhile, has gone.
+    first = harness.connect()
+    check(first.request({"op": "id_mounted"})["ok"], "the first client")
+    second = harness.connect()
+    second.send_line(json.dumps({"token": TOKEN, "step": {"op": "id_mounted"}}))
+    check(first.request({"op": "id_mounted"})["ok"], "the first client while a second waits")
+    first.close()
+    check(second.read_json()["ok"], "the second client once the first had gone")
+    second.close()
+
+    # A step that outlives its client: its answer has nowhere to go, and the
+    # next client is served once the step has run its course.
+    gone = harness.connect()
+    gone.send_line(json.dumps({"token": TOKEN, "step": {"op": "wait_for", "id": "never", "timeout_secs": 1}}))
+    gone.close()
+    client = harness.connect()
+    answer = client.request({"op": "id_mounted"})
+    check(answer["ok"], "the request after a client that left mid-step: %s" % answer)
+    client.close()
+
     silent = harness.connect()
     started = time.monotonic()
     client = harness.connect()

@@ -321,9 +321,11 @@ class FormInputsModel {
       name_shown_ = model_.name;
       name_pending_ = false;
     }
+    // A count whose new text is what the user has typed and not committed
+    // reads as that edit: the field keeps the entry for its next commit.
     if (stepper_text(model_.count) != count_applied_) {
       stepper_shown_ = stepper_text(model_.count);
-      count_typed_.reset();
+      if (count_typed_ != stepper_shown_) count_typed_.reset();
     }
     for (std::int64_t i = 0; i < std::int64_t(kCities.size()); ++i)
       if (kCities[std::size_t(i)] == model_.city) model_.city_index = i;
@@ -387,16 +389,18 @@ class FormInputsModel {
       key(up ? orv_ui::kKeyUp : orv_ui::kKeyDown);
       const std::string before = stepper_text(model_.count);
       const std::optional<std::string> typed = count_typed_;
-      // Both writes come from one key's handler: the watcher hears them once.
+      // The arrow commits what was typed, as Enter does, then steps. Both
+      // writes come from one key's handler: the watcher hears them once.
       const int writes = expected_.count;
       commit_count();
+      const bool read = expected_.count > writes;
       if (!std::isnan(model_.count)) {
         model_.count = clamped(model_.count + (up ? kStepperStep : -kStepperStep), kStepperMin, kStepperMax);
         expected_.count = writes + 1;
       }
-      // A step that stops at a bound leaves the typed text on screen, and
-      // the field's next commit commits it again.
-      if (typed && stepper_text(model_.count) == before) {
+      // An unreadable entry that a step stopped at a bound leaves on
+      // screen goes at the next commit.
+      if (typed && !read && stepper_text(model_.count) == before) {
         stepper_shown_ = *typed;
         count_typed_ = typed;
       } else {

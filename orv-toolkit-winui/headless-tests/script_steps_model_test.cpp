@@ -2,23 +2,38 @@
 // real shim, kept in step with a plain model while the application changes
 // the form between steps: buttons appear and go, turn on and off and change
 // their element identifiers; the inputs' signals are written and the inputs
-// turned off and on. A script taps, types, sets values, toggles, selects
-// and asserts, on identifiers that are there and on ones that are gone.
-// After every step its answer (success, or the exact failure text and
-// whether it may be retried) is the model's, and so is the form it leaves:
-// the clicks each button took and the value each signal holds.
+// turned off and on; rows come and go in a list. A script taps, types, sets
+// values, toggles, selects, deletes, moves and activates rows and asserts,
+// on identifiers and rows that are there and on ones that are gone. After
+// every step its answer (success, or the exact failure text and whether it
+// may be retried) is the model's, and so is the form it leaves: the clicks
+// each button took, the value each signal holds, the application's rows and
+// the rows it heard activated and selected. The application also asks
+// questions, which wait in the scripted dialog mode until the script answers
+// the oldest, asserts what is asked or tries to change the mode; each
+// question's task hears exactly the model's answer. The script forces size
+// classes and checks resizes, and a label that shows the class follows;
+// it gives the field focus and takes it away, and asserts the native
+// controls' states.
 
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
 
 #include <array>
+#include <map>
 #include <cmath>
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "orv/core/ambient/window_ambient.hpp"
+#include "orv/core/present/presentation.hpp"
+#include "orv/core/shell/shell_services.hpp"
+#include "orv/core/shell/task.hpp"
+#include "orv/core/windows/window_registry.hpp"
 #include "orv/json/value.hpp"
 #include "orv/pieces/containers/show.hpp"
 #include "orv/pieces/containers/stacks.hpp"
@@ -29,6 +44,8 @@
 #include "orv/pieces/leaves/button.hpp"
 #include "orv/pieces/leaves/label.hpp"
 #include "orv/pieces/piece_builder.hpp"
+#include "orv/pieces/structure/list.hpp"
+#include "orv/pieces/toolbar/toolbar_entries.hpp"
 #include "orv/reactive/poster.hpp"
 #include "orv/reactive/signal.hpp"
 #include "orv/script/step_executor.hpp"
@@ -69,6 +86,38 @@ struct ButtonState {
   std::string id(std::size_t i) const { return renamed ? fmt::format("go{}-moved", i) : fmt::format("go{}", i); }
 };
 
+// The application's items, and a list of them that deletes and moves rows
+// in them by index as the list asks, and the rows it heard activated.
+struct AppList {
+  std::vector<std::string> items, activated;
+  Signal<std::vector<std::string>> shown = Signal<std::vector<std::string>>::create({});
+  void write(std::vector<std::string> now) {
+    items = std::move(now);
+    shown.set(items);
+  }
+  orv_pieces::structure::List<std::string, std::string> piece() {
+    orv_pieces::structure::List<std::string, std::string> list(
+        [s = shown] { return s.get(); }, [](const std::string& item) { return item; },
+        [](const auto& row) -> AnyPiece { return LabelPiece(TextSource::computed([i = row.item] { return i.get(); })); });
+    list.on_activate = [this](const std::string& key) { activated.push_back(key); };
+    list.remove = decltype(list)::Delete{};
+    list.remove->on_delete = [this](std::uint64_t row) {
+      if (row < items.size()) items.erase(items.begin() + std::ptrdiff_t(row));
+      shown.set(items);
+    };
+    list.reorder = decltype(list)::Reorder{};
+    list.reorder->on_move = [this](std::uint64_t from, std::uint64_t to) {
+      if (from < items.size() && to < items.size()) {
+        const std::string item = items[from];
+        items.erase(items.begin() + std::ptrdiff_t(from));
+        items.insert(items.begin() + std::ptrdiff_t(to), item);
+      }
+      shown.set(items);
+    };
+    return list;
+  }
+};
+
 struct Model {
   std::array<ButtonState, kButtons> buttons;
   std::string name = "Ana";
@@ -76,7 +125,31 @@ struct Model {
   double level = 0;
   std::string city = "Porto";
   bool inputs_enabled = true;
+  std::vector<std::string> rows{"r0", "r1", "r2"};
+  std::vector<std::string> activated, selected;  // "" for a selection of no row
+  std::map<std::uint64_t, std::string> questions;   // the pending ones, by id
+  std::map<std::uint64_t, std::string> answers;     // what each answered task heard
+  std::optional<orv_core::ambient::SizeClass> pinned;
 };
+
+constexpr std::array<std::string_view, 5> kWidthNames{"compact", "medium", "expanded", "large", "extra-large"};
+constexpr std::array<std::string_view, 5> kWidthShown{"Compact", "Medium", "Expanded", "Large", "ExtraLarge"};
+constexpr std::array<std::string_view, 3> kHeightNames{"compact", "medium", "expanded"};
+constexpr std::array<std::string_view, 3> kHeightShown{"Compact", "Medium", "Expanded"};
+
+std::string class_text(const orv_core::ambient::MaybeSizeClass& size_class) {
+  if (!size_class) return "none";
+  return fmt::format("{} {}", kWidthNames[std::size_t(size_class->width)], kHeightNames[std::size_t(size_class->height)]);
+}
+
+// An answer as a question's task tells it.
+std::string answer_text(const orv_core::present::PresentAnswer& answer) {
+  if (const auto* b = std::get_if<orv_spec::DialogAnswerButton>(&answer)) return fmt::format("button {}", b->index);
+  if (const auto* t = std::get_if<orv_spec::DialogAnswerText>(&answer)) return "text " + t->text;
+  if (const auto* p = std::get_if<orv_spec::DialogAnswerPaths>(&answer))
+    return fmt::format("paths {}", p->paths.size());
+  return "dismissed";
+}
 
 class ScriptStepsModel {
  public:
@@ -111,6 +184,9 @@ class ScriptStepsModel {
       return fmt::format("{} {} {}", clicks_[0].get(), clicks_[1].get(), clicks_[2].get());
     };
     items.push_back(AnyPiece(dress(LabelPiece(TextSource::computed(status))).id("status")));
+    items.push_back(AnyPiece(dress(LabelPiece(TextSource::computed([] {
+                                     return class_text(orv_core::ambient::current_size_class());
+                                   }))).id("layout")));
     const FlagSource inputs_on = FlagSource::computed([e = inputs_enabled_] { return std::uint8_t(e.get()); });
     inputs::TextFieldPiece name(name_);
     name.enabled = inputs_on;
@@ -126,12 +202,28 @@ class ScriptStepsModel {
     inputs::PickerPiece<std::string> city(std::move(options), city_);
     city.enabled = inputs_on;
     items.push_back(AnyPiece(dress(std::move(city)).id("city")));
+    trips_.write(model_.rows);
+    auto trips = trips_.piece();
+    trips.on_selection_change = [this](const std::vector<std::string>& keys) {
+      selected_.push_back(keys.empty() ? "" : keys.front());
+    };
+    items.push_back(AnyPiece(dress(std::move(trips)).id("trips")));
     orv_pieces::containers::StackPiece form;
     form.spacing = 4;
     form.items = std::move(items);
     pipeline.build(std::move(form));
     pipeline.pass_time();
+    EXPECT_TRUE(orv_core::present::set_dialog_mode(orv_core::present::DialogMode::Scripted));
+    // As the window's first measurement does.
+    const orv_core::tree::NodeId main = orv_core::shell::backend_main_root();
+    orv_core::ambient::set_window_size_class(
+        main, orv_core::ambient::compute_size_class(main, PiecePipeline::kWidth, PiecePipeline::kHeight));
+    pipeline.settle();
+    measured_ = orv_core::ambient::current_size_class();
     pipeline.run_turns(turns, [this] { turn(); }, [this](const std::string& when) { check(when); });
+    // Questions still asked go unanswered with the run.
+    for (const auto& [id, title] : model_.questions) orv_core::present::respond(id, orv_spec::DialogDismissed{});
+    pipeline.settle();
   }
 
  private:
@@ -178,7 +270,25 @@ class ScriptStepsModel {
 
   void app_change() {
     const std::size_t i = pick(kButtons);
-    switch (pick(8)) {
+    switch (pick(11)) {
+      case 10: ask(); break;
+      case 8: {
+        const std::size_t at = pick(model_.rows.size() + 1);
+        const std::string row = fmt::format("r{}", next_row_++);
+        model_.rows.insert(model_.rows.begin() + std::ptrdiff_t(at), row);
+        trips_.write(model_.rows);
+        note(fmt::format("app: row {} at {}", row, at));
+        break;
+      }
+      case 9:
+        if (model_.rows.empty()) break;
+        {
+          const std::size_t at = pick(model_.rows.size());
+          note("app: row " + model_.rows[at] + " gone");
+          model_.rows.erase(model_.rows.begin() + std::ptrdiff_t(at));
+          trips_.write(model_.rows);
+        }
+        break;
       case 0:
         model_.buttons[i].present = !model_.buttons[i].present;
         present_[i].set(model_.buttons[i].present);
@@ -222,6 +332,121 @@ class ScriptStepsModel {
     }
   }
 
+  // A question whose task waits for its answer.
+  void ask() {
+    orv_spec::DialogRequest dialog;
+    dialog.title = fmt::format("q{}", next_question_);
+    dialog.buttons = {{"yes", 0}, {"no", 1}};
+    const std::uint64_t id = next_question_++;
+    model_.questions[id] = dialog.title;
+    note("app: ask " + dialog.title);
+    auto future = std::make_shared<orv_core::present::PresentFuture>(
+        orv_core::present::present(orv_spec::PresentRequest{std::move(dialog)}));
+    EXPECT_EQ(future->request_id(), id) << "question ids follow one another";
+    orv_core::shell::spawn_task([this, future](const orv_async::Waker& waker) -> orv_core::shell::TaskPoll {
+      orv_async::Poll<orv_core::present::PresentAnswer> answer = future->poll(waker);
+      if (answer.is_pending()) return orv_async::pending;
+      heard_answers_[future->request_id()] = answer_text(answer.value());
+      return orv_core::shell::done;
+    });
+  }
+
+  void presentation_step() {
+    const std::optional<std::pair<const std::uint64_t, std::string>> oldest =
+        model_.questions.empty() ? std::nullopt : std::optional(*model_.questions.begin());
+    switch (pick(4)) {
+      case 0: {
+        steps::Respond respond;
+        std::string heard = "dismissed";
+        switch (pick(4)) {
+          case 0: respond.button = std::int64_t(pick(2)); heard = fmt::format("button {}", *respond.button); break;
+          case 1: respond.text = "t"; respond.button = 1; heard = "text t"; break;
+          case 2: respond.dismiss = true; respond.text = "t"; break;
+          default: break;
+        }
+        std::string expected = "ok";
+        if (oldest) {
+          model_.answers[oldest->first] = heard;
+          model_.questions.erase(oldest->first);
+        } else {
+          expected = failed("no modal to respond to", true);
+        }
+        expect_answer("respond " + heard, respond, expected);
+        break;
+      }
+      case 1: {
+        std::optional<std::string> title;
+        if (pick(3) == 0) title = "nope";
+        else if (pick(2) && oldest) title = oldest->second;
+        std::string expected = "ok";
+        if (!oldest) expected = failed("no modal presented", true);
+        else if (title && *title != oldest->second)
+          expected = failed(fmt::format("modal title {} != expected {}", quoted(oldest->second), quoted(std::as_const(*title))), true);
+        expect_answer("assert_presented " + title.value_or("(any)"), steps::AssertPresented{.title = title}, expected);
+        break;
+      }
+      case 2:
+        expect_answer("assert_not_presented", steps::AssertNotPresented{},
+                      oldest ? failed("unanswered presentation: " + quoted(oldest->second), true) : "ok");
+        break;
+      default:
+        if (oldest) {
+          expect_answer("dialog_mode native", steps::DialogMode{.mode = orv_script_protocol::DialogMode::Native},
+                        failed("answer pending dialogs with respond before changing dialog_mode", false));
+        }
+        expect_answer("dialog_mode scripted", steps::DialogMode{.mode = orv_script_protocol::DialogMode::Scripted},
+                      "ok");
+        break;
+    }
+  }
+
+  orv_core::ambient::MaybeSizeClass model_class() const {
+    return model_.pinned ? orv_core::ambient::MaybeSizeClass(model_.pinned) : measured_;
+  }
+
+  void size_class_step() {
+    using orv_core::ambient::HeightClass;
+    using orv_core::ambient::WidthClass;
+    if (pick(3) == 0) {
+      const double width = pick(2) ? 320 : 1000;
+      model_.pinned.reset();
+      const std::size_t wanted = width < 600 ? 0 : 2;
+      const orv_core::ambient::MaybeSizeClass now = model_class();
+      std::string expected = "ok";
+      if (!now || std::size_t(now->width) != wanted)
+        expected = failed(
+            fmt::format("resize to {}x480 wants width {}, window reports {} (a width within a few points of a "
+                        "breakpoint can fall the other side of it once safe-area insets come out — aim for mid-bucket)",
+                        width, kWidthShown[wanted],
+                        now ? fmt::format("Some(SizeClass {{ width: {}, height: {} }})",
+                                          kWidthShown[std::size_t(now->width)], kHeightShown[std::size_t(now->height)])
+                            : "None"),
+            true);
+      expect_answer(fmt::format("resize {}", width), steps::Resize{.width = width, .height = 480.0}, expected);
+    } else {
+      const std::size_t w = pick(kWidthNames.size() + 2), h = pick(kHeightNames.size() + 2);
+      steps::SizeClass step;
+      step.width = w < kWidthNames.size() ? std::string(kWidthNames[w]) : w == kWidthNames.size() ? "auto" : "Compact";
+      if (h < kHeightNames.size()) step.height = std::string(kHeightNames[h]);
+      else if (h == kHeightNames.size()) step.height = "tall";
+      std::string expected = "ok";
+      if (step.width == "auto") {
+        model_.pinned.reset();
+      } else if (w > kWidthNames.size()) {
+        expected = failed(fmt::format("size_class: unknown width \"{}\" (auto|compact|medium|expanded|large|extra-large)",
+                                      step.width),
+                          false);
+      } else if (step.height == "tall") {
+        expected = failed("size_class: unknown height \"tall\" (compact|medium|expanded)", false);
+      } else {
+        model_.pinned = orv_core::ambient::SizeClass{WidthClass(w), h < kHeightNames.size() ? HeightClass(h)
+                                                                                           : HeightClass::Expanded};
+      }
+      expect_answer(fmt::format("size_class {} {}", step.width, step.height.value_or("-")), step, expected);
+    }
+    expect_answer("assert_text layout", steps::AssertText{.id = "layout", .text = class_text(model_class())}, "ok");
+  }
+
   // An assertion reads the tree as it is at that moment: until the
   // application's write has been flushed the old form is still there, and
   // an assertion about it passes. What one waits for is the flushed form.
@@ -231,7 +456,59 @@ class ScriptStepsModel {
 
   void script_step() {
     const std::string ok = "ok";
-    switch (pick(9)) {
+    const std::size_t count = model_.rows.size();
+    switch (pick(17)) {
+      case 16: {
+        // Focus on a field the application turned off is left out: the
+        // native side's answer to it is not this engine's.
+        const bool wanted = !model_.inputs_enabled ? false : pick(3) != 0;
+        expect_answer(fmt::format("focus name {}", wanted), steps::Focus{.id = "name", .focused = wanted}, "ok");
+        expect_answer("assert_focused name", steps::AssertFocused{.id = "name", .focused = wanted}, "ok");
+        break;
+      }
+      case 15:
+        settle_for_assertion();
+        expect_answer("assert_native on",
+                      steps::AssertNative{.id = "on", .checked = model_.on, .enabled = model_.inputs_enabled}, "ok");
+        expect_answer("assert_native level", steps::AssertNative{.id = "level", .number = model_.level}, "ok");
+        expect_answer("assert_native name", steps::AssertNative{.id = "name", .text = model_.name}, "ok");
+        break;
+      case 14: size_class_step(); break;
+      case 13: presentation_step(); break;
+      case 9: {
+        const std::uint64_t row = pick(count + 2);
+        std::string expected = ok;
+        if (row < count) model_.rows.erase(model_.rows.begin() + std::ptrdiff_t(row));
+        else expected = failed(fmt::format("delete_row \"trips\" {}: row index out of bounds", row), false);
+        expect_answer(fmt::format("delete_row {}", row), steps::DeleteRow{.id = "trips", .row = row}, expected);
+        break;
+      }
+      case 10: {
+        const std::uint64_t from = pick(count + 1), to = pick(count + 1);
+        std::string expected = ok;
+        if (from < count && to < count) {
+          const std::string moved = model_.rows[from];
+          model_.rows.erase(model_.rows.begin() + std::ptrdiff_t(from));
+          model_.rows.insert(model_.rows.begin() + std::ptrdiff_t(to), moved);
+        } else {
+          expected = failed(fmt::format("reorder \"trips\" {}->{}: row index out of bounds", from, to), false);
+        }
+        expect_answer(fmt::format("reorder {}->{}", from, to), steps::Reorder{.id = "trips", .from = from, .to = to},
+                      expected);
+        break;
+      }
+      case 11: {
+        const std::uint64_t row = pick(count + 1);
+        if (row < count) model_.activated.push_back(model_.rows[row]);
+        expect_answer(fmt::format("activate row {}", row), steps::Activate{.id = "trips", .index = row}, ok);
+        break;
+      }
+      case 12: {
+        const std::int64_t row = std::int64_t(pick(count + 2)) - 1;
+        model_.selected.push_back(row >= 0 && row < std::int64_t(count) ? model_.rows[std::size_t(row)] : "");
+        expect_answer(fmt::format("select row {}", row), steps::Select{.id = "trips", .index = row}, ok);
+        break;
+      }
       case 0: {
         const std::string id = some_button_id();
         ButtonState* b = button_named(id);
@@ -343,6 +620,11 @@ class ScriptStepsModel {
     EXPECT_EQ(on_.get_untracked(), model_.on) << done_;
     EXPECT_EQ(level_.get_untracked(), model_.level) << done_;
     EXPECT_EQ(city_.get_untracked(), model_.city) << done_;
+    EXPECT_EQ(trips_.items, model_.rows) << done_;
+    EXPECT_EQ(trips_.activated, model_.activated) << done_;
+    EXPECT_EQ(selected_, model_.selected) << done_;
+    EXPECT_EQ(heard_answers_, model_.answers) << done_;
+    EXPECT_EQ(class_text(orv_core::ambient::current_size_class()), class_text(model_class())) << done_;
   }
 
   std::mt19937_64 random_;
@@ -358,6 +640,12 @@ class ScriptStepsModel {
   Signal<double> level_;
   Signal<std::string> city_;
   Signal<bool> inputs_enabled_;
+  AppList trips_;
+  int next_row_ = 3;
+  std::vector<std::string> selected_;
+  std::uint64_t next_question_ = 1;
+  orv_core::ambient::MaybeSizeClass measured_;
+  std::map<std::uint64_t, std::string> heard_answers_;
 };
 
 // The application's write and the step come one after the other, before
@@ -372,6 +660,84 @@ TEST(ScriptStepsModel, AToggleRightAfterTheApplicationsWriteActsOnThatWrite) {
     EXPECT_EQ(shown(orv_script::run_step_on_ui_thread(steps::Toggle{.id = "on"}, 1)), "ok");
     pipeline.settle();
     EXPECT_FALSE(on.get_untracked()) << "the toggle went from the application's on to off";
+  }).join();
+}
+
+// Row steps right after the application wrote its items, before the
+// runtime flushed the write: rows are counted, checked, edited and
+// activated among the items the application left.
+TEST(ScriptStepsModel, RowStepsRightAfterTheApplicationsWriteActOnThatWrite) {
+  struct Case {
+    std::vector<std::string> before, written;
+    orv_script_protocol::Step step;
+    std::string answer;
+    std::vector<std::string> after, activated;
+  };
+  const std::vector<Case> cases{
+      {{"a", "b", "c"}, {"a"}, steps::DeleteRow{.id = "list", .row = 2},
+       failed("delete_row \"list\" 2: row index out of bounds", false), {"a"}},
+      {{"a"}, {"a", "b", "c"}, steps::DeleteRow{.id = "list", .row = 2}, "ok", {"a", "b"}},
+      {{"a", "b", "c"}, {"a"}, steps::Reorder{.id = "list", .from = 0, .to = 2},
+       failed("reorder \"list\" 0->2: row index out of bounds", false), {"a"}},
+      {{"a"}, {"a", "b", "c"}, steps::Reorder{.id = "list", .from = 2, .to = 0}, "ok", {"c", "a", "b"}},
+      {{"a", "b"}, {"x", "a", "b"}, steps::Activate{.id = "list", .index = 1}, "ok", {"x", "a", "b"}, {"a"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(orv_script_protocol::step_op_name(c.step));
+    std::thread([&] {
+      PiecePipeline pipeline;
+      AppList app;
+      app.write(c.before);
+      pipeline.build(dress(app.piece()).id("list"));
+      app.write(c.written);
+      EXPECT_EQ(shown(orv_script::run_step_on_ui_thread(c.step, 1)), c.answer);
+      pipeline.settle();
+      EXPECT_EQ(app.items, c.after);
+      EXPECT_EQ(app.activated, c.activated);
+    }).join();
+  }
+}
+
+// A toolbar step right after the application turned its item off, before
+// the runtime flushed the write: the item's action does not run.
+TEST(ScriptStepsModel, AToolbarStepRightAfterTheApplicationTurnedItsItemOffRunsNothing) {
+  std::thread([] {
+    PiecePipeline pipeline;
+    orv_core::shell::install_shell_services();
+    orv_core::windows::register_main_window(pipeline.root(), pipeline.scope());
+    const auto on = Signal<bool>::create(true);
+    int ran = 0;
+    orv_pieces::toolbar::ToolbarEntry share = orv_pieces::toolbar::toolbar_item_new("share", TextSource("Share"));
+    share.enabled = FlagSource::computed([on] { return std::uint8_t(on.get()); });
+    share.action = [&ran] { ++ran; };
+    orv_reactive::with_scope(pipeline.scope(), [&] {
+      orv_pieces::toolbar::toolbar_install(pipeline.root(), std::vector{share});
+    });
+    pipeline.settle();
+    EXPECT_EQ(shown(orv_script::run_step_on_ui_thread(steps::Toolbar{.item = "share"}, 1)), "ok");
+    on.set(false);
+    EXPECT_EQ(shown(orv_script::run_step_on_ui_thread(steps::Toolbar{.item = "share"}, 2)),
+              failed("toolbar: \"share\" is disabled", false));
+    pipeline.settle();
+    EXPECT_EQ(ran, 1);
+  }).join();
+}
+
+// Focus taken from a field right after the application wrote the field's
+// text, before the runtime flushed the write: the field gives up focus
+// holding the application's text, which is what it keeps.
+TEST(ScriptStepsModel, FocusTakenRightAfterTheApplicationWroteTheFieldKeepsThatText) {
+  std::thread([] {
+    PiecePipeline pipeline;
+    const auto text = Signal<std::string>::create("a");
+    pipeline.build(dress(inputs::TextFieldPiece(text)).id("name"));
+    EXPECT_EQ(shown(orv_script::run_step_on_ui_thread(steps::Input{.id = "name", .text = "typed"}, 1)), "ok");
+    EXPECT_EQ(shown(orv_script::run_step_on_ui_thread(steps::Focus{.id = "name"}, 2)), "ok");
+    pipeline.settle();
+    text.set("app");
+    EXPECT_EQ(shown(orv_script::run_step_on_ui_thread(steps::Focus{.id = "name", .focused = false}, 3)), "ok");
+    pipeline.settle();
+    EXPECT_EQ(text.get_untracked(), "app");
   }).join();
 }
 

@@ -62,13 +62,18 @@ extern "C" bool drop_target_over(ElementHandle* element, double x, double y, con
 extern "C" bool drop_target_drop(ElementHandle* element, double x, double y,
                                  const std::uint8_t* bytes, std::uint64_t length, bool own_drag) {
   return orv_process::ffi_guard(false, [&] {
-    if (length > kMaxDropBytes) return false;  // refused unread
-    const std::span<const std::uint8_t> data =
-        bytes == nullptr ? std::span<const std::uint8_t>() : std::span(bytes, length);
-    std::optional<orv_spec::DragPayload> payload = orv_spec::decode_drag_payload(data);
-    if (!payload) return false;
     const std::optional<orv_spec::DropTarget> target = drop_targets().get(element);
     if (!target) return false;
+    std::optional<orv_spec::DragPayload> payload;
+    if (length <= kMaxDropBytes)  // else refused unread
+      payload = orv_spec::decode_drag_payload(bytes == nullptr ? std::span<const std::uint8_t>()
+                                                               : std::span(bytes, length));
+    // Refused as any drop is: the drag has ended over the target, which
+    // would otherwise go on showing it and miss the enter of the next.
+    if (!payload) {
+      target->on_drag_leave();
+      return false;
+    }
     orv_spec::DragInfo info = drag_info(payload->type_names(), x, y, own_drag);
     return target->on_drop(std::move(info), std::move(*payload)) != 0;
   });

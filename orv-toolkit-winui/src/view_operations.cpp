@@ -369,6 +369,12 @@ void WinuiBackend::set_content_size(orv_core::NativeHandle view, double width, d
   if (content != nullptr) orv_xaml_scroll_set_content_size(content, rounded(width), rounded(height));
 }
 
+// The tree passes the provider boxed; a box of another kind makes no source.
+void WinuiBackend::set_drag_source(orv_core::NativeHandle view, const orv_core::AnyValue& provider) {
+  if (const auto* given = provider.get_if<DragPayloadProvider>(); given && *given)
+    drag_source_note(element_of(view), *given);
+}
+
 void WinuiBackend::set_drop_target(orv_core::NativeHandle view, const orv_spec::DropTarget& target) {
   drop_target_note(element_of(view), target);
 }

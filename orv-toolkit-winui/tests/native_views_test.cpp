@@ -15,6 +15,7 @@
 #include "orv/core/tree/event_kinds.hpp"
 #include "orv/toolkit_winui/capabilities.hpp"
 #include "orv/toolkit_winui/control_callbacks.hpp"
+#include "orv/toolkit_winui/drag_drop_callbacks.hpp"
 #include "orv/toolkit_winui/registry_operations.hpp"
 #include "orv/toolkit_winui/winui_backend.hpp"
 #include "winui_fixture.hpp"
@@ -248,6 +249,27 @@ TEST_F(NativeViews, DragAxesReachTheShimInItsCounting) {
     backend.set_drag_axis(view, {}, c.axis);
     EXPECT_EQ(shim.last("orv_xaml_set_drag_axis").integer(1), c.shim_axis) << int(c.axis);
   }
+  backend.dispose_view(view);
+}
+
+// The tree hands a drag source's provider over boxed; the view drags what
+// it gives, and a box of anything else registers nothing.
+TEST_F(NativeViews, ADragSourceDragsWhatItsProviderGives) {
+  const orv_core::NativeHandle view = backend.create_view("orv.container", AnyValue(), 1);
+  orv_spec::DragPayload payload;
+  payload.items.push_back({{{"text/plain", orv_spec::make_drag_bytes("hi")}}});
+  backend.set_drag_source(view, AnyValue::of(42));
+  EXPECT_EQ(shim.count("orv_xaml_drag_source"), 0u);
+  const DragPayloadProvider provider =
+      std::make_shared<const std::function<std::optional<orv_spec::DragPayload>(double, double)>>(
+          [&](double, double) { return payload; });
+  backend.set_drag_source(view, AnyValue::of(provider));
+  EXPECT_EQ(shim.last("orv_xaml_drag_source").element, element_of(view));
+  std::uint64_t length = 0;
+  std::uint8_t* bytes = drag_source_payload(element_of(view), 1, 2, &length);
+  ASSERT_NE(bytes, nullptr);
+  EXPECT_EQ(orv_spec::decode_drag_payload(std::span(bytes, length)), payload);
+  free_shim_buffer(bytes, length);
   backend.dispose_view(view);
 }
 

@@ -24,9 +24,9 @@
 #include "orv/pieces/node_building.hpp"
 #include "orv/pieces/piece_builder.hpp"
 #include "orv/pieces/runtime_access.hpp"
-#include "orv/reactive/effect.hpp"
 #include "orv/reactive/scope.hpp"
 #include "orv/spec/key_input.hpp"
+#include "built_text_field.hpp"
 
 namespace orv_pieces::inputs {
 
@@ -131,28 +131,25 @@ struct StepperValueField {
   NodeId build(BuildCtx ctx) && {
     TextFieldPiece field(spec);
     field.alignment = 1;
-    const NodeId node = std::move(field).build(ctx);
+    const auto [node, commit_entry] = build_text_field(std::move(field), ctx);
     // The arrows only: Escape still closes a cover or sheet holding it.
     orv_spec::key_set_add_arrows(node.key());
-    // What was typed since the last commit: an arrow steps from it, as a
-    // button does once the field has lost the focus to it. The field itself
-    // still holds what an arrow committed, and commits it again with the
-    // next commit.
+    // What was typed since the last commit, for the commit to tell whether
+    // the field has shown the value already.
     auto typed = std::make_shared<std::optional<std::string>>();
-    auto stepped_from = std::make_shared<std::optional<std::string>>();
-    bind_node_handler(node, [spec = spec, step = step, node, typed, stepped_from](const NativeEvent& event) {
+    bind_node_handler(node, [spec = spec, step = step, node, commit_entry, typed](const NativeEvent& event) {
       const Bounds bounds{spec.minimum, spec.maximum};
       if (const double* number = reported_number(event)) return bounds.write(spec.value, *number);
       if (event.kind == event_kind::text_changed) {
         if (const auto* text = event.payload_as<std::string>()) *typed = *text;
-        stepped_from->reset();
         return;
       }
       if (const double steps = arrow_steps(event)) {
-        if (auto text = std::exchange(*typed, std::nullopt)) {
-          spec.commit_text(*text);
-          *stepped_from = std::move(text);
-        }
+        // The field commits what was typed as a submit does, and drops it,
+        // so the step goes from it and the field shows where it lands; an
+        // unreadable entry left on screen goes at the next commit.
+        typed->reset();
+        commit_entry();
         return bounds.write(spec.value, spec.value.get_untracked() + steps * step);
       }
       const bool committed =
@@ -161,19 +158,10 @@ struct StepperValueField {
            *event.payload_as<std::uint8_t>() == 0);
       if (!committed) return;
       // A readable entry the field has shown as the value already.
-      auto entry = std::exchange(*typed, std::nullopt);
-      if (!entry) entry = std::exchange(*stepped_from, std::nullopt);
+      const auto entry = std::exchange(*typed, std::nullopt);
       if (entry && spec.read_text(*entry)) return;
       const std::string text = orv_reactive::untrack([&] { return stepper_value_text(spec); });
       send_input_update(node, AnyValue::of(tree::TextFieldUpdate{tree::TextFieldUpdate::SetText{text, false}}));
-    });
-    // A new text for the value (the application wrote, a commit or a step
-    // landed) replaces on screen what was typed, as the field drops its
-    // entry then: the next arrow steps from what shows.
-    orv_reactive::Effect::create([spec = spec, typed, shown = std::optional<std::string>()]() mutable {
-      std::string text = stepper_value_text(spec);
-      if (shown && *shown != text) typed->reset();
-      shown = std::move(text);
     });
     *slot = node;
     return node;

@@ -13,6 +13,7 @@
 #include "orv/reactive/poster.hpp"
 #include "orv/reactive/scope.hpp"
 #include "orv/spec/text_range.hpp"
+#include "built_text_field.hpp"
 
 namespace orv_pieces::inputs {
 
@@ -93,34 +94,36 @@ std::optional<std::string> cut_to_characters(std::string_view text, std::uint32_
   return std::string(text.substr(0, pos));
 }
 
-NodeId TextFieldPiece::build(BuildCtx ctx) && {
-  const BindingOps ops{std::move(value)};
+NodeId TextFieldPiece::build(BuildCtx ctx) && { return build_text_field(std::move(*this), ctx).node; }
+
+BuiltTextField build_text_field(TextFieldPiece piece, BuildCtx ctx) {
+  const BindingOps ops{std::move(piece.value)};
   const std::string shown = orv_reactive::untrack([&] { return ops.display_text(); });
 
   tree::TextFieldProps props;
   props.text = shown;
-  if (placeholder) props.placeholder = placeholder->get_untracked();
+  if (piece.placeholder) props.placeholder = piece.placeholder->get_untracked();
   std::optional<sources::TextSource> field_label = claim_field_label();
   if (field_label) props.field_label = field_label->get_untracked();
-  props.aux_text_a = std::move(aux_text_a);
-  props.aux_text_b = std::move(aux_text_b);
-  props.enabled = enabled.get_untracked();
-  props.plain = plain;
-  props.style_flag = style_flag;
-  props.alignment = alignment;
+  props.aux_text_a = std::move(piece.aux_text_a);
+  props.aux_text_b = std::move(piece.aux_text_b);
+  props.enabled = piece.enabled.get_untracked();
+  props.plain = piece.plain;
+  props.style_flag = piece.style_flag;
+  props.alignment = piece.alignment;
   const NodeId node = build_native_node(ctx, "orv.text_field", AnyValue::of(std::move(props)));
 
-  piece_enabled_effect(node, enabled,
+  piece_enabled_effect(node, piece.enabled,
                        [](bool on) { return AnyValue::of(TextFieldUpdate{TextFieldUpdate::Enabled{on}}); });
 
-  const tree::TextOptions options{max_length ? 1u : 0u,          max_length.value_or(0),
-                                  secure.get_untracked() != 0,    read_only.get_untracked() != 0,
-                                  option_byte,                    keyboard_kind};
+  const tree::TextOptions options{piece.max_length ? 1u : 0u,       piece.max_length.value_or(0),
+                                  piece.secure.get_untracked() != 0, piece.read_only.get_untracked() != 0,
+                                  piece.option_byte,                 piece.keyboard_kind};
   // Only a field that asks for something hands options over at all.
   if (options != tree::TextOptions{}) set_options(node, options);
-  if (secure.is_computed() || read_only.is_computed()) {
+  if (piece.secure.is_computed() || piece.read_only.is_computed()) {
     bind_effect<tree::TextOptions>(
-        [options, secure = secure, read_only = read_only] {
+        [options, secure = piece.secure, read_only = piece.read_only] {
           tree::TextOptions now = options;
           now.secure = secure.get() != 0;
           now.read_only = read_only.get() != 0;
@@ -145,8 +148,8 @@ NodeId TextFieldPiece::build(BuildCtx ctx) && {
     if (auto typed = std::exchange(*pending, std::nullopt)) ops.scope_ended(*typed);
   });
 
-  bind_node_handler(node, [ops, node, cells, max_length = max_length,
-                           on_submit = std::move(on_submit)](const NativeEvent& event) {
+  bind_node_handler(node, [ops, node, cells, max_length = piece.max_length,
+                           on_submit = std::move(piece.on_submit)](const NativeEvent& event) {
     if (event.kind == event_kind::text_changed) {
       const auto* text = event.payload_as<std::string>();
       if (!text) return;
@@ -172,8 +175,8 @@ NodeId TextFieldPiece::build(BuildCtx ctx) && {
     }
   });
 
-  if (placeholder) {
-    sources::bind_text_source(std::move(*placeholder), node, false, [](const std::string& text) {
+  if (piece.placeholder) {
+    sources::bind_text_source(std::move(*piece.placeholder), node, false, [](const std::string& text) {
       return AnyValue::of(TextFieldUpdate{TextFieldUpdate::Placeholder{text}});
     });
   }
@@ -183,9 +186,9 @@ NodeId TextFieldPiece::build(BuildCtx ctx) && {
     });
   }
 
-  if (select_request) {
+  if (piece.select_request) {
     orv_reactive::Effect::create(
-        [request = std::move(*select_request), ops, node, scope = orv_reactive::Scope::current(),
+        [request = std::move(*piece.select_request), ops, node, scope = orv_reactive::Scope::current(),
          armed = false]() mutable {
           request.trigger.track();
           if (!std::exchange(armed, true) || !scope.is_alive()) return;
@@ -202,7 +205,7 @@ NodeId TextFieldPiece::build(BuildCtx ctx) && {
         },
         EffectOrder::late);
   }
-  return node;
+  return {node, [ops, cells] { commit_pending(ops, cells); }};
 }
 
 }  // namespace orv_pieces::inputs

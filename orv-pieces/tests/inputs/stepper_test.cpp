@@ -410,6 +410,78 @@ TEST(Stepper, AnArrowAfterTheApplicationReplacedWhatWasTypedStepsFromWhatIsShown
   }
 }
 
+// What the composed field's control shows: the user's last edit, until the
+// field sends another text.
+class ShownText {
+ public:
+  ShownText(PieceHarness& h, NodeId field)
+      : h_(h), field_(field), text_(h.props_of<tree::TextFieldProps>(field).text) {}
+
+  void type(const std::string& text) {
+    PieceHarness::send(field_, event_kind::text_changed, tree::AnyValue::of(text));
+    now();
+    text_ = text;
+  }
+  const std::string& now() {
+    const auto updates = h_.updates_of<tree::TextFieldUpdate>(field_);
+    for (std::size_t i = seen_; i < updates.size(); ++i)
+      if (const auto* set = std::get_if<tree::TextFieldUpdate::SetText>(&updates[i].change)) text_ = set->text;
+    seen_ = updates.size();
+    return text_;
+  }
+
+ private:
+  PieceHarness& h_;
+  NodeId field_;
+  std::string text_;
+  std::size_t seen_ = 0;
+};
+
+// An arrow commits what was typed once, as a submit would, and steps from
+// it: the field shows the stepped value even when that reads as the value
+// shown before the typing, and the next submit or focus loss does not
+// commit the typed text again.
+TEST(Stepper, AnArrowCommitsWhatWasTypedOnceAndTheFieldShowsTheStep) {
+  using orv_spec::KeyCode;
+  struct Case {
+    double held;
+    const char* typed;
+    KeyCode code;
+    double stepped;     // the value after the arrow, and after the commits that follow
+    const char* shown;  // what the field shows after the arrow
+  };
+  const Case cases[] = {
+      {4, "7", KeyCode::ArrowDown, 4, "4"},    // the step lands on the old value's text
+      {1, "7", KeyCode::ArrowDown, 4, "4"},    // or elsewhere
+      {9, "12", KeyCode::ArrowUp, 9, "9"},     // it stops at the bound
+      {9, "abc", KeyCode::ArrowUp, 9, "abc"},  // unreadable, at the bound: it goes at the commit
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.held << ", typed " << c.typed);
+    on_fresh_thread([&] {
+      PieceHarness h;
+      auto value = Signal<double>::create(c.held);
+      StepperPiece piece = one_to_nine(value, StepperPiece::Composed);
+      piece.step = 3;
+      const NodeId field = shell::tree_identity_target(h.build(std::move(piece)));
+      ShownText shown(h, field);
+      shown.type(c.typed);
+      tree::KeyEvent key;
+      key.key = static_cast<std::uint64_t>(c.code);
+      PieceHarness::send(field, event_kind::key, tree::AnyValue::of(key));
+      EXPECT_EQ(value.get_untracked(), c.stepped);
+      EXPECT_EQ(shown.now(), c.shown) << "after the arrow";
+
+      PieceHarness::send(field, event_kind::submit);
+      EXPECT_EQ(value.get_untracked(), c.stepped) << "after a submit";
+      EXPECT_EQ(shown.now(), fmt::format("{}", c.stepped)) << "after a submit";
+      PieceHarness::send(field, event_kind::focus_changed, tree::AnyValue::of(std::uint8_t{0}));
+      EXPECT_EQ(value.get_untracked(), c.stepped) << "after the focus left";
+      EXPECT_EQ(shown.now(), fmt::format("{}", c.stepped)) << "after the focus left";
+    });
+  }
+}
+
 TEST(Stepper, CrossedBoundsStopAtTheFirstBuild) {
   EXPECT_DEATH(on_fresh_thread([] {
                  PieceHarness h;

@@ -234,13 +234,21 @@ void outside_drag(orv_ui::Window& window, OutsideDrag phase, Point point, const 
     return;
   }
   // A drop reaches only a target that accepts it.
+  bool accepted = false, given = false;
   if (target && target->state->bytes && outside_accepts(*target, *data)) {
+    accepted = true;
     orv_ui::Bytes payload = read_outside_data(*data);
     bool empty = payload == encode_payload({});
-    if (!empty && payload.size() <= kMaxTransferBytes && target->state->alive)
+    given = !empty && payload.size() <= kMaxTransferBytes && target->state->alive;
+    if (given)
       target->state->bytes(target->state->element, target->at.x, target->at.y, payload.data(), payload.size(), false);
   }
-  // The hover ends where the last move left it, whichever target took the drop.
+  // The hover ends where the last move left it, whichever target took the
+  // drop. Only the bytes callback tells a target that a drop ended its
+  // hover: one that accepted a drop with nothing readable for it is told by
+  // the leave callback, as an in-app drop refused unread is.
+  if (accepted && !given && target->state != outside.current && target->state->alive && target->state->leave)
+    target->state->leave(target->state->element);
   leave_current();
 }
 

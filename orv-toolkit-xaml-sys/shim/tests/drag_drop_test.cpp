@@ -211,6 +211,24 @@ TEST_F(DragDrop, AnOutsideDropEndsTheHoverOfTheTargetLastPassed) {
   EXPECT_THAT(calls.left, ::testing::ElementsAre(other));
 }
 
+// A drop from another program that the target accepts but that holds
+// nothing it can be given still ends the hover there, once, also when the
+// drag never moved over the window first (as dropped files arrive).
+TEST_F(DragDrop, AnOutsideDropWithNothingReadableStillEndsTheHover) {
+  orv_ui::DataPackage nothing, unnamed, too_long;
+  unnamed.set_data("Rich Text Format", {'x'});
+  too_long.set_text(std::string(kMaxTransferBytes + 1, 'x'));
+  for (const orv_ui::DataPackage* package : {&nothing, &unnamed, &too_long}) {
+    calls.leaves = 0;
+    outside_drag(window(), OutsideDrag::drop, {120, 20}, package);
+    EXPECT_TRUE(calls.dropped.empty());
+    EXPECT_EQ(calls.leaves, 1);
+    outside_drag(window(), OutsideDrag::over, {120, 20}, package);
+    outside_drag(window(), OutsideDrag::drop, {120, 20}, package);
+    EXPECT_EQ(calls.leaves, 2);
+  }
+}
+
 // A block past the limit is not read: the drop goes on without it.
 TEST(OutsideDrop, ATextPastTheLimitIsLeftOutAndTheFilesStillCome) {
   orv_ui::DataPackage outside;

@@ -79,6 +79,10 @@ void audit(const orv_core::tree::AccessibilityRecord& record, std::vector<std::s
 }  // namespace
 
 StepOutcome run(const steps::Focus& step, std::uint32_t sequence) {
+  // Writes the application made before this step reach the native control
+  // first: a field that gives up focus keeps what it then shows, so it must
+  // show the application's latest text, not the text before it.
+  drain();
   const auto node = tree_access::resolve_element(step.id);
   if (!node) return node.error();
   const bool wanted = step.focused.value_or(true);

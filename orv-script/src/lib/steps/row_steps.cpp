@@ -5,6 +5,7 @@
 #include <fmt/format.h>
 
 #include "lib/localized_step_text.hpp"
+#include "lib/step_cases.hpp"
 #include "lib/steps/input_cases.hpp"
 #include "lib/steps/input_support.hpp"
 #include "orv/core/list/list_registry.hpp"
@@ -27,7 +28,10 @@ struct RowTarget {
   std::shared_ptr<State> state;
 };
 
+// The piece's rows mirror its items as its effects last left them: writes
+// the application made before this step reach them only once those have run.
 std::expected<RowTarget<orv_core::tree::ListState>, StepOutcome> list_target(std::string_view id) {
+  drain();
   const std::expected<NodeId, StepOutcome> node = tree_access::resolve_element(id);
   if (!node) return std::unexpected(node.error());
   return RowTarget<orv_core::tree::ListState>{*node, orv_core::shell::backend_list_model(*node)};

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "lib/localized_step_text.hpp"
+#include "lib/step_cases.hpp"
 #include "lib/steps/input_cases.hpp"
 #include "lib/steps/input_support.hpp"
 #include "orv/core/menu/menu_registry.hpp"
@@ -33,6 +34,9 @@ StepOutcome search_field_step(const steps::Toolbar& step, const std::optional<st
 }  // namespace
 
 StepOutcome run(const steps::Toolbar& step, std::uint32_t) {
+  // The items' states follow the application's signals through effects:
+  // writes made before this step reach the items only once those have run.
+  drain();
   const std::optional<std::string> text = step.key ? localized_step_text(*step.key, step.args) : step.text;
   const toolbar::ToolbarItems items = toolbar::toolbar_all_items();
   const auto found = std::find_if(items.begin(), items.end(), [&](const auto& item) { return item.id == step.item; });

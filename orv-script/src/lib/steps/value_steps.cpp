@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include "lib/step_cases.hpp"
 #include "lib/steps/input_cases.hpp"
 #include "lib/steps/input_support.hpp"
 #include "orv/core/tree/event_kinds.hpp"
@@ -41,6 +42,9 @@ StepOutcome run(const steps::Toggle& step, std::uint32_t) {
 }
 
 StepOutcome run(const steps::Activate& step, std::uint32_t) {
+  // A list names the activated row by its items as its effects last left
+  // them: writes the application made before this step must reach it first.
+  drain();
   return outcome_of(
       send_event_to_element(step.id, native_event(kind::activated, static_cast<std::uint64_t>(step.index))));
 }

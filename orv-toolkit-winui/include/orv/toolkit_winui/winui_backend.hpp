@@ -129,6 +129,7 @@ class WinuiBackend : public orv_core::Backend {
                       const orv_core::Animation& animation) override;
   void resize_view(orv_core::NativeHandle view, double width, double height) override;
   void set_content_size(orv_core::NativeHandle view, double width, double height) override;
+  void set_drag_source(orv_core::NativeHandle view, const orv_core::AnyValue& provider) override;
   void set_drop_target(orv_core::NativeHandle view, const orv_spec::DropTarget& target) override;
   void set_drag_axis(orv_core::NativeHandle view, orv_core::tree::NodeId node, std::uint8_t axis) override;
   void set_flow_direction(orv_core::NativeHandle view, std::string_view kind, bool right_to_left) override;
