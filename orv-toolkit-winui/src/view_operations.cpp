@@ -380,8 +380,9 @@ void WinuiBackend::set_drop_target(orv_core::NativeHandle view, const orv_spec::
 }
 
 void WinuiBackend::set_drag_axis(orv_core::NativeHandle view, orv_core::tree::NodeId, std::uint8_t axis) {
-  // 0 both, 1 horizontal, 2 vertical, as the shim counts them.
-  orv_xaml_set_drag_axis(element_of(view), axis <= 2 ? axis : 0);
+  // The tree counts 0 horizontal, 1 vertical, 2 free; the shim 0 both,
+  // 1 horizontal, 2 vertical.
+  orv_xaml_set_drag_axis(element_of(view), axis == 0 ? 1 : axis == 1 ? 2 : 0);
 }
 
 void WinuiBackend::set_flow_direction(orv_core::NativeHandle view, std::string_view kind,

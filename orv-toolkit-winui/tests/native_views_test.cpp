@@ -236,6 +236,22 @@ TEST_F(NativeViews, GesturesAreEnabledOnceWithTheShimsCodes) {
   backend.dispose_view(view);
 }
 
+TEST_F(NativeViews, DragAxesReachTheShimInItsCounting) {
+  // The tree's axis byte (0 horizontal, 1 vertical, 2 free) against the
+  // shim's (0 both, 1 horizontal, 2 vertical).
+  struct Case {
+    std::uint8_t axis;
+    std::int64_t shim_axis;
+  };
+  const Case kCases[] = {{0, 1}, {1, 2}, {2, 0}, {7, 0}};
+  const orv_core::NativeHandle view = backend.create_view("orv.container", AnyValue(), 1);
+  for (const Case& c : kCases) {
+    backend.set_drag_axis(view, {}, c.axis);
+    EXPECT_EQ(shim.last("orv_xaml_set_drag_axis").integer(1), c.shim_axis) << int(c.axis);
+  }
+  backend.dispose_view(view);
+}
+
 // The tree hands a drag source's provider over boxed; the view drags what
 // it gives, and a box of anything else registers nothing.
 TEST_F(NativeViews, ADragSourceDragsWhatItsProviderGives) {
