@@ -324,6 +324,50 @@ class VanishingPeer {
   std::thread thread_;
 };
 
+// A peer that takes the upgrade and sends `frames` in one write, then, when
+// told, ends its stream without a word more.
+class PartingPeer {
+ public:
+  explicit PartingPeer(std::string frames) {
+    listener_ = loopback_listener(port_);
+    thread_ = std::thread([this, frames = std::move(frames)] {
+      const int fd = accept_upgrade(listener_);
+      if (fd < 0) return;
+      ::send(fd, frames.data(), frames.size(), MSG_NOSIGNAL);
+      {
+        std::unique_lock lock(mutex_);
+        told_.wait(lock, [this] { return leaving_; });
+      }
+      ::shutdown(fd, SHUT_WR);
+      // Until the client lets go, so that its bytes draw no reset.
+      char buffer[4096];
+      while (::recv(fd, buffer, sizeof buffer, 0) > 0) {
+      }
+      ::close(fd);
+    });
+  }
+  ~PartingPeer() {
+    leave();
+    ::shutdown(listener_, SHUT_RDWR);
+    thread_.join();
+    ::close(listener_);
+  }
+  std::string url() const { return fmt::format("ws://127.0.0.1:{}/", port_); }
+  void leave() {
+    std::lock_guard lock(mutex_);
+    leaving_ = true;
+    told_.notify_all();
+  }
+
+ private:
+  int listener_ = -1;
+  std::uint16_t port_ = 0;
+  std::mutex mutex_;
+  std::condition_variable told_;
+  bool leaving_ = false;
+  std::thread thread_;
+};
+
 class WebSocketLoopbackTest : public LoopbackTest {
  protected:
   void start_websocket_server(ServerProcess& server, bool tls, bool require_client_certificate = false) {
@@ -737,6 +781,42 @@ TEST_F(WebSocketLoopbackTest, APeerThatGoesAwayWhileNothingIsReadIsHeardOfByTheN
     EXPECT_TRUE(sink->messages().empty());
     if (c.sends) {
       EXPECT_EQ(done.wait_for(1), std::vector<std::string>{"the WebSocket is closed"});
+    }
+  }
+}
+
+// What the peer sent before it went away is taken before its end: with
+// notices handed over on the connection's thread, each message is asked for
+// again at once, while the rest of what the peer sent is still buffered.
+TEST_F(WebSocketLoopbackTest, MessagesAPeerSentBeforeGoingAwayAllArrive) {
+  const std::string messages = std::string("\x81\x03one\x81\x03two") + "\x82\x05three";
+  const struct {
+    const char* name;
+    std::string frames;
+    std::optional<std::uint16_t> closed;  // else the connection fails
+  } cases[] = {
+      {"with its close", messages + std::string("\x88\x06\x0f\xa0" "done", 8), 4000},
+      {"without a close", messages, std::nullopt},
+  };
+  controls().set_dispatch(orv_winhttp::testing::Dispatch::Inline);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PartingPeer peer(c.frames);
+    peer.leave();
+    auto sink = std::make_shared<RecordingWebSocketSink>();
+    auto handle = transport_->start_websocket(get(peer.url()), sink);
+    handle->grant(10);
+    ASSERT_TRUE(sink->wait_end());
+    std::vector<std::string> got;
+    for (const auto& m : sink->messages()) got.push_back(text_of(m));
+    EXPECT_EQ(got, (std::vector<std::string>{"text:one", "text:two", "binary:7468726565"}));
+    if (c.closed) {
+      ASSERT_TRUE(sink->first<client::WsClosed>()) << "no Closed event";
+      EXPECT_EQ(sink->first<client::WsClosed>()->code, *c.closed);
+      EXPECT_EQ(sink->first<client::WsClosed>()->reason, "done");
+    } else {
+      ASSERT_TRUE(sink->first<client::WsError>()) << "no Error event";
+      EXPECT_EQ(sink->first<client::WsError>()->error, HttpError::connect_failed());
     }
   }
 }

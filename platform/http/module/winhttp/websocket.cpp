@@ -432,18 +432,23 @@ struct WebSocketConnection : WebSocketFraming, std::enable_shared_from_this<WebS
           }
           out.pop_front();
         }
+        bool ended = false;
         if (!broken && want_read) {
           lock.unlock();
           char buffer[65536];
           const long n = input.size() < sizeof buffer ? read_some(buffer, sizeof buffer) : 0;
           lock.lock();
-          if (n < 0) broken = true;
+          if (n < 0) ended = true;
           else input.append(buffer, static_cast<std::size_t>(n));
         }
         if (!broken && !process_input(notices)) {
           broken = true;
           failure_close = WebSocketFraming::failure_close();
         }
+        // The frames the peer sent before the end of its stream are taken
+        // first, one receive at a time: the end breaks the connection once
+        // a receive, or our close, waits for more than is buffered.
+        if (ended && (receive_outstanding || (close_sent && !close_received))) broken = true;
         if (broken && !finished) {
           finished = true;
           failure_code = ERROR_WINHTTP_CONNECTION_ERROR;
