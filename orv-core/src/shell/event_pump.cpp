@@ -206,6 +206,16 @@ void route_gesture_output(std::uint64_t node, GestureKind kind, const GestureOut
 
 Point shifted(Point p, Point by) { return {p.x + by.x, p.y + by.y}; }
 
+// The shell makes the long press of a hold it follows from the press
+// reports (armed, or fired already); a long press the native side reports
+// for that hold is the same gesture and would make a second one.
+bool shell_follows_long_press(std::uint64_t node) {
+  auto gestures = core_state().gestures.borrow_mut();
+  if (!gestures->has_gesture_state(node)) return false;
+  const gesture::GestureRecord& r = gestures->entry(node);
+  return r.long_press && r.down && (r.long_press_id != 0 || r.long_press_fired);
+}
+
 // The flag tells touch (false) from the pointers that point precisely, a
 // mouse or a pen (true), for the backend's answer and the events alike.
 bool points_precisely(std::uint8_t pointer_kind) { return pointer_kind != 0; }
@@ -261,6 +271,7 @@ void node_event(std::uint64_t target, NativeEvent event) {
 
   const std::optional<std::uint8_t> listen = listen_kind(event);
   if (!listen) {
+    if (event.kind == kind::long_press && shell_follows_long_press(resolve_target(target, 1))) return;
     deliver_event(target, event);
     return;
   }

@@ -337,6 +337,50 @@ TEST(EventPump, LongPressFiresFromItsTimerAndSwallowsTheClosingTap) {
   });
 }
 
+// The shell recognises long presses from the press reports; the native side
+// may report its own long press of the same hold, which must not make a
+// second one. A native long press of a hold the shell does not follow (no
+// press seen, or one that moved past the slop) still arrives.
+TEST(EventPump, AHoldGivesOneLongPressWhateverReportsItFirst) {
+  struct Case {
+    const char* name;
+    bool pressed;
+    std::uint32_t native_at_ms;  // when the native long press arrives
+    Log expected;
+  };
+  const Case cases[] = {
+      {"native first", true, 300, {"node 17:down", "node 15"}},
+      {"native after the shell's", true, 600, {"node 17:down", "node 15"}},
+      {"no press seen", false, 300, {"node 15"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    on_fresh_thread([&] {
+      InstalledTree t;
+      set_ui_loop_post({
+          .post_main = [f = t.fake](OneShot call) { f->post_main(std::move(call)); },
+          .post_delayed = [f = t.fake](std::uint32_t ms, OneShot call) {
+            f->post_delayed(ms, std::move(call));
+          },
+      });
+      install_main_poster();
+      install_delayed_poster();
+      const NodeId node = t.add();
+      Log log;
+      t.record(node, "node", log);
+      backend_call([&](tree::NodeOps& ops) { ops.enable_gesture(node, tree::GestureKind::LongPress); });
+      if (c.pressed)
+        send_node_event(node.to_word(),
+                        NativeEvent{event_kind::press, AnyValue::of(PressEvent{.pressed = true})});
+      t.fake->advance_ms(c.native_at_ms);
+      send_node_event(node.to_word(), NativeEvent{event_kind::long_press, AnyValue::of(Point{})});
+      t.fake->advance_ms(1000);
+      EXPECT_EQ(log, c.expected);
+      clear_ui_loop_post();
+    });
+  }
+}
+
 TEST(EventPump, FocusAndKeysAlsoReachTheWrappersButTapsDoNot) {
   on_fresh_thread([] {
     InstalledTree t;
