@@ -48,6 +48,58 @@ TEST_F(Windows, TheMainWindowClosesWhileAnotherStaysOpen) {
   EXPECT_EQ(tree->main_root(), *second) << "the last window keeps its entry";
 }
 
+// The last window to close keeps its entry for the walks that find no
+// window, but its native window goes with its content, so an application
+// kept running shows no window. Only the first main window stays while the
+// application may still end (its posted work runs through it until then).
+TEST_F(Windows, TheLastWindowToCloseGoesFromTheScreenUnlessTheApplicationMayStillEnd) {
+  struct Case {
+    bool main_first, keeps_running, window_goes;
+  };
+  for (const Case c : {Case{true, false, true}, Case{true, true, true}, Case{false, true, true},
+                       Case{false, false, false}}) {
+    SCOPED_TRACE(fmt::format("main closes first {}, keeps running {}", c.main_first, c.keeps_running));
+    auto backend = std::make_unique<orv::testing::FakeBackend>();
+    orv::testing::FakeBackend& backend_seen = *backend;
+    const NativeHandle main_view = backend->make_root_view();
+    Tree t(std::move(backend), main_view, 800, 600);
+    const auto add_view = [&t](NodeId parent) {
+      NodeId id = t.create_node("orv.button", {}, layout::native_leaf_layout(), {}, true, false, Scope::root());
+      t.append_child(parent, id);
+      return id;
+    };
+    if (c.keeps_running) t.set_keep_running(true);
+    NodeId last = t.main_root();
+    if (c.main_first) {
+      auto second = t.open_window(window_spec("Two", 400, 300), true);
+      ASSERT_TRUE(second);
+      t.close_window(last);
+      last = *second;
+    }
+    const NativeHandle last_view = *t.native_view(last);
+    NodeId content = add_view(last);
+    t.layout_if_dirty();
+    t.close_window(last);
+    t.layout_if_dirty();
+    EXPECT_FALSE(t.contains(content));
+    ASSERT_EQ(t.window_roots().size(), 1u);
+    EXPECT_EQ(t.main_root(), last) << "the last window keeps its entry";
+    EXPECT_EQ(backend_seen.view(last_view).disposed, c.window_goes) << "the native window is closed";
+    EXPECT_EQ(t.native_view(last).has_value(), !c.window_goes);
+    backend_seen.clear_calls();
+    t.set_window_title(last, "x");
+    t.raise_window(last);
+    EXPECT_EQ(backend_seen.calls().empty(), c.window_goes) << "commands reach only a window shown";
+    const PngResult png = t.snapshot_png();
+    EXPECT_EQ(!png && png.error() == "window is gone", c.window_goes) << "a capture of the closed window";
+    // Content added later still finds its root and is laid out at its size.
+    NodeId later = add_view(last);
+    t.layout_if_dirty();
+    EXPECT_TRUE(t.contains(later));
+    EXPECT_EQ(t.window_roots()[0].width, c.main_first ? 400 : 800);
+  }
+}
+
 // A popover shown before the second window opened stands between the two
 // entries; it goes with the main window and the second window still leads.
 TEST_F(Windows, TheMainWindowClosesWithAPopoverShownBeforeTheNextWindow) {

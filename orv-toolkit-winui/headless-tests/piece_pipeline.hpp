@@ -82,12 +82,13 @@ class PiecePipeline {
   // A tree leaves the views still in it to the end of the process, and a
   // scope's disposal removes no node: the root's content leaves the tree as
   // a parent piece removes a child, the layout pass releases its views, and
-  // the root goes as the window closing at the end of a run.
+  // the root goes as the window closing at the end of a run, unless the
+  // run closed the main window already.
   ~PiecePipeline() {
     orv_core::shell::tree_remove(root_);
     scope_.dispose();
     settle();
-    backend_->dispose_view(root_view_);
+    if (backend_->root_element != nullptr) backend_->dispose_view(root_view_);
     orv_core::shell::install_tree(std::unique_ptr<orv_core::tree::Tree>());
     orv_core::shell::clear_ui_loop_post();
     close_shim();
@@ -109,7 +110,8 @@ class PiecePipeline {
   void settle() {
     for (int i = 0; i < 4; ++i) {
       shim::loop().advance(std::chrono::milliseconds(0));
-      window().update_layout();
+      // The run may have closed the main window.
+      if (orv_ui::Window* main = shim::window_of(backend_->main_window)) main->update_layout();
       shim::loop().advance(std::chrono::milliseconds(0));
       orv_core::shell::pump_events();
       orv_core::shell::tree_layout_if_dirty();

@@ -5,9 +5,11 @@
 // across the windows, moves between them, closes them (a window without a
 // close button refuses) and dismisses popovers by a press outside or
 // Escape; handlers close their own window, and the application may close
-// a window before the user's input for it runs. After every settled turn:
-// the registered windows are those open, the key window is the one last
-// activated, raised or opened, each window's scope went once when it
+// a window before the user's input for it runs. The user may close the main
+// window too, and the application keeps running with no window at all.
+// After every settled turn: the registered windows are those open and the
+// screen shows their native windows and no other, the key window is the
+// one last activated, raised or opened, each window's scope went once when it
 // closed, each click reached the handler of its control only while its
 // window was open, each popover shows while the model says, a user's
 // dismissal reported exactly once (for the outermost popover it ended) and
@@ -27,6 +29,7 @@
 
 #include "orv/core/layout/builtin_layouts.hpp"
 #include "orv/core/shell/node_wrappers.hpp"
+#include "orv/core/status/status_item.hpp"
 #include "orv/core/tree/builtin_props.hpp"
 #include "orv/core/tree/event_kinds.hpp"
 #include "orv/core/windows/window_change.hpp"
@@ -100,8 +103,11 @@ class WindowsModel {
     PiecePipeline pipeline;
     pipeline_ = &pipeline;
     orv_xaml_set_window2_handlers(on_window2_resized, on_window2_close, on_window2_active);
-    // The main window, as start-up registers it; never closed here, so
-    // closing the others never ends the application.
+    orv_xaml_set_quit_handler(on_quit_request);
+    // The main window, as start-up registers it. The application keeps
+    // running when its last window closes, as one with a status item does.
+    orv_core::status::set_keep_running_policy(orv_core::status::KeepRunning::Always);
+    orv_core::status::apply_keep_running();
     wins_.push_back(std::make_unique<Win>());
     wins_[0]->root = pipeline.root();
     wins_[0]->scope = pipeline.scope();
@@ -189,13 +195,20 @@ class WindowsModel {
     end(pop.child, false);
   }
 
-  // The window is gone: its popovers with it, silently.
+  // The window is gone: its popovers with it, silently. The earliest
+  // window still open leads in its place; the last one leads on closed.
   void closed(std::size_t w) {
     Win& win = *wins_[w];
     if (!win.open) return;
     win.open = false;
     win.key = false;
     end(win.popover, false);
+    if (lead_ != w) return;
+    for (std::size_t o = 0; o < wins_.size(); ++o)
+      if (wins_[o]->open) {
+        lead_ = o;
+        break;
+      }
   }
 
   // A press in window `w`, in popover `in` or outside every popover: the
@@ -275,9 +288,13 @@ class WindowsModel {
     pipeline_->pass_time();
     const std::vector<std::size_t> open = open_windows(true);
     const std::vector<std::size_t> second = open_windows(false);
+    if (open.empty()) {
+      open_window();
+      return;
+    }
     const std::size_t w = open[pick(open.size())];
     Win& win = *wins_[w];
-    switch (random_() % 14) {
+    switch (random_() % 15) {
       case 0:
         if (second.size() < 3) open_window();
         break;
@@ -387,6 +404,12 @@ class WindowsModel {
         end(p, false);
         break;
       }
+      case 13:  // the user closes the main window, now and then
+        if (w != 0 || !chance(20)) break;
+        note("user closes main");
+        win.native->loop().user_close(*win.native);
+        closed(0);
+        break;
       case 12:  // the application raises a window
         note(fmt::format("raise {}", w));
         windows::raise_window(win.root);
@@ -430,8 +453,14 @@ class WindowsModel {
       }
     }
     EXPECT_EQ(windows::window_ids(), open) << "the registered windows";
-    EXPECT_EQ(pipeline_->backend().windows.size() + 1, open.size()) << "the native windows";
-    EXPECT_EQ(windows::key_window(), key.value_or(pipeline_->root())) << "the key window";
+    const bool main_shown = shim::window_of(pipeline_->backend().main_window) != nullptr;
+    EXPECT_EQ(main_shown, wins_[0]->open) << "the main native window";
+    std::size_t shown_natives = main_shown ? 1 : 0;
+    for (const SecondaryWindow& native : pipeline_->backend().windows)
+      if (shim::window_of(native.window)->frame().visible) ++shown_natives;
+    EXPECT_EQ(pipeline_->backend().windows.size() + (main_shown ? 1 : 0), open.size()) << "the native windows";
+    EXPECT_EQ(shown_natives, open.size()) << "the native windows on screen";
+    EXPECT_EQ(windows::key_window(), key.value_or(wins_[lead_]->root)) << "the key window";
     for (std::size_t w = 0; w < wins_.size(); ++w) {
       const Win& win = *wins_[w];
       EXPECT_EQ(win.clicks, win.expected_clicks) << "clicks on window " << w << "'s button";
@@ -459,6 +488,7 @@ class WindowsModel {
   PiecePipeline* pipeline_ = nullptr;
   std::vector<std::unique_ptr<Win>> wins_;
   std::vector<std::unique_ptr<Pop>> pops_;
+  std::size_t lead_ = 0;  // the window the tree falls back to
   int next_serial_ = 0;
   std::string done_;
 };

@@ -14,7 +14,10 @@ void Tree::set_color_scheme(std::uint8_t scheme) { backend_->set_color_scheme(sc
 void Tree::set_app_badge(const AppBadge& badge) { backend_->set_app_badge(badge); }
 void Tree::set_app_progress(AppProgressKind kind, double value) { backend_->set_app_progress(kind, value); }
 void Tree::set_status_item(StatusItems items) { backend_->set_status_items(items); }
-void Tree::set_keep_running(bool keep) { backend_->set_keep_running(keep); }
+void Tree::set_keep_running(bool keep) {
+  backend_keeps_running_ = backend_keeps_running_ || keep;
+  backend_->set_keep_running(keep);
+}
 void Tree::set_dynamic_shortcuts(LauncherShortcutItems items) { backend_->set_jump_list(items); }
 // This backend has no launcher menu.
 void Tree::set_launcher_menu(MenuItems) {}

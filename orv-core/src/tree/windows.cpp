@@ -2,6 +2,7 @@
 // window commands that go to the native window of a root.
 
 #include <algorithm>
+#include <utility>
 
 #include "orv/core/tree/tree.hpp"
 #include "tree/window_root.hpp"
@@ -59,7 +60,19 @@ void Tree::close_window(NodeId root) {
     std::rotate(window_roots_.begin(), lead, lead + 1);
   }
   tree_remove_node(root);
+  if (!another_window) close_last_native_window(root);
   layout_dirty_ = true;
+}
+
+void Tree::close_last_native_window(NodeId root) {
+  // The last window's node stays for the walks that find no window, but its
+  // native window goes, or an application kept running would go on showing
+  // it empty. The first main window stays while the application may still
+  // end: the backend's posted work runs through it until then.
+  TreeNode* n = node(root);
+  if (!n || !n->native_view || (main_window_open_ && !backend_keeps_running_)) return;
+  pending_releases_.push_back({n->kind, *std::exchange(n->native_view, std::nullopt)});
+  main_window_open_ = false;
 }
 
 void Tree::set_window_size(NodeId root, double width, double height) {

@@ -370,6 +370,7 @@ class Tree final : public NodeOps {
   bool is_ancestor_or_self(NodeId candidate, NodeId node) const;
   bool is_window_root(NodeId node) const;
   void drop_window_root_entries(NodeId node);
+  void close_last_native_window(NodeId root);
   void apply_tooltip(NativeHandle view, const TreeNode& n);
   void rebuild_view(NodeId node, Rebuild rebuild, std::string_view warning);
   std::size_t native_count_before(NodeId subtree, NodeId node, bool& found) const;
@@ -411,8 +412,11 @@ class Tree final : public NodeOps {
   std::unique_ptr<Backend> backend_;
   orv::GenArena<TreeNode> nodes_;
   std::vector<WindowRoot> window_roots_;
-  // False once the main window closed with another window left to lead.
+  // False once the main window closed with another window left to lead, or
+  // closed last and its native window went.
   bool main_window_open_ = true;
+  // Once told, the backend keeps the process alive with no window shown.
+  bool backend_keeps_running_ = false;
   std::unordered_map<NodeId, std::vector<SharedHandler>> handlers_;
   std::unordered_map<NodeId, std::vector<std::uint8_t>> listened_kinds_;
   std::unordered_set<NodeId> disabled_;
