@@ -4,11 +4,20 @@
 #include <cmath>
 
 #include "orv/ui/scroll_viewer.hpp"
+#include "orv/ui/window.hpp"
 
 namespace orv_ui {
 namespace {
 
 constexpr int kRealisePasses = 16;
+
+// Whether the keyboard focus is on `element` or inside it.
+bool holds_focus(const Element& element) {
+  const Window* window = element.window();
+  for (const Element* e = window ? window->focused() : nullptr; e; e = e->parent())
+    if (e == &element) return true;
+  return false;
+}
 
 }  // namespace
 
@@ -44,6 +53,11 @@ void ItemsRepeater::build() {
   });
   viewer_->add_handler(Event::size_changed, [weak](Element& self, EventArgs& args) {
     if (args.original_source != &self) return;
+    if (auto repeater = weak.lock()) repeater->refresh();
+  });
+  // The item with the focus stays while the view scrolls away from it (see
+  // refresh); once the focus has moved on, it goes as the others did.
+  panel_->add_handler(Event::lost_focus, [weak](Element&, EventArgs&) {
     if (auto repeater = weak.lock()) repeater->refresh();
   });
 }
@@ -173,9 +187,12 @@ void ItemsRepeater::refresh() {
       first = index_at(std::max(0.0, offset() - cache));
       end = std::min(count_, index_at(offset() + viewport + cache) + 1);
     }
+    // The item that holds the focus stays, where its index puts it: taken
+    // away, it would hand the focus out of the list and the view would
+    // scroll to wherever the focus went.
     std::vector<std::size_t> leaving;
     for (const auto& [index, element] : realised_)
-      if (index < first || index >= end) leaving.push_back(index);
+      if ((index < first || index >= end) && !holds_focus(*element)) leaving.push_back(index);
     for (std::size_t index : leaving) recycle(index);
     bool bound = false;
     for (std::size_t i = first; i < end && factory_.get_element; ++i) {
