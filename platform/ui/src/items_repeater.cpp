@@ -154,6 +154,8 @@ void ItemsRepeater::recycle(std::size_t index) {
 
 void ItemsRepeater::learn_heights() {
   // A realised item is as high as its element's Height says now.
+  const double mean = known_height_mean();
+  const std::size_t anchor = index_at(offset());
   bool changed = false;
   for (const auto& [index, element] : realised_) {
     double h = element->get_double(Prop::height);
@@ -166,7 +168,20 @@ void ItemsRepeater::learn_heights() {
     known.height = h;
     changed = true;
   }
-  if (changed) recompute_tops();
+  if (!changed) return;
+  recompute_tops();
+  // A new mean moves every item estimated above the view, and the items in
+  // view with them: the view follows, so that a height learnt elsewhere
+  // (below the view, say) leaves what it shows where it is. Items above
+  // that are now measured move it as they should.
+  const double estimated_above = double(anchor) - double(known_at_or_after(anchor) - known_.begin());
+  const double shift = estimated_above * (known_height_mean() - mean);
+  if (shift == 0 || !std::isfinite(shift)) return;
+  // Within the extent as it is now: one the view has not learnt yet would
+  // let it stop past the end, and its layout would pull it back later.
+  const double target = std::clamp(offset() + shift, 0.0, std::max(0.0, extent_height() - viewport_height()));
+  viewer_->scroll().extent.height = std::max(viewer_->scroll().extent.height, extent_height());
+  viewer_->change_view(std::nullopt, target);
 }
 
 void ItemsRepeater::refresh() {

@@ -131,9 +131,10 @@ TEST_F(Repeater, TheItemHoldingTheFocusStaysRealisedOutsideTheViewUntilTheFocusL
     recycled.clear();
 
     ASSERT_TRUE(repeater->scroll_to(3000));
+    const double scrolled = repeater->offset();
     f.settle();
     EXPECT_EQ(f.window->focused(), &target) << "the focus left the item";
-    EXPECT_EQ(repeater->offset(), 3000) << "the view moved back to the focus";
+    EXPECT_EQ(repeater->offset(), scrolled) << "the view moved back to the focus";
     EXPECT_EQ(repeater->try_get_element(2), item);
     EXPECT_EQ(std::ranges::count(recycled, item), 0);
     EXPECT_EQ(item->get_double(Prop::canvas_top), repeater->top_of(2));
@@ -145,10 +146,30 @@ TEST_F(Repeater, TheItemHoldingTheFocusStaysRealisedOutsideTheViewUntilTheFocusL
     f.settle();
     EXPECT_EQ(repeater->try_get_element(2), nullptr) << "the item stays realised after the focus left";
     EXPECT_EQ(std::ranges::count(recycled, item), 1);
-    EXPECT_EQ(repeater->offset(), 3000);
+    EXPECT_EQ(repeater->offset(), scrolled);
     repeater->set_item_count(0);
     f.settle();
   }
+}
+
+// Far down a list whose items above the view were never realised, an item
+// below the view changes height: the mean of the known heights, and with it
+// the estimate of every item above, changes, and the items in view stay
+// where they are in it.
+TEST_F(Repeater, AnItemBelowTheViewChangingHeightLeavesTheItemsInViewWhereTheyAre) {
+  repeater->set_item_count(300);
+  f.settle();
+  ASSERT_TRUE(repeater->scroll_to(3000));
+  f.settle();
+  const std::size_t shown = repeater->index_at(repeater->offset() + 100);
+  const double at = repeater->top_of(shown) - repeater->offset();
+  ASSERT_FALSE(repeater->realised_height(shown / 2)) << "the items above are estimates";
+  const auto& [below, element] = *repeater->realised().rbegin();
+  ASSERT_GT(repeater->top_of(below), repeater->offset() + repeater->viewport_height());
+  element->set(Prop::height, 200.0);
+  repeater->refresh();
+  f.settle();
+  EXPECT_NEAR(repeater->top_of(shown) - repeater->offset(), at, 1e-6);
 }
 
 TEST_F(Repeater, ItemsPastTheKnownOnesTakeTheMeanOfTheirHeights) {
