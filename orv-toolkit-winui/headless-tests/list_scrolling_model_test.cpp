@@ -332,8 +332,16 @@ TEST(ListScrolling, TheLastRowRevealedAtTheEndStaysThereOnceTheRowsTheViewWasPul
   }
 }
 
+// A run the model found: the last row is revealed (End) while a row in
+// view comes back shorter than it was last shown, so the extent shrinks
+// and the layout pulls the view back after the reveal's check has run; the
+// row the view then reaches above, now taller, pushed the row out of view.
+TEST(ListScrollingModel, TheRowAKeyRevealedStaysInViewWhenTheLayoutPullsTheViewBack) {
+  std::thread([] { ListScrollingModel(642).run(39); }).join();
+}
+
 TEST(ListScrollingModel, RevealedRowsLandAndTheViewStaysFilledAfterEachTurn) {
-  for_each_model_seed(50, [&](std::uint64_t seed) { ListScrollingModel(seed).run(120); });
+  for_each_model_seed(100, [&](std::uint64_t seed) { ListScrollingModel(seed).run(120); });
 }
 
 }  // namespace scrolling

@@ -104,10 +104,13 @@ void check_after_frame(const std::weak_ptr<WinuiList>& weak, int32_t row, int32_
   auto list = weak.lock();
   if (!list) return;
   list->reveal_check_pending = false;
-  // A frame shows the cells of the view as it is now. The layout may have
-  // pulled the view back inside a shrunken extent and only posted word of
-  // it, so the cells it brings in above the target are realised here: the
-  // check then waits for their heights instead of passing on a guess.
+  // A frame shows the cells of the view as it is now: its layout runs
+  // first, and may pull the view back inside an extent that shrank since
+  // the attempt, only posting word of it. The cells the view then reaches
+  // above the target are realised here: the check waits for their heights
+  // instead of passing on a guess.
+  if (orv_ui::Window* window = list->repeater->scroll_viewer().window()) window->update_layout();
+  if (!list->handle) return;
   list->repeater->refresh();
   int32_t c = target_of(*list, row);
   if (row == list->reveal_row && minimal == list->reveal_minimal && c == target && !heights_pending_above(*list, target) &&

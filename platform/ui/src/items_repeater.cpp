@@ -4,11 +4,20 @@
 #include <cmath>
 
 #include "orv/ui/scroll_viewer.hpp"
+#include "orv/ui/window.hpp"
 
 namespace orv_ui {
 namespace {
 
 constexpr int kRealisePasses = 16;
+
+// Whether the keyboard focus is on `element` or inside it.
+bool holds_focus(const Element& element) {
+  const Window* window = element.window();
+  for (const Element* e = window ? window->focused() : nullptr; e; e = e->parent())
+    if (e == &element) return true;
+  return false;
+}
 
 }  // namespace
 
@@ -44,6 +53,11 @@ void ItemsRepeater::build() {
   });
   viewer_->add_handler(Event::size_changed, [weak](Element& self, EventArgs& args) {
     if (args.original_source != &self) return;
+    if (auto repeater = weak.lock()) repeater->refresh();
+  });
+  // The item with the focus stays while the view scrolls away from it (see
+  // refresh); once the focus has moved on, it goes as the others did.
+  panel_->add_handler(Event::lost_focus, [weak](Element&, EventArgs&) {
     if (auto repeater = weak.lock()) repeater->refresh();
   });
 }
@@ -140,6 +154,8 @@ void ItemsRepeater::recycle(std::size_t index) {
 
 void ItemsRepeater::learn_heights() {
   // A realised item is as high as its element's Height says now.
+  const double mean = known_height_mean();
+  const std::size_t anchor = index_at(offset());
   bool changed = false;
   for (const auto& [index, element] : realised_) {
     double h = element->get_double(Prop::height);
@@ -152,7 +168,20 @@ void ItemsRepeater::learn_heights() {
     known.height = h;
     changed = true;
   }
-  if (changed) recompute_tops();
+  if (!changed) return;
+  recompute_tops();
+  // A new mean moves every item estimated above the view, and the items in
+  // view with them: the view follows, so that a height learnt elsewhere
+  // (below the view, say) leaves what it shows where it is. Items above
+  // that are now measured move it as they should.
+  const double estimated_above = double(anchor) - double(known_at_or_after(anchor) - known_.begin());
+  const double shift = estimated_above * (known_height_mean() - mean);
+  if (shift == 0 || !std::isfinite(shift)) return;
+  // Within the extent as it is now: one the view has not learnt yet would
+  // let it stop past the end, and its layout would pull it back later.
+  const double target = std::clamp(offset() + shift, 0.0, std::max(0.0, extent_height() - viewport_height()));
+  viewer_->scroll().extent.height = std::max(viewer_->scroll().extent.height, extent_height());
+  viewer_->change_view(std::nullopt, target);
 }
 
 void ItemsRepeater::refresh() {
@@ -173,9 +202,12 @@ void ItemsRepeater::refresh() {
       first = index_at(std::max(0.0, offset() - cache));
       end = std::min(count_, index_at(offset() + viewport + cache) + 1);
     }
+    // The item that holds the focus stays, where its index puts it: taken
+    // away, it would hand the focus out of the list and the view would
+    // scroll to wherever the focus went.
     std::vector<std::size_t> leaving;
     for (const auto& [index, element] : realised_)
-      if (index < first || index >= end) leaving.push_back(index);
+      if ((index < first || index >= end) && !holds_focus(*element)) leaving.push_back(index);
     for (std::size_t index : leaving) recycle(index);
     bool bound = false;
     for (std::size_t i = first; i < end && factory_.get_element; ++i) {

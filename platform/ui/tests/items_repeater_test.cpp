@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
 #include "orv/ui/items_repeater.hpp"
+#include "orv/ui/window.hpp"
 #include "ui_fixture.hpp"
 
 namespace orv_ui {
@@ -100,6 +102,74 @@ TEST_F(Repeater, ANewCountUnderAViewFarDownRealisesItemsThatCoverTheViewOnceThei
   EXPECT_LE(repeater->top_of(first), repeater->offset()) << "items " << first << ".." << last;
   EXPECT_GE(repeater->top_of(last) + repeater->height_of(last), repeater->offset() + repeater->viewport_height())
       << "items " << first << ".." << last;
+}
+
+// The item that holds the keyboard focus, or a control inside it, stays
+// realised where it is while the view scrolls away from it: the focus and
+// the view stay where the user left them. Once the focus moves on, the item
+// goes as any other outside the view.
+TEST_F(Repeater, TheItemHoldingTheFocusStaysRealisedOutsideTheViewUntilTheFocusLeaves) {
+  for (const bool inner : {false, true}) {
+    SCOPED_TRACE(inner ? "a control inside the item" : "the item");
+    std::vector<Element*> recycled;
+    repeater->set_factory({[](std::size_t index) {
+                             Ref<Element> item = Element::make(Kind::border);
+                             item->set(Prop::height, height_of_item(index));
+                             item->set(Prop::is_tab_stop, true);
+                             Ref<Element> control = Element::make(Kind::canvas);
+                             control->set(Prop::is_tab_stop, true);
+                             (void)item->set_child(control);
+                             return item;
+                           },
+                           [&recycled](Element& item) { recycled.push_back(&item); }});
+    repeater->set_item_count(300);
+    f.settle();
+    Element* item = repeater->try_get_element(2);
+    ASSERT_NE(item, nullptr);
+    Element& target = inner ? *item->children().front() : *item;
+    ASSERT_TRUE(f.window->focus(target, FocusState::keyboard));
+    recycled.clear();
+
+    ASSERT_TRUE(repeater->scroll_to(3000));
+    const double scrolled = repeater->offset();
+    f.settle();
+    EXPECT_EQ(f.window->focused(), &target) << "the focus left the item";
+    EXPECT_EQ(repeater->offset(), scrolled) << "the view moved back to the focus";
+    EXPECT_EQ(repeater->try_get_element(2), item);
+    EXPECT_EQ(std::ranges::count(recycled, item), 0);
+    EXPECT_EQ(item->get_double(Prop::canvas_top), repeater->top_of(2));
+    EXPECT_GT(repeater->realised().upper_bound(2)->first, 10u) << "the items between stay unrealised";
+
+    Element* shown = repeater->try_get_element(repeater->index_at(repeater->offset() + 100));
+    ASSERT_NE(shown, nullptr);
+    ASSERT_TRUE(f.window->focus(*shown, FocusState::keyboard));
+    f.settle();
+    EXPECT_EQ(repeater->try_get_element(2), nullptr) << "the item stays realised after the focus left";
+    EXPECT_EQ(std::ranges::count(recycled, item), 1);
+    EXPECT_EQ(repeater->offset(), scrolled);
+    repeater->set_item_count(0);
+    f.settle();
+  }
+}
+
+// Far down a list whose items above the view were never realised, an item
+// below the view changes height: the mean of the known heights, and with it
+// the estimate of every item above, changes, and the items in view stay
+// where they are in it.
+TEST_F(Repeater, AnItemBelowTheViewChangingHeightLeavesTheItemsInViewWhereTheyAre) {
+  repeater->set_item_count(300);
+  f.settle();
+  ASSERT_TRUE(repeater->scroll_to(3000));
+  f.settle();
+  const std::size_t shown = repeater->index_at(repeater->offset() + 100);
+  const double at = repeater->top_of(shown) - repeater->offset();
+  ASSERT_FALSE(repeater->realised_height(shown / 2)) << "the items above are estimates";
+  const auto& [below, element] = *repeater->realised().rbegin();
+  ASSERT_GT(repeater->top_of(below), repeater->offset() + repeater->viewport_height());
+  element->set(Prop::height, 200.0);
+  repeater->refresh();
+  f.settle();
+  EXPECT_NEAR(repeater->top_of(shown) - repeater->offset(), at, 1e-6);
 }
 
 TEST_F(Repeater, ItemsPastTheKnownOnesTakeTheMeanOfTheirHeights) {

@@ -6,6 +6,10 @@
 // above and below. An item's height is its element's explicit Height while
 // it is realised, the height it had when last realised, or an estimate (the
 // mean of the known heights, or `estimated_height` before any is known).
+// A new mean moves the estimated items above the view; the view follows
+// them, so that what it shows stays where it was.
+// The item that holds the keyboard focus stays realised outside the window
+// until the focus leaves it; a new count recycles it with the rest.
 // Memory and work follow the items ever realised, not the item count, so a
 // count in the billions costs no more than a short one.
 
