@@ -481,14 +481,25 @@ std::vector<Rect> TextLayout::range_boxes(std::size_t utf16_start, std::size_t u
   const std::size_t first = utf16_to_byte_offset(text_, utf16_start);
   const std::size_t last = utf16_to_byte_offset(text_, utf16_start + utf16_length);
   if (last <= first) return boxes;
-  for (const Block& block : blocks_) {
-    // Every line answers, as in one layout, with the range counted from its
-    // block: lines the range passes reach the layout's edge.
+  for (std::size_t b = 0; b < blocks_.size(); ++b) {
+    const Block& block = blocks_[b];
+    // Only the lines the range reaches answer, as in one layout, with the
+    // range counted from its block: lines it passes reach the layout's
+    // edge. The font engine would give a line before the range (after it,
+    // right to left) that edge too. A line reaches to where the next starts.
+    const std::size_t block_next = b + 1 < blocks_.size() ? blocks_[b + 1].start : SIZE_MAX;
+    if (last <= block.start || first >= block_next) continue;
     const int from = static_cast<int>(first) - static_cast<int>(block.start);
     const int to = static_cast<int>(last) - static_cast<int>(block.start);
+    const GSList* below = pango_layout_get_lines_readonly(block.layout);
     PangoLayoutIter* iter = pango_layout_get_iter(block.layout);
     do {
       PangoLayoutLine* line = pango_layout_iter_get_line_readonly(iter);
+      below = below ? below->next : nullptr;
+      const std::size_t line_next =
+          below ? block.start + static_cast<std::size_t>(static_cast<const PangoLayoutLine*>(below->data)->start_index)
+                : block_next;
+      if (last <= block.start + static_cast<std::size_t>(line->start_index) || first >= line_next) continue;
       int top = 0, bottom = 0;
       pango_layout_iter_get_line_yrange(iter, &top, &bottom);
       int* ranges = nullptr;

@@ -244,6 +244,41 @@ TEST(TextLayout, MaxLinesAndEllipsisLimitTheHeight) {
   EXPECT_LT(limited.size().height, free.size().height);
 }
 
+// A range's boxes lie on the lines it covers, in wrapped text of either
+// direction: none at the edge of a line before it or after it.
+TEST(TextLayout, ARangesBoxesLieOnlyOnTheLinesItCovers) {
+  // Lines of "ab cd" / "ef gh ij" / "kl mn" / "op" at 60 px.
+  const std::string text = "ab cd\nef gh ij kl mn\nop";
+  const struct {
+    const char* what;
+    std::size_t start, length;
+    int first_line, last_line;
+  } ranges[] = {
+      {"the first letter", 0, 1, 0, 0},
+      {"a letter of the second line", 7, 1, 1, 1},
+      {"the last line", 21, 2, 3, 3},
+      {"across a wrap", 10, 6, 1, 2},
+      {"across a line break", 3, 5, 0, 1},
+  };
+  for (FlowDirection direction : {FlowDirection::left_to_right, FlowDirection::right_to_left}) {
+    TextStyle style;
+    style.wrapping = TextWrapping::wrap;
+    style.direction = direction;
+    TextLayout layout({run(text)}, style, 60);
+    ASSERT_EQ(layout.line_count(), 4);
+    const double line = layout.size().height / 4;
+    for (const auto& r : ranges) {
+      const std::vector<Rect> boxes = layout.range_boxes(r.start, r.length);
+      std::string where = std::string(r.what) + (direction == FlowDirection::right_to_left ? ", right to left" : "");
+      ASSERT_FALSE(boxes.empty()) << where;
+      for (const Rect& box : boxes) {
+        const int row = int(std::floor((box.y + box.height / 2) / line));
+        EXPECT_TRUE(row >= r.first_line && row <= r.last_line) << where << ": a box on line " << row;
+      }
+    }
+  }
+}
+
 std::vector<unsigned char> painted(const TextLayout& layout) {
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 200, 200);
   cairo_t* cr = cairo_create(surface);
