@@ -170,9 +170,12 @@ TextLayout::TextLayout(SharedRuns runs, TextStyle style, double max_width, std::
   // times that: where a block ends depends on the paragraphs near it, not
   // on the text before it, so the blocks after an edit are those before.
   // The break itself belongs to neither block.
+  // The font engine ends a text at a NUL, so nothing after one is laid
+  // out, in any block: every offset past it answers as the shown end.
+  const std::size_t shown = std::min(text_.find('\0'), text_.size());
   const std::size_t most = block_bytes > SIZE_MAX / 4 ? SIZE_MAX : block_bytes * 4;
   std::size_t start = 0, paragraph = 0;
-  for (std::size_t at = text_.find('\n'); at != std::string::npos; paragraph = at + 1, at = text_.find('\n', at + 1)) {
+  for (std::size_t at = text_.find('\n'); at < shown; paragraph = at + 1, at = text_.find('\n', at + 1)) {
     if (at - start < block_bytes) continue;
     const std::size_t end = at > start && text_[at - 1] == '\r' ? at - 1 : at;
     const bool picked = std::hash<std::string_view>()(std::string_view(text_).substr(paragraph, end - paragraph)) % 4 == 0;
@@ -180,8 +183,7 @@ TextLayout::TextLayout(SharedRuns runs, TextStyle style, double max_width, std::
     blocks_.push_back({start, end, at + 1, block_layout(start, end, at + 1, earlier, lendable), 0});
     start = at + 1;
   }
-  blocks_.push_back(
-      {start, text_.size(), text_.size(), block_layout(start, text_.size(), text_.size(), earlier, lendable), 0});
+  blocks_.push_back({start, shown, text_.size(), block_layout(start, shown, text_.size(), earlier, lendable), 0});
 
   int left = INT32_MAX, right = INT32_MIN, height = 0;
   for (Block& block : blocks_) {

@@ -295,6 +295,40 @@ bool same_rect(const Rect& a, const Rect& b) {
   return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
 }
 
+// The font engine ends a text at a NUL: the layout shows what comes before
+// it, in one block or many, and every offset after it answers as that end.
+TEST(TextLayout, ATextIsShownUpToANul) {
+  const struct {
+    const char* what;
+    std::string text;
+    std::size_t nul;
+  } cases[] = {
+      {"inside a line", std::string("ab\0cd", 5), 2},
+      {"first", std::string("\0ab", 3), 0},
+      {"in a later paragraph", std::string("ab\ncd\0ef\ngh", 12), 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TextStyle style;
+    const TextLayout shown({run(c.text.substr(0, c.nul))}, style, INFINITY);
+    for (std::size_t block_bytes : {kTextBlockBytes, std::size_t{0}}) {
+      TextLayout layout({run(c.text)}, style, INFINITY, block_bytes);
+      EXPECT_EQ(layout.size(), shown.size());
+      EXPECT_EQ(layout.line_count(), shown.line_count());
+      const Rect end = shown.caret(c.nul);
+      for (std::size_t i = 0; i <= c.text.size(); ++i) {
+        const Rect caret = layout.caret(i), expected = shown.caret(std::min(i, c.nul));
+        EXPECT_TRUE(same_rect(caret, expected)) << "caret " << i;
+        EXPECT_LE(layout.hit_test({caret.x + 1, caret.y + 1}), c.nul) << "hit at caret " << i;
+        if (i >= c.nul) {
+          EXPECT_TRUE(same_rect(caret, end)) << "caret " << i << " at the end";
+          EXPECT_EQ(layout.line_at(i).end, c.nul) << "line at " << i;
+        }
+      }
+    }
+  }
+}
+
 // Every answer of `layout` is the one `one` gives: sizes, lines, carets,
 // hits, caret moves, selection boxes and pixels.
 void expect_answers_of(const TextLayout& one, const TextLayout& layout, const std::string& where) {
