@@ -418,14 +418,15 @@ std::size_t caret_stop_beside(std::string_view text, std::size_t utf16_offset, b
 }
 
 Rect TextLayout::caret(std::size_t utf16_offset) const {
-  const std::size_t byte = utf16_to_byte_offset(text_, utf16_offset);
+  // Past a NUL, at the shown end.
+  const std::size_t byte = std::min(utf16_to_byte_offset(text_, utf16_offset), blocks_.back().end);
   const Block& block = block_at(byte);
   const int index = static_cast<int>(std::min(byte, block.end) - block.start);
   PangoRectangle strong;
   pango_layout_get_cursor_pos(block.layout, index, &strong, nullptr);
   Rect box{from_pango(strong.x), block.top + from_pango(strong.y), from_pango(strong.width), from_pango(strong.height)};
   const bool paragraph_empty = (byte == block.start || text_[byte - 1] == '\n') &&
-                               (byte >= text_.size() || text_[byte] == '\n' || text_[byte] == '\r');
+                               (byte == blocks_.back().end || text_[byte] == '\n' || text_[byte] == '\r');
   if (&block != &blocks_.front() && paragraph_empty) {
     // On an empty line the font engine sizes the caret by the font at its
     // layout's start, set on the line's baseline: in one layout, the text's.

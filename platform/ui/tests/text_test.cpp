@@ -327,6 +327,13 @@ TEST(TextLayout, ATextIsShownUpToANul) {
       }
     }
   }
+  // The caret on an empty last line before a NUL, in a text whose first
+  // run is larger, stands as in one layout.
+  TextRun big = run("ab");
+  big.font_size = 30;
+  const std::vector<TextRun> runs{big, run(std::string("\r\n\0cd", 5))};
+  const Rect one = TextLayout(runs, {}, INFINITY, SIZE_MAX).caret(4), blocks = TextLayout(runs, {}, INFINITY, 0).caret(4);
+  EXPECT_TRUE(same_rect(blocks, one)) << blocks.y << " " << blocks.height << " for " << one.y << " " << one.height;
 }
 
 // Every answer of `layout` is the one `one` gives: sizes, lines, carets,
