@@ -287,13 +287,15 @@ void check(const Case& c) {
       while (last > k && is_blank(c.clusters[last - 1])) --last;  // spaces may hang past the edge
       // Where not even the first cluster fits, the font engine may keep a
       // few that join in one line.
-      const Extent e = extent_of(layout, line.start, edges[last]), first = extent_of(layout, line.start, edges[k + 1]);
-      // A word broken between characters ends in the hyphen the font
-      // engine adds, which may reach past the width.
-      const bool in_a_word = end_k < c.clusters.size() && last == end_k && !is_break(c.clusters[end_k]);
-      const double hyphen = in_a_word ? 0.45 * largest_font(c) : 0;
-      if (last > k + 1 && first.right - first.left <= c.width)
+      const Extent first = last > k + 1 ? extent_of(layout, line.start, edges[k + 1]) : Extent{};
+      if (last > k + 1 && first.right - first.left <= c.width) {
+        // A word broken between characters ends in the hyphen the font
+        // engine adds, which may reach past the width.
+        const bool in_a_word = end_k < c.clusters.size() && last == end_k && !is_break(c.clusters[end_k]);
+        const double hyphen = in_a_word ? 0.45 * largest_font(c) : 0;
+        const Extent e = extent_of(layout, line.start, edges[last]);
         EXPECT_LE(e.right - e.left, c.width + hyphen + 0.5) << where << " line at " << at;
+      }
     }
     if (line.next >= units) break;
     ASSERT_GT(line.next, at) << where;
