@@ -170,9 +170,12 @@ TextLayout::TextLayout(SharedRuns runs, TextStyle style, double max_width, std::
   // times that: where a block ends depends on the paragraphs near it, not
   // on the text before it, so the blocks after an edit are those before.
   // The break itself belongs to neither block.
+  // The font engine ends a text at a NUL, so nothing after one is laid
+  // out, in any block: every offset past it answers as the shown end.
+  const std::size_t shown = std::min(text_.find('\0'), text_.size());
   const std::size_t most = block_bytes > SIZE_MAX / 4 ? SIZE_MAX : block_bytes * 4;
   std::size_t start = 0, paragraph = 0;
-  for (std::size_t at = text_.find('\n'); at != std::string::npos; paragraph = at + 1, at = text_.find('\n', at + 1)) {
+  for (std::size_t at = text_.find('\n'); at < shown; paragraph = at + 1, at = text_.find('\n', at + 1)) {
     if (at - start < block_bytes) continue;
     const std::size_t end = at > start && text_[at - 1] == '\r' ? at - 1 : at;
     const bool picked = std::hash<std::string_view>()(std::string_view(text_).substr(paragraph, end - paragraph)) % 4 == 0;
@@ -180,8 +183,7 @@ TextLayout::TextLayout(SharedRuns runs, TextStyle style, double max_width, std::
     blocks_.push_back({start, end, at + 1, block_layout(start, end, at + 1, earlier, lendable), 0});
     start = at + 1;
   }
-  blocks_.push_back(
-      {start, text_.size(), text_.size(), block_layout(start, text_.size(), text_.size(), earlier, lendable), 0});
+  blocks_.push_back({start, shown, text_.size(), block_layout(start, shown, text_.size(), earlier, lendable), 0});
 
   int left = INT32_MAX, right = INT32_MIN, height = 0;
   for (Block& block : blocks_) {
@@ -416,14 +418,15 @@ std::size_t caret_stop_beside(std::string_view text, std::size_t utf16_offset, b
 }
 
 Rect TextLayout::caret(std::size_t utf16_offset) const {
-  const std::size_t byte = utf16_to_byte_offset(text_, utf16_offset);
+  // Past a NUL, at the shown end.
+  const std::size_t byte = std::min(utf16_to_byte_offset(text_, utf16_offset), blocks_.back().end);
   const Block& block = block_at(byte);
   const int index = static_cast<int>(std::min(byte, block.end) - block.start);
   PangoRectangle strong;
   pango_layout_get_cursor_pos(block.layout, index, &strong, nullptr);
   Rect box{from_pango(strong.x), block.top + from_pango(strong.y), from_pango(strong.width), from_pango(strong.height)};
   const bool paragraph_empty = (byte == block.start || text_[byte - 1] == '\n') &&
-                               (byte >= text_.size() || text_[byte] == '\n' || text_[byte] == '\r');
+                               (byte == blocks_.back().end || text_[byte] == '\n' || text_[byte] == '\r');
   if (&block != &blocks_.front() && paragraph_empty) {
     // On an empty line the font engine sizes the caret by the font at its
     // layout's start, set on the line's baseline: in one layout, the text's.
@@ -481,14 +484,25 @@ std::vector<Rect> TextLayout::range_boxes(std::size_t utf16_start, std::size_t u
   const std::size_t first = utf16_to_byte_offset(text_, utf16_start);
   const std::size_t last = utf16_to_byte_offset(text_, utf16_start + utf16_length);
   if (last <= first) return boxes;
-  for (const Block& block : blocks_) {
-    // Every line answers, as in one layout, with the range counted from its
-    // block: lines the range passes reach the layout's edge.
+  for (std::size_t b = 0; b < blocks_.size(); ++b) {
+    const Block& block = blocks_[b];
+    // Only the lines the range reaches answer, as in one layout, with the
+    // range counted from its block: lines it passes reach the layout's
+    // edge. The font engine would give a line before the range (after it,
+    // right to left) that edge too. A line reaches to where the next starts.
+    const std::size_t block_next = b + 1 < blocks_.size() ? blocks_[b + 1].start : SIZE_MAX;
+    if (last <= block.start || first >= block_next) continue;
     const int from = static_cast<int>(first) - static_cast<int>(block.start);
     const int to = static_cast<int>(last) - static_cast<int>(block.start);
+    const GSList* below = pango_layout_get_lines_readonly(block.layout);
     PangoLayoutIter* iter = pango_layout_get_iter(block.layout);
     do {
       PangoLayoutLine* line = pango_layout_iter_get_line_readonly(iter);
+      below = below ? below->next : nullptr;
+      const std::size_t line_next =
+          below ? block.start + static_cast<std::size_t>(static_cast<const PangoLayoutLine*>(below->data)->start_index)
+                : block_next;
+      if (last <= block.start + static_cast<std::size_t>(line->start_index) || first >= line_next) continue;
       int top = 0, bottom = 0;
       pango_layout_iter_get_line_yrange(iter, &top, &bottom);
       int* ranges = nullptr;

@@ -244,6 +244,41 @@ TEST(TextLayout, MaxLinesAndEllipsisLimitTheHeight) {
   EXPECT_LT(limited.size().height, free.size().height);
 }
 
+// A range's boxes lie on the lines it covers, in wrapped text of either
+// direction: none at the edge of a line before it or after it.
+TEST(TextLayout, ARangesBoxesLieOnlyOnTheLinesItCovers) {
+  // Lines of "ab cd" / "ef gh ij" / "kl mn" / "op" at 60 px.
+  const std::string text = "ab cd\nef gh ij kl mn\nop";
+  const struct {
+    const char* what;
+    std::size_t start, length;
+    int first_line, last_line;
+  } ranges[] = {
+      {"the first letter", 0, 1, 0, 0},
+      {"a letter of the second line", 7, 1, 1, 1},
+      {"the last line", 21, 2, 3, 3},
+      {"across a wrap", 10, 6, 1, 2},
+      {"across a line break", 3, 5, 0, 1},
+  };
+  for (FlowDirection direction : {FlowDirection::left_to_right, FlowDirection::right_to_left}) {
+    TextStyle style;
+    style.wrapping = TextWrapping::wrap;
+    style.direction = direction;
+    TextLayout layout({run(text)}, style, 60);
+    ASSERT_EQ(layout.line_count(), 4);
+    const double line = layout.size().height / 4;
+    for (const auto& r : ranges) {
+      const std::vector<Rect> boxes = layout.range_boxes(r.start, r.length);
+      std::string where = std::string(r.what) + (direction == FlowDirection::right_to_left ? ", right to left" : "");
+      ASSERT_FALSE(boxes.empty()) << where;
+      for (const Rect& box : boxes) {
+        const int row = int(std::floor((box.y + box.height / 2) / line));
+        EXPECT_TRUE(row >= r.first_line && row <= r.last_line) << where << ": a box on line " << row;
+      }
+    }
+  }
+}
+
 std::vector<unsigned char> painted(const TextLayout& layout) {
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 200, 200);
   cairo_t* cr = cairo_create(surface);
@@ -258,6 +293,47 @@ std::vector<unsigned char> painted(const TextLayout& layout) {
 
 bool same_rect(const Rect& a, const Rect& b) {
   return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
+
+// The font engine ends a text at a NUL: the layout shows what comes before
+// it, in one block or many, and every offset after it answers as that end.
+TEST(TextLayout, ATextIsShownUpToANul) {
+  const struct {
+    const char* what;
+    std::string text;
+    std::size_t nul;
+  } cases[] = {
+      {"inside a line", std::string("ab\0cd", 5), 2},
+      {"first", std::string("\0ab", 3), 0},
+      {"in a later paragraph", std::string("ab\ncd\0ef\ngh", 12), 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TextStyle style;
+    const TextLayout shown({run(c.text.substr(0, c.nul))}, style, INFINITY);
+    for (std::size_t block_bytes : {kTextBlockBytes, std::size_t{0}}) {
+      TextLayout layout({run(c.text)}, style, INFINITY, block_bytes);
+      EXPECT_EQ(layout.size(), shown.size());
+      EXPECT_EQ(layout.line_count(), shown.line_count());
+      const Rect end = shown.caret(c.nul);
+      for (std::size_t i = 0; i <= c.text.size(); ++i) {
+        const Rect caret = layout.caret(i), expected = shown.caret(std::min(i, c.nul));
+        EXPECT_TRUE(same_rect(caret, expected)) << "caret " << i;
+        EXPECT_LE(layout.hit_test({caret.x + 1, caret.y + 1}), c.nul) << "hit at caret " << i;
+        if (i >= c.nul) {
+          EXPECT_TRUE(same_rect(caret, end)) << "caret " << i << " at the end";
+          EXPECT_EQ(layout.line_at(i).end, c.nul) << "line at " << i;
+        }
+      }
+    }
+  }
+  // The caret on an empty last line before a NUL, in a text whose first
+  // run is larger, stands as in one layout.
+  TextRun big = run("ab");
+  big.font_size = 30;
+  const std::vector<TextRun> runs{big, run(std::string("\r\n\0cd", 5))};
+  const Rect one = TextLayout(runs, {}, INFINITY, SIZE_MAX).caret(4), blocks = TextLayout(runs, {}, INFINITY, 0).caret(4);
+  EXPECT_TRUE(same_rect(blocks, one)) << blocks.y << " " << blocks.height << " for " << one.y << " " << one.height;
 }
 
 // Every answer of `layout` is the one `one` gives: sizes, lines, carets,

@@ -56,7 +56,8 @@ constexpr std::size_t kTextBlockBytes = 2048;
 
 class TextLayout {
  public:
-  // `max_width` limits wrapping and trimming; infinity for none.
+  // `max_width` limits wrapping and trimming; infinity for none. A text is
+  // shown up to a NUL in it; offsets after one answer as that end.
   // `block_bytes` only changes how the work is split, never the result.
   // `earlier`, a layout the new one replaces, gives up its blocks whose
   // paragraphs and looks are unchanged, so an edit lays out only the

@@ -1,0 +1,370 @@
+// Random texts laid out in random styles and widths, checked against what a
+// plain model of the text knows: where its grapheme clusters and paragraphs
+// are. Texts mix words, words too long for any line, runs of spaces, tabs,
+// every kind of line break, combining marks, emoji sequences, right-to-left
+// words, NUL and stray bytes, in runs of their own looks. Every answer is in
+// range; lines cover the text in order and fit the width; caret stops are
+// the clusters' edges; a caret's point hits that caret; a range's boxes span
+// its carets; a text split into blocks answers as one layout.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "orv/base/utf8.hpp"
+#include "orv/ui/text_layout.hpp"
+#include "orv/ui/utf16_offsets.hpp"
+
+namespace orv_ui::text_layout_model {
+namespace {
+
+constexpr double kEps = 0.01;
+
+// A piece of text as the clusters it is made of.
+struct Token {
+  std::vector<std::string> clusters;
+  bool right_to_left = false;
+  bool bad = false;  // NUL or bytes that are not UTF-8
+};
+
+std::vector<std::string> letters(std::string_view text) {
+  std::vector<std::string> out;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t from = at;
+    orv::utf8::decode(text, at);
+    out.emplace_back(text.substr(from, at - from));
+  }
+  return out;
+}
+
+const std::vector<Token>& tokens() {
+  static const std::vector<Token> all = [] {
+    std::vector<Token> t;
+    for (const char* word : {"a", "hello", "WWW", "it's", "mm", "Fly,"}) t.push_back({letters(word)});
+    t.push_back({letters(std::string(30, 'm'))});  // wider than most lines
+    t.push_back({letters(" ")});
+    t.push_back({letters("    ")});
+    t.push_back({{"\t"}});
+    t.push_back({{"\n"}});
+    t.push_back({{"\r\n"}});
+    t.push_back({{"\r"}});
+    t.push_back({{"e\xCC\x81"}});                  // e and an acute accent
+    t.push_back({{"a\xCC\x88\xCC\xA3", "x"}});     // two marks on one letter
+    t.push_back({{"\xF0\x9F\x98\x80"}});           // U+1F600, a surrogate pair
+    t.push_back({{"\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x91\xA7"}});  // a ZWJ family
+    t.push_back({{"\xF0\x9F\x91\x8D\xF0\x9F\x8F\xBD"}});  // a thumb with a skin tone
+    t.push_back({{"\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7"}});  // a flag
+    t.push_back({letters("\xE6\x97\xA5\xE6\x9C\xAC")});   // CJK
+    t.push_back({letters("\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7"), true});  // Arabic
+    t.push_back({letters("\xD7\xA9\xD7\x9C\xD7\x95\xD7\x9D"), true});          // Hebrew
+    t.push_back({{std::string(1, '\0')}, false, true});
+    t.push_back({{"\xFF"}, false, true});
+    return t;
+  }();
+  return all;
+}
+
+bool is_break(const std::string& cluster) { return cluster == "\n" || cluster == "\r" || cluster == "\r\n"; }
+bool is_blank(const std::string& cluster) { return cluster == " " || cluster == "\t"; }
+
+struct Case {
+  std::vector<std::string> clusters;
+  std::vector<TextRun> runs;
+  TextStyle style;
+  double width = INFINITY;
+  std::size_t block_bytes = kTextBlockBytes;
+  bool right_to_left_text = false, bad = false;
+  std::string where;
+};
+
+Case random_case(std::mt19937_64& random, std::uint64_t seed) {
+  auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  Case c;
+  const std::size_t count = pick(26);
+  for (std::size_t i = 0; i < count; ++i) {
+    // NUL and stray bytes now and then, not in most texts.
+    const Token& token = tokens()[pick(tokens().size() - (pick(6) == 0 ? 0 : 2))];
+    c.right_to_left_text |= token.right_to_left;
+    c.bad |= token.bad;
+    for (const std::string& cluster : token.clusters) {
+      if (!c.clusters.empty() && c.clusters.back() == "\r" && cluster == "\n")
+        c.clusters.back() += cluster;  // one break, as the clusters take it
+      else
+        c.clusters.push_back(cluster);
+    }
+  }
+  // Runs cut at cluster edges, each with looks of its own or none.
+  std::size_t at = 0;
+  while (at < c.clusters.size() || c.runs.empty()) {
+    const std::size_t end = std::min(c.clusters.size(), at + 1 + pick(12));
+    TextRun run;
+    for (std::size_t i = at; i < end; ++i) run.text += c.clusters[i];
+    if (pick(4) == 0) run.bold = pick(2) == 0;
+    if (pick(5) == 0) run.italic = true;
+    if (pick(5) == 0) run.font_size = std::vector<double>{8, 20, 31}[pick(3)];
+    if (pick(6) == 0) run.font_family = "Consolas";
+    run.underline = pick(6) == 0;
+    c.runs.push_back(std::move(run));
+    at = end;
+  }
+  TextStyle& s = c.style;
+  s.font_size = std::vector<double>{9, 14, 14, 24}[pick(4)];
+  s.wrapping = pick(2) == 0 ? TextWrapping::wrap : TextWrapping::no_wrap;
+  s.trimming = pick(3) == 0 ? TextTrimming::character_ellipsis : TextTrimming::none;
+  s.max_lines = std::vector<int>{0, 0, 0, 1, 2, 3}[pick(6)];
+  s.direction = pick(4) == 0 ? FlowDirection::right_to_left : FlowDirection::left_to_right;
+  s.alignment = std::vector<TextAlignment>{TextAlignment::left, TextAlignment::center, TextAlignment::right,
+                                           TextAlignment::justify}[pick(4)];
+  s.character_spacing = std::vector<double>{0, 0, 0, 150, -80}[pick(5)];
+  s.line_height = std::vector<double>{0, 0, 0, 25}[pick(4)];
+  c.width = std::vector<double>{0, 0.5, 4, 25, 60, 60, 140, 1e7, INFINITY, NAN}[pick(10)];
+  c.block_bytes = std::vector<std::size_t>{kTextBlockBytes, 0, 3, 12}[pick(4)];
+  std::string text;
+  for (const TextRun& run : c.runs) text += run.text;
+  c.where = "seed " + std::to_string(seed) + ": " + testing::PrintToString(text) + " width " +
+            std::to_string(c.width) + " wrap " + std::to_string(int(s.wrapping)) + " trim " +
+            std::to_string(int(s.trimming)) + " max lines " + std::to_string(s.max_lines) + " rtl " +
+            std::to_string(int(s.direction)) + " align " + std::to_string(int(s.alignment)) + " blocks " +
+            std::to_string(c.block_bytes);
+  return c;
+}
+
+// The UTF-16 offset of each cluster's start, and the text's end.
+std::vector<std::size_t> cluster_edges(const std::vector<std::string>& clusters) {
+  std::vector<std::size_t> edges{0};
+  for (const std::string& cluster : clusters) edges.push_back(edges.back() + orv::utf8::utf16_length(cluster));
+  return edges;
+}
+
+bool finite(const Rect& r) {
+  return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) && std::isfinite(r.height);
+}
+
+double largest_font(const Case& c) {
+  double size = c.style.font_size;
+  for (const TextRun& run : c.runs) size = std::max(size, run.font_size.value_or(0));
+  return size;
+}
+
+bool trims(const TextStyle& style) { return style.trimming != TextTrimming::none || style.max_lines > 0; }
+
+// Whatever the text: every answer is in range and made of numbers.
+void expect_answers_in_range(const TextLayout& layout, std::size_t units, const std::string& where) {
+  const Size size = layout.size();
+  ASSERT_TRUE(std::isfinite(size.width) && std::isfinite(size.height)) << where;
+  ASSERT_GE(layout.line_count(), 1) << where;
+  for (std::size_t i = 0; i <= units + 2; ++i) {
+    const Rect caret = layout.caret(i);
+    ASSERT_TRUE(finite(caret)) << where << " caret " << i;
+    EXPECT_GE(caret.height, 0) << where << " caret " << i;
+    // Over the layout: the font engine sizes a caret by the font, which may
+    // be taller than its line (a line height of its own, an empty last line).
+    EXPECT_TRUE(caret.y + caret.height >= -kEps && caret.y <= size.height + kEps) << where << " caret " << i;
+    const TextLayout::Line line = layout.line_at(i);
+    EXPECT_TRUE(line.start <= line.end && line.end <= line.next && line.next <= units)
+        << where << " line at " << i << ": " << line.start << " " << line.end << " " << line.next;
+    for (bool rightward : {false, true})
+      if (i <= units) EXPECT_LE(layout.caret_moved_visually(i, rightward), units) << where << " move from " << i;
+  }
+  for (const Rect& box : layout.range_boxes(0, units + 2)) {
+    ASSERT_TRUE(finite(box)) << where;
+    EXPECT_TRUE(box.y >= -kEps && box.y + box.height <= size.height + kEps) << where << " box";
+  }
+  for (double y = -5; y < size.height + 10; y += 7)
+    for (double x = -10; x < std::min(size.width, 400.0) + 20; x += 11)
+      EXPECT_LE(layout.hit_test({x, y}), units) << where << " at " << x << "," << y;
+}
+
+// A layout in blocks answers as one layout of the whole text.
+void expect_answers_of_one_layout(const TextLayout& one, const TextLayout& layout, const TextStyle& one_style,
+                                  std::size_t units, const std::string& where) {
+  EXPECT_EQ(layout.size().width, one.size().width) << where;
+  EXPECT_EQ(layout.size().height, one.size().height) << where;
+  EXPECT_EQ(layout.line_count(), one.line_count()) << where;
+  for (std::size_t i = 0; i <= units; ++i) {
+    // Between the two characters of a CR LF is no caret stop.
+    const std::size_t byte = utf16_to_byte_offset(one.text(), i);
+    if (byte > 0 && one.text()[byte - 1] == '\r' && one.text()[byte] == '\n') continue;
+    // A caret on an empty line is sized by the font the line's layout
+    // starts in, which a block after a lone CR break does not follow; no
+    // caret shows in a text of several fonts.
+    const Rect a = layout.caret(i), b = one.caret(i);
+    const TextLayout::Line empty = one.line_at(i);
+    if (trims(one_style)) {
+      // Carets among the characters an ellipsis hides stand anywhere.
+    } else if (empty.start == empty.end) {
+      EXPECT_EQ(a.x, b.x) << where << " caret " << i;
+    } else
+      EXPECT_TRUE(a.x == b.x && a.y == b.y && a.height == b.height) << where << " caret " << i << ": " << a.x << "," << a.y << " h " << a.height << " vs " << b.x << "," << b.y << " h " << b.height;
+    const TextLayout::Line la = layout.line_at(i), lb = one.line_at(i);
+    EXPECT_TRUE(la.start == lb.start && la.end == lb.end && la.next == lb.next) << where << " line at " << i;
+  }
+  if (trims(one_style)) return;
+  for (double y = -5; y < one.size().height + 10; y += 7)
+    for (double x = -10; x < std::min(one.size().width, 400.0) + 20; x += 11)
+      EXPECT_EQ(layout.hit_test({x, y}), one.hit_test({x, y})) << where << " at " << x << "," << y;
+}
+
+// The font engine spaces a layout's tabs by the font at its start, so a
+// block that starts in another font than the text places its tabs apart.
+bool tabs_after_a_font_change(const std::vector<TextRun>& runs) {
+  bool tabs = false, fonts = false;
+  for (const TextRun& run : runs) {
+    tabs |= run.text.find('\t') != std::string::npos;
+    fonts |= run.bold || run.italic || run.font_size || run.font_family;
+  }
+  return tabs && fonts;
+}
+
+// The extent of the boxes of [from, to): left, right, top, bottom.
+struct Extent {
+  double left = INFINITY, right = -INFINITY, top = INFINITY, bottom = -INFINITY;
+};
+Extent extent_of(const TextLayout& layout, std::size_t from, std::size_t to) {
+  Extent e;
+  if (to <= from) return e;
+  for (const Rect& box : layout.range_boxes(from, to - from)) {
+    e.left = std::min(e.left, box.x), e.right = std::max(e.right, box.x + box.width);
+    e.top = std::min(e.top, box.y), e.bottom = std::max(e.bottom, box.y + box.height);
+  }
+  return e;
+}
+
+void check(const Case& c) {
+  const TextLayout layout(c.runs, c.style, c.width, c.block_bytes);
+  const std::string& where = c.where;
+  const std::size_t units = orv::utf8::utf16_length(layout.text());
+  expect_answers_in_range(layout, units, where);
+  // (Not where no cluster fits the width: there lines of scripts in fonts
+  // of their own stack otherwise in blocks, which shows nothing usable.)
+  if (c.block_bytes != kTextBlockBytes && !tabs_after_a_font_change(c.runs) && !(c.width < 10))
+    expect_answers_of_one_layout(TextLayout(c.runs, c.style, c.width, SIZE_MAX), layout, c.style, units, where);
+  if (c.bad || ::testing::Test::HasFatalFailure()) return;
+
+  const std::vector<std::size_t> edges = cluster_edges(c.clusters);
+  // Caret stops are the clusters' edges, forward and back.
+  for (std::size_t k = 0; k < edges.size(); ++k) {
+    EXPECT_EQ(caret_stop_beside(layout.text(), edges[k], true), edges[std::min(k + 1, edges.size() - 1)])
+        << where << " stop after " << edges[k];
+    EXPECT_EQ(caret_stop_beside(layout.text(), edges[k], false), edges[k == 0 ? 0 : k - 1])
+        << where << " stop before " << edges[k];
+  }
+
+  // Lines cover the text in order; each ends before its line break or at a
+  // wrap, and every cluster edge in it answers it.
+  const bool wraps = c.style.wrapping == TextWrapping::wrap && std::isfinite(c.width) && c.width > 0;
+  const bool trimmed = trims(c.style);
+  std::vector<TextLayout::Line> lines;
+  std::size_t k = 0;  // the cluster the line starts at
+  for (std::size_t at = 0;;) {
+    const TextLayout::Line line = layout.line_at(at);
+    ASSERT_EQ(line.start, at) << where;
+    lines.push_back(line);
+    std::size_t end_k = k;
+    while (end_k < c.clusters.size() && edges[end_k] < line.end) ++end_k;
+    ASSERT_EQ(edges[end_k], line.end) << where << " a line ends at a cluster's edge";
+    for (std::size_t i = k; i < end_k; ++i) EXPECT_FALSE(is_break(c.clusters[i])) << where << " a break inside";
+    if (line.end < line.next) {
+      ASSERT_LT(end_k, c.clusters.size()) << where;
+      EXPECT_TRUE(is_break(c.clusters[end_k]) && edges[end_k + 1] == line.next) << where << " ends at a break";
+    } else {
+      EXPECT_TRUE(line.next == units || wraps || trimmed) << where << " a wrap where nothing wraps at " << at;
+    }
+    for (std::size_t i = k; i <= end_k; ++i)
+      if (edges[i] < line.next || (edges[i] == line.end && line.end < line.next) || line.next == units)
+        EXPECT_EQ(layout.line_at(edges[i]).start, line.start) << where << " edge " << edges[i];
+    // Each line fits the width unless one cluster is wider.
+    // (Left-to-right text only: mixed directions reorder the spaces a line
+    // ends in among its words.)
+    if (wraps && !trimmed && c.style.character_spacing == 0 && c.style.alignment != TextAlignment::justify &&
+        !c.right_to_left_text) {
+      std::size_t last = end_k;
+      while (last > k && is_blank(c.clusters[last - 1])) --last;  // spaces may hang past the edge
+      // Where not even the first cluster fits, the font engine may keep a
+      // few that join in one line.
+      const Extent first = last > k + 1 ? extent_of(layout, line.start, edges[k + 1]) : Extent{};
+      if (last > k + 1 && first.right - first.left <= c.width) {
+        // A word broken between characters ends in the hyphen the font
+        // engine adds, which may reach past the width.
+        const bool in_a_word = end_k < c.clusters.size() && last == end_k && !is_break(c.clusters[end_k]);
+        const double hyphen = in_a_word ? 0.45 * largest_font(c) : 0;
+        const Extent e = extent_of(layout, line.start, edges[last]);
+        EXPECT_LE(e.right - e.left, c.width + hyphen + 0.5) << where << " line at " << at;
+      }
+    }
+    if (line.next >= units) break;
+    ASSERT_GT(line.next, at) << where;
+    at = line.next;
+    k = end_k;
+    while (edges[k] < at) ++k;
+  }
+  const bool ends_in_break = !c.clusters.empty() && is_break(c.clusters.back());
+  if (ends_in_break) {
+    const TextLayout::Line last = layout.line_at(units);
+    EXPECT_TRUE(last.start == units && last.end == units && last.next == units) << where << " the empty last line";
+  }
+  if (!trimmed) EXPECT_EQ(int(lines.size()) + (ends_in_break ? 1 : 0), layout.line_count()) << where;
+
+  // Lines stack down the layout in order, within its size.
+  double bottom = 0;
+  for (const TextLayout::Line& line : lines) {
+    const Extent e = extent_of(layout, line.start, line.end);
+    if (line.end == line.start) continue;
+    EXPECT_GE(e.top, bottom - kEps) << where << " line at " << line.start << " stacks";
+    EXPECT_LE(e.bottom, layout.size().height + kEps) << where;
+    bottom = e.bottom;
+  }
+
+  // Left-to-right text shown whole: a caret's point hits it, carets move
+  // right along the text and a range's boxes span its carets.
+  if (c.right_to_left_text || c.style.direction == FlowDirection::right_to_left || trimmed) return;
+  for (std::size_t k2 = 0; k2 < edges.size(); ++k2) {
+    const std::size_t i = edges[k2];
+    const Rect caret = layout.caret(i);
+    // On an empty line the font engine may size the caret by a larger font
+    // of the line before, reaching over it.
+    const TextLayout::Line line = layout.line_at(i);
+    if (line.start < line.end)
+      EXPECT_EQ(layout.hit_test({caret.x + kEps, caret.y + caret.height / 2}), i) << where << " hit at caret " << i;
+    EXPECT_EQ(layout.caret_moved_visually(i, true), edges[std::min(k2 + 1, edges.size() - 1)])
+        << where << " right from " << i;
+    EXPECT_EQ(layout.caret_moved_visually(i, false), edges[k2 == 0 ? 0 : k2 - 1]) << where << " left from " << i;
+  }
+  // The font set has no emoji: the font engine shows their code points as
+  // boxes and may shape a few clusters as one (a run of regional
+  // indicators), so carets inside do not meet the boxes' edges.
+  if (layout.text().find("\xF0\x9F") != std::string::npos) return;
+  for (const TextLayout::Line& line : lines)
+    for (std::size_t a = 0; a + 1 < edges.size(); ++a) {
+      if (edges[a] < line.start || edges[a] >= line.end) continue;
+      for (std::size_t b = a + 1; b < edges.size() && edges[b] <= line.end; b += 3) {
+        const std::vector<Rect> boxes = layout.range_boxes(edges[a], edges[b] - edges[a]);
+        const double x0 = layout.caret(edges[a]).x, x1 = layout.caret(edges[b]).x;
+        if (x1 - x0 < kEps) continue;
+        // Side by side, a box a stretch of one font, from caret to caret.
+        const Extent e = extent_of(layout, edges[a], edges[b]);
+        double widths = 0;
+        for (const Rect& box : boxes) widths += box.width;
+        EXPECT_NEAR(e.left, x0, kEps) << where << " range " << edges[a] << "-" << edges[b];
+        EXPECT_NEAR(e.right, x1, kEps) << where << " range " << edges[a] << "-" << edges[b];
+        EXPECT_NEAR(widths, x1 - x0, kEps) << where << " range " << edges[a] << "-" << edges[b];
+      }
+    }
+}
+
+constexpr std::uint64_t kSeeds = 400;
+
+TEST(TextLayoutModel, RandomTextsAnswerAsTheirClustersAndLinesSay) {
+  for (std::uint64_t seed = 1; seed <= kSeeds && !::testing::Test::HasFailure(); ++seed) {
+    std::mt19937_64 random(seed);
+    check(random_case(random, seed));
+  }
+}
+
+}  // namespace
+}  // namespace orv_ui::text_layout_model
