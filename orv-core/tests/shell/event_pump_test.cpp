@@ -19,6 +19,7 @@
 #include "orv/testing/log_capture.hpp"
 #include "support/fresh_thread.hpp"
 #include "support/shell_fixture.hpp"
+#include "support/ui_loop_post.hpp"
 
 namespace orv_core::shell {
 namespace {
@@ -310,14 +311,7 @@ TEST(TapCallback, RunsForTapsWhileItsScopeLives) {
 TEST(EventPump, LongPressFiresFromItsTimerAndSwallowsTheClosingTap) {
   on_fresh_thread([] {
     InstalledTree t;
-    set_ui_loop_post({
-        .post_main = [f = t.fake](OneShot call) { f->post_main(std::move(call)); },
-        .post_delayed = [f = t.fake](std::uint32_t ms, OneShot call) {
-          f->post_delayed(ms, std::move(call));
-        },
-    });
-    install_main_poster();
-    install_delayed_poster();
+    const auto posting = orv_core::testing::post_to(*t.fake);
     const NodeId node = t.add();
     Log log;
     t.record(node, "node", log);
@@ -333,7 +327,6 @@ TEST(EventPump, LongPressFiresFromItsTimerAndSwallowsTheClosingTap) {
                     NativeEvent{event_kind::press, AnyValue::of(PressEvent{.pressed = false})});
     send_node_event(node.to_word(), NativeEvent{event_kind::tap, AnyValue::of(Point{})});
     EXPECT_EQ(log, (Log{"node 17:down", "node 15", "node 17:up"}));
-    clear_ui_loop_post();
   });
 }
 
@@ -357,14 +350,7 @@ TEST(EventPump, AHoldGivesOneLongPressWhateverReportsItFirst) {
     SCOPED_TRACE(c.name);
     on_fresh_thread([&] {
       InstalledTree t;
-      set_ui_loop_post({
-          .post_main = [f = t.fake](OneShot call) { f->post_main(std::move(call)); },
-          .post_delayed = [f = t.fake](std::uint32_t ms, OneShot call) {
-            f->post_delayed(ms, std::move(call));
-          },
-      });
-      install_main_poster();
-      install_delayed_poster();
+      const auto posting = orv_core::testing::post_to(*t.fake);
       const NodeId node = t.add();
       Log log;
       t.record(node, "node", log);
@@ -376,7 +362,6 @@ TEST(EventPump, AHoldGivesOneLongPressWhateverReportsItFirst) {
       send_node_event(node.to_word(), NativeEvent{event_kind::long_press, AnyValue::of(Point{})});
       t.fake->advance_ms(1000);
       EXPECT_EQ(log, c.expected);
-      clear_ui_loop_post();
     });
   }
 }

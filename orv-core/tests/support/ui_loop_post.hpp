@@ -5,6 +5,7 @@
 #include <chrono>
 
 #include "orv/core/shell/posters.hpp"
+#include "orv/testing/fake_backend.hpp"
 #include "orv/testing/ui_loop.hpp"
 
 namespace orv_core::testing {
@@ -25,6 +26,17 @@ struct PostingTo {
           [&loop](std::uint32_t ms, shell::OneShot call) {
             loop.post_delayed(std::chrono::milliseconds(ms), std::move(call));
           },
+  });
+  shell::install_main_poster();
+  shell::install_delayed_poster();
+  return {};
+}
+
+// The same for the fake backend's own loop, whose clock the test moves on.
+[[nodiscard]] inline PostingTo post_to(orv::testing::FakeBackend& fake) {
+  shell::set_ui_loop_post({
+      .post_main = [&fake](shell::OneShot call) { fake.post_main(std::move(call)); },
+      .post_delayed = [&fake](std::uint32_t ms, shell::OneShot call) { fake.post_delayed(ms, std::move(call)); },
   });
   shell::install_main_poster();
   shell::install_delayed_poster();
