@@ -124,6 +124,9 @@ std::size_t advance_characters(std::string_view text, std::size_t byte, int char
   return byte;
 }
 
+// Ends a text cut after its last shown line.
+constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
+
 void insert(PangoAttrList* list, PangoAttribute* attr, std::size_t start, std::size_t end) {
   attr->start_index = static_cast<guint>(start);
   attr->end_index = static_cast<guint>(end);
@@ -162,6 +165,7 @@ TextLayout::TextLayout(SharedRuns runs, TextStyle style, double max_width, std::
   if (earlier && earlier->blocks_.size() > 1)
     for (std::size_t i = 0; i < earlier->blocks_.size(); ++i) {
       const Block& block = earlier->blocks_[i];
+      if (block.cut) continue;  // its layout shows less than its bytes
       lendable[std::string_view(earlier->text_).substr(block.start, block.end - block.start)].push_back(i);
     }
 
@@ -184,6 +188,7 @@ TextLayout::TextLayout(SharedRuns runs, TextStyle style, double max_width, std::
     start = at + 1;
   }
   blocks_.push_back({start, shown, text_.size(), block_layout(start, shown, text_.size(), earlier, lendable), 0});
+  if (style_.max_lines > 0) cut_to_line_limit();
 
   int left = INT32_MAX, right = INT32_MIN, height = 0;
   for (Block& block : blocks_) {
@@ -197,9 +202,54 @@ TextLayout::TextLayout(SharedRuns runs, TextStyle style, double max_width, std::
   size_ = {from_pango(right - left), from_pango(height)};
 }
 
-PangoLayout* TextLayout::layout_for(std::size_t start, std::size_t end, std::size_t reach) const {
+void TextLayout::cut_to_line_limit() {
+  // The first block whose lines reach the limit; none is cut when the
+  // text ends with it at or under the limit.
+  int before = 0;
+  std::size_t b = 0;
+  for (; b < blocks_.size(); ++b) {
+    const int lines = pango_layout_get_line_count(blocks_[b].layout);
+    if (before + lines >= style_.max_lines) break;
+    before += lines;
+  }
+  if (b == blocks_.size() ||
+      (b + 1 == blocks_.size() && before + pango_layout_get_line_count(blocks_[b].layout) <= style_.max_lines))
+    return;
+  const Block block = blocks_[b];
+  auto line = [&](int i) { return pango_layout_get_line_readonly(block.layout, i); };
+  auto end_of = [&](int i) {
+    return std::min(block.end, block.start + static_cast<std::size_t>(line(i)->start_index + line(i)->length));
+  };
+  // The paragraph of the last line shown is laid out on its own, with as
+  // many lines as are left to it; the paragraphs before it in its block
+  // stay a block of their own.
+  const int last_shown = style_.max_lines - before - 1;
+  int first = last_shown, last = last_shown;
+  while (first > 0 && !line(first)->is_paragraph_start) --first;
+  while (line(last + 1) && !line(last + 1)->is_paragraph_start) ++last;
+  const std::size_t from = block.start + static_cast<std::size_t>(line(first)->start_index), to = end_of(last);
+  std::vector<Block> upper;
+  if (first > 0) {
+    const std::size_t upper_end = end_of(first - 1);
+    upper.push_back({block.start, upper_end, from, layout_for(block.start, upper_end, from)});
+  }
+  PangoLayout* cut = layout_for(from, to, to, last_shown - first + 1);
+  for (std::size_t i = b; i < blocks_.size(); ++i) g_object_unref(blocks_[i].layout);
+  blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(b), blocks_.end());
+  blocks_.insert(blocks_.end(), upper.begin(), upper.end());
+  blocks_.push_back({from, to, to, cut, 0, true});
+}
+
+PangoLayout* TextLayout::layout_for(std::size_t start, std::size_t end, std::size_t reach, int cut_after) const {
   PangoLayout* layout = pango_layout_new(shared_context(style_.direction));
-  pango_layout_set_text(layout, text_.data() + start, static_cast<int>(end - start));
+  // A cut paragraph's ellipsis takes the looks of the text's end.
+  const std::size_t ellipsis = cut_after > 0 ? kEllipsis.size() : 0;
+  if (cut_after > 0) {
+    const std::string shown = text_.substr(start, end - start) + std::string(kEllipsis);
+    pango_layout_set_text(layout, shown.data(), static_cast<int>(shown.size()));
+  } else {
+    pango_layout_set_text(layout, text_.data() + start, static_cast<int>(end - start));
+  }
 
   PangoFontDescription* font = pango_font_description_from_string(style_.font_family.c_str());
   pango_font_description_set_absolute_size(font, to_pango(font_px(style_.font_size)));
@@ -213,7 +263,8 @@ PangoLayout* TextLayout::layout_for(std::size_t start, std::size_t end, std::siz
   // The runs over [start, reach): past the text, to the break after it, so
   // an empty paragraph keeps the look of the run it lies in.
   PangoAttrList* attrs = pango_attr_list_new();
-  for (const auto& [from, to, run_index] : runs_over(start, reach)) {
+  for (auto [from, to, run_index] : runs_over(start, reach)) {
+    if (to == reach - start) to += ellipsis;
     const TextRun& run = (*runs_)[run_index];
     if (run.bold) insert(attrs, pango_attr_weight_new(*run.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL), from, to);
     if (run.italic) insert(attrs, pango_attr_style_new(*run.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL), from, to);
@@ -236,9 +287,9 @@ PangoLayout* TextLayout::layout_for(std::size_t start, std::size_t end, std::siz
   }
   if (style_.character_spacing != 0)
     insert(attrs, pango_attr_letter_spacing_new(to_pango(style_.character_spacing / 1000.0 * style_.font_size)),
-           0, reach - start);
+           0, reach - start + ellipsis);
   if (style_.line_height > 0)
-    insert(attrs, pango_attr_line_height_new_absolute(to_pango(style_.line_height)), 0, reach - start);
+    insert(attrs, pango_attr_line_height_new_absolute(to_pango(style_.line_height)), 0, reach - start + ellipsis);
   pango_layout_set_attributes(layout, attrs);
   pango_attr_list_unref(attrs);
 
@@ -252,7 +303,7 @@ PangoLayout* TextLayout::layout_for(std::size_t start, std::size_t end, std::siz
     pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
   }
   if (style_.max_lines > 0) {
-    pango_layout_set_height(layout, -style_.max_lines);
+    pango_layout_set_height(layout, -(cut_after > 0 ? cut_after : style_.max_lines));
     if (style_.trimming == TextTrimming::none) pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
   }
   pango_layout_set_auto_dir(layout, FALSE);
@@ -368,8 +419,9 @@ std::size_t TextLayout::hit_test(Point p) const {
   int index = 0, trailing = 0;
   pango_layout_xy_to_index(block.layout, to_pango(p.x), to_pango(p.y - block.top), &index, &trailing);
   // `trailing` counts the characters of the cluster the point lies past.
-  const std::size_t byte = block.start + static_cast<std::size_t>(index);
-  return byte_to_utf16_offset(text_, advance_characters(text_, byte, trailing));
+  // On a cut block's ellipsis, at the end of what is shown.
+  const std::size_t byte = std::min(block.start + static_cast<std::size_t>(index), block.end);
+  return byte_to_utf16_offset(text_, std::min(advance_characters(text_, byte, trailing), block.end));
 }
 
 TextLayout::Line TextLayout::line_at(std::size_t utf16_offset) const {
@@ -475,8 +527,10 @@ std::size_t TextLayout::caret_moved_visually(std::size_t utf16_offset, bool righ
     base = from;
   }
   if (moved < 0 || moved == G_MAXINT) return utf16_offset;  // past the start or the end
-  // `trailing` counts the characters of the cluster the caret moved past.
-  return byte_to_utf16_offset(text_, advance_characters(text_, base + static_cast<std::size_t>(moved), trailing));
+  // `trailing` counts the characters of the cluster the caret moved past;
+  // a cut text's ellipsis is no place for it.
+  const std::size_t at = advance_characters(text_, base + static_cast<std::size_t>(moved), trailing);
+  return byte_to_utf16_offset(text_, std::min(at, blocks_.back().end));
 }
 
 std::vector<Rect> TextLayout::range_boxes(std::size_t utf16_start, std::size_t utf16_length) const {
@@ -492,8 +546,12 @@ std::vector<Rect> TextLayout::range_boxes(std::size_t utf16_start, std::size_t u
     // right to left) that edge too. A line reaches to where the next starts.
     const std::size_t block_next = b + 1 < blocks_.size() ? blocks_[b + 1].start : SIZE_MAX;
     if (last <= block.start || first >= block_next) continue;
-    const int from = static_cast<int>(first) - static_cast<int>(block.start);
-    const int to = static_cast<int>(last) - static_cast<int>(block.start);
+    // Past a cut, at the end of its ellipsis, as at the end of a text.
+    auto index = [&](std::size_t byte) {
+      if (block.cut && byte > block.end) byte = block.end + kEllipsis.size();
+      return static_cast<int>(byte) - static_cast<int>(block.start);
+    };
+    const int from = index(first), to = index(last);
     const GSList* below = pango_layout_get_lines_readonly(block.layout);
     PangoLayoutIter* iter = pango_layout_get_iter(block.layout);
     do {

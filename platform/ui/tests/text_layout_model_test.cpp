@@ -269,9 +269,13 @@ void check(const Case& c) {
     while (end_k < c.clusters.size() && edges[end_k] < line.end) ++end_k;
     ASSERT_EQ(edges[end_k], line.end) << where << " a line ends at a cluster's edge";
     for (std::size_t i = k; i < end_k; ++i) EXPECT_FALSE(is_break(c.clusters[i])) << where << " a break inside";
-    if (line.end < line.next) {
+    // The last line a line limit allows ends where the text is cut.
+    const bool cut = c.style.max_lines > 0 && int(lines.size()) == c.style.max_lines && line.next == units;
+    if (line.end < line.next && !cut) {
       ASSERT_LT(end_k, c.clusters.size()) << where;
       EXPECT_TRUE(is_break(c.clusters[end_k]) && edges[end_k + 1] == line.next) << where << " ends at a break";
+    } else if (line.end < line.next) {
+      EXPECT_EQ(layout.line_at(units).end, line.end) << where << " past the cut";
     } else {
       EXPECT_TRUE(line.next == units || wraps || trimmed) << where << " a wrap where nothing wraps at " << at;
     }
@@ -303,8 +307,16 @@ void check(const Case& c) {
     k = end_k;
     while (edges[k] < at) ++k;
   }
+  // A line limit holds for the whole text: more paragraphs than it allows
+  // show exactly that many lines, and an empty last line is cut with them.
+  const int limit = c.style.max_lines;
+  if (limit > 0) {
+    EXPECT_LE(layout.line_count(), limit) << where;
+    const auto paragraphs = 1 + std::count_if(c.clusters.begin(), c.clusters.end(), is_break);
+    if (paragraphs > limit) EXPECT_EQ(layout.line_count(), limit) << where;
+  }
   const bool ends_in_break = !c.clusters.empty() && is_break(c.clusters.back());
-  if (ends_in_break) {
+  if (ends_in_break && (limit == 0 || int(lines.size()) < limit)) {
     const TextLayout::Line last = layout.line_at(units);
     EXPECT_TRUE(last.start == units && last.end == units && last.next == units) << where << " the empty last line";
   }

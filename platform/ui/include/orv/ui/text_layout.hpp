@@ -127,10 +127,15 @@ class TextLayout {
     std::size_t reach = 0;  // where the runs laid out with it stop
     PangoLayout* layout = nullptr;
     double top = 0;
+    bool cut = false;  // ends in an ellipsis after `end`, where the text is cut
   };
   // The text [start, end) laid out; runs and the style's spacing reach to
-  // `reach`, past the text's end.
-  PangoLayout* layout_for(std::size_t start, std::size_t end, std::size_t reach) const;
+  // `reach`, past the text's end. With `cut_after`, [start, end) is one
+  // paragraph that shows at most that many lines and ends in an ellipsis.
+  PangoLayout* layout_for(std::size_t start, std::size_t end, std::size_t reach, int cut_after = 0) const;
+  // The font engine limits the lines of each paragraph; the style's limit
+  // is on the whole text. Cuts the blocks after the last line it allows.
+  void cut_to_line_limit();
   // The block holding the byte: the last one starting at or before it.
   const Block& block_at(std::size_t byte) const;
   // The earlier layout's blocks not yet lent, by their bytes: blocks of
