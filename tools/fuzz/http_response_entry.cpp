@@ -60,13 +60,8 @@ constexpr std::string_view kHopSeparator("\n\0\n", 3);
 class ReplyServer {
  public:
   ReplyServer() {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address = orv::testing::loopback_address(0);
-    socklen_t size = sizeof address;
-    if (listener_ < 0 || ::bind(listener_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
-        ::listen(listener_, 16) != 0 || ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
-      fail("cannot listen on a loopback port");
-    port_ = ntohs(address.sin_port);
+    listener_ = orv::testing::listen_on_loopback(port_, 16);
+    if (listener_ < 0) fail("cannot listen on a loopback port");
     std::thread([this] { serve(); }).detach();
   }
 
@@ -127,7 +122,7 @@ class ReplyServer {
   }
 
   int listener_ = -1;
-  int port_ = 0;
+  std::uint16_t port_ = 0;
   std::mutex mutex_;
   std::vector<std::string> replies_{""};
   bool in_pieces_ = false;

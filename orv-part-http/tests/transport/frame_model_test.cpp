@@ -155,13 +155,7 @@ Script random_script(Rng& rng) {
 class FramePeer {
  public:
   FramePeer(Script script, std::uint64_t seed) {
-    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address = orv::testing::loopback_address(0);
-    socklen_t size = sizeof address;
-    ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(listener_, 1);
-    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
-    port_ = ntohs(address.sin_port);
+    listener_ = orv::testing::listen_on_loopback(port_);
     thread_ = std::thread([this, script = std::move(script), seed] { serve(script, seed); });
   }
   ~FramePeer() {

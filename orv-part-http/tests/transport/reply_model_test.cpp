@@ -54,13 +54,7 @@ struct Received {
 class ScriptedServer {
  public:
   ScriptedServer() {
-    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address = orv::testing::loopback_address(0);
-    ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(listener_, 16);
-    socklen_t size = sizeof address;
-    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
-    port_ = ntohs(address.sin_port);
+    listener_ = orv::testing::listen_on_loopback(port_, 16);
     acceptor_ = std::thread([this] { accept_loop(); });
   }
   ~ScriptedServer() {
@@ -182,7 +176,7 @@ class ScriptedServer {
   }
 
   int listener_ = -1;
-  int port_ = 0;
+  std::uint16_t port_ = 0;
   std::thread acceptor_;
   std::mutex mutex_;
   std::condition_variable changed_;

@@ -93,20 +93,6 @@ std::string text_of(const client::WsMessage& message) {
   return "close";
 }
 
-// A listening socket on a free loopback port, which it writes to `port`;
-// `receive_window` bytes of buffer when given.
-int loopback_listener(std::uint16_t& port, int receive_window = 0) {
-  const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (receive_window > 0) ::setsockopt(listener, SOL_SOCKET, SO_RCVBUF, &receive_window, sizeof receive_window);
-  sockaddr_in address = orv::testing::loopback_address(0);
-  socklen_t size = sizeof address;
-  ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  ::listen(listener, 1);
-  ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &size);
-  port = ntohs(address.sin_port);
-  return listener;
-}
-
 // The fields of an answer agreeing to an upgrade, "{}" standing for the
 // proof that the key was read.
 constexpr const char* kSwitchingFields = "Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Accept: {}\r\n";
@@ -147,7 +133,7 @@ class PingingPeer {
  public:
   explicit PingingPeer(std::size_t pings, bool answers_close = true) : answers_close_(answers_close) {
     // A small window, so that our pongs back up in the client.
-    listener_ = loopback_listener(port_, 4096);
+    listener_ = orv::testing::listen_on_loopback(port_, 1, 4096);
     thread_ = std::thread([this, pings] { serve(pings); });
   }
   ~PingingPeer() {
@@ -212,7 +198,7 @@ class PingingPeer {
 class AnsweringPeer {
  public:
   explicit AnsweringPeer(const char* fields) {
-    listener_ = loopback_listener(port_);
+    listener_ = orv::testing::listen_on_loopback(port_);
     thread_ = std::thread([this, fields] {
       const int fd = connection_ = accept_upgrade(listener_, fields);
       if (fd < 0) return;
@@ -245,7 +231,7 @@ class AnsweringPeer {
 class SilentPeer {
  public:
   SilentPeer() {
-    listener_ = loopback_listener(port_);
+    listener_ = orv::testing::listen_on_loopback(port_);
   }
   ~SilentPeer() { ::close(listener_); }
   std::string url() const { return fmt::format("ws://127.0.0.1:{}/", port_); }
@@ -260,7 +246,7 @@ class SilentPeer {
 class DeafPeer {
  public:
   DeafPeer() {
-    listener_ = loopback_listener(port_, 4096);
+    listener_ = orv::testing::listen_on_loopback(port_, 1, 4096);
     thread_ = std::thread([this] {
       const int fd = accept_upgrade(listener_);
       std::unique_lock lock(mutex_);
@@ -295,7 +281,7 @@ class VanishingPeer {
  public:
   enum class Leaving { Reset, Close };
   VanishingPeer() {
-    listener_ = loopback_listener(port_);
+    listener_ = orv::testing::listen_on_loopback(port_);
     thread_ = std::thread([this] { connection_ = accept_upgrade(listener_); });
   }
   ~VanishingPeer() {
@@ -329,7 +315,7 @@ class VanishingPeer {
 class PartingPeer {
  public:
   explicit PartingPeer(std::string frames) {
-    listener_ = loopback_listener(port_);
+    listener_ = orv::testing::listen_on_loopback(port_);
     thread_ = std::thread([this, frames = std::move(frames)] {
       const int fd = accept_upgrade(listener_);
       if (fd < 0) return;

@@ -668,13 +668,7 @@ TEST(ModuleCallsTest, AnUpgradeHeadWithAControlCharacterIsRefusedBeforeConnectin
 class UpgradingPeer {
  public:
   explicit UpgradingPeer(std::string frames) : frames_(std::move(frames)) {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address = orv::testing::loopback_address(0);
-    socklen_t size = sizeof address;
-    ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(listener_, 1);
-    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
-    port_ = ntohs(address.sin_port);
+    listener_ = orv::testing::listen_on_loopback(port_);
     thread_ = std::thread([this] { serve(); });
   }
   ~UpgradingPeer() {

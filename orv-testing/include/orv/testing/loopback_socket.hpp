@@ -35,6 +35,24 @@ inline std::optional<std::uint16_t> free_loopback_port() {
   return ntohs(address.sin_port);
 }
 
+// A socket listening on a free port of 127.0.0.1, whose number it writes to
+// `port`; -1 when none could be had. `receive_window` bytes of receive
+// buffer for what it accepts, when given.
+inline int listen_on_loopback(std::uint16_t& port, int backlog = 1, int receive_window = 0) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  if (receive_window > 0) ::setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &receive_window, sizeof receive_window);
+  sockaddr_in address = loopback_address(0);
+  socklen_t size = sizeof address;
+  if (::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || ::listen(fd, backlog) != 0 ||
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  port = ntohs(address.sin_port);
+  return fd;
+}
+
 // A socket connected to 127.0.0.1:`port`, or -1 when nothing accepted it.
 inline int connect_loopback(std::uint16_t port) {
   const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
