@@ -176,12 +176,17 @@ void ItemsRepeater::learn_heights() {
   // that are now measured move it as they should.
   const double estimated_above = double(anchor) - double(known_at_or_after(anchor) - known_.begin());
   const double shift = estimated_above * (known_height_mean() - mean);
-  if (shift == 0 || !std::isfinite(shift)) return;
   // Within the extent as it is now: one the view has not learnt yet would
   // let it stop past the end, and its layout would pull it back later.
-  const double target = std::clamp(offset() + shift, 0.0, std::max(0.0, extent_height() - viewport_height()));
+  if (shift != 0 && std::isfinite(shift)) move_view(offset() + shift);
+}
+
+bool ItemsRepeater::move_view(double offset) {
+  const double target = std::clamp(offset, 0.0, std::max(0.0, extent_height() - viewport_height()));
+  if (std::isnan(target) || target == this->offset()) return false;
   viewer_->scroll().extent.height = std::max(viewer_->scroll().extent.height, extent_height());
   viewer_->change_view(std::nullopt, target);
+  return true;
 }
 
 void ItemsRepeater::refresh() {
@@ -232,12 +237,7 @@ void ItemsRepeater::refresh() {
 }
 
 bool ItemsRepeater::scroll_to(double offset) {
-  // The scroll viewer learns the new extent at its next layout; clamp here.
-  double limit = std::max(0.0, extent_height() - viewport_height());
-  double target = std::clamp(offset, 0.0, limit);
-  if (std::isnan(target) || target == this->offset()) return false;
-  viewer_->scroll().extent.height = std::max(viewer_->scroll().extent.height, extent_height());
-  viewer_->change_view(std::nullopt, target);
+  if (!move_view(offset)) return false;
   refresh();
   if (on_view_changed) on_view_changed();
   return true;

@@ -83,6 +83,10 @@ class ItemsRepeater : public std::enable_shared_from_this<ItemsRepeater> {
   double known_height(std::size_t index) const;
   double known_height_mean() const;
   void learn_heights();
+  // Moves the view to `offset`, clamped to the extent the items give now
+  // (which the scroll viewer learns at its next layout); false when that is
+  // where it is, or no offset.
+  bool move_view(double offset);
   void recompute_tops();
 
   Ref<Element> viewer_, panel_;
