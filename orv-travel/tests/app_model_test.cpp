@@ -40,9 +40,9 @@ using orv_core::tree::NativeEvent;
 namespace event_kind = orv_core::tree::event_kind;
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr int kSeeds = 2;
+constexpr int kSeeds = 8;
 #else
-constexpr int kSeeds = 12;
+constexpr int kSeeds = 16;
 #endif
 constexpr int kTurns = 150;
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
@@ -96,7 +96,18 @@ struct Session {
   std::string action;  // the last turn's, for failure messages
   bool hold_posted = false;  // leaves what an event posted for the next turn
 
-  explicit Session(std::uint64_t seed) : random(seed) {
+  // A backend whose navigation shows one stack of pages instead of the
+  // split view; one whose split sidebar collapses into a drawer; one whose
+  // stepper is a native control.
+  bool stacked;
+  bool drawer;
+  bool native_stepper;
+
+  explicit Session(std::uint64_t seed)
+      : random(seed), stacked(seed % 2 == 1), drawer(seed / 2 % 2 == 1), native_stepper(seed / 4 % 2 == 1) {
+    if (stacked) app.backend.fake().set_capability(orv_core::Cap::NavSplit, orv_core::Support::Unsupported);
+    if (drawer) app.backend.fake().set_capability(orv_core::Cap::NavDrawer, orv_core::Support::Supported);
+    if (native_stepper) app.backend.fake().set_capability(orv_core::Cap::Stepper, orv_core::Support::Supported);
     app.start();
     model.departure = plus_days(today, 30);
   }
@@ -197,12 +208,16 @@ struct Session {
           static constexpr std::array<const char*, 9> typed{"2.5", " 3 ", "nan", "inf", "-inf",
                                                             "1e400", "abc", "7.49", ""};
           static constexpr std::array<double, 9> read{2.5, 3, kNaN, kNaN, kNaN, kNaN, kNaN, 7.49, kNaN};
+          // The native control's text is read as it is typed, an infinity
+          // brought to a bound.
+          static constexpr std::array<double, 9> read_natively{2.5, 3, kNaN, 8, 1, 8, kNaN, 7.49, kNaN};
           const std::uint64_t which = pick(typed.size());
           action = std::string("travellers typed \"") + typed[which] + "\"";
           ASSERT_TRUE(send("travelers_stepper", event_kind::text_changed, AnyValue::of(std::string(typed[which]))));
           if (pick(2) == 0) ASSERT_TRUE(send("travelers_stepper", event_kind::submit));
           else ASSERT_TRUE(send("travelers_stepper", event_kind::focus_changed, AnyValue::of(std::uint8_t{0})));
-          if (!std::isnan(read[which])) model.travellers = read[which];
+          const double number = (native_stepper ? read_natively : read)[which];
+          if (!std::isnan(number)) model.travellers = number;
           break;
         }
         const double value = reported[pick(reported.size())];
@@ -318,14 +333,12 @@ struct Session {
         }
         break;
       case 13: {
-        // The window's back button: it leads to Discover, the navigation's
-        // root, or (while the sidebar stays open) leaves the page as it is.
+        // The window's back button: where the sidebar collapses into a
+        // drawer it leads to Discover, the navigation's root; elsewhere a
+        // page replaces the one before it, and back leaves it as it is.
         action = "back";
-        const std::vector<AppRoute> before = app.state->trip.navigation_path.get_untracked();
         ASSERT_TRUE(send("city_sidebar", event_kind::back_requested, AnyValue::of(std::uint8_t{0})));
-        const std::vector<AppRoute> after = app.state->trip.navigation_path.get_untracked();
-        EXPECT_TRUE(after == before || after.empty()) << app_route_path(top_route(after));
-        model.path = after;
+        if (drawer && !stacked && model.top() != AppRoute::discover()) model.open(AppRoute::discover());
         break;
       }
       case 14: {
