@@ -16,12 +16,15 @@
 #include <string>
 #include <vector>
 
+#include "orv/core/nav/route_codec.hpp"
 #include "orv/core/nav/route_table.hpp"
 #include "orv/core/settings/system_settings.hpp"
 #include "orv/core/shell/event_pump.hpp"
 #include "orv/core/tree/event_kinds.hpp"
 #include "orv/localization/lookup.hpp"
 #include "orv/reactive/runtime.hpp"
+#include "orv/spec/civil_date.hpp"
+#include "orv/spec/stepper_text.hpp"
 #include "orv/travel/cities.hpp"
 #include "orv/travel/city_table.hpp"
 #include "orv/travel/texts.hpp"
@@ -37,9 +40,9 @@ using orv_core::tree::NativeEvent;
 namespace event_kind = orv_core::tree::event_kind;
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr int kSeeds = 2;
+constexpr int kSeeds = 8;
 #else
-constexpr int kSeeds = 12;
+constexpr int kSeeds = 16;
 #endif
 constexpr int kTurns = 150;
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
@@ -91,8 +94,20 @@ struct Session {
   OrvCivilDate today = OrvCivilDate::current();
   std::mt19937_64 random;
   std::string action;  // the last turn's, for failure messages
+  bool hold_posted = false;  // leaves what an event posted for the next turn
 
-  explicit Session(std::uint64_t seed) : random(seed) {
+  // A backend whose navigation shows one stack of pages instead of the
+  // split view; one whose split sidebar collapses into a drawer; one whose
+  // stepper is a native control.
+  bool stacked;
+  bool drawer;
+  bool native_stepper;
+
+  explicit Session(std::uint64_t seed)
+      : random(seed), stacked(seed % 2 == 1), drawer(seed / 2 % 2 == 1), native_stepper(seed / 4 % 2 == 1) {
+    if (stacked) app.backend.fake().set_capability(orv_core::Cap::NavSplit, orv_core::Support::Unsupported);
+    if (drawer) app.backend.fake().set_capability(orv_core::Cap::NavDrawer, orv_core::Support::Supported);
+    if (native_stepper) app.backend.fake().set_capability(orv_core::Cap::Stepper, orv_core::Support::Supported);
     app.start();
     model.departure = plus_days(today, 30);
   }
@@ -105,7 +120,7 @@ struct Session {
     const auto node = app.find(id);
     if (!node) return false;
     orv_core::shell::send_node_event(node->to_word(), NativeEvent{kind, std::move(payload)});
-    app.backend.fake().run_posted();
+    if (!hold_posted) app.backend.fake().run_posted();
     return true;
   }
 
@@ -121,17 +136,29 @@ struct Session {
     model.open(route);
   }
 
+  // A link as another program or a script sends it, at any moment: the
+  // route table splits it into decoded segments and a query, and the
+  // navigation opens the destination its first segment names, byte for
+  // byte; the query and any further segment open nothing here.
   void deep_link() {
-    static constexpr std::array<const char*, 9> links{"discover", "trip", "settings", "city-0",  "city-27",
-                                                      "city-007", "city-28",  "City-1",   " trip"};
+    static const std::array<std::string, 24> links{
+        "discover", "trip", "settings", "city-0", "city-27", "city-007", "city-28", "City-1", " trip", "",
+        "/", "city-3?travelers=2.5&stay=1e400", "city-4/trip", "/settings/", "%63ity-5", "city-%32%36",
+        "orv-travel://city-3", "city-2.5", "trip?", "city-+7", std::string("city-1\0x", 8), "city-\xff",
+        "city-99999999999999999999", std::string(5000, '/') + "trip"};
     std::string link = pick(3) == 0 ? links[pick(links.size())] : app_route_path(AppRoute::city_page(pick(kCityCount)));
-    action = "link " + link;
+    action = "link " + link.substr(0, 40);
+    const std::optional<std::string> shown = orv_core::nav::current_route_path();
     orv_core::nav::open_url(link);
     app.backend.fake().run_posted();
-    const std::optional<AppRoute> route = app_route_parse(link);
-    // A link names a destination by its path text, byte for byte
-    // ("city-007" names none); the link of the page shown opens nothing.
-    if (route && app_route_path(*route) == link && link != app_route_path(model.top())) model.open(*route);
+    if (shown == link) return;
+    const orv_core::nav::ParsedUrl parsed = orv_core::nav::parse_route_url(link);
+    const std::string head = parsed.segments.empty() ? std::string() : parsed.segments.front();
+    // An empty head is the navigation's root.
+    const std::optional<AppRoute> route = head.empty() ? std::optional(AppRoute::discover()) : app_route_parse(head);
+    if (!route || (!head.empty() && app_route_path(*route) != head)) return;
+    // The route on screen stays with the path that led to it.
+    if (*route != model.top()) model.open(*route);
   }
 
   // A tap on the world map as its view reports it: on a city's pin, which
@@ -174,6 +201,25 @@ struct Session {
       }
       case 1: {
         static constexpr std::array<double, 8> reported{0, 1, 3, 8, 9, 5, -kInfinity, kNaN};
+        if (pick(2) == 0) {
+          // Typed into the value field and entered, or left by focus: a
+          // finite number within the range stays as typed, anything else
+          // changes nothing.
+          static constexpr std::array<const char*, 9> typed{"2.5", " 3 ", "nan", "inf", "-inf",
+                                                            "1e400", "abc", "7.49", ""};
+          static constexpr std::array<double, 9> read{2.5, 3, kNaN, kNaN, kNaN, kNaN, kNaN, 7.49, kNaN};
+          // The native control's text is read as it is typed, an infinity
+          // brought to a bound.
+          static constexpr std::array<double, 9> read_natively{2.5, 3, kNaN, 8, 1, 8, kNaN, 7.49, kNaN};
+          const std::uint64_t which = pick(typed.size());
+          action = std::string("travellers typed \"") + typed[which] + "\"";
+          ASSERT_TRUE(send("travelers_stepper", event_kind::text_changed, AnyValue::of(std::string(typed[which]))));
+          if (pick(2) == 0) ASSERT_TRUE(send("travelers_stepper", event_kind::submit));
+          else ASSERT_TRUE(send("travelers_stepper", event_kind::focus_changed, AnyValue::of(std::uint8_t{0})));
+          const double number = (native_stepper ? read_natively : read)[which];
+          if (!std::isnan(number)) model.travellers = number;
+          break;
+        }
         const double value = reported[pick(reported.size())];
         ASSERT_TRUE(send("travelers_stepper", event_kind::value_changed, AnyValue::of(value)));
         if (!std::isnan(value)) model.travellers = std::clamp(value, 1.0, 8.0);
@@ -207,6 +253,19 @@ struct Session {
           ASSERT_TRUE(send("departure_date", event_kind::text_changed, AnyValue::of(std::string(unreadable[pick(4)]))));
           break;
         }
+        if (pick(4) == 0) {
+          // A day count from the calendar control, up to its far ends.
+          static constexpr std::array<double, 7> counts{1e300, -1e300, kNaN, 784351576776.0, 2.9e6, 1e9, kInfinity};
+          const double count = counts[pick(counts.size())];
+          ASSERT_TRUE(send("departure_date", event_kind::custom,
+                           AnyValue::of(orv_core::tree::CustomEvent{
+                               .value = {}, .name = "datepicker:value", .number = count})));
+          const double day = std::isnan(count) ? 0 : std::trunc(std::clamp(count, double(orv_spec::kFirstCivilDay),
+                                                                             double(orv_spec::kLastCivilDay)));
+          const OrvCivilDate chosen = OrvCivilDate::from_days_since_epoch(static_cast<std::int64_t>(day));
+          model.departure = chosen < today ? today : chosen;
+          break;
+        }
         const std::int64_t offset = static_cast<std::int64_t>(pick(800)) - 100;
         const OrvCivilDate chosen = plus_days(today, offset);
         ASSERT_TRUE(send("departure_date", event_kind::text_changed, AnyValue::of(chosen.fmt())));
@@ -218,7 +277,7 @@ struct Session {
 
   void turn() {
     action = "a form edit, a save, a button or a language";
-    switch (pick(14)) {
+    switch (pick(15)) {
       case 0:
       case 1: {
         // The rows around the cities as often as the cities together.
@@ -274,14 +333,21 @@ struct Session {
         }
         break;
       case 13: {
-        // The window's back button: it leads to Discover, the navigation's
-        // root, or (while the sidebar stays open) leaves the page as it is.
+        // The window's back button: where the sidebar collapses into a
+        // drawer it leads to Discover, the navigation's root; elsewhere a
+        // page replaces the one before it, and back leaves it as it is.
         action = "back";
-        const std::vector<AppRoute> before = app.state->trip.navigation_path.get_untracked();
         ASSERT_TRUE(send("city_sidebar", event_kind::back_requested, AnyValue::of(std::uint8_t{0})));
-        const std::vector<AppRoute> after = app.state->trip.navigation_path.get_untracked();
-        EXPECT_TRUE(after == before || after.empty()) << app_route_path(top_route(after));
-        model.path = after;
+        if (drawer && !stacked && model.top() != AppRoute::discover()) model.open(AppRoute::discover());
+        break;
+      }
+      case 14: {
+        // A link arriving before what a save or an edit posted has run.
+        hold_posted = true;
+        if (pick(2) == 0) save();
+        else edit();
+        hold_posted = false;
+        if (!::testing::Test::HasFatalFailure()) deep_link();
         break;
       }
       case 11: {
@@ -348,7 +414,7 @@ struct Session {
     EXPECT_EQ(values("interest_picker").index, static_cast<std::int64_t>(model.interest));
     EXPECT_EQ(values("round_trip_toggle").state, model.round_trip ? 1 : 0);
     EXPECT_EQ(values("trip_name").text, model.name);
-    EXPECT_EQ(values("travelers_stepper").text, std::to_string(static_cast<int>(model.travellers)));
+    EXPECT_EQ(values("travelers_stepper").text, orv_spec::controls::stepper::format_stepper_value(model.travellers, 0));
   }
 
   std::pair<std::size_t, std::size_t> live() const {
@@ -378,7 +444,10 @@ struct Session {
     EXPECT_EQ(app.text("saved_departure"),
               testing::plain(message("departing_on").arg_text("date", saved.departs_on.fmt()).resolve()));
     if (saved.is_round_trip) {
-      const OrvCivilDate back = plus_days(saved.departs_on, static_cast<std::int64_t>(saved.stay_nights));
+      // A stay stops at the calendar's last day.
+      const std::int64_t last = std::min(
+          saved.departs_on.days_since_epoch() + static_cast<std::int64_t>(saved.stay_nights), orv_spec::kLastCivilDay);
+      const OrvCivilDate back = OrvCivilDate::from_days_since_epoch(last);
       EXPECT_EQ(app.text("saved_return"), testing::plain(message("return_on").arg_text("date", back.fmt()).resolve()));
     } else {
       EXPECT_FALSE(app.find("saved_return"));
