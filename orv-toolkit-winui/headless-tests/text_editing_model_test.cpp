@@ -1,14 +1,15 @@
 // A text field bound to a signal (plain, with a maximum length, secure),
 // built as the application builds one, or the native multi-line text area,
 // through the tree and this backend onto the real shim, edited as a user
-// edits: characters (accented, combining, emoji, ZWJ sequences, Hebrew),
-// control characters, Back and Delete, arrows with Shift and Ctrl, Home
-// and End, select-all, copy, cut, paste of what another program left on
-// the clipboard (line breaks, NUL, bytes that are not UTF-8), Enter, Tab,
-// undo keys the box does not keep, clicks and double clicks. Between edits
-// the application writes the text, turns the box read-only or off. After
-// every settled turn the box's text, caret and selection, the focus, the
-// clipboard, the text reported and how often it was match a plain model:
+// edits: characters (accented, combining, emoji, ZWJ sequences, flags and
+// lone regional indicators, Hebrew), control characters, Back and Delete,
+// arrows with Shift and Ctrl, Home and End, select-all, copy, cut, paste of
+// what another program left on the clipboard (line breaks, NUL, bytes that
+// are not UTF-8), Enter, Tab, undo keys the box does not keep, clicks and
+// double clicks. Between edits the application writes the text, turns the
+// box read-only or off. After every settled turn the box's text, caret and
+// selection, the focus, the clipboard, the text reported and how often it
+// was match a plain model:
 // a field's signal is written once per edit that changed the text, once
 // per commit (Enter, focus lost) and once per application write; a text
 // area reports each change of its text, with line feeds.
@@ -59,8 +60,8 @@ constexpr double kDotPitch = 10;  // a password's dots, one per code point
 // What the user types: each a whole grapheme cluster, or a control
 // character no box takes.
 const std::vector<std::u32string> kTyped{U"a", U"b", U"\u00e9", U"e\u0301", U"\U0001F600",
-                                         U"\U0001F469\u200D\U0001F467", U"\u05D0", U"\u05D1", U" ",
-                                         U"!", U"7", U"\x01", U"\t"};
+                                         U"\U0001F469\u200D\U0001F467", U"\U0001F1EB\U0001F1F7",
+                                         U"\U0001F1EF", U"\u05D0", U"\u05D1", U" ", U"!", U"7", U"\x01", U"\t"};
 // What another program leaves on the clipboard.
 const std::vector<std::string> kClipboard{"xy", "a\r\nb", "a\nb", "\rz", "tab\there", "\x01" "c", "ok \U0001F600",
                                           "bad\xff" "byte", "", "0123456789abcdef",
@@ -209,13 +210,21 @@ class TextEditingModel {
   bool chance(int in) { return random_() % std::uint64_t(in) == 0; }
   orv_ui::HeadlessDriver& driver() { return static_cast<orv_ui::HeadlessDriver&>(shim::loop().driver()); }
 
+  static bool regional(char32_t c) { return c >= 0x1F1E6 && c <= 0x1F1FF; }
+  static bool pictographic(char32_t c) { return c >= 0x1F000 && !regional(c); }
   // Caret stops: between grapheme clusters, or between a password's code points.
   bool stop_at(std::size_t i) const {
     const std::u32string& t = box_.text;
     if (secure() || i == 0 || i >= t.size()) return true;
+    // Regional indicators pair up into flags from the first of a run.
+    if (regional(t[i - 1]) && regional(t[i])) {
+      std::size_t run = 0;
+      while (run < i && regional(t[i - 1 - run])) ++run;
+      return run % 2 == 0;
+    }
     // An accent or a ZWJ joins what is before it; an emoji after a ZWJ
     // joins the emoji before that.
-    const bool joined = t[i - 1] == 0x200D && t[i] >= 0x1F000 && i >= 2 && t[i - 2] >= 0x1F000;
+    const bool joined = t[i - 1] == 0x200D && pictographic(t[i]) && i >= 2 && pictographic(t[i - 2]);
     return t[i] != 0x301 && t[i] != 0x200D && !joined;
   }
   std::size_t stop_beside(std::size_t at, bool forward) const {
@@ -234,7 +243,7 @@ class TextEditingModel {
     const std::u32string& t = box_.text;
     if (i == 0 || i >= t.size()) return true;
     // An emoji after a ZWJ stays in its word, whatever is before the ZWJ.
-    if (!stop_at(i) || (t[i - 1] == 0x200D && t[i] >= 0x1F000)) return false;
+    if (!stop_at(i) || (t[i - 1] == 0x200D && pictographic(t[i]))) return false;
     const Word before = word_class(t[i - 1]), after = word_class(t[i]);
     return before != after || before == Word::other || t[i - 1] == U'\r' || t[i] == U'\r';
   }
@@ -483,9 +492,10 @@ class TextEditingModel {
     if (!enabled_model_ || (secure() && read_only_model_)) return;
     const bool has_rtl = box_.text.find_first_of(U"\u05D0\u05D1\u05E9\u05DC\u05D5\u05DD") != std::u32string::npos;
     // Where right-to-left text meets the rest, or beside a ZWJ that a
-    // password's Back left alone, one place on screen is two caret stops:
-    // the model leaves such texts to the keys.
-    if ((has_rtl || box_.text.find(U'\u200D') != std::u32string::npos) && !secure()) return;
+    // password's Delete left at the start, one place on screen is two caret
+    // stops: the model leaves such texts to the keys.
+    const bool lone_zwj = !box_.text.empty() && box_.text[0] == U'\u200D';
+    if ((has_rtl || lone_zwj) && !secure()) return;
     // A text area's first line, where the model clicks, may be scrolled away.
     if (variant_.area && field_->scroll().vertical_offset != 0) return;
     std::vector<std::size_t> stops;
