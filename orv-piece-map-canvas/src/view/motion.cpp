@@ -75,21 +75,25 @@ void MapView::set_camera(const Camera& camera) {
     // Before the build no frame ticks on the node: the build starts the commit.
     if (in->motion.commit || node.is_null()) return;
   }
+  // The commit stays for one more frame after it wrote: a flight or zoom
+  // momentum stages its camera during a frame, and a commit subscribed then
+  // would first run a frame later, so that every other frame showed nothing new.
   subscribe(*this, &MotionState::commit, [](MapView& view, double, double) {
     std::optional<Camera> pending;
     {
       auto in = view.inner.borrow_mut();
       std::swap(pending, in->motion.pending);
     }
-    cancel(view, &MotionState::commit);
-    if (pending) {
-      const auto& state = view.options.state;
-      state.center.set({pending->lon, pending->lat});
-      state.zoom.set(pending->zoom);
-      const double bearing = state.bearing.get_untracked();
-      if (!(bearing == pending->bearing)) state.bearing.set(pending->bearing);
+    if (!pending) {
+      cancel(view, &MotionState::commit);
+      return true;
     }
-    return true;
+    const auto& state = view.options.state;
+    state.center.set({pending->lon, pending->lat});
+    state.zoom.set(pending->zoom);
+    const double bearing = state.bearing.get_untracked();
+    if (!(bearing == pending->bearing)) state.bearing.set(pending->bearing);
+    return false;
   });
 }
 

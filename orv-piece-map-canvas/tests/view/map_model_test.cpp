@@ -186,7 +186,8 @@ class MapModel {
   bool motion_running() const {
     const auto in = view().inner.borrow();
     const auto& m = in->motion;
-    return m.flight || m.inertia || m.momentum || m.commit || m.tap_confirm || m.pending;
+    // A commit with no camera pending writes nothing more.
+    return m.flight || m.inertia || m.momentum || m.tap_confirm || m.pending;
   }
 
   // Applies one random action; answers its name.

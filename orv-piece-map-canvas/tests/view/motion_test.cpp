@@ -149,6 +149,21 @@ const GestureCase kGestures[] = {
        }
        EXPECT_NEAR(s.map.center.get_untracked().lon, -170, 1e-9);
      }},
+    {"a flight's camera reaches the signals on every frame of it, not every other one", 0, 3,
+     [](PieceScene& s, MapView& v) {
+       v.fly_to(v.camera().zoomed_about(6, {100, 80}), 1.0);
+       s.frames(2);  // the first frame starts the flight's clock
+       int moved = 0;
+       for (int i = 0; i < 50; ++i) {
+         const double zoom = s.map.zoom.get_untracked();
+         s.frames(1);
+         moved += s.map.zoom.get_untracked() != zoom;
+       }
+       EXPECT_EQ(moved, 50);
+       s.frames(20);
+       EXPECT_EQ(s.map.zoom.get_untracked(), 6);
+       EXPECT_FALSE(v.inner.borrow()->motion.commit.has_value()) << "the commit ends once nothing is left to write";
+     }},
     {"a fit asked for during a flight after a resize fits the canvas as it is now", 0, 3,
      [](PieceScene& s, MapView&) {
        s.map.fit_bounds(10, 10, 20, 20, 0);
