@@ -99,10 +99,6 @@ void MapView::set_camera(const Camera& camera) {
 
 void MapView::stop_motion() {
   cancel(*this, &MotionState::inertia);
-  cancel_zoom_motion();
-}
-
-void MapView::cancel_zoom_motion() {
   cancel(*this, &MotionState::momentum);
   cancel(*this, &MotionState::flight);
 }
@@ -323,7 +319,7 @@ void MapView::on_pinch(double scale, double x, double y, std::uint8_t phase) {
   // Written as a comparison so that a NaN scale counts as the smallest too.
   const double step = std::log2(scale > 0.000001 ? scale : 0.000001);
   double z = current.zoom;
-  if (phase == 0) cancel_zoom_motion();
+  if (phase == 0) stop_motion();
   {
     auto in = inner.borrow_mut();
     auto& pinch = in->motion.pinch;

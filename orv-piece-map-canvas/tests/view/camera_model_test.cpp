@@ -348,30 +348,22 @@ class CameraModel {
         return fmt::format("scroll by {:.1f} {:.1f} twice", dx, dy);
       }
       case 5: {
-        // A pinch about one point; it may carry on as zoom momentum. Begun
-        // during a glide it zooms while the glide carries on.
+        // A pinch about one point; it may carry on as zoom momentum. Its
+        // start ends flights and glides.
         const ScreenPoint p = point();
-        const bool glide = s_->view()->inner.borrow()->motion.inertia.has_value();
         view().on_pinch(1, p.x, p.y, 0);
-        flight_.reset();
-        if (!shown_ && !glide) sync();
-        const bool known = shown_ && !glide;
-        const double start = known ? shown_->zoom : 0;
+        stop_all();
+        const double start = shown_->zoom;
         double scale = 1;
         for (int n = 1 + pick(3); n > 0; --n) {
           scale = std::exp2(uniform(-1.5, 1.5));
           view().on_pinch(scale, p.x, p.y, 1);
-          moved(known ? std::optional(of(camera(*shown_).zoomed_about(start + std::log2(scale), p))) : std::nullopt);
+          moved(of(camera(*shown_).zoomed_about(start + std::log2(scale), p)));
           if (pick(2)) tick(1.0 / 60);
         }
         view().on_pinch(scale, p.x, p.y, 2);
-        anchor_.reset();
-        if (known) {
-          moved(of(camera(*shown_).zoomed_about(start + std::log2(scale), p)));
-          anchor_ = {p, camera(*shown_).screen_to_world(p)};
-        } else {
-          moved(std::nullopt);
-        }
+        moved(of(camera(*shown_).zoomed_about(start + std::log2(scale), p)));
+        anchor_ = {p, camera(*shown_).screen_to_world(p)};
         if (view().inner.borrow()->motion.momentum) moved(std::nullopt);
         return fmt::format("pinch {:.3f} at {:.0f} {:.0f}", scale, p.x, p.y);
       }

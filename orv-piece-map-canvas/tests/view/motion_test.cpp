@@ -308,18 +308,23 @@ const GestureCase kZoomGestures[] = {
        s.frames(10);
        EXPECT_EQ(s.map.zoom.get_untracked(), stopped);
      }},
-    {"a pinch begun during a fling zooms while the glide carries on", 0, 3,
+    {"a pinch begun during a fling stops the glide and zooms about its centre", 0, 3,
      [](PieceScene& s, MapView& v) {
        v.fling(-3000, 0);
        s.frames(2);
        v.on_pinch(1, 100, 80, 0);
-       EXPECT_TRUE(v.inner.borrow()->motion.inertia.has_value()) << "only zoom motion ends";
-       v.on_pinch(2, 100, 80, 1);
-       s.frames(1);
+       EXPECT_FALSE(v.inner.borrow()->motion.inertia.has_value());
+       for (double scale : {1.5, 2.0, 2.0}) {
+         s.frames(1);
+         const auto anchor = world_under(v, {100, 80});
+         v.on_pinch(scale, 100, 80, 1);
+         s.frames(1);
+         expect_same_world(world_under(v, {100, 80}), anchor);
+       }
        EXPECT_NEAR(s.map.zoom.get_untracked(), 4, 1e-9);
-       const double lon = s.map.center.get_untracked().lon;
+       const auto settled = s.map.center.get_untracked();
        s.frames(3);
-       EXPECT_GT(s.map.center.get_untracked().lon, lon) << "the fling still carries the centre east";
+       EXPECT_EQ(s.map.center.get_untracked().lon, settled.lon) << "nothing glides on";
      }},
     {"a pinch begun during zoom momentum or a flight stops it", 0, 3,
      [](PieceScene& s, MapView& v) {

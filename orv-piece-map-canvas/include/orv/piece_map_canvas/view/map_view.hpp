@@ -211,9 +211,6 @@ class MapView : public std::enable_shared_from_this<MapView> {
   void pan_by(double dx, double dy);
   void fling(double vx, double vy);
   void stop_motion();
-  // Ends a running zoom animation (a flight) or zoom momentum; a pan's
-  // inertia glides on.
-  void cancel_zoom_motion();
   void zoom_momentum(double zoom, double time);
   // A tap, confirmed after 0.3 s of frame time unless a second one near it
   // makes it a double tap (zoom in by one level).
