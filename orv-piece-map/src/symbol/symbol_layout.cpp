@@ -157,7 +157,7 @@ double box_centre(double a, double b) {
 // not read upside down. Otherwise the anchors keep the line's direction for
 // the icon.
 std::vector<Anchor> anchors_of(const Layer& layer, GeometryType type, const std::vector<Line>& rings,
-                               double label_length, double tile_size, bool keep_upright) {
+                               double label_length, double tile_size, bool keep_upright, SearchBudget& tile_budget) {
   std::vector<Anchor> out;
   if (type == GeometryType::Point) {
     for (const Line& ring : rings)
@@ -167,8 +167,11 @@ std::vector<Anchor> anchors_of(const Layer& layer, GeometryType type, const std:
     for (const Line& ring : rings)
       for (Line& piece : clip_line(ring, -kLineClipBuffer, tile_size + kLineClipBuffer))
         clipped.push_back(std::move(piece));
+    SearchBudget budget{std::min(tile_budget.steps, kAnchorSearchStepsPerFeature)};
+    const std::uint64_t granted = budget.steps;
     out = label_anchors(clipped, layer.placement, label_length, layer.max_angle, layer.spacing, kMaxAnchorsPerFeature,
-                        keep_upright);
+                        keep_upright, &budget);
+    tile_budget.steps -= granted - budget.steps;
   } else if (type == GeometryType::Polygon) {
     double best_area = -1;
     for (const Line& ring : rings) {
@@ -222,6 +225,7 @@ std::vector<SymbolInstance> build_symbol_instances(const SymbolLayoutInput& inpu
       input.tile.matching_features(input.layer_index, input.layer, input.tile_layer);
   if (!matching) return out;
   const double tile_size = static_cast<double>(input.tile_layer.extent) * input.scale;
+  SearchBudget search{kAnchorSearchStepsPerTile};
   for (std::size_t index : *matching) {
     const mvt::TileFeature& feature = input.tile_layer.features[index];
     const render::ScreenRings rings =
@@ -235,7 +239,8 @@ std::vector<SymbolInstance> build_symbol_instances(const SymbolLayoutInput& inpu
     const expression::ExprValue key = p->symbol_sort_key.evaluate_value(ctx);
     const std::optional<double> sort_key = key.as_number() ? std::optional(*key.as_number()) : std::nullopt;
     const bool keep_upright = text && text->line_aligned;
-    for (const Anchor& anchor : anchors_of(layer, feature.type, rings.rings, label_length, tile_size, keep_upright)) {
+    for (const Anchor& anchor :
+         anchors_of(layer, feature.type, rings.rings, label_length, tile_size, keep_upright, search)) {
       SymbolInstance instance{sort_key, text, icon, {anchor.x / input.scale, anchor.y / input.scale}, anchor.angle};
       instance.text_allow_overlap = layer.flags[0], instance.text_ignore_placement = layer.flags[1];
       instance.text_optional = layer.flags[2], instance.icon_allow_overlap = layer.flags[3];

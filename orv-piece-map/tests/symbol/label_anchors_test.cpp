@@ -67,6 +67,33 @@ TEST(LabelAnchors, TheSearchStopsAtTheLimit) {
   EXPECT_EQ(xs(line_anchors(kStraight, 250, 100, kPi, 2)), (std::vector<double>{125, 375}));
 }
 
+TEST(LabelAnchors, TheSearchStopsWhereItsStepsRunOut) {
+  // A step per place tried along a line and per segment an angle test walks
+  // past.
+  SearchBudget sane;
+  EXPECT_EQ(xs(label_anchors({kStraight}, "line", 100, kPi, 250, SIZE_MAX, true, &sane)),
+            (std::vector<double>{125, 375, 625, 875}));
+  EXPECT_EQ(UINT64_MAX - sane.steps, 4u);
+  // Legs of 1000 px under a label of 1500: wherever the label goes it
+  // crosses a turn of nearly 180 degrees, so none of the 2 million places at
+  // a spacing of 1 px fits, and without a bound each is tried.
+  Line zigzag;
+  for (int i = 0; i <= 2000; ++i) zigzag.push_back({i % 2 ? 1000.0 : 0.0, i * 20.0});
+  SearchBudget unbounded;
+  EXPECT_TRUE(label_anchors({zigzag}, "line", 1500, kPi / 4, 1, SIZE_MAX, true, &unbounded).empty());
+  EXPECT_GT(UINT64_MAX - unbounded.steps, 2'000'000u);
+  // The lines of one search share its budget: the first straight line gets
+  // its 2500 anchors in 3250 steps, the zigzag spends the rest and the last
+  // line gets none.
+  const Line straight{{0, 0}, {4000, 0}};
+  SearchBudget budget{100'000};
+  const auto found = label_anchors({straight, zigzag, straight}, "line", 1500, kPi / 4, 1, SIZE_MAX, true, &budget);
+  EXPECT_EQ(found.size(), 2500u);
+  EXPECT_EQ(budget.steps, 0u);
+  EXPECT_EQ(label_anchors({straight}, "line", 1500, kPi / 4, 1, SIZE_MAX, true, &budget), std::vector<Anchor>{})
+      << "a spent budget finds nothing more";
+}
+
 TEST(LabelAnchors, TextIsTurnedUpright) {
   const auto left = label_anchors({{{1000, 0}, {0, 0}}}, "line", 100, kPi, 600);
   ASSERT_EQ(left.size(), 1u);

@@ -216,6 +216,32 @@ TEST(SymbolLayout, AVeryLongLineIsClippedAndCapped) {
   }
 }
 
+TEST(SymbolLayout, TheAnchorSearchIsBoundedPerFeatureAndPerTile) {
+  // Eight zooms past the data (256 px a unit) at a spacing of 1 px, a label
+  // of 36000 px finds no place along 100 legs of 25600 px each, 2.5 million
+  // places in all; the straight tail after them would hold it. The search
+  // gives up before the tail, and the road after the zigzag keeps its
+  // labels; past 64 such features the tile's own bound is spent as well.
+  FixtureFeature zigzag{"zigzag", 2, {{}}};
+  for (int i = 0; i <= 100; ++i) zigzag.parts[0].push_back({i % 2 ? 100 : 0, i});
+  zigzag.parts[0].push_back({511, 100});
+  const FixtureFeature road{"road", 2, {{{0, 300}, {511, 300}}}};
+  const std::string style = R"("layout": {"text-field": ["get", "kind"], "symbol-placement": "line",
+      "symbol-spacing": 1, "text-size": ["case", ["==", ["get", "kind"], "road"], 16, 10000]})";
+  struct Case {
+    std::size_t zigzags, roads;
+  };
+  for (const Case c : {Case{1, kMaxAnchorsPerFeature}, {kAnchorSearchStepsPerTile / kAnchorSearchStepsPerFeature, 0}}) {
+    std::vector<FixtureFeature> features(c.zigzags, zigzag);
+    features.push_back(road);
+    std::size_t zigzags = 0, roads = 0;
+    for (const SymbolInstance& i : Layout(style, features).build(22, 256))
+      ++(i.text->lines[0] == "road" ? roads : zigzags);
+    EXPECT_EQ(zigzags, 0u) << c.zigzags;
+    EXPECT_EQ(roads, c.roads) << c.zigzags;
+  }
+}
+
 TEST(SymbolLayout, TheCacheKeepsOneListPerLayerAndQuarterZoom) {
   const Layout layout(R"("layout": {"text-field": "Kyoto"})", {kPoint});
   const SharedSymbols first = symbol_instances(layout.input(14.05));
