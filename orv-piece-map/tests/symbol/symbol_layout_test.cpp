@@ -10,6 +10,7 @@
 
 #include "orv/piece_map/render/draw_ops.hpp"
 #include "orv/piece_map/symbol/label_anchors.hpp"
+#include "orv/piece_map/writer/proto_writer.hpp"
 #include "support/draw_fixtures.hpp"
 
 namespace orv_piece_map::symbol {
@@ -239,6 +240,47 @@ TEST(SymbolLayout, TheAnchorSearchIsBoundedPerFeatureAndPerTile) {
       ++(i.text->lines[0] == "road" ? roads : zigzags);
     EXPECT_EQ(zigzags, 0u) << c.zigzags;
     EXPECT_EQ(roads, c.roads) << c.zigzags;
+  }
+}
+
+TEST(SymbolLayout, TheTextALayoutKeepsIsBounded) {
+  // One long name that every feature of the tile refers to: the tile holds
+  // it once, its labels once per feature and anchor.
+  struct Case {
+    int type;
+    std::size_t name_bytes, features, anchors_each;
+  };
+  const Case cases[] = {
+      {1, std::size_t{1} << 20, 100, 1},  // 100 MiB of labels from a 1 MiB tile
+      {2, 10 << 10, 100, kMaxAnchorsPerFeature},  // 64 copies of each along lines
+  };
+  for (const Case& c : cases) {
+    writer::LayerSpec spec;
+    spec.name = "shapes";
+    spec.extent = 512;
+    spec.keys = {"kind"};
+    spec.values.push_back(writer::string_value(std::string(c.name_bytes, 'a')));
+    for (std::size_t i = 0; i < c.features; ++i) {
+      std::vector<std::uint32_t> geometry{writer::command(1, 1), writer::zigzag32(0), writer::zigzag32(i ? 1 : 10)};
+      if (c.type == 2) geometry.insert(geometry.end(), {writer::command(2, 1), writer::zigzag32(511), 0});
+      spec.features.push_back(writer::feature_message(std::nullopt, {0, 0}, c.type, geometry));
+    }
+    const auto tile = std::make_shared<const render::DecodedTile>(
+        camera::TileId{0, 0, 0}, mvt::decode_tile(writer::tile_message({writer::layer_message(spec)})).value());
+    const auto style = parsed_fixture_style(R"({"id": "l", "type": "symbol", "source": "s", "source-layer": "shapes",
+        "layout": {"text-field": ["get", "kind"], "text-size": 1, "symbol-placement": )" +
+                                            std::string(c.type == 2 ? R"("line", "symbol-spacing": 1)" : R"("point")") +
+                                            "}}");
+    const render::TextMeasurer measurer = render::estimate_metrics;
+    const auto instances =
+        build_symbol_instances({*tile, 0, style->layers[0], tile->layers()[0], 256, 22, measurer, nullptr, nullptr});
+    std::size_t bytes = 0;
+    for (const SymbolInstance& i : instances) bytes += i.text->lines[0].size();
+    EXPECT_LE(bytes, kMaxLabelTextBytesPerTile) << c.type;
+    EXPECT_GT(bytes + c.name_bytes, kMaxLabelTextBytesPerTile) << c.type;
+    EXPECT_LT(instances.size(), c.features * c.anchors_each) << c.type;
+    ASSERT_FALSE(instances.empty());
+    EXPECT_EQ(instances[0].text->lines[0].size(), c.name_bytes) << "the first labels keep their whole text";
   }
 }
 

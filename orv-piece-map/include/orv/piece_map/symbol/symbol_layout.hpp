@@ -44,5 +44,10 @@ inline constexpr std::size_t kMaxAnchorsPerFeature = 64;
 // 900 steps a feature at a spacing of 250 px, and 18000 at 1 px.
 inline constexpr std::uint64_t kAnchorSearchStepsPerFeature = 1 << 16;
 inline constexpr std::uint64_t kAnchorSearchStepsPerTile = 1 << 22;
+// The label text one layout of a tile may measure and keep, in bytes, each
+// copy at an anchor counted: a tile may give one long name to each of its
+// many features, and its labels would otherwise take terabytes. Past it,
+// features get no text. Dense real tiles take well under a MiB.
+inline constexpr std::size_t kMaxLabelTextBytesPerTile = std::size_t{32} << 20;
 
 }  // namespace orv_piece_map::symbol
