@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
+#include <random>
 
 #include "orv/piece_map/symbol/wrap_text.hpp"
 
@@ -92,6 +95,96 @@ TEST(LabelAnchors, TheSearchStopsWhereItsStepsRunOut) {
   EXPECT_EQ(budget.steps, 0u);
   EXPECT_EQ(label_anchors({straight}, "line", 1500, kPi / 4, 1, SIZE_MAX, true, &budget), std::vector<Anchor>{})
       << "a spent budget finds nothing more";
+}
+
+// The spaced anchors as written out plainly: every candidate walks the
+// segments from the start.
+std::vector<Anchor> model_line_anchors(const Line& line, double spacing, double label, double max_angle) {
+  struct Segment {
+    ScreenPoint from, to;
+    double start, length, angle;
+  };
+  std::vector<Segment> segments;
+  double length = 0;
+  for (std::size_t i = 1; i < line.size(); ++i) {
+    const double dx = line[i].x - line[i - 1].x, dy = line[i].y - line[i - 1].y;
+    if (dx == 0 && dy == 0) continue;
+    segments.push_back({line[i - 1], line[i], length, std::hypot(dx, dy), std::atan2(dy, dx)});
+    length += segments.back().length;
+  }
+  std::vector<Anchor> out;
+  if (line.size() < 2 || label > length) return out;
+  spacing = std::max(spacing, 1.0);
+  const double h = label / 2;
+  for (double d = length < 2 * spacing ? length / 2 : spacing / 2; d + h <= length; d += spacing) {
+    if (d - h < 0) continue;
+    double sum = 0;
+    bool passes = true;
+    const Segment* previous = nullptr;
+    for (const Segment& s : segments) {
+      if (s.start + s.length < d - h) continue;
+      if (s.start > d + h) break;
+      if (previous) {
+        double turn = std::abs(s.angle - previous->angle);
+        if (turn > kPi) turn = 2 * kPi - turn;
+        if ((sum += turn) > max_angle) {
+          passes = false;
+          break;
+        }
+      }
+      previous = &s;
+    }
+    if (!passes) continue;
+    for (const Segment& s : segments)
+      if (s.start + s.length >= d) {
+        const double t = std::clamp((d - s.start) / s.length, 0.0, 1.0);
+        out.push_back({s.from.x + (s.to.x - s.from.x) * t, s.from.y + (s.to.y - s.from.y) * t, s.angle});
+        break;
+      }
+  }
+  return out;
+}
+
+// Random lines (repeated points, zigzags, straight runs) and settings: with
+// no bound the search finds what the plain walk finds, the first `limit` of
+// them over all lines; a budget keeps a prefix of that, all of it when it
+// covers the steps the search took unbounded.
+TEST(LabelAnchors, MatchTheModelAndABudgetKeepsAPrefix) {
+  const double spacings[] = {-1, 0.5, 1, 3, 10, 40, 250};
+  const double labels[] = {0, 1, 5, 20, 60, 300};
+  const double angles[] = {-1, 0, 0.1, kPi / 4, kPi, 1e9};
+  const std::size_t limits[] = {0, 1, 3, 64, SIZE_MAX};
+  for (unsigned seed = 0; seed < 3000; ++seed) {
+    std::mt19937 rng(seed);
+    const auto pick = [&](const auto& values) { return values[rng() % std::size(values)]; };
+    std::vector<Line> lines(1 + rng() % 3);
+    for (Line& line : lines) {
+      const int points = static_cast<int>(rng() % 12);
+      const double scale = pick(std::array{1.0, 10.0, 100.0});
+      for (int i = 0; i < points; ++i) {
+        if (!line.empty() && rng() % 5 == 0) line.push_back(line.back());
+        else line.push_back({static_cast<double>(rng() % 9) * scale, static_cast<double>(rng() % 9) * scale});
+      }
+    }
+    const double spacing = pick(spacings), label = pick(labels), max_angle = pick(angles);
+    const std::size_t limit = pick(limits);
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::vector<Anchor> want;
+    for (const Line& line : lines)
+      for (const Anchor& a : model_line_anchors(line, spacing, label, max_angle))
+        if (want.size() < limit) want.push_back(a);
+    SearchBudget unbounded;
+    ASSERT_EQ(label_anchors(lines, "line", label, max_angle, spacing, limit, false, &unbounded), want);
+    const std::uint64_t taken = UINT64_MAX - unbounded.steps;
+    SearchBudget budget{rng() % (taken + 2)};
+    const std::uint64_t granted = budget.steps;
+    const auto kept = label_anchors(lines, "line", label, max_angle, spacing, limit, false, &budget);
+    ASSERT_LE(kept.size(), want.size());
+    EXPECT_TRUE(std::equal(kept.begin(), kept.end(), want.begin()));
+    if (granted >= taken) {
+      EXPECT_EQ(kept.size(), want.size());
+    }
+  }
 }
 
 TEST(LabelAnchors, TextIsTurnedUpright) {
