@@ -38,11 +38,15 @@ std::size_t segment_reaching(const std::vector<Segment>& segments, std::size_t f
 }
 
 // Whether the line turns by at most `max_angle` over the distances [s, e],
-// `first` being the first segment that reaches `s`.
-bool angle_passes(const std::vector<Segment>& segments, std::size_t first, double e, double max_angle) {
+// `first` being the first segment that reaches `s`. A budget running out
+// fails the test.
+bool angle_passes(const std::vector<Segment>& segments, std::size_t first, double e, double max_angle,
+                  SearchBudget& budget) {
   double sum = 0;
   for (std::size_t i = first; i < segments.size() && segments[i].start <= e; ++i) {
     if (i == first) continue;
+    if (budget.steps == 0) return false;
+    --budget.steps;
     double turn = std::abs(segments[i].angle - segments[i - 1].angle);
     if (turn > std::numbers::pi) turn = 2 * std::numbers::pi - turn;
     sum += turn;
@@ -70,8 +74,10 @@ double turned_upright(double angle) {
 }  // namespace
 
 std::vector<Anchor> line_anchors(const Line& line, double spacing, double label_length, double max_angle,
-                                 std::size_t limit) {
+                                 std::size_t limit, SearchBudget* budget) {
   std::vector<Anchor> out;
+  SearchBudget unbounded;
+  SearchBudget& steps = budget ? *budget : unbounded;
   if (line.size() < 2 || limit == 0) return out;
   const auto segments = segments_of(line);
   const double length = line_length(segments);
@@ -80,9 +86,11 @@ std::vector<Anchor> line_anchors(const Line& line, double spacing, double label_
   const double half = label_length / 2;
   std::size_t window = 0, at = 0;
   for (double d = length < 2 * spacing ? length / 2 : spacing / 2; d + half <= length; d += spacing) {
+    if (steps.steps == 0) break;
+    --steps.steps;
     if (d - half < 0) continue;
     window = segment_reaching(segments, window, d - half);
-    if (!angle_passes(segments, window, d + half, max_angle)) continue;
+    if (!angle_passes(segments, window, d + half, max_angle, steps)) continue;
     at = segment_reaching(segments, at, d);
     if (auto anchor = point_in(segments, at, d)) {
       out.push_back(*anchor);
@@ -98,19 +106,23 @@ std::optional<Anchor> line_center_anchor(const Line& line, double label_length, 
   const double length = line_length(segments);
   if (!(label_length <= length)) return std::nullopt;
   const double d = length / 2, half = label_length / 2;
-  if (!angle_passes(segments, segment_reaching(segments, 0, d - half), d + half, max_angle)) return std::nullopt;
+  // One test per line: its walk is bounded by the line's segments.
+  SearchBudget unbounded;
+  if (!angle_passes(segments, segment_reaching(segments, 0, d - half), d + half, max_angle, unbounded))
+    return std::nullopt;
   return point_in(segments, segment_reaching(segments, 0, d), d);
 }
 
 std::vector<Anchor> label_anchors(const std::vector<Line>& lines, std::string_view placement, double label_length,
-                                  double max_angle, double spacing, std::size_t limit, bool keep_upright) {
+                                  double max_angle, double spacing, std::size_t limit, bool keep_upright,
+                                  SearchBudget* budget) {
   std::vector<Anchor> out;
   for (const Line& line : lines) {
     if (out.size() >= limit) break;
     if (placement == "line-center") {
       if (auto anchor = line_center_anchor(line, label_length, max_angle)) out.push_back(*anchor);
     } else {
-      for (const Anchor& anchor : line_anchors(line, spacing, label_length, max_angle, limit - out.size()))
+      for (const Anchor& anchor : line_anchors(line, spacing, label_length, max_angle, limit - out.size(), budget))
         out.push_back(anchor);
     }
   }

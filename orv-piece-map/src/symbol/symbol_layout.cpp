@@ -46,14 +46,19 @@ struct Layer {
   bool flags[6];
 };
 
+// `text_bytes`: what the layout may still measure and keep; the text is
+// charged once here. Once a text does not fit, no more are evaluated.
 std::optional<TextLabel> text_of(const Layer& layer, const EvaluationContext& ctx,
-                                 const render::TextMeasurer& measurer) {
+                                 const render::TextMeasurer& measurer, std::size_t& text_bytes) {
   const SymbolProperties& p = layer.p;
+  if (text_bytes == 0) return std::nullopt;
   std::string t(expression::unicode::trim(p.text_field.evaluate_text(ctx)));
   const std::string transform = p.text_transform.evaluate_string(ctx);
   if (transform == "uppercase") t = expression::unicode::to_upper(t);
   else if (transform == "lowercase") t = expression::unicode::to_lower(t);
-  if (t.empty()) return std::nullopt;
+  if (t.size() > text_bytes) text_bytes = 0;
+  if (t.empty() || text_bytes == 0) return std::nullopt;
+  text_bytes -= t.size();
   TextLabel label;
   // fmax: a NaN (0/0 in a feature's numbers) takes the floor instead of
   // making every box NaN, which no placement test would ever pass.
@@ -84,6 +89,12 @@ std::optional<TextLabel> text_of(const Layer& layer, const EvaluationContext& ct
   label.padding = layer.padding;
   label.line_aligned = layer.text_line_aligned;
   return label;
+}
+
+std::size_t bytes_of(const TextLabel& text) {
+  std::size_t n = 0;
+  for (const std::string& line : text.lines) n += line.size();
+  return n;
 }
 
 std::optional<IconLabel> icon_of(const Layer& layer, const EvaluationContext& ctx, const render::SpriteSheet* sprite) {
@@ -157,7 +168,7 @@ double box_centre(double a, double b) {
 // not read upside down. Otherwise the anchors keep the line's direction for
 // the icon.
 std::vector<Anchor> anchors_of(const Layer& layer, GeometryType type, const std::vector<Line>& rings,
-                               double label_length, double tile_size, bool keep_upright) {
+                               double label_length, double tile_size, bool keep_upright, SearchBudget& tile_budget) {
   std::vector<Anchor> out;
   if (type == GeometryType::Point) {
     for (const Line& ring : rings)
@@ -167,8 +178,11 @@ std::vector<Anchor> anchors_of(const Layer& layer, GeometryType type, const std:
     for (const Line& ring : rings)
       for (Line& piece : clip_line(ring, -kLineClipBuffer, tile_size + kLineClipBuffer))
         clipped.push_back(std::move(piece));
+    SearchBudget budget{std::min(tile_budget.steps, kAnchorSearchStepsPerFeature)};
+    const std::uint64_t granted = budget.steps;
     out = label_anchors(clipped, layer.placement, label_length, layer.max_angle, layer.spacing, kMaxAnchorsPerFeature,
-                        keep_upright);
+                        keep_upright, &budget);
+    tile_budget.steps -= granted - budget.steps;
   } else if (type == GeometryType::Polygon) {
     double best_area = -1;
     for (const Line& ring : rings) {
@@ -222,20 +236,32 @@ std::vector<SymbolInstance> build_symbol_instances(const SymbolLayoutInput& inpu
       input.tile.matching_features(input.layer_index, input.layer, input.tile_layer);
   if (!matching) return out;
   const double tile_size = static_cast<double>(input.tile_layer.extent) * input.scale;
+  SearchBudget search{kAnchorSearchStepsPerTile};
+  std::size_t text_bytes = kMaxLabelTextBytesPerTile;
   for (std::size_t index : *matching) {
     const mvt::TileFeature& feature = input.tile_layer.features[index];
     const render::ScreenRings rings =
         render::project_feature(feature, 0, 0, input.scale, feature.type == GeometryType::Polygon);
     if (rings.empty()) continue;
     ctx.feature = &feature;
-    std::optional<TextLabel> text = text_of(layer, ctx, input.measurer);
+    std::optional<TextLabel> text = text_of(layer, ctx, input.measurer, text_bytes);
     std::optional<IconLabel> icon = icon_of(layer, ctx, input.sprite);
     if (!text && !icon) continue;
     const double label_length = std::max(text ? text->block_width : 0.0, icon ? icon->size[0] : 0.0);
     const expression::ExprValue key = p->symbol_sort_key.evaluate_value(ctx);
     const std::optional<double> sort_key = key.as_number() ? std::optional(*key.as_number()) : std::nullopt;
     const bool keep_upright = text && text->line_aligned;
-    for (const Anchor& anchor : anchors_of(layer, feature.type, rings.rings, label_length, tile_size, keep_upright)) {
+    const std::size_t copy = text ? bytes_of(*text) : 0;
+    bool first = true;
+    for (const Anchor& anchor :
+         anchors_of(layer, feature.type, rings.rings, label_length, tile_size, keep_upright, search)) {
+      // Each further copy of the text is charged too.
+      if (!first && copy > text_bytes) {
+        text_bytes = 0;
+        break;
+      }
+      if (!first) text_bytes -= copy;
+      first = false;
       SymbolInstance instance{sort_key, text, icon, {anchor.x / input.scale, anchor.y / input.scale}, anchor.angle};
       instance.text_allow_overlap = layer.flags[0], instance.text_ignore_placement = layer.flags[1];
       instance.text_optional = layer.flags[2], instance.icon_allow_overlap = layer.flags[3];

@@ -4,8 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
+#include <random>
 
 #include "orv/piece_map/symbol/wrap_text.hpp"
 
@@ -65,6 +68,123 @@ TEST(LabelAnchors, TheSearchStopsAtTheLimit) {
             (std::vector<double>{125, 375, 625, 875, 125, 375}))
       << "the limit counts the anchors of all lines";
   EXPECT_EQ(xs(line_anchors(kStraight, 250, 100, kPi, 2)), (std::vector<double>{125, 375}));
+}
+
+TEST(LabelAnchors, TheSearchStopsWhereItsStepsRunOut) {
+  // A step per place tried along a line and per segment an angle test walks
+  // past.
+  SearchBudget sane;
+  EXPECT_EQ(xs(label_anchors({kStraight}, "line", 100, kPi, 250, SIZE_MAX, true, &sane)),
+            (std::vector<double>{125, 375, 625, 875}));
+  EXPECT_EQ(UINT64_MAX - sane.steps, 4u);
+  // Legs of 1000 px under a label of 1500: wherever the label goes it
+  // crosses a turn of nearly 180 degrees, so none of the 2 million places at
+  // a spacing of 1 px fits, and without a bound each is tried.
+  Line zigzag;
+  for (int i = 0; i <= 2000; ++i) zigzag.push_back({i % 2 ? 1000.0 : 0.0, i * 20.0});
+  SearchBudget unbounded;
+  EXPECT_TRUE(label_anchors({zigzag}, "line", 1500, kPi / 4, 1, SIZE_MAX, true, &unbounded).empty());
+  EXPECT_GT(UINT64_MAX - unbounded.steps, 2'000'000u);
+  // The lines of one search share its budget: the first straight line gets
+  // its 2500 anchors in 3250 steps, the zigzag spends the rest and the last
+  // line gets none.
+  const Line straight{{0, 0}, {4000, 0}};
+  SearchBudget budget{100'000};
+  const auto found = label_anchors({straight, zigzag, straight}, "line", 1500, kPi / 4, 1, SIZE_MAX, true, &budget);
+  EXPECT_EQ(found.size(), 2500u);
+  EXPECT_EQ(budget.steps, 0u);
+  EXPECT_EQ(label_anchors({straight}, "line", 1500, kPi / 4, 1, SIZE_MAX, true, &budget), std::vector<Anchor>{})
+      << "a spent budget finds nothing more";
+}
+
+// The spaced anchors as written out plainly: every candidate walks the
+// segments from the start.
+std::vector<Anchor> model_line_anchors(const Line& line, double spacing, double label, double max_angle) {
+  struct Segment {
+    ScreenPoint from, to;
+    double start, length, angle;
+  };
+  std::vector<Segment> segments;
+  double length = 0;
+  for (std::size_t i = 1; i < line.size(); ++i) {
+    const double dx = line[i].x - line[i - 1].x, dy = line[i].y - line[i - 1].y;
+    if (dx == 0 && dy == 0) continue;
+    segments.push_back({line[i - 1], line[i], length, std::hypot(dx, dy), std::atan2(dy, dx)});
+    length += segments.back().length;
+  }
+  std::vector<Anchor> out;
+  if (line.size() < 2 || label > length) return out;
+  spacing = std::max(spacing, 1.0);
+  const double h = label / 2;
+  for (double d = length < 2 * spacing ? length / 2 : spacing / 2; d + h <= length; d += spacing) {
+    if (d - h < 0) continue;
+    double sum = 0;
+    bool passes = true;
+    const Segment* previous = nullptr;
+    for (const Segment& s : segments) {
+      if (s.start + s.length < d - h) continue;
+      if (s.start > d + h) break;
+      if (previous) {
+        double turn = std::abs(s.angle - previous->angle);
+        if (turn > kPi) turn = 2 * kPi - turn;
+        if ((sum += turn) > max_angle) {
+          passes = false;
+          break;
+        }
+      }
+      previous = &s;
+    }
+    if (!passes) continue;
+    for (const Segment& s : segments)
+      if (s.start + s.length >= d) {
+        const double t = std::clamp((d - s.start) / s.length, 0.0, 1.0);
+        out.push_back({s.from.x + (s.to.x - s.from.x) * t, s.from.y + (s.to.y - s.from.y) * t, s.angle});
+        break;
+      }
+  }
+  return out;
+}
+
+// Random lines (repeated points, zigzags, straight runs) and settings: with
+// no bound the search finds what the plain walk finds, the first `limit` of
+// them over all lines; a budget keeps a prefix of that, all of it when it
+// covers the steps the search took unbounded.
+TEST(LabelAnchors, MatchTheModelAndABudgetKeepsAPrefix) {
+  const double spacings[] = {-1, 0.5, 1, 3, 10, 40, 250};
+  const double labels[] = {0, 1, 5, 20, 60, 300};
+  const double angles[] = {-1, 0, 0.1, kPi / 4, kPi, 1e9};
+  const std::size_t limits[] = {0, 1, 3, 64, SIZE_MAX};
+  for (unsigned seed = 0; seed < 3000; ++seed) {
+    std::mt19937 rng(seed);
+    const auto pick = [&](const auto& values) { return values[rng() % std::size(values)]; };
+    std::vector<Line> lines(1 + rng() % 3);
+    for (Line& line : lines) {
+      const int points = static_cast<int>(rng() % 12);
+      const double scale = pick(std::array{1.0, 10.0, 100.0});
+      for (int i = 0; i < points; ++i) {
+        if (!line.empty() && rng() % 5 == 0) line.push_back(line.back());
+        else line.push_back({static_cast<double>(rng() % 9) * scale, static_cast<double>(rng() % 9) * scale});
+      }
+    }
+    const double spacing = pick(spacings), label = pick(labels), max_angle = pick(angles);
+    const std::size_t limit = pick(limits);
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::vector<Anchor> want;
+    for (const Line& line : lines)
+      for (const Anchor& a : model_line_anchors(line, spacing, label, max_angle))
+        if (want.size() < limit) want.push_back(a);
+    SearchBudget unbounded;
+    ASSERT_EQ(label_anchors(lines, "line", label, max_angle, spacing, limit, false, &unbounded), want);
+    const std::uint64_t taken = UINT64_MAX - unbounded.steps;
+    SearchBudget budget{rng() % (taken + 2)};
+    const std::uint64_t granted = budget.steps;
+    const auto kept = label_anchors(lines, "line", label, max_angle, spacing, limit, false, &budget);
+    ASSERT_LE(kept.size(), want.size());
+    EXPECT_TRUE(std::equal(kept.begin(), kept.end(), want.begin()));
+    if (granted >= taken) {
+      EXPECT_EQ(kept.size(), want.size());
+    }
+  }
 }
 
 TEST(LabelAnchors, TextIsTurnedUpright) {

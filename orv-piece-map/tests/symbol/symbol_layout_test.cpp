@@ -10,6 +10,7 @@
 
 #include "orv/piece_map/render/draw_ops.hpp"
 #include "orv/piece_map/symbol/label_anchors.hpp"
+#include "orv/piece_map/writer/proto_writer.hpp"
 #include "support/draw_fixtures.hpp"
 
 namespace orv_piece_map::symbol {
@@ -213,6 +214,73 @@ TEST(SymbolLayout, AVeryLongLineIsClippedAndCapped) {
   for (const auto& i : instances) {
     EXPECT_GE(i.anchor[0], -64);
     EXPECT_LE(i.anchor[0], 512 + 64);
+  }
+}
+
+TEST(SymbolLayout, TheAnchorSearchIsBoundedPerFeatureAndPerTile) {
+  // Eight zooms past the data (256 px a unit) at a spacing of 1 px, a label
+  // of 36000 px finds no place along 100 legs of 25600 px each, 2.5 million
+  // places in all; the straight tail after them would hold it. The search
+  // gives up before the tail, and the road after the zigzag keeps its
+  // labels; past 64 such features the tile's own bound is spent as well.
+  FixtureFeature zigzag{"zigzag", 2, {{}}};
+  for (int i = 0; i <= 100; ++i) zigzag.parts[0].push_back({i % 2 ? 100 : 0, i});
+  zigzag.parts[0].push_back({511, 100});
+  const FixtureFeature road{"road", 2, {{{0, 300}, {511, 300}}}};
+  const std::string style = R"("layout": {"text-field": ["get", "kind"], "symbol-placement": "line",
+      "symbol-spacing": 1, "text-size": ["case", ["==", ["get", "kind"], "road"], 16, 10000]})";
+  struct Case {
+    std::size_t zigzags, roads;
+  };
+  for (const Case c : {Case{1, kMaxAnchorsPerFeature}, {kAnchorSearchStepsPerTile / kAnchorSearchStepsPerFeature, 0}}) {
+    std::vector<FixtureFeature> features(c.zigzags, zigzag);
+    features.push_back(road);
+    std::size_t zigzags = 0, roads = 0;
+    for (const SymbolInstance& i : Layout(style, features).build(22, 256))
+      ++(i.text->lines[0] == "road" ? roads : zigzags);
+    EXPECT_EQ(zigzags, 0u) << c.zigzags;
+    EXPECT_EQ(roads, c.roads) << c.zigzags;
+  }
+}
+
+TEST(SymbolLayout, TheTextALayoutKeepsIsBounded) {
+  // One long name that every feature of the tile refers to: the tile holds
+  // it once, its labels once per feature and anchor.
+  struct Case {
+    int type;
+    std::size_t name_bytes, features, anchors_each;
+  };
+  const Case cases[] = {
+      {1, std::size_t{1} << 20, 100, 1},  // 100 MiB of labels from a 1 MiB tile
+      {2, 10 << 10, 100, kMaxAnchorsPerFeature},  // 64 copies of each along lines
+  };
+  for (const Case& c : cases) {
+    writer::LayerSpec spec;
+    spec.name = "shapes";
+    spec.extent = 512;
+    spec.keys = {"kind"};
+    spec.values.push_back(writer::string_value(std::string(c.name_bytes, 'a')));
+    for (std::size_t i = 0; i < c.features; ++i) {
+      std::vector<std::uint32_t> geometry{writer::command(1, 1), writer::zigzag32(0), writer::zigzag32(i ? 1 : 10)};
+      if (c.type == 2) geometry.insert(geometry.end(), {writer::command(2, 1), writer::zigzag32(511), 0});
+      spec.features.push_back(writer::feature_message(std::nullopt, {0, 0}, c.type, geometry));
+    }
+    const auto tile = std::make_shared<const render::DecodedTile>(
+        camera::TileId{0, 0, 0}, mvt::decode_tile(writer::tile_message({writer::layer_message(spec)})).value());
+    const auto style = parsed_fixture_style(R"({"id": "l", "type": "symbol", "source": "s", "source-layer": "shapes",
+        "layout": {"text-field": ["get", "kind"], "text-size": 1, "symbol-placement": )" +
+                                            std::string(c.type == 2 ? R"("line", "symbol-spacing": 1)" : R"("point")") +
+                                            "}}");
+    const render::TextMeasurer measurer = render::estimate_metrics;
+    const auto instances =
+        build_symbol_instances({*tile, 0, style->layers[0], tile->layers()[0], 256, 22, measurer, nullptr, nullptr});
+    std::size_t bytes = 0;
+    for (const SymbolInstance& i : instances) bytes += i.text->lines[0].size();
+    EXPECT_LE(bytes, kMaxLabelTextBytesPerTile) << c.type;
+    EXPECT_GT(bytes + c.name_bytes, kMaxLabelTextBytesPerTile) << c.type;
+    EXPECT_LT(instances.size(), c.features * c.anchors_each) << c.type;
+    ASSERT_FALSE(instances.empty());
+    EXPECT_EQ(instances[0].text->lines[0].size(), c.name_bytes) << "the first labels keep their whole text";
   }
 }
 

@@ -21,12 +21,22 @@ struct Anchor {
   friend bool operator==(const Anchor&, const Anchor&) = default;
 };
 
+// The work an anchor search may still do, in steps: one per place tried
+// along a line and one per segment its angle test walks past. A spacing of
+// 1 px along a long zigzag seen deep past its data offers billions of places
+// where no label fits; the search ends where its steps run out, with the
+// anchors found so far. Shared by several searches, it bounds them all.
+struct SearchBudget {
+  std::uint64_t steps = UINT64_MAX;
+};
+
 // Anchors every `spacing` pixels (at least 1), the first half a spacing in;
 // one in the middle when the line is shorter than two spacings. The search
 // stops once `limit` anchors are found: a long line of many turns would
-// otherwise yield millions at a small spacing.
+// otherwise yield millions at a small spacing. Without a budget it is not
+// bounded.
 std::vector<Anchor> line_anchors(const Line& line, double spacing, double label_length, double max_angle,
-                                 std::size_t limit = SIZE_MAX);
+                                 std::size_t limit = SIZE_MAX, SearchBudget* budget = nullptr);
 std::optional<Anchor> line_center_anchor(const Line& line, double label_length, double max_angle);
 // Per line, the centre anchor for "line-center", else the spaced anchors,
 // the first `limit` of them in all. With `keep_upright` the angles are
@@ -34,6 +44,6 @@ std::optional<Anchor> line_center_anchor(const Line& line, double label_length, 
 // keep the line's direction, which an icon such as a one-way arrow shows.
 std::vector<Anchor> label_anchors(const std::vector<Line>& lines, std::string_view placement, double label_length,
                                   double max_angle, double spacing, std::size_t limit = SIZE_MAX,
-                                  bool keep_upright = true);
+                                  bool keep_upright = true, SearchBudget* budget = nullptr);
 
 }  // namespace orv_piece_map::symbol

@@ -5,6 +5,7 @@
 // layer and quarter zoom level.
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -36,5 +37,17 @@ std::vector<SymbolInstance> build_symbol_instances(const SymbolLayoutInput& inpu
 // At most this many anchors per feature: a hostile or very long line cannot
 // flood the label pass.
 inline constexpr std::size_t kMaxAnchorsPerFeature = 64;
+// The steps the anchor search along lines may take (see SearchBudget), per
+// feature and per layout of a tile: a hostile line or tile cannot stall the
+// label pass, and one such feature leaves the others of its tile their
+// labels. Labels along the borders and coasts of the world map take at most
+// 900 steps a feature at a spacing of 250 px, and 18000 at 1 px.
+inline constexpr std::uint64_t kAnchorSearchStepsPerFeature = 1 << 16;
+inline constexpr std::uint64_t kAnchorSearchStepsPerTile = 1 << 22;
+// The label text one layout of a tile may measure and keep, in bytes, each
+// copy at an anchor counted: a tile may give one long name to each of its
+// many features, and its labels would otherwise take terabytes. Past it,
+// features get no text. Dense real tiles take well under a MiB.
+inline constexpr std::size_t kMaxLabelTextBytesPerTile = std::size_t{32} << 20;
 
 }  // namespace orv_piece_map::symbol
