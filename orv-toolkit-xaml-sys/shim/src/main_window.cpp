@@ -102,6 +102,9 @@ void destroy_main_window() {
   if (!h.main_record || !h.main_record->window) return;
   // Its dialogs answer as a dismiss does rather than wait for ever.
   end_dialogs_in(*h.main_record->window);
+  // A window left open still needs its posts: its own close comes back as
+  // one, and without the shell window it would never close.
+  if (!h.windows.secondary.empty()) shell_window();
   {
     std::lock_guard lock(h.post_lock);
     h.main_record->window = nullptr;

@@ -301,6 +301,16 @@ TEST_F(Shell, TurningKeepRunningOffKeepsTheShellWindow) {
   EXPECT_EQ(runs, 1);
 }
 
+TEST_F(Shell, PostsOutliveTheMainWindowWhileASecondWindowIsOpen) {
+  OrvWindow2* second = orv_xaml_window_new2("Trip", 500, 400, 3, 0, nullptr);
+  ASSERT_NE(second, nullptr);
+  close_main_window();
+  EXPECT_EQ(post_counted(), 1);
+  settle();
+  EXPECT_EQ(runs, 1);
+  orv_xaml_window_destroy(second);
+}
+
 TEST_F(Shell, PostsEndWithTheMainWindowOtherwise) {
   close_main_window();
   EXPECT_EQ(post_counted(), 0);
