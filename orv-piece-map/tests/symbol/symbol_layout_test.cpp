@@ -206,10 +206,12 @@ TEST(SymbolLayout, AnOutlineLabelRunsAlongTheRingAsStoredOpen) {
 }
 
 TEST(SymbolLayout, AVeryLongLineIsClippedAndCapped) {
-  // A line 2 million units long, mostly far outside the tile.
+  // A line 2 million units long, mostly far outside the tile; two zooms
+  // past the data the part kept still holds more places than the cap.
   const FixtureFeature endless{"Road", 2, {{{-1000000, 256}, {1000000, 256}}}};
   const auto instances =
-      Layout(R"("layout": {"text-field": "R", "symbol-placement": "line", "symbol-spacing": 1})", {endless}).build();
+      Layout(R"("layout": {"text-field": "R", "symbol-placement": "line", "symbol-spacing": 1})", {endless})
+          .build(12, 4);
   EXPECT_EQ(instances.size(), kMaxAnchorsPerFeature);
   for (const auto& i : instances) {
     EXPECT_GE(i.anchor[0], -64);
@@ -243,6 +245,19 @@ TEST(SymbolLayout, TheAnchorSearchIsBoundedPerFeatureAndPerTile) {
   }
 }
 
+TEST(SymbolLayout, ARoadSeenFarPastItsDataIsLabelledAlongItsWholeLength) {
+  // Eight zooms past the data a road across the tile is 130816 px long: at
+  // the default spacing of 250 px its labels reach its far end.
+  const Layout layout(R"("layout": {"text-field": ["get", "kind"], "symbol-placement": "line"})",
+                      {{"road", 2, {{{0, 300}, {511, 300}}}}});
+  const auto instances = layout.build(22, 256);
+  ASSERT_FALSE(instances.empty());
+  double last = 0;
+  for (const SymbolInstance& i : instances) last = std::max(last, i.anchor[0]);
+  EXPECT_EQ(instances.size(), 523u);
+  EXPECT_GT(last, 510);
+}
+
 TEST(SymbolLayout, TheTextALayoutKeepsIsBounded) {
   // One long name that every feature of the tile refers to: the tile holds
   // it once, its labels once per feature and anchor.
@@ -252,7 +267,7 @@ TEST(SymbolLayout, TheTextALayoutKeepsIsBounded) {
   };
   const Case cases[] = {
       {1, std::size_t{1} << 20, 100, 1},  // 100 MiB of labels from a 1 MiB tile
-      {2, 10 << 10, 100, kMaxAnchorsPerFeature},  // 64 copies of each along lines
+      {2, 10 << 10, 100, kMaxAnchorsPerFeature},  // a copy at each anchor along lines
   };
   for (const Case& c : cases) {
     writer::LayerSpec spec;

@@ -35,8 +35,10 @@ SharedSymbols symbol_instances(const SymbolLayoutInput& input);
 std::vector<SymbolInstance> build_symbol_instances(const SymbolLayoutInput& input);
 
 // At most this many anchors per feature: a hostile or very long line cannot
-// flood the label pass.
-inline constexpr std::size_t kMaxAnchorsPerFeature = 64;
+// flood the label pass, while a road across a tile seen eight zooms past its
+// data (130816 px, about 520 labels at the default spacing) is labelled to
+// its end.
+inline constexpr std::size_t kMaxAnchorsPerFeature = 1024;
 // The steps the anchor search along lines may take (see SearchBudget), per
 // feature and per layout of a tile: a hostile line or tile cannot stall the
 // label pass, and one such feature leaves the others of its tile their
