@@ -14,13 +14,20 @@
 // question's task hears exactly the model's answer. The script forces size
 // classes and checks resizes, and a label that shows the class follows;
 // it gives the field focus and takes it away, and asserts the native
-// controls' states.
+// controls' states. It waits for buttons and for the form to settle,
+// audits what assistive technology is shown, measures memory against limits
+// around the reading, and asserts the URLs the application opened and the
+// texts it announced while recorded.
 
 #include <gtest/gtest.h>
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
+#include <future>
+#include <limits>
 #include <map>
 #include <cmath>
 #include <optional>
@@ -30,11 +37,15 @@
 #include <vector>
 
 #include "orv/core/ambient/window_ambient.hpp"
+#include "orv/core/conformance/conformance.hpp"
+#include "orv/core/lifecycle/memory_profile.hpp"
 #include "orv/core/present/presentation.hpp"
 #include "orv/core/shell/shell_services.hpp"
 #include "orv/core/shell/task.hpp"
+#include "orv/core/shell/tree_direct.hpp"
 #include "orv/core/windows/window_registry.hpp"
 #include "orv/json/value.hpp"
+#include "orv/json/writer.hpp"
 #include "orv/pieces/containers/show.hpp"
 #include "orv/pieces/containers/stacks.hpp"
 #include "orv/pieces/inputs/picker.hpp"
@@ -49,6 +60,7 @@
 #include "orv/reactive/poster.hpp"
 #include "orv/reactive/signal.hpp"
 #include "orv/script/step_executor.hpp"
+#include "orv/script/step_runner.hpp"
 #include "piece_pipeline.hpp"
 
 namespace orv_toolkit_winui::headless {
@@ -130,7 +142,37 @@ struct Model {
   std::map<std::uint64_t, std::string> questions;   // the pending ones, by id
   std::map<std::uint64_t, std::string> answers;     // what each answered task heard
   std::optional<orv_core::ambient::SizeClass> pinned;
+  std::vector<std::string> opened, announced;  // while recorded, in order
 };
+
+// A text in the step's quoted form, and a list of them as failures show it;
+// the isolates are the only characters here that it writes as codes.
+std::string literal(const std::string& text) {
+  std::string out = "\"";
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text.compare(i, 3, "\u2068") == 0 || text.compare(i, 3, "\u2069") == 0) {
+      out += text[i + 2] == '\xA8' ? "\\u{2068}" : "\\u{2069}";
+      i += 2;
+      continue;
+    }
+    if (text[i] == '"' || text[i] == '\\') out += '\\';
+    out += text[i];
+  }
+  return out + "\"";
+}
+std::string literal_list(const std::vector<std::string>& texts) {
+  std::string out = "[";
+  for (std::size_t i = 0; i < texts.size(); ++i) out += (i ? ", " : "") + literal(texts[i]);
+  return out + "]";
+}
+
+// Megabytes to two decimals and the byte count, from whole numbers: a
+// working set is whole pages, so it never falls halfway between two
+// hundredths of a megabyte, and the limits here are whole pages too.
+std::string megabytes(std::uint64_t bytes) {
+  const std::uint64_t hundredths = bytes / 10000 + (bytes % 10000 >= 5000 ? 1 : 0);
+  return fmt::format("{}.{:02} MB ({} bytes)", hundredths / 100, hundredths % 100, bytes);
+}
 
 constexpr std::array<std::string_view, 5> kWidthNames{"compact", "medium", "expanded", "large", "extra-large"};
 constexpr std::array<std::string_view, 5> kWidthShown{"Compact", "Medium", "Expanded", "Large", "ExtraLarge"};
@@ -214,6 +256,8 @@ class ScriptStepsModel {
     pipeline.build(std::move(form));
     pipeline.pass_time();
     EXPECT_TRUE(orv_core::present::set_dialog_mode(orv_core::present::DialogMode::Scripted));
+    // URLs the application opens are recorded, not opened.
+    orv_core::conformance::set_conformance_mode(true);
     // As the window's first measurement does.
     const orv_core::tree::NodeId main = orv_core::shell::backend_main_root();
     orv_core::ambient::set_window_size_class(
@@ -224,6 +268,7 @@ class ScriptStepsModel {
     // Questions still asked go unanswered with the run.
     for (const auto& [id, title] : model_.questions) orv_core::present::respond(id, orv_spec::DialogDismissed{});
     pipeline.settle();
+    orv_core::conformance::set_conformance_mode(false);
   }
 
  private:
@@ -270,8 +315,24 @@ class ScriptStepsModel {
 
   void app_change() {
     const std::size_t i = pick(kButtons);
-    switch (pick(11)) {
+    switch (pick(13)) {
       case 10: ask(); break;
+      case 11: {
+        // As a link's handler does; the same URL may be opened again.
+        const std::string url = fmt::format("https://trips.example/{}", pick(4));
+        model_.opened.push_back(url);
+        orv_core::shell::open_external_url(url);
+        note("app: open " + url);
+        break;
+      }
+      case 12: {
+        // A placeable between isolates, as a localized message holds it.
+        const std::string text = fmt::format("Saved \u2068trip {}\u2069", pick(4));
+        model_.announced.push_back(text);
+        EXPECT_TRUE(orv_core::conformance::record_announcement(text));
+        note("app: announce " + text);
+        break;
+      }
       case 8: {
         const std::size_t at = pick(model_.rows.size() + 1);
         const std::string row = fmt::format("r{}", next_row_++);
@@ -447,6 +508,80 @@ class ScriptStepsModel {
     expect_answer("assert_text layout", steps::AssertText{.id = "layout", .text = class_text(model_class())}, "ok");
   }
 
+  void wait_step() {
+    if (pick(3) == 0) {
+      // Effects queued by earlier steps and by the application run first.
+      expect_answer("wait_idle", steps::WaitIdle{}, "ok");
+      return;
+    }
+    // A button the application just showed is waited for; one it just
+    // removed is still there until its write is flushed.
+    const std::string id = some_button_id();
+    const bool there = button_named(id) != nullptr;
+    if (!there) settle_for_assertion();
+    expect_answer("wait_for " + id, steps::WaitFor{.id = id}, there ? "ok" : failed("no element " + quoted(id), true));
+  }
+
+  // A reading against no limit, a limit it is below, at or above, and the
+  // extremes; the answer must agree with the reading it reports.
+  void memory_step() {
+    if (pick(6) == 0) {
+      expect_answer("memory_watch", steps::MemoryWatch{.interval_ms = 250},
+                    failed("memory_watch requires a transport connection", false));
+      return;
+    }
+    const std::uint64_t page = 4096;
+    const std::uint64_t now = orv_core::lifecycle::process_working_set().value_or(0) / page * page;
+    std::optional<std::uint64_t> limit;
+    switch (pick(5)) {
+      case 0: break;
+      case 1: limit = 0; break;
+      case 2: limit = std::numeric_limits<std::uint64_t>::max(); break;
+      case 3: limit = now + page * 4096; break;
+      default: limit = now / 2 / page * page; break;
+    }
+    const orv_script_protocol::Response answer =
+        orv_script::run_step_on_ui_thread(steps::MemoryUsage{.fail_if_above = limit}, ++sequence_);
+    note(fmt::format("memory_usage {} -> {}", limit ? std::to_string(*limit) : "none", shown(answer)));
+    ASSERT_TRUE(answer.data) << done_;
+    const orv_json::Value* bytes = answer.data->find("bytes");
+    ASSERT_TRUE(bytes && bytes->as_u64()) << "a working set is measured here\n" << done_;
+    const std::uint64_t measured = *bytes->as_u64();
+    EXPECT_GT(measured, 0u) << done_;
+    std::string message = fmt::format("Memory usage: {} [working_set]", megabytes(measured));
+    if (limit) message += "; limit " + megabytes(*limit);
+    const bool above = limit && measured > *limit;
+    EXPECT_EQ(shown(answer), above ? failed(message + "; exceeds limit", false) : "ok") << done_;
+    EXPECT_EQ(orv_json::to_json(*answer.data).value_or(""),
+              fmt::format(R"({{"bytes":{},"limit_bytes":{},"message":"{}","metric":"working_set"}})", measured,
+                          limit ? std::to_string(*limit) : "null", message))
+        << done_;
+  }
+
+  void recorded_step() {
+    if (pick(2) == 0) {
+      const std::string url = fmt::format("https://trips.example/{}", pick(5));
+      const std::string asked = pick(4) == 0 ? url + "/" : url;  // a trailing slash is another URL
+      const bool opened = std::ranges::find(model_.opened, asked) != model_.opened.end();
+      expect_answer("assert_opened_url " + asked, steps::AssertOpenedUrl{.url = asked},
+                    opened ? "ok"
+                           : failed(fmt::format("{} was not opened (opened: {})", literal(asked),
+                                                literal_list(model_.opened)),
+                                    true));
+    } else {
+      const std::size_t n = pick(5);
+      // Without the isolates, or with them: the same announcement.
+      const std::string asked = pick(2) ? fmt::format("Saved trip {}", n) : fmt::format("Saved \u2068trip {}\u2069", n);
+      const bool heard = std::ranges::find(model_.announced, fmt::format("Saved \u2068trip {}\u2069", n)) !=
+                         model_.announced.end();
+      expect_answer("assert_announced " + asked, steps::AssertAnnounced{.text = asked},
+                    heard ? "ok"
+                          : failed(fmt::format("{} was not announced (announced: {})", literal(asked),
+                                               literal_list(model_.announced)),
+                                   true));
+    }
+  }
+
   // An assertion reads the tree as it is at that moment: until the
   // application's write has been flushed the old form is still there, and
   // an assertion about it passes. What one waits for is the flushed form.
@@ -457,7 +592,12 @@ class ScriptStepsModel {
   void script_step() {
     const std::string ok = "ok";
     const std::size_t count = model_.rows.size();
-    switch (pick(17)) {
+    switch (pick(22)) {
+      case 21: expect_answer("a11y_audit", steps::A11yAudit{}, "ok"); break;
+      case 17: wait_step(); break;
+      case 18: memory_step(); break;
+      case 19:
+      case 20: recorded_step(); break;
       case 16: {
         // Focus on a field the application turned off is left out: the
         // native side's answer to it is not this engine's.
@@ -625,6 +765,8 @@ class ScriptStepsModel {
     EXPECT_EQ(selected_, model_.selected) << done_;
     EXPECT_EQ(heard_answers_, model_.answers) << done_;
     EXPECT_EQ(class_text(orv_core::ambient::current_size_class()), class_text(model_class())) << done_;
+    EXPECT_EQ(orv_core::conformance::opened_urls(), model_.opened) << done_;
+    EXPECT_EQ(orv_core::conformance::announcements(), model_.announced) << done_;
   }
 
   std::mt19937_64 random_;
@@ -739,6 +881,46 @@ TEST(ScriptStepsModel, FocusTakenRightAfterTheApplicationWroteTheFieldKeepsThatT
     pipeline.settle();
     EXPECT_EQ(text.get_untracked(), "app");
   }).join();
+}
+
+// Waits through the step runner, as a script's request takes them, while
+// the UI loop runs: a wait whose condition the application makes true in
+// the same turn passes; one that never holds answers, at its deadline, its
+// last failure, still retryable.
+TEST(ScriptStepsModel, AWaitAnswersOnceItsConditionHoldsOrItsLastFailureAtItsDeadline) {
+  struct Case {
+    std::string name;
+    orv_script_protocol::Step step;
+    std::string answer;
+  };
+  const std::vector<Case> cases{
+      {"shown in the same turn", steps::WaitFor{.id = "late", .timeout_secs = 2.0}, "ok"},
+      {"never shown", steps::WaitFor{.id = "never", .timeout_secs = 0.2}, failed("no element \"never\"", true)},
+      {"settled", steps::WaitIdle{}, "ok"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::thread([&] {
+      PiecePipeline pipeline;
+      const auto shown_now = Signal<bool>::create(false);
+      pipeline.build(ShowPiece::when([shown_now] { return shown_now.get(); }, [] {
+        return AnyPiece(dress(ButtonPiece(TextSource("Late"))).id("late"));
+      }));
+      shown_now.set(true);
+      const auto started = std::chrono::steady_clock::now();
+      std::future<orv_script_protocol::Response> answer = std::async(std::launch::async, [&] {
+        return orv_script::StepRunner::run({.token = "t", .step = c.step});
+      });
+      // The UI loop: posted steps, flushes and layout, until the answer.
+      while (answer.wait_for(std::chrono::milliseconds(2)) != std::future_status::ready) pipeline.settle();
+      const orv_script_protocol::Response response = answer.get();
+      EXPECT_EQ(shown(response), c.answer);
+      if (!response.ok) {
+        EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(200)) << "before its deadline";
+      }
+      EXPECT_FALSE(response.main_thread_stalled);
+    }).join();
+  }
 }
 
 TEST(ScriptStepsModel, StepsAnswerAndActAsTheModelWhileTheFormChanges) {
