@@ -244,8 +244,15 @@ class TextEditingModel {
     if (i == 0 || i >= t.size()) return true;
     // An emoji after a ZWJ stays in its word, whatever is before the ZWJ.
     if (!stop_at(i) || (t[i - 1] == 0x200D && pictographic(t[i]))) return false;
-    const Word before = word_class(t[i - 1]), after = word_class(t[i]);
+    const Word before = joined_class(i - 1), after = word_class(t[i]);
     return before != after || before == Word::other || t[i - 1] == U'\r' || t[i] == U'\r';
+  }
+  // An accent is of the word of the letter it joins; with nothing before
+  // it to join, at the text's start, it stands alone.
+  Word joined_class(std::size_t i) const {
+    const std::u32string& t = box_.text;
+    while (i > 0 && t[i] == 0x301) --i;
+    return t[i] == 0x301 ? Word::other : word_class(t[i]);
   }
   std::size_t following(std::size_t at) const {
     do ++at; while (!word_boundary(at));
@@ -517,17 +524,21 @@ class TextEditingModel {
       x = pad.left + layout.aligned_x(width) + layout.caret(box_.units(at)).x;
     }
     // As the text is scrolled; a place scrolled out of view is not
-    // clicked, nor past the end of a text wider than the box.
+    // clicked, nor past the end of a text wider than the box. The box
+    // shows its scroll within what the text reaches: a scroll kept from a
+    // longer text does not move a shorter one.
     const double view = size.width - pad.horizontal();
     const double reach = secure() ? double(box_.text.size()) * kDotPitch : field_->text_layout(view).size().width;
     if (past_end && reach > view - 4) return;
-    if (!past_end) x -= field_->scroll().horizontal_offset;
+    const double x0 = secure() ? 0 : field_->text_layout(view).aligned_x(view), from = std::min(0.0, x0);
+    const double shown = std::clamp(field_->scroll().horizontal_offset, from, std::max(from, x0 + reach + 1 - view));
+    if (!past_end) x -= shown;
     if (x < pad.left || x > size.width - pad.right - 1) return;
     const double y = variant_.area ? pad.top + 4 : size.height / 2;
     const orv_ui::Point point = field_->transform_to_window().apply({x, y});
     const int kind = variant_.area ? 0 : int(pick(3));  // 0 click, 1 Shift+click, 2 double click
     detail_ = fmt::format("click {} at {} x {} y {} size {}x{} scroll {},{}", kind, at, x, y, size.width, size.height,
-                          field_->scroll().horizontal_offset, field_->scroll().vertical_offset);
+                          shown, field_->scroll().vertical_offset);
     pipeline_->pass_time();
     if (kind == 1) tc::hold_modifiers(shim::loop(), kShift);
     tc::click_at(pipeline_->window(), point);

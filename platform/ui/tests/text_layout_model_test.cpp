@@ -294,9 +294,10 @@ void check(const Case& c) {
       const Extent first = last > k + 1 ? extent_of(layout, line.start, edges[k + 1]) : Extent{};
       if (last > k + 1 && first.right - first.left <= c.width) {
         // A word broken between characters ends in the hyphen the font
-        // engine adds, which may reach past the width.
+        // engine adds, which may reach past the width: as wide as any
+        // letter in a monospaced font, 0.6 of its size.
         const bool in_a_word = end_k < c.clusters.size() && last == end_k && !is_break(c.clusters[end_k]);
-        const double hyphen = in_a_word ? 0.45 * largest_font(c) : 0;
+        const double hyphen = in_a_word ? 0.61 * largest_font(c) : 0;
         const Extent e = extent_of(layout, line.start, edges[last]);
         EXPECT_LE(e.right - e.left, c.width + hyphen + 0.5) << where << " line at " << at;
       }
