@@ -4,6 +4,9 @@
 
 #include <fmt/format.h>
 
+#include <cstdlib>
+#include <random>
+
 #include "loopback_fixture.hpp"
 #include "scripted_server.hpp"
 
@@ -13,7 +16,10 @@ namespace {
 using namespace std::chrono_literals;
 using After = ScriptedConnections::After;
 
-class ReusedConnectionTest : public LoopbackTest {};
+class ReusedConnectionTest : public LoopbackTest {
+ public:
+  using LoopbackTest::get;
+};
 
 // A first reply and what its connection holds past its end.
 struct LeftOver {
@@ -30,6 +36,16 @@ TEST_F(ReusedConnectionTest, BytesPastTheEndOfAReplyAreNeverTheNextAnswer) {
       {"past its length", "GET", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nfirst", forged, "first"},
       {"past its length, in the same write", "GET", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nfirst" + forged, "",
        "first"},
+      {"past a long body's length", "GET", "HTTP/1.1 200 OK\r\nContent-Length: 200000\r\n\r\n" + std::string(200000, 'x'),
+       forged, std::string(200000, 'x')},
+      {"past its length, after interim replies", "GET",
+       "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 103 Early Hints\r\nLink: </a>\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: "
+       "5\r\n\r\nfirst",
+       forged, "first"},
+      {"past its length, after a 100", "GET", "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nfirst",
+       forged, "first"},
+      {"past its length, after a 103", "GET",
+       "HTTP/1.1 103 Early Hints\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nfirst", forged, "first"},
       {"past its last chunk", "GET", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nfirst\r\n0\r\n\r\n",
        forged, "first"},
       {"a body after a 204", "GET", "HTTP/1.1 204 No Content\r\n\r\n", forged, ""},
@@ -60,6 +76,158 @@ TEST_F(ReusedConnectionTest, BytesPastTheEndOfAReplyAreNeverTheNextAnswer) {
     transport.reset();
     EXPECT_TRUE(server.wait_all_closed());
   }
+}
+
+// What one turn's request must end in.
+struct Turn {
+  std::string method = "GET";
+  ScriptedConnections::Answer answer;
+  std::string failure;  // "" when it ends
+  std::uint16_t status = 200;
+  std::string body;
+  std::string label;
+};
+
+// A random reply shape for turn `n`, its body naming the turn so that an
+// answer handed to the wrong request shows.
+Turn random_turn(std::mt19937_64& rng, int n) {
+  Turn t;
+  const std::string body = fmt::format("body of turn {}:{}", n, std::string(rng() % 3 == 0 ? rng() % 200000 : rng() % 40, 'x'));
+  const std::string forged = fmt::format("HTTP/1.1 200 OK\r\nContent-Length: 13\r\n\r\nforged {:06}", n % 1000000);
+  const std::string interim = rng() % 4 == 0 ? "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 103 Early Hints\r\nLink: </a>\r\n\r\n" : "";
+  auto& pieces = t.answer.pieces;
+  const auto sized = [&](std::string_view status_line, const std::string& content) {
+    return fmt::format("{}HTTP/1.1 {}\r\nContent-Length: {}\r\n\r\n{}", interim, status_line, content.size(), content);
+  };
+  switch (rng() % 10) {
+    case 0:
+      t.label = "sized";
+      pieces = {{sized("200 OK", body)}};
+      t.body = body;
+      break;
+    case 1:
+      t.label = fmt::format("sized {}, then bytes past its end", body.size());
+      pieces = {{sized("200 OK", body), 5ms}, {forged}};
+      t.body = body;
+      break;
+    case 2: {
+      t.label = "chunked with extensions and trailers";
+      std::string wire = interim + "HTTP/1.1 201 Created\r\nTransfer-Encoding: chunked\r\n\r\n";
+      for (std::size_t at = 0; at < body.size();) {
+        const std::size_t size = std::min<std::size_t>(body.size() - at, 1 + rng() % 5000);
+        wire += fmt::format("{:x};ext=v\r\n{}\r\n", size, body.substr(at, size));
+        at += size;
+      }
+      wire += "0\r\nX-Trailer: t\r\n\r\n";
+      if (rng() % 2) wire += forged;
+      pieces = {{wire}};
+      t.status = 201;
+      t.body = body;
+      break;
+    }
+    case 3:
+      t.label = "until the connection closes";
+      pieces = {{interim + "HTTP/1.1 200 OK\r\n\r\n" + body}};
+      t.answer.after = After::Close;
+      t.body = body;
+      break;
+    case 4:
+      t.label = "HEAD, with or without a body sent anyway";
+      t.method = "HEAD";
+      pieces = {{fmt::format("HTTP/1.1 200 OK\r\nContent-Length: {}\r\n\r\n", body.size()), 5ms}};
+      if (rng() % 2) pieces.push_back({body});
+      break;
+    case 5: {
+      const bool not_modified = rng() % 2;
+      t.label = not_modified ? "304, with or without a body" : "204, with or without a body";
+      t.status = not_modified ? 304 : 204;
+      pieces = {{fmt::format("HTTP/1.1 {}\r\n{}\r\n", not_modified ? "304 Not Modified" : "204 No Content",
+                             rng() % 2 ? "Content-Length: 5\r\n" : ""), 5ms}};
+      if (rng() % 2) pieces.push_back({forged});
+      break;
+    }
+    case 6:
+      t.label = "sized, the server closing after it";
+      pieces = {{sized("200 OK", body), std::chrono::milliseconds(rng() % 5)}};
+      t.answer.after = After::Close;
+      t.body = body;
+      break;
+    case 7: {
+      t.label = "closed part way through the body";
+      const std::string wire = sized("200 OK", body);
+      const std::size_t head = wire.size() - body.size();
+      const std::size_t sent = rng() % body.size();
+      pieces = {{wire.substr(0, head + sent)}};
+      t.answer.after = After::Close;
+      t.failure = fmt::format("the connection closed after {} of {} body bytes", sent, body.size());
+      break;
+    }
+    case 8:
+      t.label = "a stall after the head";
+      pieces = {{fmt::format("HTTP/1.1 200 OK\r\nContent-Length: {}\r\n\r\n", body.size() + 1) + body}};
+      t.answer.after = After::Stall;
+      t.failure = "request timed out";
+      break;
+    default:
+      t.label = "a 404 with Connection: close";
+      pieces = {{interim + fmt::format("HTTP/1.1 404 Not Found\r\nConnection: close\r\nContent-Length: {}\r\n\r\n{}",
+                                       body.size(), body)}};
+      t.answer.after = After::Close;
+      t.status = 404;
+      t.body = body;
+  }
+  return t;
+}
+
+void run_seed(std::uint64_t seed) {
+  SCOPED_TRACE(fmt::format("seed {}", seed));
+  std::mt19937_64 rng(seed);
+  std::mutex mutex;
+  std::vector<Turn> turns;
+  ScriptedConnections server([&](const ScriptedConnections::Seen& seen) {
+    std::lock_guard lock(mutex);
+    const int n = std::atoi(seen.target.c_str() + 2);  // "/t<n>"
+    if (seen.target.starts_with("/t") && n >= 0 && static_cast<std::size_t>(n) < turns.size()) return turns[n].answer;
+    return ScriptedConnections::Answer{{{"HTTP/1.1 500 Unknown\r\nContent-Length: 0\r\n\r\n"}}};
+  });
+  auto transport = WinHttpTransport::create(client::TransportSettings{});
+  for (int n = 0; n < 25; ++n) {
+    Turn turn = random_turn(rng, n);
+    SCOPED_TRACE(fmt::format("turn {}: {}", n, turn.label));
+    if (std::getenv("MODEL_DEBUG")) fmt::print("turn {}: {} pieces {}\n", n, turn.label, turn.answer.pieces.size());
+    {
+      std::lock_guard lock(mutex);
+      turns.push_back(turn);
+    }
+    client::TransportRequest request = ReusedConnectionTest::get(fmt::format("{}/t{}", server.origin(), n));
+    request.method = turn.method;
+    if (turn.failure == "request timed out") request.timeout = 300ms;
+    auto sink = std::make_shared<RecordingSink>();
+    auto handle = transport->start_request(std::move(request), sink);
+    handle->grant(std::numeric_limits<std::uint32_t>::max());
+    ASSERT_TRUE(sink->wait_final()) << "no final event within 20 s";
+    EXPECT_EQ(sink->failure(), turn.failure);
+    if (turn.failure.empty()) {
+      const auto head = sink->first<client::HeadEvent>();
+      ASSERT_TRUE(head);
+      EXPECT_EQ(head->status, turn.status);
+      EXPECT_TRUE(sink->body() == turn.body) << "a body of " << sink->body().size() << " bytes: "
+                                             << sink->body().substr(0, 40);
+    }
+    // What the answer leaves on its connection has arrived before the next
+    // request: bytes that come after it is sent cannot be told from its answer.
+    EXPECT_TRUE(server.wait_answered(fmt::format("/t{}", n)));
+    std::this_thread::sleep_for(5ms);
+    if (::testing::Test::HasFailure()) return;
+  }
+  transport.reset();
+  EXPECT_TRUE(server.wait_all_closed()) << "a connection outlived its transport";
+}
+
+TEST_F(ReusedConnectionTest, RequestsOneAfterAnotherGetTheirOwnAnswersWhateverTheRepliesBefore) {
+  if (const char* one = std::getenv("MODEL_SEED")) return run_seed(std::strtoull(one, nullptr, 10));
+  const std::uint64_t seeds = std::getenv("MODEL_SEEDS") ? std::strtoull(std::getenv("MODEL_SEEDS"), nullptr, 10) : 4;
+  for (std::uint64_t seed = 1; seed <= seeds && !HasFailure(); ++seed) run_seed(seed);
 }
 
 }  // namespace

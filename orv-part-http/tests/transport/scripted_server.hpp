@@ -4,6 +4,8 @@
 // bytes to answer with (in pieces with pauses between them) and whether the
 // server then closes the connection or stalls on it.
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -66,6 +68,13 @@ class ScriptedConnections {
     std::lock_guard lock(mutex_);
     return seen_;
   }
+  // Waits (bounded) until an answer to a request for `target` has been
+  // written whole.
+  bool wait_answered(const std::string& target) {
+    std::unique_lock lock(mutex_);
+    return changed_.wait_for(lock, std::chrono::seconds(20),
+                             [&] { return std::ranges::find(answered_, target) != answered_.end(); });
+  }
   std::size_t open_connections() {
     std::lock_guard lock(mutex_);
     return open_.size();
@@ -81,6 +90,10 @@ class ScriptedConnections {
     for (int count = 1;; ++count) {
       const int fd = ::accept(listener_, nullptr, nullptr);
       if (fd < 0) return;
+      // Each piece goes out as it is written, not held back for the
+      // acknowledgement of the one before.
+      const int on = 1;
+      ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
       std::lock_guard lock(mutex_);
       open_.push_back(fd);
       threads_.emplace_back([this, fd, count] { serve(fd, count); });
@@ -151,6 +164,11 @@ class ScriptedConnections {
                                  static_cast<ssize_t>(piece.bytes.size());
         std::this_thread::sleep_for(piece.pause_after);
       }
+      {
+        std::lock_guard lock(mutex_);
+        answered_.push_back(seen->target);
+        changed_.notify_all();
+      }
       if (answer.after == After::Stall) {
         while (fill(fd, buffer)) {
         }
@@ -173,6 +191,7 @@ class ScriptedConnections {
   std::vector<int> open_;
   std::vector<std::thread> threads_;
   std::vector<Seen> seen_;
+  std::vector<std::string> answered_;
 };
 
 }  // namespace orv_part_http::transport::testing
