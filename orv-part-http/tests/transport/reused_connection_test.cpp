@@ -5,7 +5,10 @@
 #include <fmt/format.h>
 
 #include <cstdlib>
+#include <map>
 #include <random>
+
+#include "client/fake_transport.hpp"
 
 #include "loopback_fixture.hpp"
 #include "scripted_server.hpp"
@@ -18,6 +21,7 @@ using After = ScriptedConnections::After;
 
 class ReusedConnectionTest : public LoopbackTest {
  public:
+  using LoopbackTest::client_over;
   using LoopbackTest::get;
 };
 
@@ -228,6 +232,122 @@ TEST_F(ReusedConnectionTest, RequestsOneAfterAnotherGetTheirOwnAnswersWhateverTh
   if (const char* one = std::getenv("MODEL_SEED")) return run_seed(std::strtoull(one, nullptr, 10));
   const std::uint64_t seeds = std::getenv("MODEL_SEEDS") ? std::strtoull(std::getenv("MODEL_SEEDS"), nullptr, 10) : 4;
   for (std::uint64_t seed = 1; seed <= seeds && !HasFailure(); ++seed) run_seed(seed);
+}
+
+// One hop of a redirect chain as the server must see it.
+struct Hop {
+  std::string method;
+  std::string body;
+  bool authorization = false;
+  bool content_type = false;
+};
+
+// A client over the transport follows random redirect chains between two
+// origins, the redirects' own bodies left on kept connections or not: each
+// hop reaches its server with the method, body and credentials the redirect
+// rules give, and the caller gets the final answer or the redirect limit.
+void run_redirect_seed(std::uint64_t seed) {
+  SCOPED_TRACE(fmt::format("seed {}", seed));
+  std::mt19937_64 rng(seed);
+  std::mutex mutex;
+  std::map<std::string, ScriptedConnections::Answer> answers;
+  const auto script = [&](const ScriptedConnections::Seen& seen) {
+    std::lock_guard lock(mutex);
+    const auto found = answers.find(seen.target);
+    if (found != answers.end()) return found->second;
+    return ScriptedConnections::Answer{{{"HTTP/1.1 500 Unknown\r\nContent-Length: 0\r\n\r\n"}}};
+  };
+  ScriptedConnections a(script), b(script);
+  ScriptedConnections* servers[] = {&a, &b};
+  auto transport = WinHttpTransport::create(client::TransportSettings{});
+  auto http = ReusedConnectionTest::client_over(transport);
+  static constexpr std::uint16_t kRedirects[] = {301, 302, 303, 307, 308};
+  static constexpr client::Method kMethods[] = {client::Method::Get, client::Method::Post, client::Method::Put,
+                                                client::Method::Head};
+  for (int n = 0; n < 12; ++n) {
+    const std::size_t redirects = rng() % 8 == 0 ? 11 : rng() % 4;
+    std::vector<int> server_of(redirects + 1);
+    for (int& s : server_of) s = rng() % 3 == 0 ? 1 : 0;
+    server_of[0] = 0;
+    const auto target = [&](std::size_t k) { return fmt::format("/r{}-{}", n, k); };
+    const auto url = [&](std::size_t k) { return servers[server_of[k]]->origin() + target(k); };
+    std::vector<std::uint16_t> statuses;
+    {
+      std::lock_guard lock(mutex);
+      for (std::size_t k = 0; k < redirects; ++k) {
+        statuses.push_back(kRedirects[rng() % std::size(kRedirects)]);
+        const std::string location = server_of[k + 1] == server_of[k] && rng() % 2 ? target(k + 1) : url(k + 1);
+        const std::string moved = fmt::format("moved from hop {}", k);
+        std::string wire = fmt::format("HTTP/1.1 {} Moved\r\nLocation: {}\r\nContent-Length: {}\r\n\r\n{}",
+                                       statuses.back(), location, moved.size(), moved);
+        // Bytes past its end in the same write: the next hop follows at
+        // once, and bytes that came after it was sent could not be told
+        // from its answer.
+        if (rng() % 3 == 0) wire += "HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\nforged";
+        answers[target(k)] = {{{wire}}};
+      }
+      const std::string final_body = fmt::format("final of turn {}", n);
+      answers[target(redirects)] = {{{fmt::format("HTTP/1.1 200 OK\r\nContent-Length: {}\r\n\r\n{}", final_body.size(),
+                                                  final_body)}}};
+    }
+    client::HttpRequest request = client::HttpRequest::get(url(0));
+    request.method = kMethods[rng() % std::size(kMethods)];
+    Hop hop{std::string(client::method_name(request.method))};
+    if (request.method == client::Method::Post || request.method == client::Method::Put) {
+      hop.body = fmt::format("upload of turn {}", n);
+      request.body = client::BytesBody{std::make_shared<const client::Bytes>(hop.body.begin(), hop.body.end())};
+      request = std::move(request).with_header("Content-Type", "text/plain");
+      hop.content_type = true;
+    }
+    if (rng() % 2) {
+      request = std::move(request).with_header("Authorization", fmt::format("Bearer secret-{}", n));
+      hop.authorization = true;
+    }
+    // The plain reading of the redirect rules.
+    std::vector<Hop> expected = {hop};
+    for (std::size_t k = 0; k < std::min<std::size_t>(redirects, 10); ++k) {
+      const std::uint16_t status = statuses[k];
+      if (((status == 301 || status == 302) && hop.method == "POST") || (status == 303 && hop.method != "HEAD")) {
+        hop = {"GET", "", hop.authorization, false};
+      }
+      if (server_of[k + 1] != server_of[k]) hop.authorization = false;
+      expected.push_back(hop);
+    }
+    SCOPED_TRACE(fmt::format("turn {}: {} with {} redirects", n, expected[0].method, redirects));
+
+    auto future = http.send(std::move(request));
+    auto response = client::testing::wait_for(future);
+    if (redirects > 10) {
+      ASSERT_FALSE(response.has_value()) << response->status << " from " << response->url;
+      EXPECT_EQ(response.error().message(), "too many redirects");
+    } else {
+      ASSERT_TRUE(response.has_value()) << response.error().message();
+      EXPECT_EQ(response->status, 200);
+      EXPECT_EQ(client::testing::body_text(*response), expected.back().method == "HEAD" ? "" : fmt::format("final of turn {}", n));
+      EXPECT_EQ(response->url, url(redirects));
+    }
+    for (std::size_t k = 0; k < expected.size(); ++k) {
+      SCOPED_TRACE(fmt::format("hop {}", k));
+      std::vector<ScriptedConnections::Seen> seen;
+      for (const auto& s : servers[server_of[k]]->seen()) {
+        if (s.target == target(k)) seen.push_back(s);
+      }
+      ASSERT_EQ(seen.size(), 1u);
+      EXPECT_EQ(seen[0].method, expected[k].method);
+      EXPECT_EQ(seen[0].body, expected[k].body);
+      EXPECT_EQ(seen[0].head.find("\r\nauthorization: bearer secret-") != std::string::npos, expected[k].authorization);
+      EXPECT_EQ(seen[0].head.find("\r\ncontent-type:") != std::string::npos, expected[k].content_type);
+    }
+    for (std::size_t k = 0; k < redirects; ++k) EXPECT_TRUE(servers[server_of[k]]->wait_answered(target(k)));
+    std::this_thread::sleep_for(5ms);
+    if (::testing::Test::HasFailure()) return;
+  }
+}
+
+TEST_F(ReusedConnectionTest, RedirectChainsOverKeptConnectionsFollowTheRedirectRules) {
+  if (const char* one = std::getenv("MODEL_SEED")) return run_redirect_seed(std::strtoull(one, nullptr, 10));
+  const std::uint64_t seeds = std::getenv("MODEL_SEEDS") ? std::strtoull(std::getenv("MODEL_SEEDS"), nullptr, 10) : 4;
+  for (std::uint64_t seed = 1; seed <= seeds && !HasFailure(); ++seed) run_redirect_seed(seed);
 }
 
 }  // namespace
