@@ -9,6 +9,8 @@
 #include <random>
 
 #include "client/fake_transport.hpp"
+#include "orv/http/client/authentication.hpp"
+#include "orv/http/client/credentials.hpp"
 
 #include "loopback_fixture.hpp"
 #include "scripted_server.hpp"
@@ -238,21 +240,45 @@ TEST_F(ReusedConnectionTest, RequestsOneAfterAnotherGetTheirOwnAnswersWhateverTh
 struct Hop {
   std::string method;
   std::string body;
-  bool authorization = false;
+  std::string authorization;  // lower case, as the server reads heads; "" for none
   bool content_type = false;
 };
 
+std::string lower(std::string text) {
+  std::ranges::transform(text, text.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return text;
+}
+
+// Answers every question with the password `right` says.
+class PasswordProvider final : public client::CredentialProvider {
+ public:
+  std::atomic<bool> right{true};
+  std::atomic<int> asked{0};
+  void request_credentials(const client::CredentialRequest&, client::CredentialAnswer answer) override {
+    ++asked;
+    answer(client::PasswordCredentials{"ann", right ? "pw" : "wrong"});
+  }
+};
+
 // A client over the transport follows random redirect chains between two
-// origins, the redirects' own bodies left on kept connections or not: each
+// origins, the redirects' own bodies left on kept connections or not, the
+// first hop now and then asking for a password that is right or wrong: each
 // hop reaches its server with the method, body and credentials the redirect
-// rules give, and the caller gets the final answer or the redirect limit.
+// rules give, a wrong password is tried no more than three times, and the
+// caller gets the final answer, the last challenge or the redirect limit.
 void run_redirect_seed(std::uint64_t seed) {
   SCOPED_TRACE(fmt::format("seed {}", seed));
   std::mt19937_64 rng(seed);
   std::mutex mutex;
   std::map<std::string, ScriptedConnections::Answer> answers;
+  std::map<std::string, std::string> required;  // target -> the authorization it takes, lower case
   const auto script = [&](const ScriptedConnections::Seen& seen) {
     std::lock_guard lock(mutex);
+    if (const auto needs = required.find(seen.target);
+        needs != required.end() && seen.head.find("\r\nauthorization: " + needs->second + "\r\n") == std::string::npos) {
+      return ScriptedConnections::Answer{{{fmt::format("HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Basic realm=\"{}\"\r\n"
+                                                       "Content-Length: 6\r\n\r\ndenied", seen.target)}}};
+    }
     const auto found = answers.find(seen.target);
     if (found != answers.end()) return found->second;
     return ScriptedConnections::Answer{{{"HTTP/1.1 500 Unknown\r\nContent-Length: 0\r\n\r\n"}}};
@@ -260,7 +286,15 @@ void run_redirect_seed(std::uint64_t seed) {
   ScriptedConnections a(script), b(script);
   ScriptedConnections* servers[] = {&a, &b};
   auto transport = WinHttpTransport::create(client::TransportSettings{});
-  auto http = ReusedConnectionTest::client_over(transport);
+  auto provider = std::make_shared<PasswordProvider>();
+  auto slot = std::make_shared<client::SimulationSlot>();
+  slot->set_transport_factory(std::make_shared<const client::TransportFactory>(
+      [transport](const client::TransportSettings&) { return transport; }));
+  client::ClientConfig config;
+  config.simulation_slot = slot;
+  config.credential_provider = provider;
+  auto http = client::HttpClient::from_config(std::move(config));
+  const std::string basic = lower(*client::basic_authorization("ann", "pw"));
   static constexpr std::uint16_t kRedirects[] = {301, 302, 303, 307, 308};
   static constexpr client::Method kMethods[] = {client::Method::Get, client::Method::Post, client::Method::Put,
                                                 client::Method::Head};
@@ -299,25 +333,41 @@ void run_redirect_seed(std::uint64_t seed) {
       request = std::move(request).with_header("Content-Type", "text/plain");
       hop.content_type = true;
     }
-    if (rng() % 2) {
+    const bool challenged = rng() % 3 == 0;
+    provider->right = rng() % 2;
+    if (challenged) {
+      std::lock_guard lock(mutex);
+      required[target(0)] = basic;
+    } else if (rng() % 2) {
       request = std::move(request).with_header("Authorization", fmt::format("Bearer secret-{}", n));
-      hop.authorization = true;
+      hop.authorization = fmt::format("bearer secret-{}", n);
     }
+    const bool refused = challenged && !provider->right;
+    const int asked_before = provider->asked;
+    // Asked once, or three times for a wrong password; the fourth
+    // challenge is the answer.
+    if (challenged) hop.authorization = refused ? lower(*client::basic_authorization("ann", "wrong")) : basic;
     // The plain reading of the redirect rules.
     std::vector<Hop> expected = {hop};
-    for (std::size_t k = 0; k < std::min<std::size_t>(redirects, 10); ++k) {
+    for (std::size_t k = 0; k < (refused ? 0 : std::min<std::size_t>(redirects, 10)); ++k) {
       const std::uint16_t status = statuses[k];
       if (((status == 301 || status == 302) && hop.method == "POST") || (status == 303 && hop.method != "HEAD")) {
         hop = {"GET", "", hop.authorization, false};
       }
-      if (server_of[k + 1] != server_of[k]) hop.authorization = false;
+      if (server_of[k + 1] != server_of[k]) hop.authorization = "";
       expected.push_back(hop);
     }
-    SCOPED_TRACE(fmt::format("turn {}: {} with {} redirects", n, expected[0].method, redirects));
+    SCOPED_TRACE(fmt::format("turn {}: {} with {} redirects{}", n, expected[0].method, redirects,
+                             challenged ? (refused ? ", a wrong password" : ", a password") : ""));
 
     auto future = http.send(std::move(request));
     auto response = client::testing::wait_for(future);
-    if (redirects > 10) {
+    if (challenged) EXPECT_EQ(provider->asked - asked_before, refused ? 3 : 1);
+    if (refused) {
+      ASSERT_TRUE(response.has_value()) << response.error().message();
+      EXPECT_EQ(response->status, 401);
+      EXPECT_EQ(client::testing::body_text(*response), expected[0].method == "HEAD" ? "" : "denied");
+    } else if (redirects > 10) {
       ASSERT_FALSE(response.has_value()) << response->status << " from " << response->url;
       EXPECT_EQ(response.error().message(), "too many redirects");
     } else {
@@ -332,19 +382,24 @@ void run_redirect_seed(std::uint64_t seed) {
       for (const auto& s : servers[server_of[k]]->seen()) {
         if (s.target == target(k)) seen.push_back(s);
       }
-      ASSERT_EQ(seen.size(), 1u);
-      EXPECT_EQ(seen[0].method, expected[k].method);
-      EXPECT_EQ(seen[0].body, expected[k].body);
-      EXPECT_EQ(seen[0].head.find("\r\nauthorization: bearer secret-") != std::string::npos, expected[k].authorization);
-      EXPECT_EQ(seen[0].head.find("\r\ncontent-type:") != std::string::npos, expected[k].content_type);
+      // The first hop of a challenged turn goes out once without a password
+      // and once with each answer.
+      ASSERT_EQ(seen.size(), k == 0 && challenged ? (refused ? 4u : 2u) : 1u);
+      const auto& last = seen.back();
+      EXPECT_EQ(last.method, expected[k].method);
+      EXPECT_EQ(last.body, expected[k].body);
+      const std::size_t at = last.head.find("\r\nauthorization: ");
+      EXPECT_EQ(at == std::string::npos ? "" : last.head.substr(at + 17, last.head.find("\r\n", at + 2) - at - 17),
+                expected[k].authorization);
+      EXPECT_EQ(last.head.find("\r\ncontent-type:") != std::string::npos, expected[k].content_type);
     }
-    for (std::size_t k = 0; k < redirects; ++k) EXPECT_TRUE(servers[server_of[k]]->wait_answered(target(k)));
+    for (std::size_t k = 0; k < expected.size() - 1; ++k) EXPECT_TRUE(servers[server_of[k]]->wait_answered(target(k)));
     std::this_thread::sleep_for(5ms);
     if (::testing::Test::HasFailure()) return;
   }
 }
 
-TEST_F(ReusedConnectionTest, RedirectChainsOverKeptConnectionsFollowTheRedirectRules) {
+TEST_F(ReusedConnectionTest, RedirectChainsAndPasswordChallengesOverKeptConnectionsFollowTheirRules) {
   if (const char* one = std::getenv("MODEL_SEED")) return run_redirect_seed(std::strtoull(one, nullptr, 10));
   const std::uint64_t seeds = std::getenv("MODEL_SEEDS") ? std::strtoull(std::getenv("MODEL_SEEDS"), nullptr, 10) : 4;
   for (std::uint64_t seed = 1; seed <= seeds && !HasFailure(); ++seed) run_redirect_seed(seed);
