@@ -37,9 +37,6 @@ struct Expected {
 struct Reply {
   std::string wire;
   bool close_after = false;  // the server closes once the reply is written
-  // Bytes past the reply's end may wait on a connection the session keeps
-  // for its next request, which then reads them as its answer.
-  bool leaves_bytes = false;
   Expected expected;
   std::string label;
 };
@@ -332,9 +329,8 @@ Reply random_reply(Rng& rng, const std::string& method) {
     wire += body;
     e.body = body;
     if (fault == 6) {  // longer than its length: the length frames it
+      // They wait on the connection, which no later request may use.
       wire += random_bytes(rng, 1 + rng() % 100);
-      reply.close_after = true;
-      reply.leaves_bytes = true;
       reply.label = "longer than its length";
       return reply;
     }
@@ -476,7 +472,6 @@ void ReplyModelTest::run_seed(std::uint64_t seed) {
       EXPECT_TRUE(received->body == upload) << "upload of " << upload.size() << " bytes arrived as "
                                             << received->body.size();
     }
-    if (reply.leaves_bytes) transport = WinHttpTransport::create(client::TransportSettings{});
     if (HasFailure()) {
       if (std::getenv("MODEL_DEBUG")) fmt::print("{:?}\n", reply.wire.substr(0, 3000));
       return;

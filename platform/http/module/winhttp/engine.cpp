@@ -2,12 +2,18 @@
 
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <cstring>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
@@ -413,6 +419,98 @@ CURLcode on_tls_context(CURL*, void* context, void* user) {
   return CURLE_OK;
 }
 
+// The sockets the engines' connections are open on, to find the one a
+// transfer is about to send on: the transfer knows only its addresses then.
+struct OpenSockets {
+  std::mutex mutex;
+  std::vector<curl_socket_t> sockets;
+};
+OpenSockets& open_sockets() {
+  static OpenSockets* sockets = new OpenSockets;  // used by connections closed as the process ends
+  return *sockets;
+}
+
+int on_socket_opened(void*, curl_socket_t socket, curlsocktype) {
+  OpenSockets& open = open_sockets();
+  std::lock_guard lock(open.mutex);
+  open.sockets.push_back(socket);
+  return CURL_SOCKOPT_OK;
+}
+
+int on_socket_closing(void*, curl_socket_t socket) {
+  {
+    OpenSockets& open = open_sockets();
+    std::lock_guard lock(open.mutex);
+    std::erase(open.sockets, socket);
+  }
+  return ::close(socket);
+}
+
+std::uint16_t port_of(const sockaddr_storage& address) {
+  if (address.ss_family == AF_INET) return ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port);
+  if (address.ss_family == AF_INET6) return ntohs(reinterpret_cast<const sockaddr_in6&>(address).sin6_port);
+  return 0;
+}
+
+// The open socket whose own port is `local_port` and whose peer's is
+// `peer_port`.
+std::optional<curl_socket_t> socket_between(int local_port, int peer_port) {
+  OpenSockets& open = open_sockets();
+  std::lock_guard lock(open.mutex);
+  for (curl_socket_t socket : open.sockets) {
+    sockaddr_storage local{}, peer{};
+    socklen_t local_size = sizeof local, peer_size = sizeof peer;
+    if (::getsockname(socket, reinterpret_cast<sockaddr*>(&local), &local_size) == 0 &&
+        ::getpeername(socket, reinterpret_cast<sockaddr*>(&peer), &peer_size) == 0 &&
+        port_of(local) == local_port && port_of(peer) == peer_port) {
+      return socket;
+    }
+  }
+  return std::nullopt;
+}
+
+// Whether a kept connection the transfer `easy` is about to send on already
+// holds bytes from the server: on HTTP/1.1 nothing may come between two
+// answers, so those bytes (the excess of a reply longer than its framing, or
+// the start of the connection's end) must not be read as this request's
+// answer. A new connection and a multiplexed one are never held back.
+bool holds_unasked_bytes(CURL* easy, int local_port, int peer_port) {
+  long connects = 1;
+  if (curl_easy_getinfo(easy, CURLINFO_NUM_CONNECTS, &connects) != CURLE_OK || connects > 0) return false;
+  const std::optional<curl_socket_t> socket = socket_between(local_port, peer_port);
+  if (!socket) return false;
+  curl_tlssessioninfo* tls = nullptr;
+  if (curl_easy_getinfo(easy, CURLINFO_TLS_SSL_PTR, &tls) == CURLE_OK && tls && tls->internals) {
+    SSL* ssl = static_cast<SSL*>(tls->internals);
+    const unsigned char* protocol = nullptr;
+    unsigned int length = 0;
+    SSL_get0_alpn_selected(ssl, &protocol, &length);
+    if (length == 2 && std::memcmp(protocol, "h2", 2) == 0) return false;
+    if (SSL_pending(ssl) > 0) return true;
+  }
+  pollfd ready{*socket, POLLIN, 0};
+  return ::poll(&ready, 1, 0) > 0;
+}
+
+// Called as a transfer is about to send its request: one on a kept
+// connection that holds bytes nobody asked for is held back, to go again on
+// a new connection.
+int on_prerequest(void* user, char*, char*, int peer_port, int local_port) {
+  Request& request = request_of(user);
+  std::lock_guard lock(request.mutex);
+  if (!request.easy || request.fresh_connection || !holds_unasked_bytes(request.easy, local_port, peer_port)) {
+    return CURL_PREREQFUNC_OK;
+  }
+  request.fresh_connection = true;
+  request.held_back = true;
+  return CURL_PREREQFUNC_ABORT;
+}
+
+bool retries_on_fresh_connection(Request& request) {
+  std::lock_guard lock(request.mutex);
+  return std::exchange(request.held_back, false) && !request.closed;
+}
+
 // Appends `line` to `list`; false, with `list` as it was, when the engine
 // cannot take it.
 bool append_line(curl_slist*& list, const std::string& line) {
@@ -695,6 +793,10 @@ DWORD Engine::begin(const std::shared_ptr<Handle>& handle, const Session& sessio
   }
   set(CURLOPT_SSL_CTX_FUNCTION, on_tls_context);
   set(CURLOPT_SSL_CTX_DATA, handle.get());
+  set(CURLOPT_SOCKOPTFUNCTION, on_socket_opened);
+  set(CURLOPT_CLOSESOCKETFUNCTION, on_socket_closing);
+  set(CURLOPT_PREREQFUNCTION, on_prerequest);
+  set(CURLOPT_PREREQDATA, handle.get());
   if (!request.client_cert_pem.empty()) {
     curl_blob cert{request.client_cert_pem.data(), request.client_cert_pem.size(), CURL_BLOB_COPY};
     curl_blob key{request.client_key_pem.data(), request.client_key_pem.size(), CURL_BLOB_COPY};
@@ -856,6 +958,15 @@ void Engine::finish(CURL* easy, CURLcode result) {
   if (it == active_.end()) return;
   std::shared_ptr<Handle> handle = it->second;
   Request& request = *handle->request;
+  // Held back before it sent anything, the transfer starts again on a new
+  // connection.
+  if (result == CURLE_ABORTED_BY_CALLBACK && retries_on_fresh_connection(request)) {
+    curl_multi_remove_handle(multi_, easy);
+    if (curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L) == CURLE_OK && curl_multi_add_handle(multi_, easy) == CURLM_OK) {
+      return;
+    }
+    result = CURLE_OUT_OF_MEMORY;
+  }
   // A redirect's transfer ends with its body; the request goes on to the
   // target. The body is skipped, so one cut short of its length ends it too.
   DWORD redirect_error = 0;

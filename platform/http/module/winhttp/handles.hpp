@@ -163,6 +163,8 @@ struct Request {
   curl_slist* curl_headers = nullptr;
   curl_slist* curl_resolve = nullptr;  // a test's address for the host
   bool certificate_asked_without_one = false;
+  bool held_back = false;         // from a kept connection that held bytes nobody asked for
+  bool fresh_connection = false;  // and so sent on new connections only
   std::int64_t last_activity_ms = 0;
   char error_text[CURL_ERROR_SIZE] = {};
 
