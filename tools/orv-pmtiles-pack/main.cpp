@@ -56,6 +56,16 @@ std::expected<bool, std::string> names_a(const fs::directory_entry& entry, fs::f
   return status.type() == type;
 }
 
+// A folder's entries, or why it cannot be listed. Each folder is checked as
+// it is opened: a later folder that lists cleanly must not hide the fault,
+// or that folder's tiles would be missing from an archive reported whole.
+std::expected<fs::directory_iterator, std::string> listing(const fs::path& folder) {
+  std::error_code error;
+  fs::directory_iterator entries(folder, error);
+  if (error) return std::unexpected("cannot list " + folder.string() + ": " + error.message());
+  return entries;
+}
+
 double tile_lon(std::uint32_t x, std::uint8_t z) { return x / std::ldexp(1.0, z) * 360 - 180; }
 double tile_lat(std::uint32_t y, std::uint8_t z) {
   const double n = std::numbers::pi * (1 - 2 * y / std::ldexp(1.0, z));
@@ -86,20 +96,26 @@ int run_program(int argc, char** argv) {
   // Only Z/X/Y.mvt names count; anything else in the folder is left alone.
   double min_lon = 180, max_lon = -180, min_lat = 90, max_lat = -90;
   std::uint8_t min_zoom = kMaxZoom, max_zoom = 0;
-  for (const auto& zoom_dir : fs::directory_iterator(dir, error)) {
+  const auto zooms = listing(dir);
+  if (!zooms) return fail(zooms.error());
+  for (const auto& zoom_dir : *zooms) {
     const auto z = number_named<std::uint8_t>(zoom_dir.path());
     if (!z) continue;
     const auto zoom_folder = names_a(zoom_dir, fs::file_type::directory);
     if (!zoom_folder) return fail(zoom_folder.error());
     if (!*zoom_folder) continue;
     if (*z > kMaxZoom) return fail(fmt::format("zoom {} is above {}", *z, kMaxZoom));
-    for (const auto& column : fs::directory_iterator(zoom_dir.path(), error)) {
+    const auto columns = listing(zoom_dir.path());
+    if (!columns) return fail(columns.error());
+    for (const auto& column : *columns) {
       const auto x = number_named<std::uint32_t>(column.path());
       if (!x) continue;
       const auto column_folder = names_a(column, fs::file_type::directory);
       if (!column_folder) return fail(column_folder.error());
       if (!*column_folder) continue;
-      for (const auto& file : fs::directory_iterator(column.path(), error)) {
+      const auto files = listing(column.path());
+      if (!files) return fail(files.error());
+      for (const auto& file : *files) {
         if (file.path().extension() != ".mvt") continue;
         const auto regular = names_a(file, fs::file_type::regular);
         if (!regular) return fail(regular.error());
@@ -120,7 +136,6 @@ int run_program(int argc, char** argv) {
       }
     }
   }
-  if (error) return fail("cannot list " + dir.string() + ": " + error.message());
   if (input.tiles.empty()) return fail("no Z/X/Y.mvt tiles in " + dir.string());
   input.min_zoom = min_zoom, input.max_zoom = max_zoom;
   input.min_lon = min_lon, input.max_lon = max_lon, input.min_lat = min_lat, input.max_lat = max_lat;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -196,6 +197,38 @@ TEST(WorldMapToolsTest, BadInputGetsAnErrorAndNoArchive) {
   const ToolRun reused = run_tool(std::string(ORV_TILES_BUILD) + " " + (scratch / "bad.json").string() + " " +
                              (scratch / "tiles").string());
   EXPECT_EQ(reused.out, "orv-tiles-build: " + (scratch / "tiles").string() + " is not empty; give a new or empty folder\n");
+}
+
+// A zoom or column folder that cannot be listed fails the run wherever it
+// comes in the listing, instead of its tiles going missing from an archive
+// reported whole. Root lists any folder, so it drops its rights in a user
+// namespace of its own.
+TEST(WorldMapToolsTest, AFolderThatCannotBeListedIsAnErrorAndLeavesNoArchive) {
+  std::string as_user;
+  if (::geteuid() == 0) {
+    if (run_tool("unshare -U true").status != 0) GTEST_SKIP() << "root lists any folder and cannot leave its rights";
+    as_user = "unshare -U ";
+  }
+  const orv::testing::TempFolder temp("orv-world-tools");
+  const fs::path& scratch = temp.path();
+  const fs::path tiles = scratch / "tiles";
+  for (const char* tile : {"0/0/0.mvt", "1/0/0.mvt", "1/1/1.mvt", "2/1/1.mvt", "2/2/3.mvt", "3/5/5.mvt", "4/9/9.mvt"}) {
+    fs::create_directories((tiles / tile).parent_path());
+    std::ofstream(tiles / tile).put('x');
+  }
+  struct Case {
+    const char* folder;
+  } cases[] = {{"0"}, {"1"}, {"2"}, {"3"}, {"1/1"}, {"2/2"}};
+  for (const auto& c : cases) {
+    fs::remove(scratch / "out.pmtiles");
+    fs::permissions(tiles / c.folder, fs::perms::none);
+    const ToolRun pack = run_tool(as_user + ORV_PMTILES_PACK + " " + tiles.string() + " " + (scratch / "out.pmtiles").string());
+    fs::permissions(tiles / c.folder, fs::perms::owner_all);
+    EXPECT_EQ(pack.status, 1 << 8) << c.folder << ": " << pack.out;
+    EXPECT_EQ(pack.out, "orv-pmtiles-pack: cannot list " + (tiles / c.folder).string() + ": Permission denied\n")
+        << c.folder;
+    EXPECT_FALSE(fs::exists(scratch / "out.pmtiles")) << c.folder;
+  }
 }
 
 // The archive is written under a name of its own and renamed into place:
