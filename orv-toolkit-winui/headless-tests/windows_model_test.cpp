@@ -1,7 +1,8 @@
 // Second windows and popovers over the real shim, kept in step with a plain
 // model while the application opens, raises and closes windows, shows
-// popovers at their buttons and inside other popovers, dismisses them,
-// removes their content or replaces their anchors, and the user clicks
+// popovers at their buttons and inside other popovers, dismisses them at
+// once when the user does or later, removes their content or replaces
+// their anchors (a window's button or a popover's), and the user clicks
 // across the windows, moves between them, closes them (a window without a
 // close button refuses) and dismisses popovers by a press outside or
 // Escape; handlers close their own window, and the application may close
@@ -11,10 +12,11 @@
 // screen shows their native windows and no other, the key window is the
 // one last activated, raised or opened, each window's scope went once when it
 // closed, each click reached the handler of its control only while its
-// window was open, each popover shows while the model says, a user's
-// dismissal reported exactly once (for the outermost popover it ended) and
-// no other end of a popover reported at all, and every window's focus is
-// on a control it shows.
+// window was open, each popover shows while the model says, each popover a
+// user's press or Escape ended reported it exactly once, in the order they
+// opened, unless the dismissal of one before it took it away first, no
+// other end of a popover reported at all, and every window's focus is on a
+// control it shows.
 
 #include <gtest/gtest.h>
 
@@ -90,9 +92,11 @@ struct Pop {
   NodeId root, anchor, content, button;
   std::optional<std::size_t> parent, child;  // anchored in a popover, at its button
   bool closes_window = false;  // its dismissal handler closes the window too
+  bool defers = false;         // its dismissal handler leaves the dismissal for later
   int clicks = 0, expected_clicks = 0;
   int dismissed = 0, expected_dismissed = 0;
-  bool shown = true;
+  bool shown = true;  // on screen
+  bool held = true;   // the tree keeps it at its anchor until dismissed
 };
 
 class WindowsModel {
@@ -132,10 +136,10 @@ class WindowsModel {
       if (wins_[w]->open) out.push_back(w);
     return out;
   }
-  std::vector<std::size_t> shown_popovers() const {
+  std::vector<std::size_t> shown_popovers(bool or_held = false) const {
     std::vector<std::size_t> out;
     for (std::size_t p = 0; p < pops_.size(); ++p)
-      if (pops_[p]->shown) out.push_back(p);
+      if (pops_[p]->shown || (or_held && pops_[p]->held)) out.push_back(p);
     return out;
   }
 
@@ -183,16 +187,30 @@ class WindowsModel {
     }
   }
 
-  // The popover ends, and those anchored in it with it, silently.
-  void end(std::optional<std::size_t> p, bool reported) {
+  // The popover goes, and those anchored in it with it, silently.
+  void end(std::optional<std::size_t> p) {
     if (!p) return;
     Pop& pop = *pops_[*p];
-    if (!pop.shown) return;
-    pop.shown = false;
-    if (reported) ++pop.expected_dismissed;
+    if (!pop.held) return;
+    pop.shown = pop.held = false;
     if (pop.parent) pops_[*pop.parent]->child.reset();
     else wins_[pop.window]->popover.reset();
-    end(pop.child, false);
+    end(pop.child);
+  }
+
+  // The user ended the popover on screen: it reports, and its handler
+  // dismisses it (those in it go with it) or leaves it held. Answers
+  // whether the handler closed the window.
+  bool user_ends(std::size_t p) {
+    Pop& pop = *pops_[p];
+    if (!pop.shown) return false;
+    pop.shown = false;
+    ++pop.expected_dismissed;
+    if (pop.defers) return false;
+    end(p);
+    if (!pop.closes_window) return false;
+    closed(pop.window);
+    return true;
   }
 
   // The window is gone: its popovers with it, silently. The earliest
@@ -202,7 +220,7 @@ class WindowsModel {
     if (!win.open) return;
     win.open = false;
     win.key = false;
-    end(win.popover, false);
+    end(win.popover);
     if (lead_ != w) return;
     for (std::size_t o = 0; o < wins_.size(); ++o)
       if (wins_[o]->open) {
@@ -211,17 +229,16 @@ class WindowsModel {
       }
   }
 
-  // A press in window `w`, in popover `in` or outside every popover: the
-  // outermost popover it is outside of reports its dismissal and ends with
-  // those in it. Answers whether the dismissal's handler closed the window.
+  // A press in window `w`, in popover `in` or outside every popover: each
+  // popover on screen there that holds neither the press nor the popover
+  // it is in ends, in the order they opened, while a handler of one before
+  // it has not taken it away. Answers whether a handler closed the window.
   bool user_press(std::size_t w, std::optional<std::size_t> in) {
-    std::optional<std::size_t> outermost = wins_[w]->popover;
-    if (in) outermost = pops_[*in]->child;
-    if (!outermost) return false;
-    const bool closes = pops_[*outermost]->closes_window;
-    end(outermost, true);
-    if (closes) closed(w);
-    return closes;
+    std::vector<bool> keeps(pops_.size());
+    for (std::optional<std::size_t> at = in; at; at = pops_[*at]->parent) keeps[*at] = true;
+    for (std::size_t p = 0; p < pops_.size(); ++p)
+      if (pops_[p]->window == w && !keeps[p] && user_ends(p)) return true;
+    return false;
   }
 
   // Shows a popover at window `w`'s button, or in popover `in` at its
@@ -235,37 +252,48 @@ class WindowsModel {
     pop->anchor = in ? pops_[*in]->button : win.button;
     pop->parent = in;
     pop->closes_window = w > 0 && chance(15);
+    pop->defers = !pop->closes_window && chance(30);
     Pop* at = pop.get();
     orv_reactive::with_scope(win.scope, [&] {
       pop->content = shell::tree_create_native_node_with_layout(
           "orv.container", orv_core::tree::AnyValue::of(orv_core::tree::ContainerProps{}),
           orv_core::layout::padding_layout({8, 8, 8, 8}), {}, true);
-      pop->button = AnyPiece(ButtonPiece(TextSource(fmt::format("p{}", p))).on_click([at] { ++at->clicks; }))
-                        .build({pop->content});
-      // As an application does: the user's dismissal ends the popover.
+      // As an application does: the user's dismissal ends the popover, at
+      // once or, deferring, when the application comes to it.
       orv_pieces::bind_node_handler(pop->content, [at](const orv_core::tree::NativeEvent& event) {
         if (event.kind != orv_core::tree::event_kind::popover_dismissed) return;
         ++at->dismissed;
+        if (at->defers) return;
         shell::backend_call([&](NodeOps& t) { t.dismiss_popover(at->anchor, at->content); });
         if (at->closes_window) windows::close_window_now(at->root);
       });
     });
-    shell::tree_layout_now();
-    const bool ok = shell::backend_call([&](NodeOps& t) { return t.show_popover(pop->anchor, pop->content); });
-    note(fmt::format("popover {} at {}{}{}", p, w, in ? fmt::format(" in p{}", *in) : "",
-                     pop->closes_window ? " closing" : ""));
+    pops_.push_back(std::move(pop));
+    add_popover_button(p);
+    const bool ok = shell::backend_call([&](NodeOps& t) { return t.show_popover(at->anchor, at->content); });
+    note(fmt::format("popover {} at {}{}{}{}", p, w, in ? fmt::format(" in p{}", *in) : "",
+                     at->closes_window ? " closing" : "", at->defers ? " deferring" : ""));
     std::optional<std::size_t>& slot = in ? pops_[*in]->child : win.popover;
     if (slot) {
       // One popover per anchor: refused, and the caller lets the content go.
       EXPECT_FALSE(ok) << "a second popover at one anchor";
-      shell::backend_call([&](NodeOps& t) { t.dismiss_popover(pop->anchor, pop->content); });
-      pop->shown = false;
+      shell::backend_call([&](NodeOps& t) { t.dismiss_popover(at->anchor, at->content); });
+      at->shown = at->held = false;
     } else {
       EXPECT_TRUE(ok) << "popover " << p;
-      pop->shown = ok;
+      at->shown = at->held = ok;
       if (ok) slot = p;
     }
-    pops_.push_back(std::move(pop));
+  }
+
+  // The button in popover `p`'s content, the anchor of those shown in it.
+  void add_popover_button(std::size_t p) {
+    Pop* at = pops_[p].get();
+    at->button = orv_reactive::with_scope(wins_[at->window]->scope, [&] {
+      return AnyPiece(ButtonPiece(TextSource(fmt::format("p{}", p))).on_click([at] { ++at->clicks; }))
+          .build({at->content});
+    });
+    shell::tree_layout_now();
   }
 
   // A tap at the centre of `e` in its window.
@@ -326,7 +354,7 @@ class WindowsModel {
       }
       case 4: {
         const std::vector<std::size_t> popovers = shown_popovers();
-        if (!popovers.empty() && chance(40)) {
+        if (!popovers.empty() && chance(60)) {
           const std::size_t in = popovers[pick(popovers.size())];
           show_popover(pops_[in]->window, in);
         } else {
@@ -374,34 +402,41 @@ class WindowsModel {
         orv_ui::test_control::inject_key(*win.native, orv_ui::kKeyEscape, true);
         orv_ui::test_control::inject_key(*win.native, orv_ui::kKeyEscape, false);
         if (app_closes_first(w) || !in) break;
-        const bool closes = pops_[*in]->closes_window;
-        end(in, true);
-        if (closes) closed(w);
+        user_ends(*in);
         break;
       }
-      case 9: {  // the application dismisses a popover
-        const std::vector<std::size_t> popovers = shown_popovers();
+      case 9: {  // the application dismisses a popover, the user's dismissal left for it or not
+        const std::vector<std::size_t> popovers = shown_popovers(true);
         if (popovers.empty()) break;
         const std::size_t p = popovers[pick(popovers.size())];
         note(fmt::format("dismiss p{}", p));
         shell::backend_call([&](NodeOps& t) { t.dismiss_popover(pops_[p]->anchor, pops_[p]->content); });
-        end(p, false);
+        end(p);
         break;
       }
-      case 10: {  // the application replaces a window's button, a popover's anchor
+      case 10: {  // the application replaces an anchor: a window's button or a popover's
+        const std::vector<std::size_t> popovers = shown_popovers(true);
+        if (!popovers.empty() && chance(40)) {
+          const std::size_t p = popovers[pick(popovers.size())];
+          note(fmt::format("replace p{}'s button", p));
+          shell::tree_remove(pops_[p]->button);
+          end(pops_[p]->child);
+          add_popover_button(p);
+          break;
+        }
         note(fmt::format("replace w{}", win.serial));
         shell::tree_remove(win.button);
-        end(win.popover, false);
+        end(win.popover);
         add_button(w);
         break;
       }
       case 11: {  // the application removes a popover's content itself
-        const std::vector<std::size_t> popovers = shown_popovers();
+        const std::vector<std::size_t> popovers = shown_popovers(true);
         if (popovers.empty()) break;
         const std::size_t p = popovers[pick(popovers.size())];
         note(fmt::format("remove p{}", p));
         shell::tree_remove(pops_[p]->content);
-        end(p, false);
+        end(p);
         break;
       }
       case 13:  // the user closes the main window, now and then
@@ -467,6 +502,7 @@ class WindowsModel {
       if (!win.open) continue;
       if (const orv_ui::Element* focused = win.native->focused()) {
         EXPECT_EQ(top_of(focused), top_of(win.native->content())) << "window " << w << "'s focus is on a control gone";
+        EXPECT_TRUE(shown(focused)) << "window " << w << "'s focus is on a control not on screen";
       }
     }
     for (std::size_t p = 0; p < pops_.size(); ++p) {

@@ -7,6 +7,7 @@
 #include "animations.hpp"
 #include "conic_sweep.hpp"
 #include "control_names.hpp"
+#include "disclosures.hpp"
 #include "elements.hpp"
 #include "island.hpp"
 #include "orv/ui/brush.hpp"
@@ -318,12 +319,14 @@ void cover_escape(ElementHandle* element, uint64_t ctx, OrvXamlCallback callback
   Element* e = element_of(element);
   if (!e || !callback) return;
   // Focus inside the cover: its Escape goes first, before the window sees it.
-  // A list or calendar open inside takes the first Escape.
-  e->add_handler(orv_ui::Event::key_down, [ctx, callback](Element&, orv_ui::EventArgs& a) {
+  // A list or calendar open inside takes the first Escape, and so does a
+  // popover open over the cover.
+  e->add_handler(orv_ui::Event::key_down, [ctx, callback](Element& self, orv_ui::EventArgs& a) {
     if (a.handled || !is_plain_escape(a.key())) return;
     if (a.original_source && orv_ui::shows_own_flyout(*a.original_source)) return;
-    callback(ctx);
     a.handled = true;
+    if (const orv_ui::Window* window = self.window(); window && escape_last_popover(*window)) return;
+    callback(ctx);
   });
   // Focus elsewhere, or nowhere: the accelerator is the whole window's.
   std::erase_if(cover_escapes, [](const CoverEscape& c) { return !c.cover.lock(); });
@@ -336,7 +339,8 @@ bool run_cover_escape(const orv_ui::Window& window, const orv_ui::KeyInput& key)
   for (auto c = cover_escapes.rbegin(); c != cover_escapes.rend(); ++c) {
     Ref<Element> cover = c->cover.lock();
     if (!cover || cover->window() != &window || !cover->is_shown_in_tree()) continue;
-    c->callback(c->ctx);  // may register covers: nothing of the list is read past it
+    // A popover open over the cover goes first.
+    if (!escape_last_popover(window)) c->callback(c->ctx);  // may register covers: nothing of the list is read past it
     return true;
   }
   return false;

@@ -4,6 +4,7 @@
 #include <map>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "orv/base/saturating_cast.hpp"
 #include "control_names.hpp"
@@ -171,6 +172,19 @@ void close_popover(ElementHandle* content_handle) {
   Popover closing = *p;
   popovers.erase(content);
   hide(closing);
+}
+
+bool escape_last_popover(const orv_ui::Window& window) {
+  const std::vector<Element*> open = window.open_popups();
+  for (auto at = open.rbegin(); at != open.rend(); ++at) {
+    Element* content = (*at)->child();
+    const Popover* p = content ? popovers.find(content) : nullptr;
+    if (!p || p->popup.get() != *at) continue;
+    const Ref<Element> popup = p->popup;  // its Closed handlers may let it go
+    popup->set(Prop::is_open, false);
+    return true;
+  }
+  return false;
 }
 
 ElementHandle* inspector_new(uint64_t ctx, double pane_width, int32_t open, int32_t pane_left,

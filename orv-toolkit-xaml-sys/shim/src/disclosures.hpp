@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "orv/ui/element.hpp"
+#include "orv/ui/window.hpp"
 #include "orv_xaml.h"
 
 namespace orv_toolkit_xaml_sys::shim {
@@ -22,6 +23,9 @@ int32_t popover(ElementHandle* anchor, ElementHandle* content, double width, dou
                 OrvXamlCallback on_dismiss);
 // Closes without calling the dismiss callback.
 void close_popover(ElementHandle* content);
+// Closes the popover opened last of those open in `window`, as the user's
+// Escape does (it reports); false when none is open.
+bool escape_last_popover(const orv_ui::Window& window);
 // Opens `content` in a light-dismiss popup below `anchor`, on the root of
 // the anchor's tree, kept in the window; null when the anchor is in no
 // window's tree.

@@ -389,6 +389,47 @@ TEST_F(Disclosures, EscapeClosesAnOpenListInsideAPopoverOrCoverBeforeIt) {
   }
 }
 
+// A popover opened over a cover takes the first Escape, wherever the focus
+// is outside it (on its anchor in the cover, on a control beside the
+// cover): it reports its dismissal, and only the next Escape dismisses the
+// cover.
+TEST_F(Disclosures, APopoverOverACoverTakesEscapeBeforeIt) {
+  struct Case {
+    const char* what;
+    bool beside;  // the focus on a button beside the cover, else on the anchor in it
+  };
+  const Case cases[] = {{"the focus on the anchor", false}, {"the focus beside the cover", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    dismissals.clear();
+    ElementHandle* cover = keep(orv_xaml_container_new());
+    orv_xaml_set_geometry(cover, 0, 0, 400, 300);
+    orv_xaml_add_child(root, cover);
+    orv_xaml_cover_escape(cover, 7, [](uint64_t ctx) { dismissals.push_back(ctx); });
+    ElementHandle* anchor = add_button(cover, "Open");
+    ElementHandle* beside = place_in_root(orv_xaml_button_new("Beside", 1, [](uint64_t) {}), 500, 10, 80, 32);
+    ElementHandle* content = keep(orv_xaml_container_new());
+    add_button(content, "Inner");
+    settle();
+    if (c.beside) orv_xaml_control_focus(beside, 1);
+    else click(20, 20);  // the click that opens it
+    ASSERT_EQ(window().focused(), element_of(c.beside ? beside : anchor));
+    ASSERT_EQ(orv_xaml_popover(anchor, content, 200, 100, 5, [](uint64_t ctx) { dismissals.push_back(ctx); }), 1);
+    orv_ui::Ref<Element> popup(element_of(content)->parent());
+    settle();
+    tc::inject_key(window(), orv_ui::kKeyEscape, true);
+    settle();
+    EXPECT_EQ(dismissals, (std::vector<uint64_t>{5}));
+    EXPECT_FALSE(popup->get_bool(Prop::is_open));
+    tc::inject_key(window(), orv_ui::kKeyEscape, true);
+    settle();
+    EXPECT_EQ(dismissals, (std::vector<uint64_t>{5, 7}));
+    orv_xaml_close_popover(content);
+    orv_xaml_remove_child(root, cover);
+    orv_xaml_remove_child(root, beside);
+  }
+}
+
 // A press outside closes every open popover once. A dismissal handler
 // that closes another popover and opens a new one in its place must neither
 // touch the one it closed nor see the new one closed by the same press.
