@@ -113,8 +113,9 @@ class CookieJar {
   // only deletes. False, and nothing changed, for a cookie too large to keep.
   bool store_locked(Cookie cookie, WallTime now);
   Sites::iterator insert_locked(Cookie cookie);
-  // Whether a cookie from an unencrypted response would shadow a secure one.
-  bool shadows_secure_locked(const Cookie& cookie) const;
+  // Whether a cookie from an unencrypted response would shadow a secure one
+  // still alive at `now`.
+  bool shadows_secure_locked(const Cookie& cookie, WallTime now) const;
   std::string_view site_of_locked(std::string_view domain);
   void erase_locked(std::map<Position, Stored>::iterator stored);
   void evict_beyond_bounds_locked(Sites::iterator site, WallTime now);
