@@ -325,10 +325,13 @@ TEST_F(CookieJarFile, SkipsMalformedLinesAndRefusesAnUnreadableFile) {
                       << "cr\t1\r2\th.example\t/\t3155760000\t\n"
                       << "crpath\t1\th.example\t/\r\t3155760000\t\n"
                       << std::string_view("nul\t1\0""2\th.example\t/\t3155760000\t\n", 32)
-                      << "\n";
+                      << "\n"
+                      // The clock's last whole second, which a date can give, and one past it.
+                      << "last\t1\th.example\t/\t9223372036\t\n"
+                      << "past\t1\th.example\t/\t9223372037\t\n";
   auto jar = CookieJar::open(path);
   ASSERT_TRUE(jar);
-  EXPECT_EQ((*jar)->cookie_header(url("http://sub.h.example/")), "ok=1");
+  EXPECT_EQ((*jar)->cookie_header(url("http://sub.h.example/")), "ok=1; last=1");
 
   auto unreadable = CookieJar::open(folder_);  // a folder cannot be read as a file
   ASSERT_FALSE(unreadable);
