@@ -83,10 +83,12 @@ std::string format_cookie_file(const std::vector<Cookie>& cookies, WallTime now)
 }
 
 void for_each_file_cookie(std::string_view text, WallTime now, const std::function<void(Cookie)>& take) {
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
+  // Every line the jar writes ends in a line feed. Text after the last one
+  // is a line cut short, whose flags may have lost "s" or "o": read, it
+  // would send a secure cookie in the clear or a host's cookie to its
+  // neighbours.
+  for (std::size_t end = text.find('\n'); end != std::string_view::npos; end = text.find('\n')) {
     if (auto cookie = parse_line(text.substr(0, end), now)) take(std::move(*cookie));
-    if (end == std::string_view::npos) break;
     text.remove_prefix(end + 1);
   }
 }

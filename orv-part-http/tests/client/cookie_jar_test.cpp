@@ -328,7 +328,9 @@ TEST_F(CookieJarFile, SkipsMalformedLinesAndRefusesAnUnreadableFile) {
                       << "\n"
                       // The clock's last whole second, which a date can give, and one past it.
                       << "last\t1\th.example\t/\t9223372036\t\n"
-                      << "past\t1\th.example\t/\t9223372037\t\n";
+                      << "past\t1\th.example\t/\t9223372037\t\n"
+                      // Cut short in its flags, "o" lost: read, it would reach every subdomain.
+                      << "cut\t1\th.example\t/\t3155760000\t";
   auto jar = CookieJar::open(path);
   ASSERT_TRUE(jar);
   EXPECT_EQ((*jar)->cookie_header(url("http://sub.h.example/")), "ok=1; last=1");

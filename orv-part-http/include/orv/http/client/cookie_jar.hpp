@@ -64,7 +64,8 @@ class CookieJar {
   explicit CookieJar(std::filesystem::path file) : file_(std::move(file)) {}
 
   // A jar saving to `file`, holding the unexpired cookies already in it. A
-  // missing file gives an empty jar and malformed lines are skipped, a later
+  // missing file gives an empty jar and malformed lines are skipped (a last
+  // line without its line feed was cut short and is one of them), a later
   // line replacing an earlier one of the same name, domain and path; the
   // jar's bounds apply as the lines are read, later lines counting as newer.
   // A file that exists but cannot be read, is not a regular file (a FIFO
