@@ -41,8 +41,9 @@ std::optional<Cookie> parse_line(std::string_view line, WallTime now) {
     return std::nullopt;
   }
   const std::optional<std::int64_t> seconds = orv::number::parse_int<std::int64_t>(fields[4]);
+  // The clock's last whole second is an expiry a date can give, so it is read back too.
   const auto limit = std::chrono::duration_cast<std::chrono::seconds>(WallTime::duration::max());
-  if (!seconds || *seconds < 0 || *seconds >= limit.count()) return std::nullopt;
+  if (!seconds || *seconds < 0 || *seconds > limit.count()) return std::nullopt;
   cookie.expires = WallTime{} + std::chrono::seconds(*seconds);
 
   cookie.host_only = false;
@@ -82,10 +83,12 @@ std::string format_cookie_file(const std::vector<Cookie>& cookies, WallTime now)
 }
 
 void for_each_file_cookie(std::string_view text, WallTime now, const std::function<void(Cookie)>& take) {
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
+  // Every line the jar writes ends in a line feed. Text after the last one
+  // is a line cut short, whose flags may have lost "s" or "o": read, it
+  // would send a secure cookie in the clear or a host's cookie to its
+  // neighbours.
+  for (std::size_t end = text.find('\n'); end != std::string_view::npos; end = text.find('\n')) {
     if (auto cookie = parse_line(text.substr(0, end), now)) take(std::move(*cookie));
-    if (end == std::string_view::npos) break;
     text.remove_prefix(end + 1);
   }
 }

@@ -19,7 +19,8 @@ std::string cookie_file_line(const Cookie& cookie, WallTime now);  // empty when
 std::string format_cookie_file(const std::vector<Cookie>& cookies, WallTime now);
 
 // Gives `take` the unexpired cookies of a file's text one by one, in file
-// order; lines that are not six well-formed fields are skipped.
+// order; lines that are not six well-formed fields are skipped, and so is
+// text after the last line feed.
 void for_each_file_cookie(std::string_view text, WallTime now, const std::function<void(Cookie)>& take);
 std::vector<Cookie> parse_cookie_file(std::string_view text, WallTime now);
 

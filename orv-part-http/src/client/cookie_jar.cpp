@@ -78,7 +78,7 @@ bool CookieJar::store_response_cookies(const orv_url::Url& url, const HeaderList
   for (const Header& header : headers) {
     if (!header_name_equals(header.name, "set-cookie")) continue;
     auto cookie = parse_set_cookie(url, header.value, now);
-    if (!cookie || (!secure && shadows_secure_locked(*cookie))) continue;
+    if (!cookie || (!secure && shadows_secure_locked(*cookie, now))) continue;
     if (store_locked(std::move(*cookie), now)) changed = true;
   }
   remove_expired_locked(now);
@@ -89,12 +89,13 @@ bool CookieJar::store_response_cookies(const orv_url::Url& url, const HeaderList
 // front of a cookie that only encrypted requests carry: whoever can tamper
 // with plain traffic could otherwise choose the session a secure site sees.
 // Such a secure cookie has the same name, a domain that matches the new one's
-// either way, and a path the new one's lies on or below.
-bool CookieJar::shadows_secure_locked(const Cookie& cookie) const {
+// either way, and a path the new one's lies on or below. One that has expired
+// goes with no request, so it has nothing left to protect.
+bool CookieJar::shadows_secure_locked(const Cookie& cookie, WallTime now) const {
   for (auto same_name = by_identity_.lower_bound(Identity(cookie.name, {}, {}));
        same_name != by_identity_.end() && std::get<0>(same_name->first) == cookie.name; ++same_name) {
     const Cookie& stored = cookies_.find(same_name->second)->second.cookie;
-    if (stored.secure &&
+    if (stored.secure && !stored.expired_at(now) &&
         (domain_matches(stored.domain, cookie.domain) || domain_matches(cookie.domain, stored.domain)) &&
         path_matches(cookie.path, stored.path))
       return true;

@@ -225,6 +225,7 @@ TEST(CookieJar, AnUnencryptedResponseLeavesSecureCookiesAlone) {
     const char* from;
     const char* set_cookie;
     const char* secure_header;  // what https://shop.example/account/x then carries
+    std::chrono::seconds later{0};  // when `from` answers
   };
   const Case cases[] = {
       {"replacing it", "http://shop.example/account", "sid=forged; Path=/account", "sid=secret"},
@@ -236,14 +237,17 @@ TEST(CookieJar, AnUnencryptedResponseLeavesSecureCookiesAlone) {
       {"a path beside it is stored", "http://shop.example/", "sid=plain; Path=/help", "sid=secret"},
       {"an encrypted response replaces it", "https://shop.example/account", "sid=new; Path=/account",
        "sid=new"},
+      {"once it has expired, unswept, a plain cookie takes its place", "http://shop.example/account",
+       "sid=plain; Path=/account", "sid=plain", 61s},
   };
   for (const Case& c : cases) {
     CookieJar jar;
-    ASSERT_TRUE(jar.store_response_cookies(url("https://shop.example/account"),
-                                           set_cookies({"sid=secret; Secure; Domain=shop.example; Path=/account"}),
-                                           kNow));
-    jar.store_response_cookies(url(c.from), set_cookies({c.set_cookie}), kNow);
-    EXPECT_EQ(jar.cookie_header(url("https://shop.example/account/x"), kNow), c.secure_header) << c.name;
+    ASSERT_TRUE(jar.store_response_cookies(
+        url("https://shop.example/account"),
+        set_cookies({"sid=secret; Secure; Domain=shop.example; Path=/account; Max-Age=60"}), kNow));
+    jar.store_response_cookies(url(c.from), set_cookies({c.set_cookie}), kNow + c.later);
+    EXPECT_EQ(jar.cookie_header(url("https://shop.example/account/x"), kNow + c.later), c.secure_header)
+        << c.name;
   }
 }
 
@@ -321,10 +325,15 @@ TEST_F(CookieJarFile, SkipsMalformedLinesAndRefusesAnUnreadableFile) {
                       << "cr\t1\r2\th.example\t/\t3155760000\t\n"
                       << "crpath\t1\th.example\t/\r\t3155760000\t\n"
                       << std::string_view("nul\t1\0""2\th.example\t/\t3155760000\t\n", 32)
-                      << "\n";
+                      << "\n"
+                      // The clock's last whole second, which a date can give, and one past it.
+                      << "last\t1\th.example\t/\t9223372036\t\n"
+                      << "past\t1\th.example\t/\t9223372037\t\n"
+                      // Cut short in its flags, "o" lost: read, it would reach every subdomain.
+                      << "cut\t1\th.example\t/\t3155760000\t";
   auto jar = CookieJar::open(path);
   ASSERT_TRUE(jar);
-  EXPECT_EQ((*jar)->cookie_header(url("http://sub.h.example/")), "ok=1");
+  EXPECT_EQ((*jar)->cookie_header(url("http://sub.h.example/")), "ok=1; last=1");
 
   auto unreadable = CookieJar::open(folder_);  // a folder cannot be read as a file
   ASSERT_FALSE(unreadable);

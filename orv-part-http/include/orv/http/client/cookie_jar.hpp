@@ -64,7 +64,8 @@ class CookieJar {
   explicit CookieJar(std::filesystem::path file) : file_(std::move(file)) {}
 
   // A jar saving to `file`, holding the unexpired cookies already in it. A
-  // missing file gives an empty jar and malformed lines are skipped, a later
+  // missing file gives an empty jar and malformed lines are skipped (a last
+  // line without its line feed was cut short and is one of them), a later
   // line replacing an earlier one of the same name, domain and path; the
   // jar's bounds apply as the lines are read, later lines counting as newer.
   // A file that exists but cannot be read, is not a regular file (a FIFO
@@ -113,8 +114,9 @@ class CookieJar {
   // only deletes. False, and nothing changed, for a cookie too large to keep.
   bool store_locked(Cookie cookie, WallTime now);
   Sites::iterator insert_locked(Cookie cookie);
-  // Whether a cookie from an unencrypted response would shadow a secure one.
-  bool shadows_secure_locked(const Cookie& cookie) const;
+  // Whether a cookie from an unencrypted response would shadow a secure one
+  // still alive at `now`.
+  bool shadows_secure_locked(const Cookie& cookie, WallTime now) const;
   std::string_view site_of_locked(std::string_view domain);
   void erase_locked(std::map<Position, Stored>::iterator stored);
   void evict_beyond_bounds_locked(Sites::iterator site, WallTime now);
