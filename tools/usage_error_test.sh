@@ -62,6 +62,8 @@ cases=(
   "orv_fuzz_json_driver|2|orv_fuzz_json_driver: --runs takes a whole number, not -1|--runs -1"
   "orv_fuzz_json_driver|2|orv_fuzz_json_driver: --seed takes a whole number, not 99999999999999999999999|--seed 99999999999999999999999"
   "orv_fuzz_json_driver|2|orv_fuzz_json_driver: unknown option -x|-x"
+  "orv_fuzz_json_driver|2|orv_fuzz_json_driver: --runs takes a whole number, not -1|--seeds-to seeds --runs -1"
+  "orv_fuzz_json_driver|2|orv_fuzz_json_driver: --seeds-to needs a value|--seeds-to=''"
   "orv-script-harness|2|orv-script-harness: unknown option --help-me|--help-me"
   "orv-script-harness|2|orv-script-harness: unknown option --x|--x"
   "orv-script-harness|2|orv-script-harness: SECONDS must be a positive whole number|abc"
