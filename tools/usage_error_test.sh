@@ -2,12 +2,14 @@
 # Bad argument forms give a usage error (status 2, the program and the fault
 # named on the first line of standard error), never a file error or a run
 # with a number read as 0; "--" ends the options, so a file may be named
-# "-x". Runs the cases of every program given; the others are left out.
+# "-x". Nothing is written into the working folder. Runs the cases of every
+# program given; the others are left out.
 set -uo pipefail
 declare -A path
 for tool in "$@"; do path[$(basename "$tool")]=$tool; done
 
-# program | status | first line of standard error | arguments (split on spaces)
+# program | status | first line of standard error | arguments (split on
+# spaces; '' is an empty argument)
 cases=(
   "orv-mvt-dump|2|orv-mvt-dump: unknown option --x|--x"
   "orv-mvt-dump|2|orv-mvt-dump: expected one TILE_FILE|"
@@ -31,6 +33,7 @@ cases=(
   "orv-tiles-build|2|orv-tiles-build: --max-zoom takes a zoom level 0..8, not 9|world.json dir --max-zoom=9"
   "orv-tiles-build|2|orv-tiles-build: --max-zoom takes a zoom level 0..8, not 256|world.json dir --max-zoom=2 --max-zoom 256"
   "orv-tiles-build|2|orv-tiles-build: expected TOPOJSON DIR|--max-zoom 2 world.json"
+  "orv-tiles-build|2|orv-tiles-build: DIR is empty|world.json ''"
   "orv-expr-eval|2|orv-expr-eval: unknown option --x|--x 1"
   "orv-expr-eval|2|orv-expr-eval: --type needs a value|1 --type"
   "orv-expr-eval|2|orv-expr-eval: unknown type array<number,-1>|--type array<number,-1> [1]"
@@ -59,6 +62,8 @@ cases=(
   "orv_fuzz_json_driver|2|orv_fuzz_json_driver: --runs takes a whole number, not -1|--runs -1"
   "orv_fuzz_json_driver|2|orv_fuzz_json_driver: --seed takes a whole number, not 99999999999999999999999|--seed 99999999999999999999999"
   "orv_fuzz_json_driver|2|orv_fuzz_json_driver: unknown option -x|-x"
+  "orv_fuzz_json_driver|2|orv_fuzz_json_driver: --runs takes a whole number, not -1|--seeds-to seeds --runs -1"
+  "orv_fuzz_json_driver|2|orv_fuzz_json_driver: --seeds-to needs a value|--seeds-to=''"
   "orv-script-harness|2|orv-script-harness: unknown option --help-me|--help-me"
   "orv-script-harness|2|orv-script-harness: unknown option --x|--x"
   "orv-script-harness|2|orv-script-harness: SECONDS must be a positive whole number|abc"
@@ -81,12 +86,18 @@ for entry in "${cases[@]}"; do
   tool=${path[$name]:-}
   [[ -n "$tool" ]] || continue
   read -r -a argv <<<"$arguments"
+  for i in "${!argv[@]}"; do argv[i]=${argv[i]//\'\'/}; done
   timeout 20 "$tool" "${argv[@]}" </dev/null >/dev/null 2>"$errfile"
   status=$?
   error=$(head -n 1 "$errfile")
   if [[ "$status" != "$want_status" || "$error" != "$want_error" ]]; then
     echo "FAIL $name $arguments: status $status, stderr '$error'; expected $want_status, '$want_error'" >&2
     failures=$((failures + 1))
+  fi
+  if [[ -n "$(ls -A)" ]]; then
+    echo "FAIL $name $arguments: wrote $(ls -A | head -n 3 | tr '\n' ' ')into the working folder" >&2
+    failures=$((failures + 1))
+    find . -mindepth 1 -delete
   fi
 done
 exit $((failures > 0))

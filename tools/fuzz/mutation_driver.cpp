@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -102,12 +103,20 @@ int run_program(std::string_view program, int argc, char** argv) {
     return 0;
   }
   unsigned long runs = 10000, seed = 1;
+  std::optional<std::string> seeds_to;
+  // Every option is checked before anything is written.
   for (const auto& [option, value] : args->options) {
-    if (option == "--seeds-to") return write_seeds(program, value);
+    if (option == "--seeds-to") {
+      // An empty name would write the seeds into the working folder.
+      if (value.empty()) return orv::usage_error(program, "--seeds-to needs a value", usage_text(program));
+      seeds_to = value;
+      continue;
+    }
     const auto number = orv::number::parse_int<unsigned long>(value);
     if (!number) return orv::usage_error(program, option + " takes a whole number, not " + value, usage_text(program));
     (option == "--runs" ? runs : seed) = *number;
   }
+  if (seeds_to) return write_seeds(program, *seeds_to);
   const std::vector<std::string>& files = args->operands;
   for (const std::string& file : files) {
     const auto read = orv::read_program_input(file);

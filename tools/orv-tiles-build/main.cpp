@@ -47,6 +47,9 @@ int run_program(int argc, char** argv) {
     return 0;
   }
   if (args->operands.size() != 2) return orv::usage_error("orv-tiles-build", "expected TOPOJSON DIR", kUsage);
+  // An empty name would put the tiles in the working folder, past the
+  // new-or-empty check, and a failed run could not take them back.
+  if (args->operands[1].empty()) return orv::usage_error("orv-tiles-build", "DIR is empty", kUsage);
   WorldTileOptions options;
   std::string attribution;
   for (const auto& [flag, value] : args->options) {
