@@ -8,16 +8,13 @@
 // and some cancel part way. After each seed every connection is closed.
 
 #include <fmt/format.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <deque>
 #include <random>
 
 #include "loopback_fixture.hpp"
-#include "orv/testing/loopback_socket.hpp"
+#include "scripted_server.hpp"
 
 namespace orv_part_http::transport::testing {
 namespace reply_model {
@@ -50,22 +47,7 @@ struct Received {
 // pieces with random pauses.
 class ScriptedServer {
  public:
-  ScriptedServer() {
-    listener_ = orv::testing::listen_on_loopback(port_, 16);
-    acceptor_ = std::thread([this] { accept_loop(); });
-  }
-  ~ScriptedServer() {
-    ::shutdown(listener_, SHUT_RDWR);
-    acceptor_.join();
-    {
-      std::lock_guard lock(mutex_);
-      for (int fd : open_) ::shutdown(fd, SHUT_RDWR);
-    }
-    for (std::thread& t : connections_) t.join();
-    ::close(listener_);
-  }
-
-  std::string origin() const { return fmt::format("http://127.0.0.1:{}", port_); }
+  std::string origin() const { return connections_.origin(); }
 
   void script(Reply reply, std::uint64_t seed) {
     std::lock_guard lock(mutex_);
@@ -78,110 +60,36 @@ class ScriptedServer {
     return received_;
   }
   // Waits (bounded) until the server holds no connection open.
-  bool wait_all_closed() {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::seconds(20), [&] { return open_.empty(); });
-  }
+  bool wait_all_closed() { return connections_.wait_all_closed(); }
 
  private:
-  void accept_loop() {
-    while (true) {
-      const int fd = ::accept(listener_, nullptr, nullptr);
-      if (fd < 0) return;
+  ScriptedConnections::Answer answer(const ScriptedConnections::Seen& seen) {
+    Reply reply;
+    std::uint64_t seed;
+    {
       std::lock_guard lock(mutex_);
-      open_.push_back(fd);
-      connections_.emplace_back([this, fd] { serve(fd); });
+      received_ = Received{seen.method, seen.body};
+      reply = reply_;
+      seed = rng_();
     }
+    Rng rng(seed);
+    ScriptedConnections::Answer answer;
+    for (std::size_t at = 0; at < reply.wire.size();) {
+      const std::size_t piece = std::min<std::size_t>(reply.wire.size() - at, 1 + rng() % (rng() % 4 == 0 ? 9 : 40000));
+      answer.pieces.push_back({reply.wire.substr(at, piece)});
+      if (rng() % 8 == 0) answer.pieces.back().pause_after = std::chrono::microseconds(rng() % 2000);
+      at += piece;
+    }
+    if (reply.close_after) answer.after = ScriptedConnections::After::Close;
+    return answer;
   }
 
-  // Reads up to and including `terminator`; false when the peer went away.
-  static bool read_until(int fd, std::string& buffer, std::string_view terminator, std::string& out) {
-    while (true) {
-      if (const std::size_t at = buffer.find(terminator); at != std::string::npos) {
-        out = buffer.substr(0, at + terminator.size());
-        buffer.erase(0, at + terminator.size());
-        return true;
-      }
-      char data[65536];
-      const ssize_t n = ::recv(fd, data, sizeof data, 0);
-      if (n <= 0) return false;
-      buffer.append(data, static_cast<std::size_t>(n));
-    }
-  }
-  static bool read_exactly(int fd, std::string& buffer, std::size_t size, std::string& out) {
-    while (buffer.size() < size) {
-      char data[65536];
-      const ssize_t n = ::recv(fd, data, sizeof data, 0);
-      if (n <= 0) return false;
-      buffer.append(data, static_cast<std::size_t>(n));
-    }
-    out = buffer.substr(0, size);
-    buffer.erase(0, size);
-    return true;
-  }
-
-  // One request: its method and its body, sized or chunked.
-  static std::optional<Received> read_request(int fd, std::string& buffer) {
-    std::string head;
-    if (!read_until(fd, buffer, "\r\n\r\n", head)) return std::nullopt;
-    Received request{head.substr(0, head.find(' ')), ""};
-    std::string lower = head;
-    std::ranges::transform(lower, lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    if (lower.find("\r\ntransfer-encoding: chunked\r\n") != std::string::npos) {
-      while (true) {
-        std::string line;
-        if (!read_until(fd, buffer, "\r\n", line)) return std::nullopt;
-        const std::size_t size = std::stoul(line, nullptr, 16);
-        std::string data;
-        if (!read_exactly(fd, buffer, size + 2, data)) return std::nullopt;
-        if (size == 0) break;  // no trailer fields come from the client
-        request.body += data.substr(0, size);
-      }
-    } else if (const std::size_t at = lower.find("\r\ncontent-length:"); at != std::string::npos) {
-      const std::size_t size = std::stoul(head.substr(at + 17));
-      if (!read_exactly(fd, buffer, size, request.body)) return std::nullopt;
-    }
-    return request;
-  }
-
-  void serve(int fd) {
-    std::string buffer;
-    while (auto request = read_request(fd, buffer)) {
-      Reply reply;
-      std::uint64_t seed;
-      {
-        std::lock_guard lock(mutex_);
-        received_ = request;
-        reply = reply_;
-        seed = rng_();
-      }
-      Rng rng(seed);
-      bool written = true;
-      for (std::size_t at = 0; at < reply.wire.size() && written;) {
-        const std::size_t piece = std::min<std::size_t>(reply.wire.size() - at, 1 + rng() % (rng() % 4 == 0 ? 9 : 40000));
-        written = ::send(fd, reply.wire.data() + at, piece, MSG_NOSIGNAL) == static_cast<ssize_t>(piece);
-        at += piece;
-        if (rng() % 8 == 0) std::this_thread::sleep_for(std::chrono::microseconds(rng() % 2000));
-      }
-      if (!written || reply.close_after) break;
-    }
-    ::shutdown(fd, SHUT_RDWR);
-    ::close(fd);
-    std::lock_guard lock(mutex_);
-    std::erase(open_, fd);
-    changed_.notify_all();
-  }
-
-  int listener_ = -1;
-  std::uint16_t port_ = 0;
-  std::thread acceptor_;
   std::mutex mutex_;
-  std::condition_variable changed_;
-  std::vector<int> open_;
-  std::vector<std::thread> connections_;
   Reply reply_;
   Rng rng_;
   std::optional<Received> received_;
+  // Last, so that its connections stop before what they answer from goes.
+  ScriptedConnections connections_{[this](const ScriptedConnections::Seen& seen) { return answer(seen); }};
 };
 
 std::string random_bytes(Rng& rng, std::size_t size) {

@@ -36,7 +36,7 @@ class ScriptedConnections {
   };
   struct Piece {
     std::string bytes;
-    std::chrono::milliseconds pause_after{0};
+    std::chrono::microseconds pause_after{0};
   };
   enum class After { KeepOpen, Close, Stall };
   struct Answer {
