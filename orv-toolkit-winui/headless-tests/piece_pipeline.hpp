@@ -21,6 +21,7 @@
 #include "orv/core/shell/tree_direct.hpp"
 #include "orv/core/shell/wrappers.hpp"
 #include "orv/core/tree/tree.hpp"
+#include "orv/core/windows/window_registry.hpp"
 #include "orv/pieces/piece.hpp"
 #include "orv/reactive/runtime.hpp"
 #include "orv/reactive/scope.hpp"
@@ -146,6 +147,26 @@ class PiecePipeline {
   ElementHandle* handle(orv_core::tree::NodeId node) const {
     const auto view = orv_core::shell::with_tree([&](orv_core::tree::NodeOps& t) { return t.native_view(node); });
     return view ? element_of(*view) : nullptr;
+  }
+
+  // A second window opened through the backend, as the shell opens one,
+  // and registered under a scope of its own.
+  struct SecondWindow {
+    orv_core::tree::NodeId root;
+    orv_ui::Window* native;
+    orv_reactive::Scope scope;
+  };
+  SecondWindow open_second_window(double width = 300, double height = 240) {
+    orv_core::WindowSpec spec;
+    spec.title = "Notes";
+    spec.width = width;
+    spec.height = height;
+    const orv_core::tree::NodeId root =
+        orv_core::shell::backend_call([&](orv_core::tree::NodeOps& t) { return t.open_window(spec, false); }).value();
+    const orv_reactive::Scope scope =
+        orv_reactive::with_scope(orv_reactive::Scope::root(), [] { return orv_reactive::Scope::new_child(); });
+    orv_core::windows::register_window(root, std::nullopt, 0, scope, orv_core::windows::NativeWindow{});
+    return {root, shim::window_of(backend_->windows.back().window), scope};
   }
 
   // A tap at the centre of `e`, when that is inside the window.

@@ -242,17 +242,10 @@ class ShellServicesModel {
   }
 
   void open_window() {
-    orv_core::WindowSpec spec;
-    spec.title = "Notes";
-    spec.width = 300;
-    spec.height = 240;
-    const auto opened = shell::backend_call([&](NodeOps& t) { return t.open_window(spec, false); });
-    ASSERT_TRUE(opened.has_value());
-    ShellWin win{*opened, std::nullopt, shim::window_of(pipeline_->backend().windows.back().window)};
+    const PiecePipeline::SecondWindow opened = pipeline_->open_second_window();
+    ShellWin win{opened.root, std::nullopt, opened.native};
     if (chance(70)) win.key = chance(50) ? "notes" : "map";  // two windows may share a key
     note(fmt::format("open {} as {}", wins_.size(), win.key.value_or("-")));
-    const Scope scope = orv_reactive::with_scope(Scope::root(), [] { return Scope::new_child(); });
-    windows::register_window(win.root, std::nullopt, 0, scope, windows::NativeWindow{});
     if (win.key) {
       const std::optional<frames::WindowFrame> frame = remembered(*win.key);
       windows::restore_window_frame(win.root, *win.key);
@@ -361,18 +354,11 @@ TEST(ShellServices, ASecondWindowLeftOpenClosesAfterTheMainWindowAndEndsTheAppli
     orv_core::lifecycle::on_lifecycle(orv_core::lifecycle::LifecyclePhase::WillTerminate, [&] { ++terminated; });
     orv_core::status::apply_keep_running();  // automatic, with no status item
     windows::register_main_window(pipeline.root(), pipeline.scope());
-    orv_core::WindowSpec spec;
-    spec.title = "Notes";
-    spec.width = 300;
-    spec.height = 240;
-    const auto opened = shell::backend_call([&](NodeOps& t) { return t.open_window(spec, false); });
-    ASSERT_TRUE(opened.has_value());
-    orv_ui::Window* second = shim::window_of(pipeline.backend().windows.back().window);
-    const Scope scope = orv_reactive::with_scope(Scope::root(), [] { return Scope::new_child(); });
-    windows::register_window(*opened, std::nullopt, 0, scope, windows::NativeWindow{});
+    const PiecePipeline::SecondWindow opened = pipeline.open_second_window();
+    orv_ui::Window* second = opened.native;
     pipeline.window().loop().user_close(pipeline.window());
     pipeline.settle();
-    EXPECT_EQ(windows::window_ids(), std::vector<NodeId>{*opened});
+    EXPECT_EQ(windows::window_ids(), std::vector<NodeId>{opened.root});
     EXPECT_EQ(terminated, 0);
     second->loop().user_close(*second);
     pipeline.settle();

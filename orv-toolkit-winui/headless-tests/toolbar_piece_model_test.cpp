@@ -345,15 +345,7 @@ class ToolbarPieceModel {
   }
 
   void open_window() {
-    const NodeId root = *orv_core::shell::backend_call([&](orv_core::tree::NodeOps& t) {
-      orv_core::WindowSpec spec;
-      spec.title = "Notes";
-      spec.width = 900;
-      spec.height = 400;
-      return t.open_window(spec, false);
-    });
-    const Scope scope = orv_reactive::with_scope(Scope::root(), [] { return Scope::new_child(); });
-    windows::register_window(root, std::nullopt, 0, scope, windows::NativeWindow{});
+    const auto [root, native, scope] = pipeline_->open_second_window(900, 400);
     windows_.push_back({root, pipeline_->backend().windows.back().window, scope});
     for (std::size_t n = pick(3); n > 0; --n) add_group(root);
   }

@@ -158,18 +158,12 @@ class WindowsModel {
   }
 
   void open_window() {
-    orv_core::WindowSpec spec;
-    spec.title = "Notes";
-    spec.width = 300;
-    spec.height = 240;
-    const auto opened = shell::backend_call([&](NodeOps& t) { return t.open_window(spec, false); });
-    ASSERT_TRUE(opened.has_value());
+    const PiecePipeline::SecondWindow opened = pipeline_->open_second_window();
     auto win = std::make_unique<Win>();
-    win->root = *opened;
-    win->native = shim::window_of(pipeline_->backend().windows.back().window);
-    win->scope = orv_reactive::with_scope(Scope::root(), [] { return Scope::new_child(); });
+    win->root = opened.root;
+    win->native = opened.native;
+    win->scope = opened.scope;
     win->scope.on_cleanup([at = win.get()] { ++at->cleanups; });
-    windows::register_window(win->root, std::nullopt, 0, win->scope, windows::NativeWindow{});
     for (auto& other : wins_) other->key = false;
     win->key = true;
     wins_.push_back(std::move(win));
