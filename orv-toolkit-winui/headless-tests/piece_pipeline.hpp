@@ -69,6 +69,8 @@ class PiecePipeline {
     });
     orv_core::shell::set_ui_loop_post(WinuiStart().loop_post());
     orv_core::shell::install_main_poster();
+    // Gesture timers (long press, the tap window) are delayed posts.
+    orv_core::shell::install_delayed_poster();
     // The backend's own root, as at start-up.
     backend_->root_element = orv_xaml_window_root(backend_->main_window);
     root_view_ = handle_of(backend_->root_element);

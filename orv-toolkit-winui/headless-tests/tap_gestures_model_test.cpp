@@ -1,0 +1,435 @@
+// Taps, double taps, long presses and presses as the user makes them with
+// the mouse, from the window's pointer input through the shim's recognisers,
+// the backend and the shell's recognisers to the handlers of two nested
+// pads, kept in step with a plain model: an outer pad and an inner one in
+// its corner, each listening for its own set of gestures, pressed and
+// released inside either or beside them, held across the long-press time,
+// tapped again across the double-click time, with the clock stepping to
+// each side of every threshold, and the pads taken away and put back
+// mid-gesture. After every settled turn each pad heard what the model says:
+// one report per gesture, on every listener the pointer was over (both
+// pads hear a tap on the inner one), nothing from a pad that is gone.
+
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "orv/core/tree/event_kinds.hpp"
+#include "orv/pieces/containers/show.hpp"
+#include "orv/pieces/containers/stacks.hpp"
+#include "orv/pieces/decorators/node_decorators.hpp"
+#include "orv/pieces/leaves/label.hpp"
+#include "orv/pieces/piece_builder.hpp"
+#include "orv/reactive/signal.hpp"
+#include "orv/ui/settings.hpp"
+#include "orv/ui/test_control.hpp"
+#include "piece_pipeline.hpp"
+
+namespace orv_toolkit_winui::headless {
+namespace {
+
+namespace containers = orv_pieces::containers;
+namespace tree = orv_core::tree;
+namespace kind = tree::event_kind;
+using orv_pieces::AnyPiece;
+using orv_reactive::Signal;
+using orv_ui::PointerPhase;
+using orv_ui::test_control::inject_pointer;
+using Gesture = tree::GestureKind;
+
+constexpr double kOuterWidth = 200, kOuterHeight = 150, kInnerWidth = 80, kInnerHeight = 60;
+constexpr std::int64_t kLongPressMs = 500;
+constexpr std::int64_t kTapWindowMs = 300;  // the shell's, after the shim's double-click time
+
+// What one pad listens for.
+struct PadListens {
+  bool tap = false, double_tap = false, long_press = false, press = false;
+};
+
+// One pad's hearing, as counts per kind: "t" tap, "d" double tap, "l" long
+// press, "p"/"r" press and release.
+using PadHearing = std::map<std::string, int>;
+
+std::string show_hearing(const PadHearing& h) {
+  std::string out;
+  for (const auto& [what, count] : h)
+    if (count) out += fmt::format("{}x{} ", what, count);
+  return out.empty() ? "nothing" : out;
+}
+
+std::string listening_text(PadListens l) {
+  return fmt::format("{}{}{}{}", l.tap ? "tap " : "", l.double_tap ? "double-tap " : "", l.long_press ? "long-press " : "",
+                     l.press ? "press" : "");
+}
+
+struct PadsHeard {
+  int build = 0;  // which build of the pads heard it
+  PadHearing outer, inner;
+};
+
+AnyPiece listening(AnyPiece piece, PadListens listens, std::shared_ptr<PadsHeard> heard, int build, bool inner) {
+  auto note = [heard, build, inner](const tree::NativeEvent& event) {
+    std::string what;
+    switch (event.kind) {
+      case kind::tap: what = "t"; break;
+      case kind::double_tap: what = "d"; break;
+      case kind::long_press: what = "l"; break;
+      case kind::press: {
+        const auto* press = event.payload_as<tree::PressEvent>();
+        what = press && press->pressed ? "p" : "r";
+        break;
+      }
+      default: return;
+    }
+    if (build != heard->build) what = "gone:" + what;
+    ++(inner ? heard->inner : heard->outer)[what];
+  };
+  // One handler hears the node's every event; the other kinds only listen.
+  std::vector<Gesture> kinds;
+  if (listens.tap) kinds.push_back(Gesture::Tap);
+  if (listens.double_tap) kinds.push_back(Gesture::DoubleTap);
+  if (listens.long_press) kinds.push_back(Gesture::LongPress);
+  if (listens.press) kinds.push_back(Gesture::Press);
+  for (std::size_t i = 0; i < kinds.size(); ++i) {
+    orv_pieces::HandlerFn handler = i == 0 ? orv_pieces::HandlerFn(note) : [](const tree::NativeEvent&) {};
+    piece = orv_pieces::decorators::on_gesture(std::move(handler), kinds[i])(std::move(piece));
+  }
+  return piece;
+}
+
+// The listener sets a pad draws from. Left out: a pad that hears presses,
+// taps and long presses, or presses, taps and double taps. There the
+// shell's tap recogniser judges the tap that follows by the monotonic
+// clock, which a headless run cannot step with the loop's.
+const PadListens kListenerSets[] = {
+    {},
+    {.tap = true},
+    {.double_tap = true},
+    {.long_press = true},
+    {.press = true},
+    {.tap = true, .double_tap = true},
+    {.tap = true, .long_press = true},
+    {.tap = true, .press = true},
+    {.double_tap = true, .long_press = true},
+    {.double_tap = true, .press = true},
+    {.long_press = true, .press = true},
+    {.tap = true, .double_tap = true, .long_press = true},
+    {.double_tap = true, .long_press = true, .press = true},
+};
+
+// The model of one pad: the shim's per-element state and what its
+// listeners wait for.
+struct ModelPad {
+  PadListens listens;
+  bool shown = true;
+  int instance = 0;              // a pad put back is another element
+  bool suppress_next_tap = false;  // the shim's, after a mouse long press
+  int tap_sequence = 0;
+  std::optional<std::pair<std::int64_t, int>> tap_check;  // the shim's delayed single tap: due, sequence
+  std::vector<std::int64_t> shell_taps;                   // the shell's delayed single taps, due
+  PadHearing expected;
+};
+
+class TapGesturesModel {
+ public:
+  TapGesturesModel(std::uint64_t seed, PadListens outer, PadListens inner) : random_(seed), seed_(seed) {
+    pads_[0].listens = outer;
+    pads_[1].listens = inner;
+  }
+
+  // Answers how many gestures the pads heard.
+  int run(int turns) {
+    PiecePipeline pipeline;
+    pipeline_ = &pipeline;
+    outer_shown_ = orv_reactive::with_scope(pipeline.scope(), [] { return Signal<bool>::create(true); });
+    inner_shown_ = orv_reactive::with_scope(pipeline.scope(), [] { return Signal<bool>::create(true); });
+    containers::StackPiece column;
+    column.items = containers::children(containers::ShowPiece::when(
+        [shown = outer_shown_] { return shown.get(); },
+        [heard = heard_, outer = pads_[0].listens, inner = pads_[1].listens, inner_shown = inner_shown_] {
+          const int build = heard->build;
+          containers::StackPiece outer_box;
+          outer_box.items = containers::children(
+              containers::ShowPiece::when([inner_shown] { return inner_shown.get(); },
+                                          [=] {
+                                            containers::StackPiece box;
+                                            box.items = containers::children(orv_pieces::leaves::LabelPiece(
+                                                orv_pieces::sources::TextSource("in")));
+                                            return listening(orv_pieces::PieceBuilder(std::move(box))
+                                                                 .size(kInnerWidth, kInnerHeight),
+                                                             inner, heard, build, true);
+                                          }),
+              orv_pieces::leaves::LabelPiece(orv_pieces::sources::TextSource("out")));
+          return listening(orv_pieces::PieceBuilder(std::move(outer_box)).size(kOuterWidth, kOuterHeight), outer,
+                           heard, build, false);
+        }));
+    pipeline.build(std::move(column));
+    pipeline.run_turns(turns, [&] { step(); }, [&](const std::string& when) { check(when); });
+    if (pressed_) inject_pointer(pipeline.window(), PointerPhase::up, at_);
+    pipeline.settle();
+    pipeline_ = nullptr;
+    return heard_gestures_;
+  }
+
+ private:
+  orv_ui::Element* element_sized(double width, double height) {
+    orv_ui::Element* found = nullptr;
+    const auto walk = [&](const auto& self, orv_ui::Element& e) -> void {
+      if (found) return;
+      const orv_ui::Size size = e.actual_size();
+      if (size.width == width && size.height == height) {
+        found = &e;
+        return;
+      }
+      for (const auto& child : e.children()) self(self, *child);
+    };
+    if (orv_ui::Element* root = pipeline_->window().content()) walk(walk, *root);
+    return found;
+  }
+  orv_ui::Point outer_origin() {
+    orv_ui::Element* pad = element_sized(kOuterWidth, kOuterHeight);
+    return pad ? pad->transform_to_window().apply({0, 0}) : orv_ui::Point{0, 0};
+  }
+
+  // The pads under the pointer, innermost first: indexes into pads_.
+  std::vector<int> route_at(int where) const {
+    if (where == 2 || !pads_[0].shown) return {};
+    if (where == 0 && pads_[1].shown) return {1, 0};
+    return {0};
+  }
+  // The element hit: the innermost pad under the pointer that listens for
+  // anything (the others let the pointer through), or (2, 0) for the
+  // window's content, which takes taps too.
+  std::pair<int, int> hit_at(int where) const {
+    for (int i : route_at(where)) {
+      const PadListens& l = pads_[i].listens;
+      if (l.tap || l.double_tap || l.long_press || l.press) return std::pair{i, pads_[i].instance};
+    }
+    return {2, 0};
+  }
+
+  void step() {
+    orv_ui::Window& window = pipeline_->window();
+    const auto roll = random_() % 20;
+    if (!pressed_ && roll < 8) {
+      // A press on the inner pad, on the outer one only, or beside both;
+      // mostly where the last one was, so that taps may pair.
+      if (random_() % 3 == 0) where_ = int(random_() % 3);
+      const orv_ui::Point o = outer_origin();
+      const orv_ui::Point spots[] = {{o.x + 40, o.y + 30}, {o.x + 120, o.y + 110}, {o.x + 60, o.y + kOuterHeight + 40}};
+      at_ = spots[where_];
+      inject_pointer(window, PointerPhase::down, at_);
+      note(fmt::format("down {}", std::array{"inner", "outer", "beside"}[where_]));
+      pressed();
+    } else if (pressed_ && roll < 13) {
+      inject_pointer(window, PointerPhase::up, at_);
+      note("up");
+      released(true);
+    } else if (pressed_ && roll < 14) {
+      inject_pointer(window, PointerPhase::cancel, at_);
+      note("cancel");
+      released(false);
+    } else if (roll < 15) {
+      toggle(0);
+    } else if (!pressed_ && roll < 16) {
+      toggle(1);
+    } else {
+      const int ms[] = {0, 1, 100, 199, 200, 201, 299, 300, 301, 499, 500, 501, 800, 5000};
+      advance(ms[random_() % std::size(ms)]);
+    }
+  }
+
+  void pressed() {
+    pressed_ = true;
+    press_ = {.at = now_, .hit = hit_at(where_), .route = route_at(where_), .instances = {pads_[0].instance, pads_[1].instance}};
+    for (int i : press_.route) {
+      ModelPad& pad = pads_[i];
+      if (pad.listens.press) ++pad.expected["p"];
+      if (pad.listens.long_press) pad.suppress_next_tap = false;
+    }
+  }
+
+  void released(bool up) {
+    pressed_ = false;
+    for (int i : press_.route) {
+      ModelPad& pad = pads_[i];
+      if (pad.shown && pad.instance == press_.instances[i] && pad.listens.press) ++pad.expected["r"];
+    }
+    // A tap needs the release on the element that was pressed.
+    if (!up || press_.hit != hit_at(where_) || !routed_intact()) return;
+    // A second tap is one on the same element, at the same spot, in the
+    // double-click time.
+    const bool second = last_tap_ && last_tap_->hit == press_.hit && last_tap_->spot == at_ &&
+                        now_ - last_tap_->at <= double_click_ms();
+    if (second) last_tap_.reset();
+    else last_tap_ = LastTap{press_.hit, now_, at_};
+    for (int i : press_.route) second ? double_tapped(pads_[i]) : tapped(pads_[i]);
+  }
+  bool routed_intact() const {
+    for (int i : press_.route)
+      if (!pads_[i].shown || pads_[i].instance != press_.instances[i]) return false;
+    return true;
+  }
+
+  void tapped(ModelPad& pad) {
+    if (!pad.listens.tap && !pad.listens.double_tap) return;
+    if (std::exchange(pad.suppress_next_tap, false)) return;
+    if (!pad.listens.tap) return;
+    if (!pad.listens.double_tap) {
+      ++pad.expected["t"];
+      return;
+    }
+    pad.tap_check = std::pair{now_ + std::int64_t(double_click_ms()), ++pad.tap_sequence};
+  }
+  void double_tapped(ModelPad& pad) {
+    if (!pad.listens.tap && !pad.listens.double_tap) return;
+    ++pad.tap_sequence;
+    pad.tap_check.reset();
+    if (pad.listens.double_tap) ++pad.expected["d"];
+    else if (pad.listens.tap) ++pad.expected["t"];
+  }
+
+  void toggle(int which) {
+    Signal<bool>& signal = which == 0 ? outer_shown_ : inner_shown_;
+    signal.set(!signal.get());
+    note(fmt::format("{} {}", which == 0 ? "outer" : "inner", signal.get() ? "back" : "gone"));
+    const auto forget = [&](ModelPad& pad) {
+      pad.shown = false;
+      pad.tap_check.reset();
+      pad.shell_taps.clear();
+      pad.suppress_next_tap = false;
+    };
+    if (which == 0) {
+      // The pads are built again: another build, new elements.
+      ++heard_->build;
+      forget(pads_[0]);
+      forget(pads_[1]);
+      if (outer_shown_.get()) {
+        pads_[0].shown = true;
+        pads_[1].shown = inner_shown_.get();
+      }
+      ++pads_[0].instance;
+      ++pads_[1].instance;
+    } else {
+      forget(pads_[1]);
+      pads_[1].shown = pads_[0].shown && inner_shown_.get();
+      ++pads_[1].instance;
+    }
+  }
+
+  void advance(int ms) {
+    orv_ui::test_control::advance_clock(shim::loop(), std::chrono::milliseconds(ms));
+    note(fmt::format("+{}ms", ms));
+    const std::int64_t until = now_ + ms;
+    // A hold that reaches the long-press time while still over its pads.
+    if (pressed_ && press_.at + kLongPressMs > now_ && press_.at + kLongPressMs <= until && routed_intact())
+      for (int i : press_.route)
+        if (pads_[i].listens.long_press) {
+          ++pads_[i].expected["l"];
+          pads_[i].suppress_next_tap = true;
+        }
+    for (ModelPad& pad : pads_) {
+      if (pad.tap_check && pad.tap_check->first <= until && pad.tap_check->second == pad.tap_sequence) {
+        pad.shell_taps.push_back(pad.tap_check->first + kTapWindowMs);
+        pad.tap_check.reset();
+      }
+      std::erase_if(pad.shell_taps, [&](std::int64_t due) {
+        if (due > until) return false;
+        ++pad.expected["t"];
+        return true;
+      });
+    }
+    now_ = until;
+  }
+
+  // The last turns, for a failure's message.
+  void note(std::string what) {
+    if (recent_.size() == 16) recent_.erase(recent_.begin());
+    recent_.push_back(std::move(what));
+  }
+  std::string recent() const { return fmt::format("{}", fmt::join(recent_, ", ")); }
+
+  static double double_click_ms() { return orv_ui::system_settings().double_click_ms; }
+
+  void check(const std::string& when) {
+    SCOPED_TRACE(when);
+    const auto same = [&](const char* name, ModelPad& pad, PadHearing& heard) {
+      std::erase_if(heard, [](const auto& entry) { return entry.second == 0; });
+      std::erase_if(pad.expected, [](const auto& entry) { return entry.second == 0; });
+      EXPECT_EQ(heard, pad.expected) << "seed " << seed_ << ", " << name << " pad\nheard:    " << show_hearing(heard)
+                                     << "\nexpected: " << show_hearing(pad.expected)
+                                     << "\nlistening: " << listening_text(pad.listens) << "\nafter: " << recent();
+      for (const auto& [what, count] : heard) heard_gestures_ += count;
+      heard.clear();
+      pad.expected.clear();
+    };
+    same("outer", pads_[0], heard_->outer);
+    same("inner", pads_[1], heard_->inner);
+  }
+
+  struct Press {
+    std::int64_t at = 0;
+    std::pair<int, int> hit;
+    std::vector<int> route;
+    std::array<int, 2> instances{};
+  };
+  struct LastTap {
+    std::pair<int, int> hit;
+    std::int64_t at = 0;
+    orv_ui::Point spot;
+  };
+
+  std::mt19937_64 random_;
+  std::uint64_t seed_;
+  PiecePipeline* pipeline_ = nullptr;
+  Signal<bool> outer_shown_, inner_shown_;
+  std::shared_ptr<PadsHeard> heard_ = std::make_shared<PadsHeard>();
+  std::array<ModelPad, 2> pads_;
+  std::int64_t now_ = 0;  // the loop's clock since the build
+  bool pressed_ = false;
+  int where_ = 0;  // 0 inner pad, 1 outer pad only, 2 beside both
+  orv_ui::Point at_{};
+  Press press_;
+  std::optional<LastTap> last_tap_;
+  int heard_gestures_ = 0;
+  std::vector<std::string> recent_;
+};
+
+// The shell's delayed taps (300 ms) and its long presses (500 ms, armed by
+// press reports) on two pads of one run: the shell's timers are due by the
+// steady clock, and the first to expire takes the others that are due by
+// then along, so in a headless run a delayed tap would come with a long
+// press the loop's clock has it wait for.
+bool shell_timers_mix(PadListens a, PadListens b) {
+  const auto taps = [](PadListens l) { return l.tap && l.double_tap; };
+  const auto holds = [](PadListens l) { return l.long_press && l.press; };
+  return (taps(a) && holds(b)) || (taps(b) && holds(a));
+}
+
+// Each seed gives the two pads listener sets of their own.
+TEST(TapGesturesModel, GesturesReachEveryListenerOnceAsTheModelSays) {
+  int heard = 0;
+  for_each_model_seed(60, [&](std::uint64_t seed) {
+    std::mt19937_64 pick(seed * 7919);
+    PadListens outer, inner;
+    do {
+      outer = kListenerSets[pick() % std::size(kListenerSets)];
+      inner = kListenerSets[pick() % std::size(kListenerSets)];
+    } while (shell_timers_mix(outer, inner));
+    heard += TapGesturesModel(seed, outer, inner).run(200);
+  });
+  EXPECT_GT(heard, 0);
+}
+
+}  // namespace
+}  // namespace orv_toolkit_winui::headless
