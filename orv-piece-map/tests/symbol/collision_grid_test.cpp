@@ -74,5 +74,33 @@ TEST(CollisionGrid, AnswersAsTestingEveryBox) {
   }
 }
 
+// Labels allowed to overlap pile up where a hostile tile puts them; a
+// later query beside the pile must not test every box of it, or placement
+// grows with the square of the labels. A pile of equal boxes keeps exact
+// answers.
+TEST(CollisionGrid, APileOfBoxesCostsALaterQueryABoundedNumberOfTests) {
+  constexpr int kPile = 20000;
+  struct Case {
+    const char* name;
+    ScreenRect (*pile)(int i);
+    ScreenRect beside;  // in the pile's cells, overlapping none of it
+  };
+  const Case cases[] = {
+      {"equal boxes in one cell", [](int) { return ScreenRect{2, 2, 20, 10}; }, {40, 40, 10, 10}},
+      {"boxes spread in one cell", [](int i) { return ScreenRect{1 + (i % 100) * 0.1, 1 + (i / 100) * 0.01, 8, 8}; },
+       {40, 40, 10, 10}},
+      {"strips too long to list in each cell",
+       [](int i) { return ScreenRect{i % 10 * 0.5, -40000, 4, 100000}; }, {40, 100, 10, 10}},
+  };
+  for (const Case& c : cases) {
+    CollisionGrid grid({0, 0, 512, 512});
+    for (int i = 0; i < kPile; ++i) grid.insert(c.pile(i));
+    const std::uint64_t before = grid.box_tests();
+    for (int i = 0; i < kPile; ++i) ASSERT_FALSE(grid.collides(c.beside)) << c.name;
+    EXPECT_TRUE(grid.collides({0, 0, 4, 4})) << c.name;
+    EXPECT_LT(grid.box_tests() - before, std::uint64_t{kPile} * 1000) << c.name;
+  }
+}
+
 }  // namespace
 }  // namespace orv_piece_map::symbol
