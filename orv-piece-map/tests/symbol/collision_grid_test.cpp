@@ -1,6 +1,7 @@
 // The label collision grid: strict overlap, boxes across cells and at
-// negative coordinates, and answers equal to testing every box, for boxes
-// of any size, however wide, infinite or not a number.
+// negative coordinates, answers equal to testing every box, for boxes of
+// any size, however wide, infinite or not a number, and a bounded cost for
+// each query beside a pile of boxes.
 
 #include "orv/piece_map/symbol/collision_grid.hpp"
 
@@ -68,6 +69,31 @@ TEST(CollisionGrid, AnswersAsTestingEveryBox) {
                                             << box.height;
     // Every third box is kept, as a label placement keeps what fits.
     if (i % 3 == 0) {
+      grid.insert(box);
+      placed.push_back(box);
+    }
+  }
+}
+
+TEST(CollisionGrid, ACrowdedCellNeverMissesAnOverlap) {
+  // Thousands of small boxes, some endless, in a few cells, the first ones
+  // in one corner so that the later ones go past what the cells list: a
+  // query may then count as colliding beside them, never the reverse.
+  std::mt19937_64 rng(56);
+  std::uniform_real_distribution<double> corner(0, 10), position(-20, 140), size(0, 12);
+  std::uniform_int_distribution<int> kind(0, 9);
+  CollisionGrid grid({0, 0, 512, 512});
+  std::vector<ScreenRect> placed;
+  for (int i = 0; i < 6000; ++i) {
+    auto& at = i < 1000 ? corner : position;
+    ScreenRect box{at(rng), at(rng), size(rng), size(rng)};
+    if (const int k = kind(rng); k == 0) box.width = kInf;
+    else if (k == 1) box.x = -kInf;
+    else if (k == 2) box.y = -1e6, box.height = 2e6;
+    if (std::ranges::any_of(placed, [&](const ScreenRect& b) { return rects_overlap(box, b); })) {
+      ASSERT_TRUE(grid.collides(box)) << i << ": " << box.x << " " << box.y << " " << box.width << " " << box.height;
+    }
+    if (i % 2 == 0) {
       grid.insert(box);
       placed.push_back(box);
     }

@@ -19,7 +19,8 @@ class CollisionGrid {
 
   void insert(const ScreenRect& box);
   // True when the box overlaps a recorded one; boxes that only touch along
-  // an edge or at a corner do not overlap.
+  // an edge or at a corner do not overlap. Where more boxes crowd one cell
+  // than it lists, meeting the rectangle that covers the rest counts too.
   bool collides(const ScreenRect& box) const;
 
   const ScreenRect& bounds() const { return bounds_; }
