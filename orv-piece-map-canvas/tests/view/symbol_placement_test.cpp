@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "orv/piece_map/symbol/collision_grid.hpp"
 #include "support/draw_fixtures.hpp"
 
 namespace orv_piece_map_canvas::view {
@@ -157,6 +158,31 @@ TEST(SymbolPlacement, ALabelWhoseIconCollidesShowsItsTextOnlyWhenTheIconIsOption
     EXPECT_EQ(p.stats.collided, c.collided);
     EXPECT_EQ(p.stats.icons, 0u);
   }
+}
+
+TEST(SymbolPlacement, AHostilePileOfLabelsAllowedToOverlapKeepsPlacementLinear) {
+  // One tile puts thousands of labels that may overlap at one spot of the
+  // upper layer, and as many plain ones just below it in the same cells:
+  // each plain one after the first collides with the first, and must find
+  // that out without testing the whole pile.
+  constexpr std::size_t kPile = 12000;
+  std::vector<orv_piece_map::testing::FixtureFeature> points(kPile, {"pile", 1, {{{100, 100}}}});
+  points.resize(2 * kPile, {"below", 1, {{{100, 124}}}});
+  orv_piece_map::render::LayerDrawContext context;
+  context.style = orv_piece_map::testing::parsed_fixture_style(
+      label_layer("low", R"("below")") + "," + label_layer("high", R"("pile")", R"(, "text-allow-overlap": true)"));
+  context.camera = {0, 0, 512, 512, 5, 0};
+  context.tiles = {{"s", {{0, 0, 512, 512}}, orv_piece_map::testing::decoded_fixture(points), 0, 0, 512}};
+  context.measurer = orv_piece_map::render::estimate_metrics;
+  orv_piece_map::symbol::CollisionGrid grid({0, 0, 512, 512});
+  PlacedLabels placed;
+  orv_piece_map::render::Stats stats;
+  place_symbol_layer(context, 1, context.style->layers[1], grid, placed, stats);
+  place_symbol_layer(context, 0, context.style->layers[0], grid, placed, stats);
+  EXPECT_EQ(placed[1].size(), kPile);
+  EXPECT_EQ(placed[0].size(), 1u);
+  EXPECT_EQ(stats.collided, kPile - 1);
+  EXPECT_LT(grid.box_tests(), kPile * 1000);
 }
 
 TEST(SymbolPlacement, ATurnedMapTurnsTheLabelPositionsAboutTheViewCentre) {

@@ -8,6 +8,10 @@ namespace {
 
 // A box listed in more cells than this goes to the list every query tests.
 constexpr std::uint64_t kMaxCellsPerBox = 1024;
+// A view of more cells than this keeps its large boxes in that list too.
+constexpr std::uint64_t kMaxViewCells = 1 << 16;
+// More boxes than this touching one cell are only covered by its crowd.
+constexpr std::size_t kMaxBoxesPerCell = 128;
 
 std::int32_t cell_index(double v) {
   if (std::isnan(v)) return 0;
@@ -16,6 +20,13 @@ std::int32_t cell_index(double v) {
   if (f >= static_cast<double>(INT32_MAX)) return INT32_MAX;
   return static_cast<std::int32_t>(f);
 }
+
+// Neither edge before the other, nor a bound that is not a number.
+bool ordered(const ScreenRect& box) { return box.x <= box.x + box.width && box.y <= box.y + box.height; }
+
+// Ordered boxes that both meet the view and overlap do so at a point of the
+// view's cells: the view's cells then hold all that matters of a box.
+bool meets_view(const ScreenRect& box, const ScreenRect& view) { return ordered(box) && rects_overlap(box, view); }
 
 std::uint64_t cell_key(std::int32_t x, std::int32_t y) {
   return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(x)) << 32) | static_cast<std::uint32_t>(y);
@@ -42,13 +53,30 @@ CollisionGrid::CellRange CollisionGrid::cells_of(const ScreenRect& box) const {
 void CollisionGrid::insert(const ScreenRect& box) {
   const std::size_t index = boxes_.size();
   boxes_.push_back(box);
-  const CellRange range = cells_of(box);
+  CellRange range = cells_of(box);
   if (range.count() > kMaxCellsPerBox) {
-    wide_.push_back(index);
-    return;
+    const CellRange view = cells_of(bounds_);
+    if (!meets_view(box, bounds_) || view.count() > kMaxViewCells) {
+      wide_.push_back(index);
+      return;
+    }
+    wide_in_view_.push_back(index);
+    range = {std::max(range.x0, view.x0), std::min(range.x1, view.x1), std::max(range.y0, view.y0),
+             std::min(range.y1, view.y1)};
   }
+  const double left = box.x, right = box.x + box.width, top = box.y, bottom = box.y + box.height;
+  // A box with a bound that is not a number overlaps nothing.
+  const bool comparable = !std::isnan(left) && !std::isnan(right) && !std::isnan(top) && !std::isnan(bottom);
   view::scan_grid_cells(range.x0, range.x1, range.y0, range.y1, [&](std::int32_t x, std::int32_t y) {
-    cells_[cell_key(x, y)].push_back(index);
+    Cell& cell = cells_[cell_key(x, y)];
+    if (cell.boxes.size() < kMaxBoxesPerCell) {
+      cell.boxes.push_back(index);
+    } else if (comparable && !cell.crowded) {
+      cell = {std::move(cell.boxes), true, left, top, right, bottom};
+    } else if (comparable) {
+      cell.left = std::min(cell.left, left), cell.top = std::min(cell.top, top);
+      cell.right = std::max(cell.right, right), cell.bottom = std::max(cell.bottom, bottom);
+    }
     return false;
   });
   min_x_ = std::min(min_x_, range.x0), max_x_ = std::max(max_x_, range.x1);
@@ -56,10 +84,17 @@ void CollisionGrid::insert(const ScreenRect& box) {
 }
 
 bool CollisionGrid::collides(const ScreenRect& box) const {
-  for (std::size_t index : wide_)
-    if (rects_overlap(box, boxes_[index])) return true;
   const auto any_in = [&](const std::vector<std::size_t>& indices) {
-    return std::ranges::any_of(indices, [&](std::size_t i) { return rects_overlap(box, boxes_[i]); });
+    return std::ranges::any_of(indices, [&](std::size_t i) { return ++box_tests_, rects_overlap(box, boxes_[i]); });
+  };
+  if (any_in(wide_)) return true;
+  if (!wide_in_view_.empty() && !meets_view(box, bounds_) && any_in(wide_in_view_)) return true;
+  const auto hits = [&](const Cell& cell) {
+    // Compared edge by edge, as each box of the crowd would be.
+    if (cell.crowded && (++box_tests_, box.x < cell.right && cell.left < box.x + box.width && box.y < cell.bottom &&
+                                           cell.top < box.y + box.height))
+      return true;
+    return any_in(cell.boxes);
   };
   CellRange range = cells_of(box);
   // Cells outside the occupied extent are empty: the answer stays the same.
@@ -69,16 +104,16 @@ bool CollisionGrid::collides(const ScreenRect& box) const {
   if (cells == 0) return false;
   if (cells > cells_.size()) {
     // A query wider than the occupied map walks the occupied cells instead.
-    for (const auto& [key, indices] : cells_) {
+    for (const auto& [key, cell] : cells_) {
       const auto x = static_cast<std::int32_t>(static_cast<std::uint32_t>(key >> 32));
       const auto y = static_cast<std::int32_t>(static_cast<std::uint32_t>(key));
-      if (x >= range.x0 && x <= range.x1 && y >= range.y0 && y <= range.y1 && any_in(indices)) return true;
+      if (x >= range.x0 && x <= range.x1 && y >= range.y0 && y <= range.y1 && hits(cell)) return true;
     }
     return false;
   }
   return view::scan_grid_cells(range.x0, range.x1, range.y0, range.y1, [&](std::int32_t x, std::int32_t y) {
     const auto it = cells_.find(cell_key(x, y));
-    return it != cells_.end() && any_in(it->second);
+    return it != cells_.end() && hits(it->second);
   });
 }
 

@@ -1,6 +1,7 @@
 // The label collision grid: strict overlap, boxes across cells and at
-// negative coordinates, and answers equal to testing every box, for boxes
-// of any size, however wide, infinite or not a number.
+// negative coordinates, answers equal to testing every box, for boxes of
+// any size, however wide, infinite or not a number, and a bounded cost for
+// each query beside a pile of boxes.
 
 #include "orv/piece_map/symbol/collision_grid.hpp"
 
@@ -71,6 +72,59 @@ TEST(CollisionGrid, AnswersAsTestingEveryBox) {
       grid.insert(box);
       placed.push_back(box);
     }
+  }
+}
+
+TEST(CollisionGrid, ACrowdedCellNeverMissesAnOverlap) {
+  // Thousands of small boxes, some endless, in a few cells, the first ones
+  // in one corner so that the later ones go past what the cells list: a
+  // query may then count as colliding beside them, never the reverse.
+  std::mt19937_64 rng(56);
+  std::uniform_real_distribution<double> corner(0, 10), position(-20, 140), size(0, 12);
+  std::uniform_int_distribution<int> kind(0, 9);
+  CollisionGrid grid({0, 0, 512, 512});
+  std::vector<ScreenRect> placed;
+  for (int i = 0; i < 6000; ++i) {
+    auto& at = i < 1000 ? corner : position;
+    ScreenRect box{at(rng), at(rng), size(rng), size(rng)};
+    if (const int k = kind(rng); k == 0) box.width = kInf;
+    else if (k == 1) box.x = -kInf;
+    else if (k == 2) box.y = -1e6, box.height = 2e6;
+    if (std::ranges::any_of(placed, [&](const ScreenRect& b) { return rects_overlap(box, b); })) {
+      ASSERT_TRUE(grid.collides(box)) << i << ": " << box.x << " " << box.y << " " << box.width << " " << box.height;
+    }
+    if (i % 2 == 0) {
+      grid.insert(box);
+      placed.push_back(box);
+    }
+  }
+}
+
+// Labels allowed to overlap pile up where a hostile tile puts them; a
+// later query beside the pile must not test every box of it, or placement
+// grows with the square of the labels. A pile of equal boxes keeps exact
+// answers.
+TEST(CollisionGrid, APileOfBoxesCostsALaterQueryABoundedNumberOfTests) {
+  constexpr int kPile = 20000;
+  struct Case {
+    const char* name;
+    ScreenRect (*pile)(int i);
+    ScreenRect beside;  // in the pile's cells, overlapping none of it
+  };
+  const Case cases[] = {
+      {"equal boxes in one cell", [](int) { return ScreenRect{2, 2, 20, 10}; }, {40, 40, 10, 10}},
+      {"boxes spread in one cell", [](int i) { return ScreenRect{1 + (i % 100) * 0.1, 1 + (i / 100) * 0.01, 8, 8}; },
+       {40, 40, 10, 10}},
+      {"strips too long to list in each cell",
+       [](int i) { return ScreenRect{i % 10 * 0.5, -40000, 4, 100000}; }, {40, 100, 10, 10}},
+  };
+  for (const Case& c : cases) {
+    CollisionGrid grid({0, 0, 512, 512});
+    for (int i = 0; i < kPile; ++i) grid.insert(c.pile(i));
+    const std::uint64_t before = grid.box_tests();
+    for (int i = 0; i < kPile; ++i) ASSERT_FALSE(grid.collides(c.beside)) << c.name;
+    EXPECT_TRUE(grid.collides({0, 0, 4, 4})) << c.name;
+    EXPECT_LT(grid.box_tests() - before, std::uint64_t{kPile} * 1000) << c.name;
   }
 }
 
