@@ -90,7 +90,9 @@ class PiecePipeline {
   ~PiecePipeline() {
     orv_core::shell::tree_remove(root_);
     scope_.dispose();
-    settle();
+    // Gesture timers still pending are delayed posts, which the loop only
+    // frees by running them: their time is let pass.
+    pass_time();
     if (backend_->root_element != nullptr) backend_->dispose_view(root_view_);
     orv_core::shell::install_tree(std::unique_ptr<orv_core::tree::Tree>());
     orv_core::shell::clear_ui_loop_post();
