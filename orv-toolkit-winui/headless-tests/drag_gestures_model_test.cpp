@@ -106,21 +106,8 @@ class DragGesturesModel {
   }
 
  private:
-  orv_ui::Element* pad_element() {
-    // The pad's box is the window content's first element with the pad's size.
-    orv_ui::Element* found = nullptr;
-    const auto walk = [&](const auto& self, orv_ui::Element& e) -> void {
-      if (found) return;
-      const orv_ui::Size size = e.actual_size();
-      if (size.width == kPadWidth && size.height == kPadHeight) {
-        found = &e;
-        return;
-      }
-      for (const auto& child : e.children()) self(self, *child);
-    };
-    if (orv_ui::Element* root = pipeline_->window().content()) walk(walk, *root);
-    return found;
-  }
+  // The pad's box is the window content's first element with the pad's size.
+  orv_ui::Element* pad_element() { return pipeline_->element_sized(kPadWidth, kPadHeight); }
   orv_ui::Point pad_origin() {
     orv_ui::Element* pad = pad_element();
     return pad ? pad->transform_to_window().apply({0, 0}) : orv_ui::Point{0, 0};

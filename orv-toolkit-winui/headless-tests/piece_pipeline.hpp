@@ -173,6 +173,23 @@ class PiecePipeline {
     return {root, shim::window_of(backend_->windows.back().window), scope};
   }
 
+  // The first element of the window's content, depth first, laid out at
+  // exactly this size.
+  orv_ui::Element* element_sized(double width, double height) const {
+    orv_ui::Element* found = nullptr;
+    const auto walk = [&](const auto& self, orv_ui::Element& e) -> void {
+      if (found) return;
+      const orv_ui::Size size = e.actual_size();
+      if (size.width == width && size.height == height) {
+        found = &e;
+        return;
+      }
+      for (const auto& child : e.children()) self(self, *child);
+    };
+    if (orv_ui::Element* root = window().content()) walk(walk, *root);
+    return found;
+  }
+
   // A tap at the centre of `e`, when that is inside the window.
   bool tap(const orv_ui::Element& e) {
     const orv_ui::Size size = e.actual_size();

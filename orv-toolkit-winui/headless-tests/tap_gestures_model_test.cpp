@@ -182,22 +182,8 @@ class TapGesturesModel {
   }
 
  private:
-  orv_ui::Element* element_sized(double width, double height) {
-    orv_ui::Element* found = nullptr;
-    const auto walk = [&](const auto& self, orv_ui::Element& e) -> void {
-      if (found) return;
-      const orv_ui::Size size = e.actual_size();
-      if (size.width == width && size.height == height) {
-        found = &e;
-        return;
-      }
-      for (const auto& child : e.children()) self(self, *child);
-    };
-    if (orv_ui::Element* root = pipeline_->window().content()) walk(walk, *root);
-    return found;
-  }
   orv_ui::Point outer_origin() {
-    orv_ui::Element* pad = element_sized(kOuterWidth, kOuterHeight);
+    orv_ui::Element* pad = pipeline_->element_sized(kOuterWidth, kOuterHeight);
     return pad ? pad->transform_to_window().apply({0, 0}) : orv_ui::Point{0, 0};
   }
 
