@@ -6,7 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
+
+#include <fmt/format.h>
+#include <fmt/ranges.h>
 
 #include "orv/piece_map/render/item_text.hpp"
 #include "orv/piece_map/render/overlays.hpp"
@@ -157,6 +162,34 @@ TEST(DrawStyleLayers, LineStylesFromTheirProperties) {
     if (at != std::string::npos) {
       EXPECT_NE(d.items.find(c.stroke, at), std::string::npos) << c.paint << "\n" << d.items;
     }
+  }
+}
+
+// Random widths and dash lists against the plain rule: each dash times the
+// width, a negative product 0, and no dashes when none is left above 0.
+TEST(DrawStyleLayers, DashesAreTheDashListTimesTheWidth) {
+  const double widths[] = {0.5, 1, 3, 1e-9, 1e9};
+  const double lengths[] = {0, -1, 0.5, 2, 1e-300, 1e308};
+  std::mt19937_64 rng(57);
+  auto pick = [&](const auto& table) { return table[rng() % std::size(table)]; };
+  for (int turn = 0; turn < 100; ++turn) {
+    const double width = pick(widths);
+    std::vector<double> dashes(1 + rng() % 5);
+    for (double& d : dashes) d = pick(lengths);
+    std::vector<double> expected;
+    for (double d : dashes) expected.push_back(std::max(d * width, 0.0));
+    if (std::ranges::all_of(expected, [](double d) { return d == 0; })) expected.clear();
+    const std::string paint = fmt::format(R"("line-width": {}, "line-dasharray": [{}])", width, fmt::join(dashes, ", "));
+    const Drawing d = draw(R"({"id": "l", "type": "line", "source": "s", "source-layer": "shapes",
+                              "paint": {"line-color": "#000", )" + paint + "}}",
+                           whole_tile({{"road", 2, {{{10, 10}, {100, 10}}}}}));
+    const auto at = d.items.find("stroke ");
+    ASSERT_NE(at, std::string::npos) << paint << "\n" << d.items;
+    const std::string line = d.items.substr(at, d.items.find('\n', at) - at);
+    const auto dashes_at = line.find(" dashes ");
+    const std::string drawn =
+        dashes_at == std::string::npos ? "" : line.substr(dashes_at + 8, line.find(' ', dashes_at + 8) - dashes_at - 8);
+    EXPECT_EQ(drawn, fmt::format("{}", fmt::join(expected, ","))) << paint;
   }
 }
 

@@ -227,6 +227,23 @@ Figures FigureBuilder::take(cairo_fill_rule_t rule) {
 
 double matrix_scale(const cairo_matrix_t& m) { return std::sqrt(m.xx * m.xx + m.xy * m.xy + m.yx * m.yx + m.yy * m.yy); }
 
+double figures_length(const Figures& figures) {
+  const std::vector<cairo_path_data_t>& data = figures.data;
+  double length = 0;
+  Point at{0, 0}, start{0, 0};
+  auto to = [&](Point p) { length += std::hypot(p.x - at.x, p.y - at.y), at = p; };
+  for (std::size_t i = 0; i < data.size(); i += data[i].header.length) {
+    const auto point = [&](int k) { return Point{data[i + 1 + k].point.x, data[i + 1 + k].point.y}; };
+    switch (data[i].header.type) {
+      case CAIRO_PATH_MOVE_TO: at = start = point(0); break;
+      case CAIRO_PATH_LINE_TO: to(point(0)); break;
+      case CAIRO_PATH_CURVE_TO: to(point(0)), to(point(1)), to(point(2)); break;
+      case CAIRO_PATH_CLOSE_PATH: to(start); break;
+    }
+  }
+  return length;
+}
+
 std::array<double, 4> device_clip_extents(cairo_t* cr) {
   std::array<double, 4> e;
   cairo_save(cr);

@@ -54,6 +54,11 @@ class FigureBuilder {
 // How much `m` enlarges lengths at most (its Frobenius norm bounds that).
 double matrix_scale(const cairo_matrix_t& m);
 
+// The length of the figures' outlines in user space, closing segments
+// included and curves measured along their control points, which a curve
+// never exceeds.
+double figures_length(const Figures& figures);
+
 // The extents of what the context can paint, on the device: x1, y1, x2, y2.
 std::array<double, 4> device_clip_extents(cairo_t* cr);
 

@@ -242,6 +242,14 @@ bool is_stroke(std::int32_t op) {
          op == kStrokePolygon || op == kStrokeRoundedRect || op == kStrokePath;
 }
 
+// Cairo's stroker walks and builds every dash, in time and memory, so a
+// pattern far finer than its path would stall the paint: a stroke that
+// would take more dashes than this (a one-pixel pattern along 100 000
+// pixels) is drawn solid, as such a pattern reads from afar.
+constexpr double kMaxDashes = 100000;
+// How far Cairo lets a stroke stray from the path on the device (its default).
+constexpr double kCairoTolerance = 0.1;
+
 struct StrokeStyle {
   cairo_line_cap_t cap = CAIRO_LINE_CAP_BUTT;
   cairo_line_join_t join = CAIRO_LINE_JOIN_MITER;
@@ -670,7 +678,7 @@ class Replay {
     if (stroke && !(width > 0 && std::isfinite(width))) return;
     const std::uint32_t color = std::uint32_t(to_i64(r[8]));
     clipped(at, [&] {
-      if (stroke) apply_stroke_style(op, width);
+      if (stroke) apply_stroke_style(op, width, geometry);
       // A gradient spans the whole shape, also where it was clipped far out.
       double x1 = geometry.x1, y1 = geometry.y1, x2 = geometry.x2, y2 = geometry.y2;
       if (append_figures(cr_, geometry, stroke ? pen_reach(width) : 0, stroke))
@@ -708,7 +716,7 @@ class Replay {
     return width / 2.0 * std::max(miter, std::numbers::sqrt2) * matrix_scale(m);
   }
 
-  void apply_stroke_style(std::int32_t op, float width) {
+  void apply_stroke_style(std::int32_t op, float width, const Figures& geometry) {
     cairo_set_line_width(cr_, width);
     if (!stroke_style_) {
       cairo_set_line_cap(cr_, op == kStrokeArc || op == kStrokeLine ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT);
@@ -720,12 +728,22 @@ class Replay {
     cairo_set_line_cap(cr_, s.cap);
     cairo_set_line_join(cr_, s.join);
     cairo_set_miter_limit(cr_, std::isfinite(s.miter_limit) ? std::max(1.0, s.miter_limit) : 10.0);
-    // A pattern the rasteriser cannot follow (negative, all zero, not numbers) is drawn solid.
+    // A pattern the rasteriser cannot follow (negative, all zero, not numbers, too fine) is drawn solid.
     double total = 0;
     bool valid = std::isfinite(s.dash_offset);
     for (double d : s.dashes) valid = valid && std::isfinite(d) && d >= 0, total += d;
-    if (valid && total > 0 && std::isfinite(total))
+    const double period = s.dashes.size() % 2 ? 2 * total : total;  // an odd list repeats on and off
+    if (valid && total > 0 && std::isfinite(total) && dash_count(geometry, period) <= kMaxDashes)
       cairo_set_dash(cr_, s.dashes.data(), int(s.dashes.size()), s.dash_offset);
+  }
+
+  // How many dashes Cairo makes along the figures with a pattern of `period`
+  // in user space, at most. A period finer than its tolerance on the device
+  // is stretched to the tolerance, with the coverage kept.
+  double dash_count(const Figures& geometry, double period) const {
+    Matrix m;
+    cairo_get_matrix(cr_, &m);
+    return figures_length(geometry) / std::max(period, kCairoTolerance / matrix_scale(m));
   }
 
   void draw_text(const Matrix& at, const orv_ui::TextLayout& layout, const Record& r) {

@@ -171,6 +171,34 @@ TEST(CanvasReplay, StrokesNeedAPositiveWidth) {
   EXPECT_EQ(dashed.at(4, 4), 0xFF0000FFu);
 }
 
+// Cairo walks and builds every dash: a pattern far finer than a long path
+// is drawn solid, a shorter run of the same pattern as before.
+TEST(CanvasReplay, DashesFarFinerThanTheirPathAreDrawnSolid) {
+  struct Case {
+    const char* dashes;
+    double from;  // the line runs from x = from to 8 along y = 4
+    bool solid;
+  };
+  const Case cases[] = {
+      {"0.25 0.25", -40000, false},  // 80 000 dashes
+      {"0.25 0.25", -60000, true},   // 120 000
+      {"0.25", -40000, false},       // an odd list repeats on and off: 80 000
+      // Finer than Cairo's tolerance, stretched to it: 60 000 dashes (85 000 at most), then 600 000.
+      {"0.02 0.02", -6000, false},
+      {"0.02 0.02", -60000, true},
+  };
+  for (const Case& c : cases) {
+    const std::uint32_t pixel =
+        render({{18, 0, 0, 10, 0}, {6, c.from, 4, 8, 4, 0, 0, 2, kBlue}}, c.dashes).at(4, 4);
+    if (c.solid) {
+      EXPECT_EQ(pixel, 0xFF0000FFu) << c.dashes << " from " << c.from;
+    } else {
+      EXPECT_GT(pixel >> 24, 0x40u) << c.dashes << " from " << c.from;
+      EXPECT_LT(pixel >> 24, 0xC0u) << c.dashes << " from " << c.from;
+    }
+  }
+}
+
 TEST(CanvasReplay, GradientsNeedTwoStopsAndApplyOnce) {
   const Rec gradient = {14, 0, 0, 1, 0, 0, 0};
   // Stops listed out of order: red at 0, green at 1.
