@@ -1,6 +1,7 @@
 // Evaluation speed of the two expression shapes styles use most, a zoom ramp
 // and a match over a feature property, each beside the C++ one would write by
-// hand for it: the evaluator's own cost is the ratio between the two.
+// hand for it: the evaluator's own cost is the ratio between the two. Last,
+// the availability look-up of "image" on a small and a large sprite sheet.
 
 #include <benchmark/benchmark.h>
 
@@ -113,5 +114,23 @@ void BM_Match50BranchesByHand(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_Match50BranchesByHand);
+
+// A per-feature "image" against a sheet of `range(0)` names: a look-up of
+// the name must not grow with the sheet (the two sizes' ratio near 1).
+void BM_ImageOfAFeatureAmongSheetNames(benchmark::State& state) {
+  const ex::PropertyExpression p = parse(R"(["image", ["get", "class"]])");
+  ex::ImageNames names;
+  for (std::int64_t i = 0; i < state.range(0); ++i) names.insert("sheet-image-" + std::to_string(i));
+  const auto features = class_features();
+  ex::EvaluationContext ctx;
+  ctx.available_images = &names;
+  std::size_t i = 0;
+  for (auto _ : state) {
+    ctx.feature = &features[i++ % features.size()];
+    benchmark::DoNotOptimize(ex::evaluate(*p.expression, ctx));
+  }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_ImageOfAFeatureAmongSheetNames)->Arg(2)->Arg(2000);
 
 }  // namespace

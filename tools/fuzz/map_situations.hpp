@@ -62,7 +62,7 @@ class Situations {
  private:
   orv_piece_map::mvt::TileFeature road_, odd_;
   ex::PropertyMap feature_state_, global_state_;
-  std::vector<std::string> images_{"park"};
+  ex::ImageNames images_{"park"};
   std::vector<ex::EvaluationContext> contexts_;
 };
 

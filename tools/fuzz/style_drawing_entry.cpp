@@ -67,7 +67,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     sheet->index.insert("pin", {1, 2, 32, 16, 2});
     return std::shared_ptr<const render::SpriteSheet>(sheet);
   }();
-  static const std::vector<std::string> images = {"pin"};
+  static const expression::ImageNames images = {"pin"};
   static const render::TextMeasurer measurer = render::estimate_metrics;
 
   const auto document = orv_json::parse_lossy(std::string_view(reinterpret_cast<const char*>(data), size));

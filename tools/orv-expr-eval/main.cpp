@@ -143,11 +143,11 @@ int run_program(int argc, char** argv) {
     }
     const ex::PropertyMap feature_state = to_map(input->find("feature-state"));
     const ex::PropertyMap global_state = to_map(input->find("global-state"));
-    std::vector<std::string> images;
+    ex::ImageNames images;
     const auto* image_list = input->find("available-images");
     if (image_list && image_list->as_array()) {
       for (const auto& name : *image_list->as_array())
-        if (const orv_json::String* s = name.as_string()) images.push_back(*s);
+        if (const orv_json::String* s = name.as_string()) images.insert(*s);
     }
     ex::EvaluationContext ctx;
     if (const auto* zoom = input->find("zoom")) ctx.zoom = zoom->as_double().value_or(0);

@@ -57,7 +57,7 @@ bool sorts_before(const Candidate& a, const Candidate& b) {
 
 std::vector<Candidate> collect(const LayerDrawContext& context, std::size_t index,
                                const orv_piece_map::style::StyleLayer& layer,
-                               const std::vector<std::string>* image_names,
+                               const orv_piece_map::expression::ImageNames* image_names,
                                std::vector<orv_piece_map::symbol::SharedSymbols>& keep) {
   std::vector<Candidate> out;
   if (!layer.source || !layer.source_layer) return out;
@@ -99,11 +99,8 @@ std::vector<Candidate> collect(const LayerDrawContext& context, std::size_t inde
 void place_symbol_layer(const LayerDrawContext& context, std::size_t index, const orv_piece_map::style::StyleLayer& layer,
                         orv_piece_map::symbol::CollisionGrid& grid, PlacedLabels& placed,
                         orv_piece_map::render::Stats& stats) {
-  std::vector<std::string> names;
-  if (context.sprite)
-    for (const auto& [name, image] : context.sprite->index.images()) names.push_back(name);
   std::vector<orv_piece_map::symbol::SharedSymbols> keep;  // the instances the candidates point into
-  auto candidates = collect(context, index, layer, context.sprite ? &names : nullptr, keep);
+  auto candidates = collect(context, index, layer, context.sprite ? &context.sprite->index.names() : nullptr, keep);
   const auto* symbol = layer.kind.get<orv_piece_map::style::SymbolProperties>();
   orv_piece_map::expression::EvaluationContext ctx;
   ctx.zoom = context.camera.zoom;

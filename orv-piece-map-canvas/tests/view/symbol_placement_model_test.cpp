@@ -157,7 +157,7 @@ bool overlap(const ScreenRect& q, const ScreenRect& b) {
 }
 
 std::vector<ModelLabel> model_place(const LayerDrawContext& context, std::size_t index,
-                                    const std::vector<std::string>& names, std::vector<ScreenRect>& boxes,
+                                    const orv_piece_map::expression::ImageNames& names, std::vector<ScreenRect>& boxes,
                                     std::vector<std::string>& faults) {
   const auto& layer = context.style->layers[index];
   std::vector<Candidate> candidates;
@@ -239,7 +239,8 @@ double distance_to_line(double x, double y, Part line) {
 
 // A laid-out line label sits on one of the lines, within the
 // tile square grown by the clip margin (64 px), and is finite.
-void check_line_anchors(const LayerDrawContext& context, std::size_t index, const std::vector<std::string>& names,
+void check_line_anchors(const LayerDrawContext& context, std::size_t index,
+                        const orv_piece_map::expression::ImageNames& names,
                         const std::vector<FixtureFeature>& features, std::vector<std::string>& faults) {
   const auto& layer = context.style->layers[index];
   const std::string placement =
@@ -354,8 +355,8 @@ std::string trimmed(const std::string& text) {
 
 // Compares the layout's anchors with the model's, feature by feature, for
 // layers whose lines stay inside the tile's reach and are not capped.
-void check_layout(const LayerDrawContext& context, std::size_t index, const std::vector<std::string>& names,
-                  std::vector<std::string>& faults) {
+void check_layout(const LayerDrawContext& context, std::size_t index,
+                  const orv_piece_map::expression::ImageNames& names, std::vector<std::string>& faults) {
   using orv_piece_map::style::SymbolProperties;
   const auto& layer = context.style->layers[index];
   const auto& p = *layer.kind.get<SymbolProperties>();
@@ -467,10 +468,10 @@ Turn random_turn(std::mt19937& rng, const std::shared_ptr<const orv_piece_map::r
   return t;
 }
 
-std::vector<std::string> image_names(const LayerDrawContext& context) {
-  std::vector<std::string> names;
+orv_piece_map::expression::ImageNames image_names(const LayerDrawContext& context) {
+  orv_piece_map::expression::ImageNames names;
   if (context.sprite)
-    for (const auto& [name, image] : context.sprite->index.images()) names.push_back(name);
+    for (const auto& [name, image] : context.sprite->index.images()) names.insert(name);
   return names;
 }
 

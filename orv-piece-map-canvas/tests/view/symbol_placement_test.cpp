@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "orv/piece_map/symbol/collision_grid.hpp"
+#include "support/allocation_count.hpp"
 #include "support/draw_fixtures.hpp"
 
 namespace orv_piece_map_canvas::view {
@@ -183,6 +184,37 @@ TEST(SymbolPlacement, AHostilePileOfLabelsAllowedToOverlapKeepsPlacementLinear) 
   EXPECT_EQ(placed[0].size(), 1u);
   EXPECT_EQ(stats.collided, kPile - 1);
   EXPECT_LT(grid.box_tests(), kPile * 1000);
+}
+
+TEST(SymbolPlacement, AFrameAllocatesNoMoreWithAThousandImagesOnTheSheetThanWithOne) {
+  // Every frame places and draws every symbol layer; a large sheet must not
+  // cost each layer a copy of its image names.
+  std::string layers;
+  for (int i = 0; i < 20; ++i)
+    layers += (i ? "," : "") + label_layer("pins" + std::to_string(i), R"("alpha")",
+                                           R"(, "icon-image": "pin", "text-allow-overlap": true,
+                                              "icon-allow-overlap": true)");
+  const auto frame_allocations = [&](int images) {
+    auto sprite = std::make_shared<orv_piece_map::render::SpriteSheet>();
+    sprite->index.insert("pin", {0, 0, 20, 20, 1});
+    for (int i = 1; i < images; ++i)
+      sprite->index.insert("an-image-named-at-length-" + std::to_string(i), {0, 0, 8, 8, 1});
+    orv_piece_map::render::LayerDrawContext context;
+    context.sprite = sprite;
+    context.style = orv_piece_map::testing::parsed_fixture_style(layers);
+    context.camera = {0, 0, 512, 512, 5, 0};
+    context.tiles = {{"s", {{0, 0, 512, 512}}, orv_piece_map::testing::decoded_fixture({{"alpha", 1, {{{100, 100}}}}}),
+                      0, 0, 512}};
+    context.measurer = orv_piece_map::render::estimate_metrics;
+    context.symbols = symbol_phase(context);
+    orv_spec::DrawList first;
+    EXPECT_EQ(orv_piece_map::render::draw_style_layers(first, context).icons, 20u);  // lays the labels out
+    orv_spec::DrawList list;
+    const orv_core::testing::AllocationCount count;
+    orv_piece_map::render::draw_style_layers(list, context);
+    return count.count();
+  };
+  EXPECT_EQ(frame_allocations(1000), frame_allocations(1));
 }
 
 TEST(SymbolPlacement, ATurnedMapTurnsTheLabelPositionsAboutTheViewCentre) {

@@ -79,10 +79,7 @@ ValueRef Evaluator::node(const Expr& e, const node::Image& n, ExprValue& out) {
   ORV_EVAL(name, *n.name);
   std::string text = name.to_string();
   if (text.empty()) return null();
-  bool available = false;
-  if (ctx_.available_images) {
-    for (const auto& image : *ctx_.available_images) available = available || image == text;
-  }
+  const bool available = ctx_.available_images && ctx_.available_images->contains(text);
   return build(e, out, ResolvedImage{std::move(text), available});
 }
 

@@ -39,7 +39,7 @@ struct TilePainter {
   DrawList& list;
   const LayerDrawContext& context;
   const ScreenRect& view;
-  const std::vector<std::string>* images;
+  const expression::ImageNames* images;
   const PlacedTile& placed;
   double scale;
 
@@ -187,7 +187,7 @@ void clip_to_tile(DrawList& list, const PlacedTile& placed) {
 
 // Draws one fill, line or circle layer over every tile; the features drawn.
 std::uint64_t draw_tile_layer(DrawList& list, const LayerDrawContext& context, const ScreenRect& view,
-                              const std::vector<std::string>* images, std::size_t index, const StyleLayer& layer) {
+                              const expression::ImageNames* images, std::size_t index, const StyleLayer& layer) {
   if (!layer.source || !layer.source_layer) return 0;
   std::uint64_t drawn = 0;
   for (const PlacedTile& placed : context.tiles) {
@@ -234,12 +234,7 @@ orv_spec::TextMetrics estimate_metrics(std::string_view text, double size, const
 Stats draw_style_layers(DrawList& list, const LayerDrawContext& context) {
   Stats stats;
   const ScreenRect view{0, 0, context.camera.width, context.camera.height};
-  std::vector<std::string> image_names;
-  if (context.sprite) {
-    image_names.reserve(context.sprite->index.size());
-    for (const auto& [name, image] : context.sprite->index.images()) image_names.push_back(name);
-  }
-  const std::vector<std::string>* images = context.sprite ? &image_names : nullptr;
+  const expression::ImageNames* images = context.sprite ? &context.sprite->index.names() : nullptr;
   symbol::CollisionGrid grid(view, 64.0);
   list.save();
   list.clip(Shape::Rect{view.x, view.y, view.width, view.height});

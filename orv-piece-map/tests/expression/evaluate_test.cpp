@@ -189,7 +189,7 @@ TEST(EvaluateTest, FormatSections) {
       R"(["format", ["get", "s"], {"text-font": ["literal", ["Bold"]], "text-color": "red", "vertical-align": "top"},
                    ["image", "pin"], {"font-scale": 2}])");
   EvaluationContext ctx;
-  const std::vector<std::string> images = {"pin"};
+  const ImageNames images = {"pin"};
   ctx.available_images = &images;
   auto v = evaluate(*p.expression, ctx);
   ASSERT_TRUE(v);
@@ -210,7 +210,7 @@ TEST(EvaluateTest, ContextInputs) {
   feature.type = orv_piece_map::mvt::GeometryType::Polygon;
   const PropertyMap state = {{"hover", true}};
   const PropertyMap global = {{"theme", "dark"}};
-  const std::vector<std::string> images = {"a"};
+  const ImageNames images = {"a"};
   EvaluationContext ctx{.zoom = 3, .feature = &feature, .feature_state = &state, .global_state = &global,
                         .available_images = &images, .tile = std::nullopt};
   const auto value_of = [&](std::string_view text) {

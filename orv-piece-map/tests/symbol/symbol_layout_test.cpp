@@ -22,7 +22,7 @@ struct Layout {
   std::shared_ptr<const style::MapStyle> style;
   render::SharedTile tile;
   render::SpriteSheet sprite;
-  std::vector<std::string> images;
+  expression::ImageNames images;
 
   Layout(const std::string& paint_and_layout, const std::vector<FixtureFeature>& features)
       : style(parsed_fixture_style(R"({"id": "l", "type": "symbol", "source": "s", "source-layer": "shapes", )" +

@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "orv/piece_map/camera/camera.hpp"
@@ -16,6 +17,8 @@
 namespace orv_piece_map::expression {
 
 using PropertyMap = std::map<std::string, ExprValue, std::less<>>;
+// Hashed: "image" looks a name up on every evaluation, per feature.
+using ImageNames = std::unordered_set<std::string>;
 
 // Everything an expression may read. Absent inputs are normal: the reads give
 // Null, false or empty results and never fail.
@@ -24,7 +27,7 @@ struct EvaluationContext {
   const mvt::TileFeature* feature = nullptr;
   const PropertyMap* feature_state = nullptr;
   const PropertyMap* global_state = nullptr;
-  const std::vector<std::string>* available_images = nullptr;
+  const ImageNames* available_images = nullptr;
   std::optional<camera::TileId> tile;  // the tile being styled, when there is one
 };
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "orv/core/image/image.hpp"
 #include "orv/json/value.hpp"
@@ -22,16 +23,23 @@ struct SpriteImage {
 
 class SpriteIndex {
  public:
-  void insert(std::string name, SpriteImage image) { images_.insert_or_assign(std::move(name), image); }
+  void insert(std::string name, SpriteImage image) {
+    names_.insert(name);
+    images_.insert_or_assign(std::move(name), image);
+  }
   // The image of that exact name. An image whose size or ratio is not a
   // finite positive number (or whose position is not finite) cannot be drawn
   // and is not found: icon and pattern sizes are divided by the ratio.
   std::optional<SpriteImage> get(std::string_view name) const;
   std::size_t size() const { return images_.size(); }
   const std::unordered_map<std::string, SpriteImage>& images() const { return images_; }
+  // The names of images(), kept with them so that each frame's expressions
+  // need not gather them again.
+  const std::unordered_set<std::string>& names() const { return names_; }
 
  private:
   std::unordered_map<std::string, SpriteImage> images_;
+  std::unordered_set<std::string> names_;
 };
 
 // Members whose entry is not an object with numeric "x", "y", "width" and

@@ -25,8 +25,8 @@ struct SymbolLayoutInput {
   double scale;  // pixels per tile unit of the placed tile
   double zoom;   // the camera's
   const render::TextMeasurer& measurer;
-  const render::SpriteSheet* sprite;             // none: no icons
-  const std::vector<std::string>* image_names;  // none without a sprite sheet
+  const render::SpriteSheet* sprite;           // none: no icons
+  const expression::ImageNames* image_names;  // none without a sprite sheet
 };
 
 // Through the tile's symbol cache.
