@@ -433,6 +433,9 @@ class CameraModel {
         orv_pieces::testing::PieceHarness::send(s_->canvas, orv_core::tree::event_kind::resized);
         s_->run_posted();
         width_ = w, height_ = h;
+        // Zoom momentum keeps its anchor on the screen, and from now on the
+        // point the new size puts under it.
+        if (anchor_) anchor_->second = camera(of(view().camera())).screen_to_world(anchor_->first);
         return fmt::format("resize to {} {}", w, h);
       }
       default: {
