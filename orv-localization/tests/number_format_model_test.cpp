@@ -30,6 +30,7 @@ struct Locale {
   const char* group;
   const char* point;
   const char* percent_suffix;
+  std::size_t grouped_from = 4;  // integer digits from which separators show
 };
 
 // Digits without leading or trailing zeros and the count of them before the
@@ -108,7 +109,8 @@ std::string model(double x, const Options& o, const Locale& locale) {
   if (static_cast<int>(integer.size()) < width) integer.insert(0, static_cast<std::size_t>(width) - integer.size(), '0');
   std::string text = x < 0 && !d.digits.empty() ? "-" : "";
   for (std::size_t i = 0; i < integer.size(); ++i) {
-    if (o.grouping && i > 0 && (integer.size() - i) % 3 == 0) text += locale.group;
+    if (o.grouping && integer.size() >= locale.grouped_from && i > 0 && (integer.size() - i) % 3 == 0)
+      text += locale.group;
     text += integer[i];
   }
   if (shown > 0) {
@@ -139,7 +141,12 @@ double random_value(std::mt19937_64& rng) {
 }
 
 TEST(FluentNumberModel, RandomOptionsAndValuesAgreeWithPlainModel) {
-  static const Locale locales[] = {{"en", ",", ".", "%"}, {"de", ".", ",", "\u00A0%"}};
+  // The shipped locales with Western digits; Spanish groups from five
+  // integer digits on.
+  static const Locale locales[] = {{"en", ",", ".", "%"},          {"de", ".", ",", "\u00A0%"},
+                                   {"fr", "\u202F", ",", "\u202F%"}, {"es", ".", ",", "\u00A0%", 5},
+                                   {"ja", ",", ".", "%"},          {"zh", ",", ".", "%"},
+                                   {"ko", ",", ".", "%"}};
   // MODEL_SEEDS=n runs n times as many seeds.
   const unsigned seeds = 3000 * (std::getenv("MODEL_SEEDS") ? std::atoi(std::getenv("MODEL_SEEDS")) : 1);
   for (unsigned seed = 1; seed <= seeds; ++seed) {
