@@ -71,7 +71,7 @@ const std::vector<std::string> kWritten{"Ana", "", "Zo\u00eb", "abcdefghijk", "\
                                         "e\u0301\U0001F600"};
 const std::vector<std::string> kWrittenLines{"one\ntwo", "a\r\nb", "a\nb", "\n\nx\r"};
 
-struct Variant {
+struct FieldVariant {
   const char* name;
   bool secure;
   std::optional<std::uint32_t> max_length;
@@ -148,7 +148,7 @@ struct Box {
 
 class TextEditingModel {
  public:
-  TextEditingModel(std::uint64_t seed, Variant variant) : random_(seed), seed_(seed), variant_(variant) {}
+  TextEditingModel(std::uint64_t seed, FieldVariant variant) : random_(seed), seed_(seed), variant_(variant) {}
 
   void run(int turns) {
     PiecePipeline pipeline;
@@ -629,7 +629,7 @@ class TextEditingModel {
 
   std::mt19937_64 random_;
   std::uint64_t seed_;
-  Variant variant_;
+  FieldVariant variant_;
   PiecePipeline* pipeline_ = nullptr;
   Signal<std::string> name_, other_;
   Signal<bool> read_only_, enabled_, secure_;
@@ -646,11 +646,11 @@ class TextEditingModel {
 };
 
 TEST(TextEditingModel, TheBoxTheSignalAndTheClipboardFollowEachEditAsTheModelSays) {
-  const Variant variants[] = {{"plain", false, std::nullopt}, {"at most 6", false, 6u}, {"secure", true, std::nullopt},
+  const FieldVariant variants[] = {{"plain", false, std::nullopt}, {"at most 6", false, 6u}, {"secure", true, std::nullopt},
                               {"secure at most 4", true, 4u},
                               {"multi-line", false, std::nullopt, true},
                               {"turned secure and back", false, 5u, false, true}};
-  for (const Variant& variant : variants)
+  for (const FieldVariant& variant : variants)
     for_each_model_seed(50, [&](std::uint64_t seed) { TextEditingModel(seed, variant).run(150); });
 }
 
