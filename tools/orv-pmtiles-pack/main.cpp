@@ -140,7 +140,9 @@ int run_program(int argc, char** argv) {
   input.min_zoom = min_zoom, input.max_zoom = max_zoom;
   input.min_lon = min_lon, input.max_lon = max_lon, input.min_lat = min_lat, input.max_lat = max_lat;
 
-  const writer::Bytes archive = writer::pack_archive(input);
+  const auto packed = writer::pack_archive(input);
+  if (!packed) return fail(packed.error());
+  const writer::Bytes& archive = *packed;
   // Written under a new name of its own beside the target and renamed, so a
   // failed run leaves no half archive and nothing planted under a fixed name
   // is written through. Only a regular file is replaced: the rename would

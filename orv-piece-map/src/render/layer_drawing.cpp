@@ -42,6 +42,7 @@ struct TilePainter {
   const expression::ImageNames* images;
   const PlacedTile& placed;
   double scale;
+  std::size_t& dashes_left;  // of the drawing's kMaxDashesPerDrawing
 
   EvaluationContext feature_context(const mvt::TileFeature& feature) const {
     EvaluationContext ctx;
@@ -135,6 +136,8 @@ bool TilePainter::line(const style::LineProperties& p, const mvt::TileFeature& f
     style.dashes.push_back(length >= 0 ? length : 0.0);  // negative and NaN become 0
   }
   if (std::ranges::none_of(style.dashes, [](double d) { return d != 0; })) style.dashes.clear();
+  if (style.dashes.size() > dashes_left) style.dashes.clear();
+  dashes_left -= style.dashes.size();
   style.width = width;
   style.cap = static_cast<orv_spec::LineCap>(line_cap(p.line_cap.evaluate_string(ctx)));
   std::uint8_t join = line_join(p.line_join.evaluate_string(ctx));
@@ -187,7 +190,8 @@ void clip_to_tile(DrawList& list, const PlacedTile& placed) {
 
 // Draws one fill, line or circle layer over every tile; the features drawn.
 std::uint64_t draw_tile_layer(DrawList& list, const LayerDrawContext& context, const ScreenRect& view,
-                              const expression::ImageNames* images, std::size_t index, const StyleLayer& layer) {
+                              const expression::ImageNames* images, std::size_t index, const StyleLayer& layer,
+                              std::size_t& dashes_left) {
   if (!layer.source || !layer.source_layer) return 0;
   std::uint64_t drawn = 0;
   for (const PlacedTile& placed : context.tiles) {
@@ -203,7 +207,7 @@ std::uint64_t draw_tile_layer(DrawList& list, const LayerDrawContext& context, c
       continue;
     list.save();
     clip_to_tile(list, placed);
-    const TilePainter painter{list, context, view, images, placed, scale};
+    const TilePainter painter{list, context, view, images, placed, scale, dashes_left};
     for (std::size_t i : *matching) {
       const mvt::TileFeature& feature = tile_layer->features[i];
       bool counted = false;
@@ -236,6 +240,7 @@ Stats draw_style_layers(DrawList& list, const LayerDrawContext& context) {
   const ScreenRect view{0, 0, context.camera.width, context.camera.height};
   const expression::ImageNames* images = context.sprite ? &context.sprite->index.names() : nullptr;
   symbol::CollisionGrid grid(view, 64.0);
+  std::size_t dashes_left = kMaxDashesPerDrawing;
   list.save();
   list.clip(Shape::Rect{view.x, view.y, view.width, view.height});
   if (!context.style) {
@@ -268,7 +273,7 @@ Stats draw_style_layers(DrawList& list, const LayerDrawContext& context) {
       case LayerType::Kind::Fill:
       case LayerType::Kind::Line:
       case LayerType::Kind::Circle: {
-        const std::uint64_t drawn = draw_tile_layer(list, context, view, images, i, layer);
+        const std::uint64_t drawn = draw_tile_layer(list, context, view, images, i, layer, dashes_left);
         stats.features += drawn;
         stats.layers += drawn > 0 ? 1 : 0;
         break;

@@ -111,7 +111,7 @@ Bytes directory_bytes(const std::vector<RawEntry>& entries) {
   return w.out;
 }
 
-Bytes pack_archive(const PackInput& input) {
+std::expected<Bytes, std::string> pack_archive(const PackInput& input) {
   // Tiles go in id order; a content seen before is pointed at again, and a
   // tile equal to the one before it with the next id lengthens that entry's
   // run (the oceans at every zoom).
@@ -121,6 +121,7 @@ Bytes pack_archive(const PackInput& input) {
   const Bytes* previous = nullptr;
   std::uint64_t addressed = 0;
   for (const auto& [id, bytes] : input.tiles) {
+    if (bytes.empty()) return std::unexpected("tile id " + std::to_string(id) + " is empty");
     ++addressed;
     if (previous && *previous == bytes && entries.back().tile_id + entries.back().run_length == id) {
       ++entries.back().run_length;

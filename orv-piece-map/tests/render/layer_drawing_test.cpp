@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <random>
 
 #include <fmt/format.h>
@@ -191,6 +192,34 @@ TEST(DrawStyleLayers, DashesAreTheDashListTimesTheWidth) {
         dashes_at == std::string::npos ? "" : line.substr(dashes_at + 8, line.find(' ', dashes_at + 8) - dashes_at - 8);
     EXPECT_EQ(drawn, fmt::format("{}", fmt::join(expected, ","))) << paint;
   }
+}
+
+// Every stroke carries its own copy of the dash list, so a style with a
+// long one would cost its length for every line of the frame. One drawing
+// keeps a bounded number of dashes; the lines past it are drawn solid.
+TEST(DrawStyleLayers, ALongDashListIsKeptForBoundedlyManyLines) {
+  constexpr std::size_t kDashes = 4096, kLines = 300;
+  static_assert(kDashes * kLines > kMaxDashesPerDrawing);
+  std::vector<FixtureFeature> roads;
+  for (std::int32_t i = 0; i < static_cast<std::int32_t>(kLines); ++i) roads.push_back({"road", 2, {{{10, i}, {100, i}}}});
+  LayerDrawContext context;
+  context.style = parsed_fixture_style(fmt::format(R"({{"id": "l", "type": "line", "source": "s", "source-layer": "shapes",
+      "paint": {{"line-color": "#000", "line-width": 1, "line-dasharray": [{}]}}}})",
+                                                   fmt::join(std::vector<int>(kDashes, 1), ",")));
+  context.camera = kDrawingCamera;
+  context.tiles = whole_tile(roads);
+  context.measurer = estimate_metrics;
+  context.pass = LayerPass::Tiles;
+  orv_spec::DrawList list;
+  const Stats stats = draw_style_layers(list, context);
+  EXPECT_EQ(stats.features, kLines) << "every line is drawn";
+  std::vector<std::size_t> dashes;  // per stroke
+  for (const orv_spec::DrawItem& item : list.items())
+    if (const auto* stroke = std::get_if<orv_spec::DrawItem::Stroke>(&item.value)) dashes.push_back(stroke->style.dashes.size());
+  ASSERT_EQ(dashes.size(), kLines);
+  EXPECT_EQ(dashes.front(), kDashes) << "the first lines keep their whole pattern";
+  EXPECT_EQ(dashes.back(), 0u) << "the last are solid";
+  EXPECT_LE(std::accumulate(dashes.begin(), dashes.end(), std::size_t{0}), kMaxDashesPerDrawing);
 }
 
 TEST(DrawStyleLayers, AFillPatternIsDrawnOnlyWithinSixteenBySixteenCells) {

@@ -4,8 +4,12 @@
 
 #include <algorithm>
 #include <limits>
+#include <random>
+
+#include <fmt/format.h>
 
 #include "orv/piece_map/source/pmtiles_source.hpp"
+#include "support/memory_archive.hpp"
 #include "support/proto_writer.hpp"
 
 namespace {
@@ -306,6 +310,64 @@ TEST(PmtilesSource, AnInvertedZoomRangeServesItsMaxZoomOnly) {
   EXPECT_EQ(fetch_now(*source, {2, 0, 0}).value(), std::nullopt) << "above max zoom";
   EXPECT_EQ(fetch_now(*source, {0, 0, 0}).value(), std::nullopt) << "below both";
   EXPECT_EQ(server.requests, before) << "zooms outside cost no request";
+}
+
+// Random archives whose headers state any zoom range, holding tiles at any
+// zoom up to 31, asked for tiles at zooms up to 40, against the plain rule:
+// the zooms are clamped to 30, an inverted range serves its maximum only,
+// and a tile in range is served exactly when it was packed. A request
+// deeper than 30 never reaches the curve, whose zoom stops at 31, so it
+// cannot be answered with a shallower tile; nothing out of range is read.
+TEST(PmtilesSource, ZoomRangesServeExactlyThePackedTilesInRange) {
+  for (std::uint32_t seed = 1; seed <= 60; ++seed) {
+    std::mt19937_64 rng(seed);
+    const auto below = [&](std::uint64_t n) { return std::uniform_int_distribution<std::uint64_t>(0, n - 1)(rng); };
+    const auto zoom = [&](std::uint64_t limit) {
+      return static_cast<std::uint8_t>(below(3) == 0 ? limit - below(4) : below(limit + 1));
+    };
+    const auto tile_at = [&](std::uint8_t z) {
+      const std::uint64_t side = z >= 32 ? std::uint64_t{1} << 32 : std::uint64_t{1} << z;
+      return camera::TileId{z, static_cast<std::uint32_t>(below(side)), static_cast<std::uint32_t>(below(side))};
+    };
+    ArchiveSpec spec;
+    spec.min_zoom = below(2) ? zoom(34) : static_cast<std::uint8_t>(below(256));
+    spec.max_zoom = below(2) ? zoom(34) : static_cast<std::uint8_t>(below(256));
+    spec.leaf_size = below(2) ? 0 : 1 + below(4);
+    spec.tiles.clear();
+    std::vector<camera::TileId> packed;
+    for (int n = 1 + static_cast<int>(below(12)); n > 0; --n) {
+      const camera::TileId t = tile_at(zoom(31));
+      if (spec.tiles.try_emplace(tile_id(t.z, t.x, t.y), bytes_of(fmt::format("{}/{}/{}", t.z, t.x, t.y))).second)
+        packed.push_back(t);
+    }
+    MemoryArchive memory{pmtiles_archive(spec)};
+    const auto archive = memory.open();
+    ASSERT_TRUE(archive) << "seed " << seed << ": " << archive.error().to_string();
+    const std::uint8_t high = std::min<std::uint8_t>(spec.max_zoom, 30);
+    const std::uint8_t low = std::min<std::uint8_t>({spec.min_zoom, 30, high});
+    std::vector<camera::TileId> probes = packed;
+    for (const camera::TileId& t : packed) {
+      probes.push_back({static_cast<std::uint8_t>(t.z + 1 + below(9)), t.x, t.y});  // deeper, same numbers
+      if (t.z > 0) probes.push_back({static_cast<std::uint8_t>(t.z - 1), t.x >> 1, t.y >> 1});
+    }
+    for (int n = 0; n < 8; ++n) probes.push_back(tile_at(zoom(40)));
+    for (const camera::TileId& t : probes) {
+      const std::size_t reads = memory.ranges.size();
+      const auto got = MemoryArchive::fetch(*archive, t);
+      const std::string where = fmt::format("seed {} tile {}/{}/{} zooms {}..{}", seed, t.z, t.x, t.y,
+                                            int(spec.min_zoom), int(spec.max_zoom));
+      ASSERT_TRUE(got) << where << ": " << got.error().to_string();
+      const bool in_range = t.z >= low && t.z <= high;
+      const bool held = std::ranges::find(packed, t) != packed.end();
+      if (in_range && held) {
+        ASSERT_TRUE(*got) << where;
+        EXPECT_EQ(**got, bytes_of(fmt::format("{}/{}/{}", t.z, t.x, t.y))) << where;
+      } else {
+        EXPECT_EQ(*got, std::nullopt) << where;
+      }
+      if (!in_range) EXPECT_EQ(memory.ranges.size(), reads) << where << ": out of range costs no read";
+    }
+  }
 }
 
 // Answers are held back until the test opens the gate, so fetches stay in

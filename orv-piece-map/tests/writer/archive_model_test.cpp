@@ -118,7 +118,7 @@ TEST(ArchiveModelTest, RandomTileSetsReadBackByteForByte) {
     input.min_lon = -180 + static_cast<double>(below(180)), input.max_lon = 180 - static_cast<double>(below(180)) * 1e-7;
     input.min_lat = -85.0511287, input.max_lat = 12.3456789;
 
-    MemoryArchive memory{pack_archive(input)};
+    MemoryArchive memory{pack_archive(input).value()};
     const auto archive = memory.open();
     ASSERT_TRUE(archive) << "seed " << seed << ": " << archive.error().to_string();
     const auto& header = (*archive)->header();
@@ -157,7 +157,7 @@ TEST(ArchiveModelTest, RandomTileSetsReadBackByteForByte) {
         EXPECT_EQ(**got, want->second) << "seed " << seed << " id " << id;
       }
     }
-    EXPECT_EQ(pack_archive(input), memory.file) << "seed " << seed << ": the same tiles pack to the same bytes";
+    EXPECT_EQ(pack_archive(input).value(), memory.file) << "seed " << seed << ": the same tiles pack to the same bytes";
   }
 }
 

@@ -33,7 +33,7 @@ TEST(ArchiveWriterTest, RunsAndSharedContentsReadBackTileByTile) {
   input.max_zoom = 1;
   for (const auto& [tile, body] : tiles) input.tiles[tile_id(tile.z, tile.x, tile.y)] = gzip(text(body));
 
-  MemoryArchive memory{pack_archive(input)};
+  MemoryArchive memory{pack_archive(input).value()};
   const auto archive = memory.open();
   ASSERT_TRUE(archive) << archive.error().to_string();
   EXPECT_EQ(memory.ranges.size(), 1u) << "header, root and metadata come with the first read";
@@ -52,7 +52,22 @@ TEST(ArchiveWriterTest, RunsAndSharedContentsReadBackTileByTile) {
     EXPECT_EQ(**bytes, text(body));
   }
   EXPECT_EQ(MemoryArchive::fetch(*archive, {2, 0, 0}).value(), std::nullopt);
-  EXPECT_EQ(pack_archive(input), memory.file) << "the same input packs to the same bytes";
+  EXPECT_EQ(pack_archive(input).value(), memory.file) << "the same input packs to the same bytes";
+}
+
+// An archive entry has at least one byte, so an empty tile has no place in
+// one: an archive holding it would not open at all.
+TEST(ArchiveWriterTest, AnEmptyTileIsRefusedRatherThanPackedIntoAnArchiveThatCannotOpen) {
+  for (const std::uint8_t compression : {1, 2}) {
+    PackInput input;
+    input.tile_compression = compression;
+    input.max_zoom = 1;
+    input.tiles[tile_id(0, 0, 0)] = compression == 2 ? gzip(text("land")) : text("land");
+    input.tiles[tile_id(1, 1, 0)] = {};
+    const auto packed = pack_archive(input);
+    ASSERT_FALSE(packed) << "compression " << int(compression);
+    EXPECT_EQ(packed.error(), "tile id 4 is empty") << "compression " << int(compression);
+  }
 }
 
 TEST(ArchiveWriterTest, LargeDirectoriesMoveIntoLeavesAndTheRootStaysInTheFirstRead) {
@@ -69,7 +84,7 @@ TEST(ArchiveWriterTest, LargeDirectoriesMoveIntoLeavesAndTheRootStaysInTheFirstR
     ids.push_back(id);
     input.tiles[id] = Bytes(1 + (state >> 33) % 300, static_cast<std::uint8_t>(i));
   }
-  MemoryArchive memory{pack_archive(input)};
+  MemoryArchive memory{pack_archive(input).value()};
   const auto archive = memory.open();
   ASSERT_TRUE(archive) << archive.error().to_string();
   const auto& header = (*archive)->header();

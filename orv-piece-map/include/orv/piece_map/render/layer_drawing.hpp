@@ -51,6 +51,12 @@ struct LayerDrawContext {
   SymbolPhase symbols;  // unset: symbol layers draw nothing
 };
 
+// Every dashed line keeps its own copy of the dash list, so a style with a
+// long one would cost that length for every line drawn. One drawing keeps
+// at most this many dashes in all; the lines past it are drawn solid. Real
+// styles, with a few dashes a line, stay far below it.
+inline constexpr std::size_t kMaxDashesPerDrawing = std::size_t{1} << 20;
+
 Stats draw_style_layers(orv_spec::DrawList& list, const LayerDrawContext& context);
 
 // Whether the pass draws the layer at the camera zoom: its kind, visibility

@@ -5,6 +5,7 @@
 // tests need (given leaf sizes, padding, any compression codes).
 
 #include <cstdint>
+#include <expected>
 #include <map>
 #include <string>
 #include <vector>
@@ -36,8 +37,9 @@ struct PackInput {
   // Leaves hold at least this many entries; tests lower it to force leaves.
   std::size_t min_leaf_entries = 4096;
 };
-// Directories and metadata are gzipped.
-Bytes pack_archive(const PackInput& input);
+// Directories and metadata are gzipped. An archive entry holds at least one
+// byte, so an empty tile is refused ("tile id {} is empty").
+std::expected<Bytes, std::string> pack_archive(const PackInput& input);
 
 struct ArchiveSpec {
   std::map<std::uint64_t, Bytes> tiles = {{0, {0x74}}};  // tile id -> bytes (already compressed as stated)
