@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "orv/base/log.hpp"
+#include "orv/base/utf8.hpp"
 #include "orv/core/conformance/conformance.hpp"
 #include "orv/core/shell/wrappers.hpp"
 #include "orv/process/base64.hpp"
@@ -238,6 +239,10 @@ class RunTask final : public orv_core::shell::Task {
   }
 
   void append(TestRecord record, std::vector<TestShot> shots) {
+    // A failure text may carry bytes the application read (a fault about a
+    // file, a text a body compared); one that is not UTF-8 would make the
+    // whole report unwritable, and the driver would lose every record.
+    if (record.message) orv::utf8::make_valid(*record.message);
     auto run = run_->borrow_mut();
     std::ranges::move(shots, std::back_inserter(run->shots));
     run->tests.push_back(std::move(record));

@@ -193,6 +193,52 @@ TEST(ConformanceRun, AKindDrawnByAPlaceholderSkipsTheTestAfterItRan) {
   });
 }
 
+class FailsWith final : public TestFuture {
+ public:
+  explicit FailsWith(std::string text) : text_(std::move(text)) {}
+  orv_async::Poll<TestOutcome> poll(const orv_async::Waker&) override { return TestOutcome(std::unexpected(text_)); }
+
+ private:
+  std::string text_;
+};
+
+// Failure texts carry what the application read, which need not be UTF-8:
+// a fault about a file named in Latin-1, a text a body compared.
+core::TestCase fails_on_latin1_text() {
+  core::TestCase test;
+  test.headless = true;
+  test.body = [](const TestHost&) -> core::BoxedTestFuture { return std::make_unique<FailsWith>("caf\xe9 \"q\"\n"); };
+  return test;
+}
+core::TestCase throws_on_latin1_path() {
+  core::TestCase test;
+  test.headless = true;
+  test.body = [](const TestHost&) -> core::BoxedTestFuture {
+    throw std::runtime_error("cannot open /tmp/r\xe9sum\xe9");
+  };
+  return test;
+}
+
+// One test's text must not cost the driver the whole report: every record
+// is written, the bytes that are not UTF-8 shown as replacement characters.
+TEST(ConformanceRun, AFailureTextThatIsNotUtf8StillLeavesAWritableReport) {
+  on_own_thread([] {
+    orv_script::testing::InstalledTree tree;
+    core::register_runtime_test({"t::fails_on_latin1_text", &fails_on_latin1_text});
+    core::register_runtime_test({"t::throws_on_latin1_path", &throws_on_latin1_path});
+    ASSERT_EQ(run_tests_step({}, ScreenshotPolicy::Never, std::nullopt).error, "tests running");
+    const StepOutcome report = run_tests_step({}, ScreenshotPolicy::Never, std::nullopt);
+    ASSERT_TRUE(report.ok) << report.error.value_or("");
+    std::string written;
+    ASSERT_TRUE(orv_json::write(*report.data, written)) << "the report reaches the driver";
+    const orv_json::Array& tests = *report.data->find("tests")->as_array();
+    ASSERT_EQ(tests.size(), 2u);
+    EXPECT_EQ(*tests[0].find("message")->as_string(), "caf\uFFFD \"q\"\n");
+    EXPECT_EQ(*tests[1].find("message")->as_string(), "panicked: cannot open /tmp/r\uFFFDsum\uFFFD");
+    orv_core::shell::shutdown_tasks();
+  });
+}
+
 TEST(CaseRunner, ADefiniteFailureIsReportedAtOnceUnderTheCaseSummary) {
   on_own_thread([] {
     orv_script::testing::InstalledTree tree;
