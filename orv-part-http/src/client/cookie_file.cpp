@@ -86,9 +86,13 @@ void for_each_file_cookie(std::string_view text, WallTime now, const std::functi
   // Every line the jar writes ends in a line feed. Text after the last one
   // is a line cut short, whose flags may have lost "s" or "o": read, it
   // would send a secure cookie in the clear or a host's cookie to its
-  // neighbours.
+  // neighbours. A line may also end in CR LF, as a copy edited elsewhere
+  // can: no field holds a CR, so the one before the line feed is no part of
+  // the flags.
   for (std::size_t end = text.find('\n'); end != std::string_view::npos; end = text.find('\n')) {
-    if (auto cookie = parse_line(text.substr(0, end), now)) take(std::move(*cookie));
+    std::string_view line = text.substr(0, end);
+    if (line.ends_with('\r')) line.remove_suffix(1);
+    if (auto cookie = parse_line(line, now)) take(std::move(*cookie));
     text.remove_prefix(end + 1);
   }
 }

@@ -1,6 +1,7 @@
 // Random responses setting, replacing and deleting cookies from random URLs,
 // random requests, a clock that moves and the jar's file written and read
-// back, checked after every turn against a plain list of cookies. Each
+// back (its lines also ended by CR LF), checked after every turn against a
+// plain list of cookies. Each
 // Set-Cookie value is generated together with what it means (the date an
 // Expires stands for, whether a Max-Age counts, which Domain is pending), so
 // the model never parses a header itself. Only the public suffix list (is a
@@ -468,6 +469,14 @@ TEST(CookieJarModel, RandomResponsesAndRequestsAgreeWithAPlainList) {
           std::ifstream in(file, std::ios::binary);
           text.assign(std::istreambuf_iterator<char>(in), {});
         }
+        // The same lines ended by CR LF read back the same.
+        std::string crlf;
+        for (char ch : text) crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
+        const std::filesystem::path copy = file.parent_path() / "crlf.txt";
+        std::ofstream(copy, std::ios::binary) << crlf;
+        auto from_copy = CookieJar::open(copy);
+        ASSERT_TRUE(from_copy);
+        ASSERT_TRUE(same((*from_copy)->cookies(), model.saved())) << "seed " << seed << " with CR LF\n" << trail;
         if (!text.empty()) {
           const std::size_t cut = std::uniform_int_distribution<std::size_t>(0, text.size() - 1)(rng);
           const std::size_t whole_lines = std::count(text.begin(), text.begin() + static_cast<long>(cut), '\n');

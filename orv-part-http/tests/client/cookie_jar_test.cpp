@@ -340,6 +340,28 @@ TEST_F(CookieJarFile, SkipsMalformedLinesAndRefusesAnUnreadableFile) {
   EXPECT_NE(unreadable.error().message.find("cannot read cookie file"), std::string::npos);
 }
 
+// A file whose lines end in CR LF, as an editor or a copy on another system
+// may leave it, keeps every cookie and flag: no field can hold a CR.
+TEST_F(CookieJarFile, LinesEndedByACarriageReturnAndLineFeedAreReadWhole) {
+  std::filesystem::create_directories(folder_);
+  const auto path = folder_ / "cookies.txt";
+  std::ofstream(path, std::ios::binary) << "sid\tabc\th.example\t/\t3155760000\tsho\r\n"
+                                        << "wide\t1\th.example\t/\t3155760000\t\r\n"
+                                        << "mixed\t2\th.example\t/\t3155760000\t\n"
+                                        << "two\t3\th.example\t/\t3155760000\t\r\r\n"
+                                        << "cut\t4\th.example\t/\t3155760000\t\r";
+  auto jar = CookieJar::open(path);
+  ASSERT_TRUE(jar);
+  EXPECT_EQ((*jar)->cookie_header(url("https://h.example/")), "sid=abc; wide=1; mixed=2");
+  EXPECT_EQ((*jar)->cookie_header(url("http://sub.h.example/")), "wide=1; mixed=2");
+  const auto cookies = (*jar)->cookies();
+  ASSERT_EQ(cookies.size(), 3u);
+  EXPECT_TRUE(cookies[0].secure && cookies[0].http_only && cookies[0].host_only);
+  // Saved again with the jar's own line ends.
+  ASSERT_TRUE((*jar)->save());
+  EXPECT_EQ(orv::testing::file_contents(path).find('\r'), std::string::npos);
+}
+
 TEST_F(CookieJarFile, AFileWithMoreCookiesThanTheBoundsKeepsItsLastLines) {
   std::filesystem::create_directories(folder_);
   const auto path = folder_ / "cookies.txt";

@@ -108,6 +108,8 @@ TEST(SetCookie, DomainAttributeNeedsASuperdomainThatIsNoPublicSuffix) {
       {"http://a.shop.example/", "Domain=", "a.shop.example", true},
       {"http://a.shop.example/", "Domain=other.example", std::nullopt, false},
       {"http://a.shop.example/", "Domain=hop.example", std::nullopt, false},
+      // No rule of the list names "example": by the list's default rule a
+      // top-level label it does not list is a public suffix all the same.
       {"http://a.shop.example/", "Domain=example", std::nullopt, false},
       {"http://www.bbc.co.uk/", "Domain=co.uk", std::nullopt, false},
       {"http://www.bbc.co.uk/", "Domain=.co.uk", std::nullopt, false},

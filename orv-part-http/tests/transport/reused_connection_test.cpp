@@ -1,6 +1,6 @@
 // Requests of one session one after another, on the connections it keeps
-// for reuse: whatever the previous reply left on its connection never
-// becomes the next request's answer.
+// for reuse, plain, over TLS and over HTTP/2: whatever the previous reply
+// left on its connection never becomes the next request's answer.
 
 #include <fmt/format.h>
 
@@ -12,6 +12,7 @@
 #include "orv/http/client/authentication.hpp"
 #include "orv/http/client/credentials.hpp"
 
+#include "h2_scripted_server.hpp"
 #include "loopback_fixture.hpp"
 #include "scripted_server.hpp"
 
@@ -25,6 +26,8 @@ class ReusedConnectionTest : public LoopbackTest {
  public:
   using LoopbackTest::client_over;
   using LoopbackTest::get;
+  // The scripted server's certificate over TLS, one the transport trusts.
+  static ScriptedConnections::Tls tls_files() { return {pki_->path("server.pem"), pki_->path("server.key")}; }
 };
 
 // A first reply and what its connection holds past its end.
@@ -34,6 +37,7 @@ struct LeftOver {
   std::string reply;  // the first reply, as the server writes it
   std::string extra;  // written after it, in a later piece
   std::string body;   // what the first request must get
+  bool ticket = false;  // over TLS, a session ticket follows the reply
 };
 
 TEST_F(ReusedConnectionTest, BytesPastTheEndOfAReplyAreNeverTheNextAnswer) {
@@ -57,30 +61,71 @@ TEST_F(ReusedConnectionTest, BytesPastTheEndOfAReplyAreNeverTheNextAnswer) {
       {"a body after a 204", "GET", "HTTP/1.1 204 No Content\r\n\r\n", forged, ""},
       {"a body after a 304", "GET", "HTTP/1.1 304 Not Modified\r\nContent-Length: 6\r\n\r\n", forged, ""},
       {"a body after the answer to a HEAD", "HEAD", "HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\n", forged, ""},
+      {"a session ticket", "GET", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nfirst", "", "first", true},
+      {"a session ticket, then bytes", "GET", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nfirst", forged, "first",
+       true},
   };
-  for (const LeftOver& c : cases) {
+  for (const bool tls : {false, true}) {
+    for (const LeftOver& c : cases) {
+      SCOPED_TRACE(fmt::format("{}{}", c.label, tls ? ", over TLS" : ""));
+      ScriptedConnections server([&](const ScriptedConnections::Seen& seen) {
+        if (seen.target == "/first") {
+          ScriptedConnections::Answer answer{{{c.reply, 100ms}}};
+          if (c.ticket) answer.pieces.push_back({"", 10ms, true});
+          if (!c.extra.empty()) answer.pieces.push_back({c.extra});
+          return answer;
+        }
+        return ScriptedConnections::Answer{{{"HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\nsecond"}}};
+      }, tls ? std::optional(tls_files()) : std::nullopt);
+      auto transport = WinHttpTransport::create(client::TransportSettings{});
+      client::TransportRequest first = get(server.origin() + "/first");
+      first.method = c.method;
+      auto one = run(*transport, std::move(first));
+      EXPECT_EQ(one->failure(), "");
+      EXPECT_EQ(one->body(), c.body);
+      // The extra bytes have arrived before the next request starts.
+      std::this_thread::sleep_for(300ms);
+      auto two = run(*transport, get(server.origin() + "/second"));
+      EXPECT_EQ(two->failure(), "");
+      EXPECT_EQ(two->body(), "second");
+      transport.reset();
+      EXPECT_TRUE(server.wait_all_closed());
+    }
+  }
+}
+
+// Over HTTP/2 every byte past an answer is a frame of some stream: one of a
+// stream that has ended, or one the client has not opened yet, never answers
+// the next request.
+TEST_F(ReusedConnectionTest, OverHttp2FramesPastAnAnswerAreNeverTheNextAnswer) {
+  using H2 = H2ScriptedServer;
+  const struct {
+    const char* label;
+    std::string extra;  // written with the first answer, in the same write
+  } cases[] = {
+      {"data on the stream that ended", H2::frame(H2::kData, H2::kEndStream, 1, "forged")},
+      {"a second head on the stream that ended", H2::frame(H2::kHeaders, H2::kEndHeaders | H2::kEndStream, 1, "\x88")},
+      {"an answer on the next stream before it opens", H2::answer(3, "forged")},
+      {"a head alone on the next stream before it opens", H2::frame(H2::kHeaders, H2::kEndHeaders, 3, "\x88")},
+      {"data alone on the next stream before it opens", H2::frame(H2::kData, H2::kEndStream, 3, "forged")},
+  };
+  for (const auto& c : cases) {
     SCOPED_TRACE(c.label);
-    ScriptedConnections server([&](const ScriptedConnections::Seen& seen) {
-      if (seen.target == "/first") {
-        ScriptedConnections::Answer answer{{{c.reply, 100ms}}};
-        if (!c.extra.empty()) answer.pieces.push_back({c.extra});
-        return answer;
-      }
-      return ScriptedConnections::Answer{{{"HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\nsecond"}}};
-    });
+    const auto script = [&](int n, std::uint32_t stream) {
+      return n == 0 ? H2::answer(stream, "first") + c.extra : H2::answer(stream, "second");
+    };
+    H2ScriptedServer server(script, pki_->path("server.pem"), pki_->path("server.key"));
     auto transport = WinHttpTransport::create(client::TransportSettings{});
-    client::TransportRequest first = get(server.origin() + "/first");
-    first.method = c.method;
-    auto one = run(*transport, std::move(first));
+    auto one = run(*transport, get(server.origin() + "/first"));
     EXPECT_EQ(one->failure(), "");
-    EXPECT_EQ(one->body(), c.body);
-    // The extra bytes have arrived before the next request starts.
+    EXPECT_EQ(one->body(), "first");
+    ASSERT_TRUE(one->first<client::MetricsEvent>());
+    EXPECT_EQ(one->first<client::MetricsEvent>()->metrics.protocol, "h2");
     std::this_thread::sleep_for(300ms);
     auto two = run(*transport, get(server.origin() + "/second"));
     EXPECT_EQ(two->failure(), "");
     EXPECT_EQ(two->body(), "second");
     transport.reset();
-    EXPECT_TRUE(server.wait_all_closed());
   }
 }
 
@@ -182,11 +227,13 @@ Turn random_turn(std::mt19937_64& rng, int n) {
       t.status = 404;
       t.body = body;
   }
+  // Over TLS, a record that carries no reply bytes now and then follows.
+  if (rng() % 4 == 0) pieces.push_back({"", {}, true});
   return t;
 }
 
-void run_seed(std::uint64_t seed) {
-  SCOPED_TRACE(fmt::format("seed {}", seed));
+void run_seed(std::uint64_t seed, bool tls) {
+  SCOPED_TRACE(fmt::format("seed {}{}", seed, tls ? ", over TLS" : ""));
   std::mt19937_64 rng(seed);
   std::mutex mutex;
   std::vector<Turn> turns;
@@ -195,7 +242,7 @@ void run_seed(std::uint64_t seed) {
     const int n = std::atoi(seen.target.c_str() + 2);  // "/t<n>"
     if (seen.target.starts_with("/t") && n >= 0 && static_cast<std::size_t>(n) < turns.size()) return turns[n].answer;
     return ScriptedConnections::Answer{{{"HTTP/1.1 500 Unknown\r\nContent-Length: 0\r\n\r\n"}}};
-  });
+  }, tls ? std::optional(ReusedConnectionTest::tls_files()) : std::nullopt);
   auto transport = WinHttpTransport::create(client::TransportSettings{});
   for (int n = 0; n < 25; ++n) {
     Turn turn = random_turn(rng, n);
@@ -231,9 +278,14 @@ void run_seed(std::uint64_t seed) {
 }
 
 TEST_F(ReusedConnectionTest, RequestsOneAfterAnotherGetTheirOwnAnswersWhateverTheRepliesBefore) {
-  if (const char* one = std::getenv("MODEL_SEED")) return run_seed(std::strtoull(one, nullptr, 10));
-  const std::uint64_t seeds = std::getenv("MODEL_SEEDS") ? std::strtoull(std::getenv("MODEL_SEEDS"), nullptr, 10) : 4;
-  for (std::uint64_t seed = 1; seed <= seeds && !HasFailure(); ++seed) run_seed(seed);
+  for (const bool tls : {false, true}) {
+    if (const char* one = std::getenv("MODEL_SEED")) {
+      run_seed(std::strtoull(one, nullptr, 10), tls);
+      continue;
+    }
+    const std::uint64_t seeds = std::getenv("MODEL_SEEDS") ? std::strtoull(std::getenv("MODEL_SEEDS"), nullptr, 10) : 4;
+    for (std::uint64_t seed = 1; seed <= seeds && !HasFailure(); ++seed) run_seed(seed, tls);
+  }
 }
 
 // One hop of a redirect chain as the server must see it.
@@ -266,8 +318,8 @@ class PasswordProvider final : public client::CredentialProvider {
 // hop reaches its server with the method, body and credentials the redirect
 // rules give, a wrong password is tried no more than three times, and the
 // caller gets the final answer, the last challenge or the redirect limit.
-void run_redirect_seed(std::uint64_t seed) {
-  SCOPED_TRACE(fmt::format("seed {}", seed));
+void run_redirect_seed(std::uint64_t seed, bool tls) {
+  SCOPED_TRACE(fmt::format("seed {}{}", seed, tls ? ", over TLS" : ""));
   std::mt19937_64 rng(seed);
   std::mutex mutex;
   std::map<std::string, ScriptedConnections::Answer> answers;
@@ -283,7 +335,8 @@ void run_redirect_seed(std::uint64_t seed) {
     if (found != answers.end()) return found->second;
     return ScriptedConnections::Answer{{{"HTTP/1.1 500 Unknown\r\nContent-Length: 0\r\n\r\n"}}};
   };
-  ScriptedConnections a(script), b(script);
+  const auto files = tls ? std::optional(ReusedConnectionTest::tls_files()) : std::nullopt;
+  ScriptedConnections a(script, files), b(script, files);
   ScriptedConnections* servers[] = {&a, &b};
   auto transport = WinHttpTransport::create(client::TransportSettings{});
   auto provider = std::make_shared<PasswordProvider>();
@@ -400,9 +453,14 @@ void run_redirect_seed(std::uint64_t seed) {
 }
 
 TEST_F(ReusedConnectionTest, RedirectChainsAndPasswordChallengesOverKeptConnectionsFollowTheirRules) {
-  if (const char* one = std::getenv("MODEL_SEED")) return run_redirect_seed(std::strtoull(one, nullptr, 10));
-  const std::uint64_t seeds = std::getenv("MODEL_SEEDS") ? std::strtoull(std::getenv("MODEL_SEEDS"), nullptr, 10) : 4;
-  for (std::uint64_t seed = 1; seed <= seeds && !HasFailure(); ++seed) run_redirect_seed(seed);
+  for (const bool tls : {false, true}) {
+    if (const char* one = std::getenv("MODEL_SEED")) {
+      run_redirect_seed(std::strtoull(one, nullptr, 10), tls);
+      continue;
+    }
+    const std::uint64_t seeds = std::getenv("MODEL_SEEDS") ? std::strtoull(std::getenv("MODEL_SEEDS"), nullptr, 10) : 4;
+    for (std::uint64_t seed = 1; seed <= seeds && !HasFailure(); ++seed) run_redirect_seed(seed, tls);
+  }
 }
 
 }  // namespace

@@ -2,21 +2,26 @@
 // A loopback HTTP/1.1 server of the test's own: every request it reads, with
 // the connection it came on, goes to the test's script, which gives the
 // bytes to answer with (in pieces with pauses between them) and whether the
-// server then closes the connection or stalls on it.
+// server then closes the connection or stalls on it. Over TLS when given a
+// certificate: each piece is then one write of application data (a record
+// of its own), or a session ticket, a record that carries none.
 
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <openssl/ssl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <fmt/format.h>
@@ -37,6 +42,7 @@ class ScriptedConnections {
   struct Piece {
     std::string bytes;
     std::chrono::microseconds pause_after{0};
+    bool ticket = false;  // over TLS, a new session ticket instead of the bytes
   };
   enum class After { KeepOpen, Close, Stall };
   struct Answer {
@@ -44,8 +50,21 @@ class ScriptedConnections {
     After after = After::KeepOpen;
   };
   using Script = std::function<Answer(const Seen&)>;
+  // PEM files of the server's certificate and key.
+  struct Tls {
+    std::string certificate;
+    std::string key;
+  };
 
-  explicit ScriptedConnections(Script script) : script_(std::move(script)) {
+  explicit ScriptedConnections(Script script, std::optional<Tls> tls = std::nullopt) : script_(std::move(script)) {
+    if (tls) {
+      // A TLS write to a connection the client has closed fails instead of
+      // ending the test program.
+      std::signal(SIGPIPE, SIG_IGN);
+      tls_ = SSL_CTX_new(TLS_server_method());
+      SSL_CTX_use_certificate_chain_file(tls_, tls->certificate.c_str());
+      SSL_CTX_use_PrivateKey_file(tls_, tls->key.c_str(), SSL_FILETYPE_PEM);
+    }
     listener_ = orv::testing::listen_on_loopback(port_, 16);
     acceptor_ = std::thread([this] { accept_loop(); });
   }
@@ -58,10 +77,11 @@ class ScriptedConnections {
     }
     for (std::thread& t : threads_) t.join();
     ::close(listener_);
+    SSL_CTX_free(tls_);
   }
 
   std::uint16_t port() const { return port_; }
-  std::string origin() const { return fmt::format("http://127.0.0.1:{}", port_); }
+  std::string origin() const { return fmt::format("{}://127.0.0.1:{}", tls_ ? "https" : "http", port_); }
 
   // Every request read so far, in order.
   std::vector<Seen> seen() {
@@ -100,34 +120,50 @@ class ScriptedConnections {
     }
   }
 
-  static bool fill(int fd, std::string& buffer) {
+  // One accepted connection, plain or TLS.
+  struct Channel {
+    int fd;
+    SSL* ssl = nullptr;
+  };
+
+  static bool fill(Channel& channel, std::string& buffer) {
     char data[65536];
-    const ssize_t n = ::recv(fd, data, sizeof data, 0);
+    const long n = channel.ssl ? SSL_read(channel.ssl, data, sizeof data) : ::recv(channel.fd, data, sizeof data, 0);
     if (n <= 0) return false;
     buffer.append(data, static_cast<std::size_t>(n));
     return true;
   }
-  static bool take_until(int fd, std::string& buffer, std::string_view terminator, std::string& out) {
+  static bool write(Channel& channel, const Piece& piece) {
+    if (!channel.ssl) {
+      return ::send(channel.fd, piece.bytes.data(), piece.bytes.size(), MSG_NOSIGNAL) ==
+             static_cast<ssize_t>(piece.bytes.size());
+    }
+    if (piece.ticket) return SSL_new_session_ticket(channel.ssl) == 1 && SSL_do_handshake(channel.ssl) == 1;
+    return piece.bytes.empty() ||
+           SSL_write(channel.ssl, piece.bytes.data(), static_cast<int>(piece.bytes.size())) ==
+               static_cast<int>(piece.bytes.size());
+  }
+  static bool take_until(Channel& channel, std::string& buffer, std::string_view terminator, std::string& out) {
     std::size_t at;
     while ((at = buffer.find(terminator)) == std::string::npos) {
-      if (!fill(fd, buffer)) return false;
+      if (!fill(channel, buffer)) return false;
     }
     out = buffer.substr(0, at + terminator.size());
     buffer.erase(0, at + terminator.size());
     return true;
   }
-  static bool take_exactly(int fd, std::string& buffer, std::size_t size, std::string& out) {
+  static bool take_exactly(Channel& channel, std::string& buffer, std::size_t size, std::string& out) {
     while (buffer.size() < size) {
-      if (!fill(fd, buffer)) return false;
+      if (!fill(channel, buffer)) return false;
     }
     out = buffer.substr(0, size);
     buffer.erase(0, size);
     return true;
   }
 
-  static std::optional<Seen> read_request(int fd, std::string& buffer) {
+  static std::optional<Seen> read_request(Channel& channel, std::string& buffer) {
     std::string head;
-    if (!take_until(fd, buffer, "\r\n\r\n", head)) return std::nullopt;
+    if (!take_until(channel, buffer, "\r\n\r\n", head)) return std::nullopt;
     Seen seen;
     const std::size_t space = head.find(' ');
     seen.method = head.substr(0, space);
@@ -137,21 +173,30 @@ class ScriptedConnections {
     if (head.find("\r\ntransfer-encoding: chunked\r\n") != std::string::npos) {
       while (true) {
         std::string line, data;
-        if (!take_until(fd, buffer, "\r\n", line)) return std::nullopt;
+        if (!take_until(channel, buffer, "\r\n", line)) return std::nullopt;
         const std::size_t size = std::stoul(line, nullptr, 16);
-        if (!take_exactly(fd, buffer, size + 2, data)) return std::nullopt;
+        if (!take_exactly(channel, buffer, size + 2, data)) return std::nullopt;
         if (size == 0) break;
         seen.body += data.substr(0, size);
       }
     } else if (const std::size_t at = head.find("\r\ncontent-length:"); at != std::string::npos) {
-      if (!take_exactly(fd, buffer, std::stoul(head.substr(at + 17)), seen.body)) return std::nullopt;
+      if (!take_exactly(channel, buffer, std::stoul(head.substr(at + 17)), seen.body)) return std::nullopt;
     }
     return seen;
   }
 
   void serve(int fd, int connection) {
+    Channel channel{fd};
+    if (tls_) {
+      channel.ssl = SSL_new(tls_);
+      SSL_set_fd(channel.ssl, fd);
+      if (SSL_accept(channel.ssl) != 1) {
+        SSL_free(std::exchange(channel.ssl, nullptr));
+        ::shutdown(fd, SHUT_RDWR);  // the loop below reads nothing then
+      }
+    }
     std::string buffer;
-    while (auto seen = read_request(fd, buffer)) {
+    while (auto seen = read_request(channel, buffer)) {
       seen->connection = connection;
       {
         std::lock_guard lock(mutex_);
@@ -160,8 +205,7 @@ class ScriptedConnections {
       const Answer answer = script_(*seen);
       bool written = true;
       for (const Piece& piece : answer.pieces) {
-        written = written && ::send(fd, piece.bytes.data(), piece.bytes.size(), MSG_NOSIGNAL) ==
-                                 static_cast<ssize_t>(piece.bytes.size());
+        written = written && write(channel, piece);
         std::this_thread::sleep_for(piece.pause_after);
       }
       {
@@ -170,11 +214,15 @@ class ScriptedConnections {
         changed_.notify_all();
       }
       if (answer.after == After::Stall) {
-        while (fill(fd, buffer)) {
+        while (fill(channel, buffer)) {
         }
       }
       if (!written || answer.after != After::KeepOpen) break;
     }
+    // A TLS server closes with a close_notify, so that a reply read until the
+    // connection closes is not taken for one cut short.
+    if (channel.ssl) SSL_shutdown(channel.ssl);
+    SSL_free(channel.ssl);
     ::shutdown(fd, SHUT_RDWR);
     ::close(fd);
     std::lock_guard lock(mutex_);
@@ -183,6 +231,7 @@ class ScriptedConnections {
   }
 
   Script script_;
+  SSL_CTX* tls_ = nullptr;
   int listener_ = -1;
   std::uint16_t port_ = 0;
   std::thread acceptor_;
