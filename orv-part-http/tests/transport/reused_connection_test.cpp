@@ -415,7 +415,9 @@ void run_redirect_seed(std::uint64_t seed, bool tls) {
 
     auto future = http.send(std::move(request));
     auto response = client::testing::wait_for(future);
-    if (challenged) EXPECT_EQ(provider->asked - asked_before, refused ? 3 : 1);
+    if (challenged) {
+      EXPECT_EQ(provider->asked - asked_before, refused ? 3 : 1);
+    }
     if (refused) {
       ASSERT_TRUE(response.has_value()) << response.error().message();
       EXPECT_EQ(response->status, 401);
