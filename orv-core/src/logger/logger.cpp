@@ -3,6 +3,8 @@
 #include "orv/base/fd_write.hpp"
 
 #include <fmt/format.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -52,6 +54,29 @@ constexpr std::size_t kLevelWidth = 5;
 // Terminals here take ANSI sequences natively; there is no console mode to
 // switch on first.
 bool terminal_colors(int fd) { return ::isatty(fd) == 1; }
+
+// Writes the line with SIGPIPE held back on this thread: standard error
+// piped to a reader that has gone must fail the write, not end the process.
+// A SIGPIPE the write raised is taken back before the mask is restored; one
+// that was already pending stays for its owner.
+bool write_line(int fd, std::string_view line) {
+  sigset_t pipe_signal;
+  sigemptyset(&pipe_signal);
+  sigaddset(&pipe_signal, SIGPIPE);
+  sigset_t pending;
+  sigpending(&pending);
+  const bool was_pending = sigismember(&pending, SIGPIPE) == 1;
+  sigset_t previous;
+  pthread_sigmask(SIG_BLOCK, &pipe_signal, &previous);
+  const bool written = orv::write_all(fd, line);
+  if (!written && errno == EPIPE && !was_pending) {
+    const timespec no_wait{};
+    while (sigtimedwait(&pipe_signal, nullptr, &no_wait) == -1 && errno == EINTR) {
+    }
+  }
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  return written;
+}
 
 }  // namespace
 
@@ -117,7 +142,7 @@ void StreamLogger::write(const orv::log::Record& record) {
   const bool color = use_color(terminal_colors(fd_), ColorSwitches::from_environment());
   const std::string line = render_line(record.level, record.target, record.message, color);
   std::lock_guard lock(stream_mutex());
-  (void)orv::write_all(fd_, line);  // logging never fails its caller
+  (void)write_line(fd_, line);  // logging never fails its caller
 }
 
 }  // namespace orv_core::logger

@@ -6,6 +6,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -209,6 +210,25 @@ TEST(StreamLogger, ColoursTheLevelOnARealTerminal) {
   EXPECT_EQ(got, expected);
   ::close(slave);
   ::close(master);
+}
+
+// Standard error piped to a reader that has gone (the app's output piped
+// into a pager that was closed): the line is lost, the program goes on.
+TEST(StreamLogger, AClosedPipeOnlyLosesTheLine) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        std::signal(SIGPIPE, SIG_DFL);  // as a program starts, whatever ran this test
+        int ends[2];
+        if (::pipe(ends) != 0) std::_Exit(2);
+        ::close(ends[0]);
+        init_with("info");
+        StreamLogger logger(ends[1]);
+        logger.write(Record{Level::warn, "orv_core", "nobody reads this"});
+        logger.write(Record{Level::warn, "orv_core", "nor this"});
+        std::_Exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 TEST(StreamLogger, LinesOfTwoThreadsNeverInterleave) {
