@@ -455,10 +455,14 @@ TEST(TextLayout, BlocksOfParagraphsAnswerAsOneLayout) {
   bold.bold = true;
   TextRun big = run("big");
   big.font_size = 22;
+  // Tabs in paragraphs that start in another font than the text.
+  TextRun big_tabs = run("x\ty\nc\td");
+  big_tabs.font_size = 22;
   const std::vector<std::vector<TextRun>> texts = {
       {run("alpha beta\ngamma\n\ndelta epsilon zeta eta\r\ntheta iota\n")},
       {run("\nwide line of words here\nx\n" + arabic + " mixed\n")},
       {run("one "), bold, run("two\n"), big, run(" three\n\nlast")},
+      {run("tab\tstops\n"), big_tabs, run("\nlast\tone")},
   };
   const struct {
     const char* name;
