@@ -124,6 +124,19 @@ std::size_t advance_characters(std::string_view text, std::size_t byte, int char
   return byte;
 }
 
+// Whether the paragraph [start, end) ends in white space. Before a line
+// break no line may end, so one layout wraps spaces that do not fit onto a
+// line of their own; at the end of a layout they hang past the width. A
+// block does not end after such a paragraph.
+bool ends_in_white_space(std::string_view text, std::size_t start, std::size_t end) {
+  std::size_t last = end;
+  while (last > start && (static_cast<unsigned char>(text[last - 1]) & 0xC0) == 0x80 && end - last < 3) --last;
+  if (last == start) return false;
+  --last;
+  const gunichar c = g_utf8_get_char_validated(text.data() + last, static_cast<gssize>(end - last));
+  return c < 0x110000 && g_unichar_isspace(c);
+}
+
 // Ends a text cut after its last shown line.
 constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
 
@@ -188,6 +201,7 @@ TextLayout::TextLayout(SharedRuns runs, TextStyle style, double max_width, std::
     const bool picked = std::hash<std::string_view>()(std::string_view(text_).substr(paragraph, end - paragraph)) % 4 == 0;
     if (!picked && at - start < most) continue;
     if (!tabs_as_in_one_layout(at + 1)) continue;  // its tabs would stand elsewhere
+    if (ends_in_white_space(text_, paragraph, end)) continue;
     blocks_.push_back({start, end, at + 1, block_layout(start, end, at + 1, earlier, lendable), 0});
     start = at + 1;
   }

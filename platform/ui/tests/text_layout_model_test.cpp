@@ -229,9 +229,7 @@ void check(const Case& c) {
   const std::string& where = c.where;
   const std::size_t units = orv::utf8::utf16_length(layout.text());
   expect_answers_in_range(layout, units, where);
-  // (Not where no cluster fits the width: there lines of scripts in fonts
-  // of their own stack otherwise in blocks, which shows nothing usable.)
-  if (c.block_bytes != kTextBlockBytes && !(c.width < 10))
+  if (c.block_bytes != kTextBlockBytes)
     expect_answers_of_one_layout(TextLayout(c.runs, c.style, c.width, SIZE_MAX), layout, c.style, units, where);
   if (c.bad || ::testing::Test::HasFatalFailure()) return;
 

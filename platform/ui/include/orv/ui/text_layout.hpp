@@ -49,9 +49,10 @@ using SharedRuns = std::shared_ptr<const std::vector<TextRun>>;
 
 // A text is laid out in blocks of whole paragraphs, each of this many
 // bytes to four times as many (or one longer paragraph; longer where a
-// text with tabs changes its font), stacked as one layout would place
-// their lines: the font engine's cost per paragraph grows with the text
-// after it, so one layout of a long text of many lines costs its square.
+// text with tabs changes its font or paragraphs end in spaces), stacked
+// as one layout would place their lines: the font engine's cost per
+// paragraph grows with the text after it, so one layout of a long text of
+// many lines costs its square.
 constexpr std::size_t kTextBlockBytes = 2048;
 
 class TextLayout {
