@@ -124,6 +124,19 @@ std::size_t advance_characters(std::string_view text, std::size_t byte, int char
   return byte;
 }
 
+// Whether the paragraph [start, end) ends in white space. Before a line
+// break no line may end, so one layout wraps spaces that do not fit onto a
+// line of their own; at the end of a layout they hang past the width. A
+// block does not end after such a paragraph.
+bool ends_in_white_space(std::string_view text, std::size_t start, std::size_t end) {
+  std::size_t last = end;
+  while (last > start && (static_cast<unsigned char>(text[last - 1]) & 0xC0) == 0x80 && end - last < 3) --last;
+  if (last == start) return false;
+  --last;
+  const gunichar c = g_utf8_get_char_validated(text.data() + last, static_cast<gssize>(end - last));
+  return c < 0x110000 && g_unichar_isspace(c);
+}
+
 // Ends a text cut after its last shown line.
 constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
 
@@ -173,17 +186,22 @@ TextLayout::TextLayout(SharedRuns runs, TextStyle style, double max_width, std::
   // hold `block_bytes`, at the end of a paragraph its bytes pick, or at four
   // times that: where a block ends depends on the paragraphs near it, not
   // on the text before it, so the blocks after an edit are those before.
-  // The break itself belongs to neither block.
+  // The break itself belongs to neither block. A block with tabs in or
+  // after it starts only where the text's first font is (see
+  // `tabs_as_in_one_layout`), whatever its size.
   // The font engine ends a text at a NUL, so nothing after one is laid
   // out, in any block: every offset past it answers as the shown end.
   const std::size_t shown = std::min(text_.find('\0'), text_.size());
   const std::size_t most = block_bytes > SIZE_MAX / 4 ? SIZE_MAX : block_bytes * 4;
+  last_tab_ = shown == 0 ? std::string::npos : text_.rfind('\t', shown - 1);
   std::size_t start = 0, paragraph = 0;
   for (std::size_t at = text_.find('\n'); at < shown; paragraph = at + 1, at = text_.find('\n', at + 1)) {
     if (at - start < block_bytes) continue;
     const std::size_t end = at > start && text_[at - 1] == '\r' ? at - 1 : at;
     const bool picked = std::hash<std::string_view>()(std::string_view(text_).substr(paragraph, end - paragraph)) % 4 == 0;
     if (!picked && at - start < most) continue;
+    if (!tabs_as_in_one_layout(at + 1)) continue;  // its tabs would stand elsewhere
+    if (ends_in_white_space(text_, paragraph, end)) continue;
     blocks_.push_back({start, end, at + 1, block_layout(start, end, at + 1, earlier, lendable), 0});
     start = at + 1;
   }
@@ -309,6 +327,27 @@ PangoLayout* TextLayout::layout_for(std::size_t start, std::size_t end, std::siz
   pango_layout_set_auto_dir(layout, FALSE);
   pango_layout_set_justify(layout, style_.alignment == TextAlignment::justify);
   return layout;
+}
+
+bool TextLayout::tabs_as_in_one_layout(std::size_t start) const {
+  return last_tab_ == std::string::npos || last_tab_ < start || font_at(start) == font_at(0);
+}
+
+TextLayout::Font TextLayout::font_at(std::size_t byte) const {
+  // The last run starting at or before the byte holds it, unless the text
+  // ends first: empty runs there end where the one holding it starts.
+  const auto after = std::upper_bound(run_starts_.begin(), run_starts_.end(), byte);
+  const TextRun* run = nullptr;
+  if (after != run_starts_.begin()) {
+    const std::size_t i = static_cast<std::size_t>(after - run_starts_.begin()) - 1;
+    if (byte < run_starts_[i] + (*runs_)[i].text.size()) run = &(*runs_)[i];
+  }
+  const int weight = style_.weight > 0 ? std::clamp(style_.weight, 100, 1000)
+                                       : (style_.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
+  return {run && run->font_family ? *run->font_family : style_.font_family,
+          to_pango(font_px(run && run->font_size ? *run->font_size : style_.font_size)),
+          run && run->bold ? (*run->bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL) : weight,
+          run && run->italic ? *run->italic : style_.italic};
 }
 
 std::vector<TextLayout::RunPiece> TextLayout::runs_over(std::size_t start, std::size_t reach) const {
@@ -516,8 +555,10 @@ std::size_t TextLayout::caret_moved_visually(std::size_t utf16_offset, bool righ
     const Block& upper = blocks_[before ? block_index - 1 : block_index];
     const Block& lower = blocks_[before ? block_index : block_index + 1];
     const std::size_t last_break = upper.end > upper.start ? text_.rfind('\n', upper.end - 1) : std::string::npos;
-    const std::size_t from =
-        last_break == std::string::npos || last_break < upper.start ? upper.start : last_break + 1;
+    std::size_t from = last_break == std::string::npos || last_break < upper.start ? upper.start : last_break + 1;
+    // From the block's start, which is in the text's first font, where
+    // the paragraph's own font would space tabs and so wrap otherwise.
+    if (!tabs_as_in_one_layout(from)) from = upper.start;
     const std::size_t first_break = text_.find('\n', lower.start);
     const std::size_t to = first_break == std::string::npos || first_break > lower.end ? lower.end : first_break;
     PangoLayout* pair = layout_for(from, to, std::min(text_.size(), to + 2));

@@ -210,17 +210,6 @@ void expect_answers_of_one_layout(const TextLayout& one, const TextLayout& layou
       EXPECT_EQ(layout.hit_test({x, y}), one.hit_test({x, y})) << where << " at " << x << "," << y;
 }
 
-// The font engine spaces a layout's tabs by the font at its start, so a
-// block that starts in another font than the text places its tabs apart.
-bool tabs_after_a_font_change(const std::vector<TextRun>& runs) {
-  bool tabs = false, fonts = false;
-  for (const TextRun& run : runs) {
-    tabs |= run.text.find('\t') != std::string::npos;
-    fonts |= run.bold || run.italic || run.font_size || run.font_family;
-  }
-  return tabs && fonts;
-}
-
 // The extent of the boxes of [from, to): left, right, top, bottom.
 struct Extent {
   double left = INFINITY, right = -INFINITY, top = INFINITY, bottom = -INFINITY;
@@ -240,9 +229,7 @@ void check(const Case& c) {
   const std::string& where = c.where;
   const std::size_t units = orv::utf8::utf16_length(layout.text());
   expect_answers_in_range(layout, units, where);
-  // (Not where no cluster fits the width: there lines of scripts in fonts
-  // of their own stack otherwise in blocks, which shows nothing usable.)
-  if (c.block_bytes != kTextBlockBytes && !tabs_after_a_font_change(c.runs) && !(c.width < 10))
+  if (c.block_bytes != kTextBlockBytes)
     expect_answers_of_one_layout(TextLayout(c.runs, c.style, c.width, SIZE_MAX), layout, c.style, units, where);
   if (c.bad || ::testing::Test::HasFatalFailure()) return;
 

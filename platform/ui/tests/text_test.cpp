@@ -455,10 +455,18 @@ TEST(TextLayout, BlocksOfParagraphsAnswerAsOneLayout) {
   bold.bold = true;
   TextRun big = run("big");
   big.font_size = 22;
+  // Tabs in paragraphs that start in another font than the text.
+  TextRun big_tabs = run("x\ty\nc\td");
+  big_tabs.font_size = 22;
+  TextRun big_space = run(" ");
+  big_space.font_size = 31;
   const std::vector<std::vector<TextRun>> texts = {
       {run("alpha beta\ngamma\n\ndelta epsilon zeta eta\r\ntheta iota\n")},
       {run("\nwide line of words here\nx\n" + arabic + " mixed\n")},
       {run("one "), bold, run("two\n"), big, run(" three\n\nlast")},
+      {run("tab\tstops\n"), big_tabs, run("\nlast\tone")},
+      // Spaces in another font past the width, before a line break.
+      {run("ab\nhello world "), big_space, run("\nx")},
   };
   const struct {
     const char* name;
@@ -467,6 +475,7 @@ TEST(TextLayout, BlocksOfParagraphsAnswerAsOneLayout) {
   } styles[] = {
       {"plain", {}, INFINITY},
       {"wrapped", style_with([](TextStyle& s) { s.wrapping = TextWrapping::wrap; }), 70},
+      {"wrapped narrow", style_with([](TextStyle& s) { s.wrapping = TextWrapping::wrap; }), 30},
       {"right to left", style_with([](TextStyle& s) { s.direction = FlowDirection::right_to_left; }), INFINITY},
       {"right to left wrapped", style_with([](TextStyle& s) {
          s.direction = FlowDirection::right_to_left;

@@ -48,10 +48,11 @@ std::size_t caret_stop_beside(std::string_view text, std::size_t utf16_offset, b
 using SharedRuns = std::shared_ptr<const std::vector<TextRun>>;
 
 // A text is laid out in blocks of whole paragraphs, each of this many
-// bytes to four times as many (or one longer paragraph), stacked as one
-// layout would place their lines: the font engine's cost per paragraph
-// grows with the text after it, so one layout of a long text of many lines
-// costs its square.
+// bytes to four times as many (or one longer paragraph; longer where a
+// text with tabs changes its font or paragraphs end in spaces), stacked
+// as one layout would place their lines: the font engine's cost per
+// paragraph grows with the text after it, so one layout of a long text of
+// many lines costs its square.
 constexpr std::size_t kTextBlockBytes = 2048;
 
 class TextLayout {
@@ -146,6 +147,21 @@ class TextLayout {
   // holds the same bytes in the same looks, else a new one.
   PangoLayout* block_layout(std::size_t start, std::size_t end, std::size_t reach, TextLayout* earlier,
                             Lendable& lendable) const;
+  // The font the character at the byte is shown in, as its run and the
+  // style choose it: family, size in the font engine's units, weight and
+  // whether it is italic.
+  struct Font {
+    std::string family;
+    int size = 0, weight = 0;
+    bool italic = false;
+    friend bool operator==(const Font&, const Font&) = default;
+  };
+  Font font_at(std::size_t byte) const;
+  // Whether a layout starting at the byte sets its tabs as one layout of
+  // the whole text does: the font engine sets a layout's tab stops eight
+  // spaces apart in the font it starts in. True where it starts in the
+  // text's first font or no tab follows.
+  bool tabs_as_in_one_layout(std::size_t start) const;
   // The runs over [start, reach), their ranges counted from `start`.
   struct RunPiece {
     std::size_t from = 0, to = 0, run = 0;
@@ -162,6 +178,7 @@ class TextLayout {
   std::vector<std::size_t> run_starts_;  // each run's first byte in the text
   std::vector<Block> blocks_;
   std::uint64_t fonts_ = 0;  // the font set the blocks were laid out with
+  std::size_t last_tab_ = std::string::npos;  // the last tab shown
   Size size_;
   double largest_em_ = 0;  // the largest font size, in pixels, as Pango has it
   bool one_colour_ = true;  // no run has a colour or background of its own
