@@ -108,9 +108,9 @@ AnyPiece listening(AnyPiece piece, PadListens listens, std::shared_ptr<PadsHeard
 }
 
 // The listener sets a pad draws from. Left out: a pad that hears presses,
-// taps and long presses, or presses, taps and double taps. There the
-// shell's tap recogniser judges the tap that follows by the monotonic
-// clock, which a headless run cannot step with the loop's.
+// taps and double taps. There the shell's tap recogniser judges the tap
+// that follows by the monotonic clock, which a headless run cannot step
+// with the loop's.
 const PadListens kListenerSets[] = {
     {},
     {.tap = true},
@@ -125,6 +125,7 @@ const PadListens kListenerSets[] = {
     {.long_press = true, .press = true},
     {.tap = true, .double_tap = true, .long_press = true},
     {.double_tap = true, .long_press = true, .press = true},
+    {.tap = true, .long_press = true, .press = true},
 };
 
 // The model of one pad: the shim's per-element state and what its

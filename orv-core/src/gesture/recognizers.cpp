@@ -52,6 +52,16 @@ void release(GestureRecord& record, double now) {
   if (record.long_press_fired) record.taps_suppressed_until = now + kTapWindowSeconds;
 }
 
+// A new press starts a new touch: the tap that ended the last long press
+// can no longer come (the native side swallows a mouse's itself), and the
+// next tap is this press's own.
+void begin_press(GestureRecord& record, Point position) {
+  record.down = true;
+  record.down_position = position;
+  record.long_press_fired = false;
+  record.taps_suppressed_until = 0;
+}
+
 bool listens_for_press(const GestureRecord& record) {
   return record.press_reports || record.long_press;
 }
@@ -61,10 +71,8 @@ bool listens_for_press(const GestureRecord& record) {
 void recognize_press(GestureRecord& record, bool pressed, Point position, double now,
                      GestureOutputs& out) {
   if (pressed) {
-    record.down = true;
-    record.down_position = position;
+    begin_press(record, position);
     record.moved = false;
-    record.long_press_fired = false;
     out.push_back(press(position, true));
     if (record.long_press) arm_long_press(record, out);
     return;
@@ -132,10 +140,8 @@ void recognize_pan(GestureRecord& record, std::uint8_t phase, Point position, Po
 
   if (phase == kBegan) {
     if (listens_for_press(record)) {
-      record.down = true;
-      record.down_position = {position.x - translation.x, position.y - translation.y};
+      begin_press(record, {position.x - translation.x, position.y - translation.y});
       record.moved = d > kBeganMoveDistance;
-      record.long_press_fired = false;
       if (record.press_reports) out.push_back(press(record.down_position, true));
       if (d <= kBeganMoveDistance && record.long_press) arm_long_press(record, out);
     }
