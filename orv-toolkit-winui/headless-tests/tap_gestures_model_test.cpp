@@ -1,14 +1,18 @@
 // Taps, double taps, long presses and presses as the user makes them with
-// the mouse, from the window's pointer input through the shim's recognisers,
-// the backend and the shell's recognisers to the handlers of two nested
-// pads, kept in step with a plain model: an outer pad and an inner one in
-// its corner, each listening for its own set of gestures, pressed and
-// released inside either or beside them, held across the long-press time,
-// tapped again across the double-click time, with the clock stepping to
-// each side of every threshold, and the pads taken away and put back
-// mid-gesture. After every settled turn each pad heard what the model says:
-// one report per gesture, on every listener the pointer was over (both
-// pads hear a tap on the inner one), nothing from a pad that is gone.
+// the mouse or a finger, from the window's pointer input through the shim's
+// recognisers, the backend and the shell's recognisers to the handlers of
+// two nested pads, kept in step with a plain model: an outer pad and an
+// inner one in its corner, each listening for its own set of gestures,
+// pressed and released inside either or beside them, held across the
+// long-press time, tapped again across the double-click time or right after
+// a long press, with the clock stepping to each side of every threshold,
+// and the pads taken away and put back mid-gesture. A pad's listeners sit
+// on a node with no native view of its own, above the panel that shows it;
+// in some runs that panel hears taps itself too. After every settled turn
+// each listener heard what the model says: one report per gesture, on every
+// pad the pointer was over (both pads hear a tap on the inner one), a tap
+// on the panel that listens for it and not on the node above, which shares
+// its view, and nothing from a pad that is gone.
 
 #include <gtest/gtest.h>
 
@@ -74,11 +78,14 @@ std::string listening_text(PadListens l) {
 
 struct PadsHeard {
   int build = 0;  // which build of the pads heard it
-  PadHearing outer, inner;
+  PadHearing outer, inner, inner_panel;
 };
 
-AnyPiece listening(AnyPiece piece, PadListens listens, std::shared_ptr<PadsHeard> heard, int build, bool inner) {
-  auto note = [heard, build, inner](const tree::NativeEvent& event) {
+enum class Listener { outer, inner, inner_panel };
+
+// Counts what `who` hears into `heard`.
+orv_pieces::HandlerFn hearing(std::shared_ptr<PadsHeard> heard, int build, Listener who) {
+  return [heard, build, who](const tree::NativeEvent& event) {
     std::string what;
     switch (event.kind) {
       case kind::tap: what = "t"; break;
@@ -92,8 +99,12 @@ AnyPiece listening(AnyPiece piece, PadListens listens, std::shared_ptr<PadsHeard
       default: return;
     }
     if (build != heard->build) what = "gone:" + what;
-    ++(inner ? heard->inner : heard->outer)[what];
+    ++(who == Listener::outer ? heard->outer : who == Listener::inner ? heard->inner : heard->inner_panel)[what];
   };
+}
+
+AnyPiece listening(AnyPiece piece, PadListens listens, std::shared_ptr<PadsHeard> heard, int build, Listener who) {
+  orv_pieces::HandlerFn note = hearing(std::move(heard), build, who);
   // One handler hears the node's every event; the other kinds only listen.
   std::vector<Gesture> kinds;
   if (listens.tap) kinds.push_back(Gesture::Tap);
@@ -101,16 +112,15 @@ AnyPiece listening(AnyPiece piece, PadListens listens, std::shared_ptr<PadsHeard
   if (listens.long_press) kinds.push_back(Gesture::LongPress);
   if (listens.press) kinds.push_back(Gesture::Press);
   for (std::size_t i = 0; i < kinds.size(); ++i) {
-    orv_pieces::HandlerFn handler = i == 0 ? orv_pieces::HandlerFn(note) : [](const tree::NativeEvent&) {};
+    orv_pieces::HandlerFn handler = i == 0 ? note : [](const tree::NativeEvent&) {};
     piece = orv_pieces::decorators::on_gesture(std::move(handler), kinds[i])(std::move(piece));
   }
   return piece;
 }
 
-// The listener sets a pad draws from. Left out: a pad that hears presses,
-// taps and long presses, or presses, taps and double taps. There the
-// shell's tap recogniser judges the tap that follows by the monotonic
-// clock, which a headless run cannot step with the loop's.
+// The listener sets a pad draws from. Left out: a pad that hears taps,
+// double taps, long presses and presses, whose shell timers would mix as
+// they do across two pads (below).
 const PadListens kListenerSets[] = {
     {},
     {.tap = true},
@@ -125,12 +135,18 @@ const PadListens kListenerSets[] = {
     {.long_press = true, .press = true},
     {.tap = true, .double_tap = true, .long_press = true},
     {.double_tap = true, .long_press = true, .press = true},
+    {.tap = true, .long_press = true, .press = true},
+    {.tap = true, .double_tap = true, .press = true},
 };
 
 // The model of one pad: the shim's per-element state and what its
 // listeners wait for.
 struct ModelPad {
   PadListens listens;
+  // The inner pad's panel hears taps itself: the panel's view is the one
+  // the pad's listeners use, and it reports taps to the panel, which asked
+  // first (one wiring per kind and view).
+  bool panel_taps = false;
   bool shown = true;
   int instance = 0;              // a pad put back is another element
   bool suppress_next_tap = false;  // the shim's, after a mouse long press
@@ -138,13 +154,16 @@ struct ModelPad {
   std::optional<std::pair<std::int64_t, int>> tap_check;  // the shim's delayed single tap: due, sequence
   std::vector<std::int64_t> shell_taps;                   // the shell's delayed single taps, due
   PadHearing expected;
+  PadHearing panel_expected;
 };
 
 class TapGesturesModel {
  public:
-  TapGesturesModel(std::uint64_t seed, PadListens outer, PadListens inner) : random_(seed), seed_(seed) {
+  TapGesturesModel(std::uint64_t seed, PadListens outer, PadListens inner, bool inner_panel_taps)
+      : random_(seed), seed_(seed) {
     pads_[0].listens = outer;
     pads_[1].listens = inner;
+    pads_[1].panel_taps = inner_panel_taps;
   }
 
   // Answers how many gestures the pads heard.
@@ -156,7 +175,8 @@ class TapGesturesModel {
     containers::StackPiece column;
     column.items = containers::children(containers::ShowPiece::when(
         [shown = outer_shown_] { return shown.get(); },
-        [heard = heard_, outer = pads_[0].listens, inner = pads_[1].listens, inner_shown = inner_shown_] {
+        [heard = heard_, outer = pads_[0].listens, inner = pads_[1].listens, panel_taps = pads_[1].panel_taps,
+         inner_shown = inner_shown_] {
           const int build = heard->build;
           containers::StackPiece outer_box;
           outer_box.items = containers::children(
@@ -165,17 +185,20 @@ class TapGesturesModel {
                                             containers::StackPiece box;
                                             box.items = containers::children(orv_pieces::leaves::LabelPiece(
                                                 orv_pieces::sources::TextSource("in")));
-                                            return listening(orv_pieces::PieceBuilder(std::move(box))
-                                                                 .size(kInnerWidth, kInnerHeight),
-                                                             inner, heard, build, true);
+                                            auto panel = orv_pieces::PieceBuilder(std::move(box));
+                                            if (panel_taps)
+                                              panel = std::move(panel).on_gesture(
+                                                  hearing(heard, build, Listener::inner_panel), Gesture::Tap);
+                                            return listening(std::move(panel).size(kInnerWidth, kInnerHeight),
+                                                             inner, heard, build, Listener::inner);
                                           }),
               orv_pieces::leaves::LabelPiece(orv_pieces::sources::TextSource("out")));
           return listening(orv_pieces::PieceBuilder(std::move(outer_box)).size(kOuterWidth, kOuterHeight), outer,
-                           heard, build, false);
+                           heard, build, Listener::outer);
         }));
     pipeline.build(std::move(column));
     pipeline.run_turns(turns, [&] { step(); }, [&](const std::string& when) { check(when); });
-    if (pressed_) inject_pointer(pipeline.window(), PointerPhase::up, at_);
+    if (pressed_) inject_pointer(pipeline.window(), PointerPhase::up, at_, device());
     pipeline.settle();
     pipeline_ = nullptr;
     return heard_gestures_;
@@ -199,7 +222,8 @@ class TapGesturesModel {
   std::pair<int, int> hit_at(int where) const {
     for (int i : route_at(where)) {
       const PadListens& l = pads_[i].listens;
-      if (l.tap || l.double_tap || l.long_press || l.press) return std::pair{i, pads_[i].instance};
+      if (l.tap || l.double_tap || l.long_press || l.press || pads_[i].panel_taps)
+        return std::pair{i, pads_[i].instance};
     }
     return {2, 0};
   }
@@ -214,15 +238,16 @@ class TapGesturesModel {
       const orv_ui::Point o = outer_origin();
       const orv_ui::Point spots[] = {{o.x + 40, o.y + 30}, {o.x + 120, o.y + 110}, {o.x + 60, o.y + kOuterHeight + 40}};
       at_ = spots[where_];
-      inject_pointer(window, PointerPhase::down, at_);
-      note(fmt::format("down {}", std::array{"inner", "outer", "beside"}[where_]));
+      touch_ = random_() % 3 == 0;
+      inject_pointer(window, PointerPhase::down, at_, device());
+      note(fmt::format("{} down {}", touch_ ? "finger" : "mouse", std::array{"inner", "outer", "beside"}[where_]));
       pressed();
     } else if (pressed_ && roll < 13) {
-      inject_pointer(window, PointerPhase::up, at_);
+      inject_pointer(window, PointerPhase::up, at_, device());
       note("up");
       released(true);
     } else if (pressed_ && roll < 14) {
-      inject_pointer(window, PointerPhase::cancel, at_);
+      inject_pointer(window, PointerPhase::cancel, at_, device());
       note("cancel");
       released(false);
     } else if (roll < 15) {
@@ -251,8 +276,9 @@ class TapGesturesModel {
       ModelPad& pad = pads_[i];
       if (pad.shown && pad.instance == press_.instances[i] && pad.listens.press) ++pad.expected["r"];
     }
-    // A tap needs the release on the element that was pressed.
-    if (!up || press_.hit != hit_at(where_) || !routed_intact()) return;
+    // A tap needs the release on the element that was pressed; a finger
+    // that held ends with no tap.
+    if (!up || press_.held || press_.hit != hit_at(where_) || !routed_intact()) return;
     // A second tap is one on the same element, at the same spot, in the
     // double-click time.
     const bool second = last_tap_ && last_tap_->hit == press_.hit && last_tap_->spot == at_ &&
@@ -267,9 +293,20 @@ class TapGesturesModel {
     return true;
   }
 
+  // The view's tap wiring reports to the panel when the panel hears taps:
+  // it asked first. Its taps go out at once, as the panel's node waits for
+  // no double tap, and double taps climb to the pad's node above.
+  static bool taps_wired(const ModelPad& pad) { return pad.listens.tap || pad.listens.double_tap || pad.panel_taps; }
+  static void heard_tap(ModelPad& pad) { ++(pad.panel_taps ? pad.panel_expected : pad.expected)["t"]; }
+
   void tapped(ModelPad& pad) {
-    if (!pad.listens.tap && !pad.listens.double_tap) return;
+    if (!taps_wired(pad)) return;
     if (std::exchange(pad.suppress_next_tap, false)) return;
+    if (pad.panel_taps) {
+      if (!pad.listens.double_tap) heard_tap(pad);
+      else pad.tap_check = std::pair{now_ + std::int64_t(double_click_ms()), ++pad.tap_sequence};
+      return;
+    }
     if (!pad.listens.tap) return;
     if (!pad.listens.double_tap) {
       ++pad.expected["t"];
@@ -278,11 +315,11 @@ class TapGesturesModel {
     pad.tap_check = std::pair{now_ + std::int64_t(double_click_ms()), ++pad.tap_sequence};
   }
   void double_tapped(ModelPad& pad) {
-    if (!pad.listens.tap && !pad.listens.double_tap) return;
+    if (!taps_wired(pad)) return;
     ++pad.tap_sequence;
     pad.tap_check.reset();
     if (pad.listens.double_tap) ++pad.expected["d"];
-    else if (pad.listens.tap) ++pad.expected["t"];
+    else heard_tap(pad);
   }
 
   void toggle(int which) {
@@ -317,16 +354,21 @@ class TapGesturesModel {
     orv_ui::test_control::advance_clock(shim::loop(), std::chrono::milliseconds(ms));
     note(fmt::format("+{}ms", ms));
     const std::int64_t until = now_ + ms;
-    // A hold that reaches the long-press time while still over its pads.
-    if (pressed_ && press_.at + kLongPressMs > now_ && press_.at + kLongPressMs <= until && routed_intact())
+    // A hold that reaches the long-press time while still over its pads:
+    // the mouse's click that ends it raises no tap on a pad that heard it,
+    // and a finger that holds raises none at all.
+    if (pressed_ && press_.at + kLongPressMs > now_ && press_.at + kLongPressMs <= until && routed_intact()) {
+      press_.held = touch_;
       for (int i : press_.route)
         if (pads_[i].listens.long_press) {
           ++pads_[i].expected["l"];
-          pads_[i].suppress_next_tap = true;
+          pads_[i].suppress_next_tap = !touch_;
         }
+    }
     for (ModelPad& pad : pads_) {
       if (pad.tap_check && pad.tap_check->first <= until && pad.tap_check->second == pad.tap_sequence) {
-        pad.shell_taps.push_back(pad.tap_check->first + kTapWindowMs);
+        if (pad.panel_taps) heard_tap(pad);
+        else pad.shell_taps.push_back(pad.tap_check->first + kTapWindowMs);
         pad.tap_check.reset();
       }
       std::erase_if(pad.shell_taps, [&](std::int64_t due) {
@@ -346,21 +388,24 @@ class TapGesturesModel {
   std::string recent() const { return fmt::format("{}", fmt::join(recent_, ", ")); }
 
   static double double_click_ms() { return orv_ui::system_settings().double_click_ms; }
+  orv_ui::PointerDevice device() const { return touch_ ? orv_ui::PointerDevice::touch : orv_ui::PointerDevice::mouse; }
 
   void check(const std::string& when) {
     SCOPED_TRACE(when);
-    const auto same = [&](const char* name, ModelPad& pad, PadHearing& heard) {
+    const auto same = [&](const char* name, const ModelPad& pad, PadHearing& expected, PadHearing& heard) {
       std::erase_if(heard, [](const auto& entry) { return entry.second == 0; });
-      std::erase_if(pad.expected, [](const auto& entry) { return entry.second == 0; });
-      EXPECT_EQ(heard, pad.expected) << "seed " << seed_ << ", " << name << " pad\nheard:    " << show_hearing(heard)
-                                     << "\nexpected: " << show_hearing(pad.expected)
-                                     << "\nlistening: " << listening_text(pad.listens) << "\nafter: " << recent();
+      std::erase_if(expected, [](const auto& entry) { return entry.second == 0; });
+      EXPECT_EQ(heard, expected) << "seed " << seed_ << ", " << name << " pad\nheard:    " << show_hearing(heard)
+                                 << "\nexpected: " << show_hearing(expected) << "\nlistening: "
+                                 << listening_text(pad.listens) << (pad.panel_taps ? " (panel: tap)" : "")
+                                 << "\nafter: " << recent();
       for (const auto& [what, count] : heard) heard_gestures_ += count;
       heard.clear();
-      pad.expected.clear();
+      expected.clear();
     };
-    same("outer", pads_[0], heard_->outer);
-    same("inner", pads_[1], heard_->inner);
+    same("outer", pads_[0], pads_[0].expected, heard_->outer);
+    same("inner", pads_[1], pads_[1].expected, heard_->inner);
+    same("inner panel", pads_[1], pads_[1].panel_expected, heard_->inner_panel);
   }
 
   struct Press {
@@ -368,6 +413,7 @@ class TapGesturesModel {
     std::pair<int, int> hit;
     std::vector<int> route;
     std::array<int, 2> instances{};
+    bool held = false;  // a finger rested through the long-press time
   };
   struct LastTap {
     std::pair<int, int> hit;
@@ -383,7 +429,8 @@ class TapGesturesModel {
   std::array<ModelPad, 2> pads_;
   std::int64_t now_ = 0;  // the loop's clock since the build
   bool pressed_ = false;
-  int where_ = 0;  // 0 inner pad, 1 outer pad only, 2 beside both
+  bool touch_ = false;  // the press is a finger's, else the mouse's
+  int where_ = 0;       // 0 inner pad, 1 outer pad only, 2 beside both
   orv_ui::Point at_{};
   Press press_;
   std::optional<LastTap> last_tap_;
@@ -412,7 +459,7 @@ TEST(TapGesturesModel, GesturesReachEveryListenerOnceAsTheModelSays) {
       outer = kListenerSets[pick() % std::size(kListenerSets)];
       inner = kListenerSets[pick() % std::size(kListenerSets)];
     } while (shell_timers_mix(outer, inner));
-    heard += TapGesturesModel(seed, outer, inner).run(200);
+    heard += TapGesturesModel(seed, outer, inner, pick() % 3 == 0).run(200);
   });
   EXPECT_GT(heard, 0);
 }

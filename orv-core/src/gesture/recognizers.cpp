@@ -49,7 +49,18 @@ void release(GestureRecord& record, double now) {
   record.down = false;
   record.long_press_id = 0;
   record.last_release = now;
+  record.release_untapped = true;
   if (record.long_press_fired) record.taps_suppressed_until = now + kTapWindowSeconds;
+}
+
+// A new press starts a new touch: the tap that ended the last long press
+// can no longer come (the native side swallows a mouse's itself), and the
+// next tap is this press's own.
+void begin_press(GestureRecord& record, Point position) {
+  record.down = true;
+  record.down_position = position;
+  record.long_press_fired = false;
+  record.taps_suppressed_until = 0;
 }
 
 bool listens_for_press(const GestureRecord& record) {
@@ -61,10 +72,8 @@ bool listens_for_press(const GestureRecord& record) {
 void recognize_press(GestureRecord& record, bool pressed, Point position, double now,
                      GestureOutputs& out) {
   if (pressed) {
-    record.down = true;
-    record.down_position = position;
+    begin_press(record, position);
     record.moved = false;
-    record.long_press_fired = false;
     out.push_back(press(position, true));
     if (record.long_press) arm_long_press(record, out);
     return;
@@ -75,13 +84,18 @@ void recognize_press(GestureRecord& record, bool pressed, Point position, double
 }
 
 void recognize_tap(GestureRecord& record, Point position, double now, GestureOutputs& out) {
+  // While double taps are switched on the native side holds a single tap
+  // back for the system's double-click time, well after its press's
+  // release: a release no tap has taken yet is then this tap's press.
+  const bool own_press_reported = std::exchange(record.release_untapped, false) && record.double_tap;
   if (now < record.taps_suppressed_until) {
     record.taps_suppressed_until = 0;
     return;
   }
   // A tap reported without press reports still gives press listeners a
   // press and a release.
-  if (record.press_reports && !record.down && now - record.last_release > kTapWindowSeconds) {
+  if (record.press_reports && !record.down && !own_press_reported &&
+      now - record.last_release > kTapWindowSeconds) {
     out.push_back(press(position, true));
     out.push_back(press(position, false));
     record.last_release = now;
@@ -132,10 +146,8 @@ void recognize_pan(GestureRecord& record, std::uint8_t phase, Point position, Po
 
   if (phase == kBegan) {
     if (listens_for_press(record)) {
-      record.down = true;
-      record.down_position = {position.x - translation.x, position.y - translation.y};
+      begin_press(record, {position.x - translation.x, position.y - translation.y});
       record.moved = d > kBeganMoveDistance;
-      record.long_press_fired = false;
       if (record.press_reports) out.push_back(press(record.down_position, true));
       if (d <= kBeganMoveDistance && record.long_press) arm_long_press(record, out);
     }

@@ -69,6 +69,29 @@ TEST_F(Recognizers, LongPressFiresOnlyWhileDownAndUnmoved) {
   EXPECT_EQ(kinds(tap(2.2)), std::vector{Kind::tap});
 }
 
+// The native side swallows the click that ends a mouse long press itself,
+// so the next tap it reports may be a new press's, right after: that one is
+// the user's and must arrive.
+TEST_F(Recognizers, AQuickTapOfANewPressAfterALongPressArrives) {
+  record.long_press = true;
+  record.tap_listened = true;
+  const std::uint64_t id = press(true, 1)[1].timer_id;
+  ASSERT_EQ(kinds(timer(TimerKind::long_press, id)), std::vector{Kind::long_press});
+  press(false, 2);
+  press(true, 2.05);
+  press(false, 2.1);
+  EXPECT_EQ(kinds(tap(2.1)), std::vector{Kind::tap});
+  // A pan that starts a new press clears the swallowing the same way.
+  record = {};
+  record.long_press = true;
+  const std::uint64_t pan_id = pan(0, {1, 0}, 1).front().timer_id;
+  ASSERT_EQ(kinds(timer(TimerKind::long_press, pan_id)), std::vector{Kind::long_press});
+  pan(2, {1, 0}, 2);
+  pan(0, {1, 0}, 2.05);
+  pan(2, {1, 0}, 2.1);
+  EXPECT_EQ(kinds(tap(2.1)), std::vector{Kind::tap});
+}
+
 TEST_F(Recognizers, LongPressTimerAfterMoveOrReleaseDoesNothing) {
   record.long_press = true;
   std::uint64_t id = pan(0, {1, 0}).back().timer_id;
@@ -127,6 +150,32 @@ TEST_F(Recognizers, TapWithoutPressReportsGivesPressListenersBoth) {
   record.press_reports = true;
   EXPECT_EQ(kinds(tap(1)), (std::vector{Kind::press, Kind::press, Kind::tap}));
   EXPECT_EQ(kinds(tap(1.1)), std::vector{Kind::tap}) << "within 0.3 s of the last release";
+}
+
+// While double taps are switched on, the native side holds a single tap back
+// for the system's double-click time, so it arrives well after its press's
+// release; its press was reported, and a press listener hears it once.
+TEST_F(Recognizers, ATapHeldBackForDoubleTapsGivesNoSecondPress) {
+  struct Case {
+    const char* name;
+    bool tap_listened;
+    std::vector<Kind> delayed_tap;
+  };
+  const Case cases[] = {
+      {"taps wait in the shell too", true, {Kind::tap_timer}},
+      {"taps go at once", false, {Kind::tap}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    record = {};
+    record.press_reports = record.double_tap = record.double_tap_listened = true;
+    record.tap_listened = c.tap_listened;
+    press(true, 1);
+    press(false, 1.05);
+    EXPECT_EQ(kinds(tap(1.55)), c.delayed_tap);
+    // A later tap with no press of its own still gives both.
+    EXPECT_EQ(kinds(tap(5)).front(), Kind::press);
+  }
 }
 
 TEST_F(Recognizers, AxisLockedPanDecidesAtThreeUnits) {
