@@ -94,7 +94,8 @@ TEST_F(Recognizers, AQuickTapOfANewPressAfterALongPressArrives) {
 
 TEST_F(Recognizers, LongPressTimerAfterMoveOrReleaseDoesNothing) {
   record.long_press = true;
-  std::uint64_t id = pan(0, {1, 0}).back().timer_id;
+  std::uint64_t id = pan(0, {1, 0}).front().timer_id;
+  ASSERT_NE(id, 0u);
   pan(1, {11, 0});  // past the slop
   EXPECT_TRUE(timer(TimerKind::long_press, id).empty());
 
