@@ -224,6 +224,30 @@ TEST(BlockingPool, PollingBeforeTheEndIsPendingAndTheLatestWakerIsWokenOnce) {
   EXPECT_EQ(current, 1);
 }
 
+// A task's waker faults when the UI loop it posts to has gone (a test
+// harness torn down while a job runs): on the pool thread that fault is
+// contained, the outcome is kept and the thread runs the next job.
+TEST(BlockingPool, AWakerThatFaultsOnThePoolThreadLeavesTheOutcomeAndTheThread) {
+  CountingStarter counter;
+  BlockingPool pool(options_with(counter));
+  std::promise<void> gate;
+  auto [job, handle] = make_blocking_job([open = gate.get_future().share()] {
+    open.wait();
+    return 5;
+  });
+  pool.submit(std::move(job));
+  std::atomic<int> wakes = 0;
+  EXPECT_TRUE(handle.poll(Waker([&wakes] {
+                ++wakes;
+                throw std::runtime_error("no UI loop to post to");
+              })).is_pending());
+  gate.set_value();
+  ASSERT_TRUE(eventually([&] { return wakes == 1 && pool.idle() == 1; }));
+  EXPECT_EQ(wait_for_outcome(handle), 5);
+  EXPECT_EQ(run_one(pool, 6), 6);
+  EXPECT_EQ(*counter.starts, 1);
+}
+
 TEST(BlockingApi, SpawnBlockingRunsOnANamedPoolThread) {
   auto handle = spawn_blocking([] {
     char buffer[16] = {};
