@@ -25,6 +25,7 @@
 #include "orv/core/shell/tree_access.hpp"
 #include "orv/pieces/inputs/text_field.hpp"
 #include "orv/pieces/menus/menu_entries.hpp"
+#include "orv/reactive/effect.hpp"
 #include "orv/reactive/signal.hpp"
 #include "orv/toolkit_winui/window_callbacks.hpp"
 #include "orv/ui/menu.hpp"
