@@ -58,8 +58,10 @@ void WinuiBackend::set_view_frame(orv_core::NativeHandle view, orv_core::layout:
   if (is_native_list(element)) set_list_frame(element, frame.width, frame.height);
   if (animation) {
     const OwnedAnim anim = build_orv_anim(animation);
-    orv_xaml_set_geometry_animated(element, std::round(frame.x), std::round(frame.y),
-                                   std::round(frame.width), std::round(frame.height), anim.get());
+    // The same whole numbers as a frame set at once: an animation never
+    // carries a value the shim's range or a not-a-number would garble.
+    orv_xaml_set_geometry_animated(element, rounded(frame.x), rounded(frame.y), rounded(frame.width),
+                                   rounded(frame.height), anim.get());
   } else {
     orv_xaml_set_geometry(element, rounded(frame.x), rounded(frame.y), rounded(frame.width),
                           rounded(frame.height));

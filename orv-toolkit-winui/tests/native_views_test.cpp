@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "orv/base/utf8.hpp"
 #include "orv/core/text/text_font.hpp"
@@ -517,6 +518,26 @@ TEST_F(NativeViews, FramesAreRoundedAndFittedLabelsRefitPastAQuarter) {
   backend.set_view_frame(label, {0, 0, 100.3, 20}, std::nullopt);
   EXPECT_EQ(shim.count("orv_xaml_label_set_text_named"), fits + 1);
   backend.dispose_view(label);
+}
+
+// An animated frame reaches the shim as the same whole numbers as one set at
+// once: clamped to the shim's range, and 0 for a value that is not a number.
+TEST_F(NativeViews, AnimatedFramesAreRoundedAndClampedAsFramesSetAtOnce) {
+  constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+  constexpr double inf = std::numeric_limits<double>::infinity();
+  const orv_core::layout::Rect frames[] = {
+      {10.4, 20.6, 100.5, 50.49}, {nan, 0, nan, 40}, {0, 1e12, 80, inf}, {-inf, -1e12, 0.5, -0.5}};
+  const orv_core::NativeHandle box = backend.create_view("orv.container", AnyValue(), 1);
+  for (const orv_core::layout::Rect& frame : frames) {
+    backend.set_view_frame(box, frame, std::nullopt);
+    const auto at_once = shim.last("orv_xaml_set_geometry");
+    backend.set_view_frame(box, frame, orv_spec::Animation{orv_spec::CurveKind::EaseOut, 0, 0, 250});
+    const auto animated = shim.last("orv_xaml_set_geometry_animated");
+    for (std::size_t i = 1; i <= 4; ++i)
+      EXPECT_EQ(animated.real(i), double(at_once.integer(i)))
+          << i << " of " << frame.x << " " << frame.y << " " << frame.width << " " << frame.height;
+  }
+  backend.dispose_view(box);
 }
 
 TEST_F(NativeViews, Capabilities) {
