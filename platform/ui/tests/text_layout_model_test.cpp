@@ -282,9 +282,14 @@ void check(const Case& c) {
       if (last > k + 1 && first.right - first.left <= c.width) {
         // A word broken between characters ends in the hyphen the font
         // engine adds, which may reach past the width: as wide as any
-        // letter in a monospaced font, 0.6 of its size.
+        // letter in a monospaced font, 0.6 of its size. Where no break
+        // fits, the engine takes the one that reaches least far, so a line
+        // of one word (or the rest of one) may instead keep its last
+        // letters, narrower than that hyphen, past the width; the hyphen it
+        // weighs is that of the first font in the paragraph that needed one.
         const bool in_a_word = end_k < c.clusters.size() && last == end_k && !is_break(c.clusters[end_k]);
-        const double hyphen = in_a_word ? 0.61 * largest_font(c) : 0;
+        const bool one_word = std::none_of(c.clusters.begin() + k, c.clusters.begin() + last, is_blank);
+        const double hyphen = in_a_word || one_word ? 0.61 * largest_font(c) : 0;
         const Extent e = extent_of(layout, line.start, edges[last]);
         EXPECT_LE(e.right - e.left, c.width + hyphen + 0.5) << where << " line at " << at;
       }
