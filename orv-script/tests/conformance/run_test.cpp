@@ -239,6 +239,38 @@ TEST(ConformanceRun, AFailureTextThatIsNotUtf8StillLeavesAWritableReport) {
   });
 }
 
+// The function that makes a test is the test's own code as much as its
+// body: its fault fails that test alone, listed and run by its name.
+core::TestCase cannot_be_made() { throw std::runtime_error("no fixture file"); }
+core::TestCase passes() {
+  core::TestCase test;
+  test.headless = true;
+  return test;
+}
+
+TEST(ConformanceRun, ATestThatCannotBeMadeFailsAndTheRunStillEnds) {
+  on_own_thread([] {
+    orv_script::testing::InstalledTree tree;
+    core::register_runtime_test({"t::cannot_be_made", &cannot_be_made});
+    core::register_runtime_test({"t::passes", &passes});
+    const StepOutcome listing = tests_step();
+    ASSERT_TRUE(listing.ok) << listing.error.value_or("");
+    ASSERT_EQ(listing.data->as_array()->size(), 2u);
+    EXPECT_EQ(*(*listing.data->as_array())[0].find("name")->as_string(), "cannot-be-made");
+    ASSERT_EQ(run_tests_step({}, ScreenshotPolicy::Never, std::nullopt).error, "tests running");
+    const StepOutcome report = run_tests_step({}, ScreenshotPolicy::Never, std::nullopt);
+    ASSERT_TRUE(report.ok) << report.error.value_or("") << ": the run is not stuck at tests running";
+    const orv_json::Array& tests = *report.data->find("tests")->as_array();
+    ASSERT_EQ(tests.size(), 2u);
+    EXPECT_EQ(*tests[0].find("name")->as_string(), "cannot-be-made");
+    EXPECT_EQ(*tests[0].find("verdict")->as_string(), "fail");
+    EXPECT_EQ(*tests[0].find("message")->as_string(), "panicked: no fixture file");
+    EXPECT_EQ(*tests[1].find("verdict")->as_string(), "pass");
+    EXPECT_FALSE(orv_core::conformance::record_opened_url("https://example.org/")) << "capture ended with the run";
+    orv_core::shell::shutdown_tasks();
+  });
+}
+
 TEST(CaseRunner, ADefiniteFailureIsReportedAtOnceUnderTheCaseSummary) {
   on_own_thread([] {
     orv_script::testing::InstalledTree tree;
