@@ -14,7 +14,8 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 cd "$scratch" || exit 1
 : >empty
-mkdir dir
+mkdir dir full
+: >full/kept
 mkfifo fifo fifo-out
 ln -s /dev/null null-link
 truncate -s 10G sparse
@@ -73,6 +74,8 @@ cases=(
   "orv-tiles-build|1|orv-tiles-build: sparse is larger than 64 MiB|sparse out"
   "orv-tiles-build|1|orv-tiles-build: empty: TopoJSON: not JSON: EOF while parsing a value at line 1 column 0|empty out"
   "orv-tiles-build|1|orv-tiles-build: style.json is not a folder|square.json style.json"
+  "orv-tiles-build|1|orv-tiles-build: out/.. is not empty; give a new or empty folder|square.json out/.."
+  "orv-tiles-build|1|orv-tiles-build: out/../full is not empty; give a new or empty folder|square.json out/../full"
   "orv-pmtiles-pack|1|orv-pmtiles-pack: cannot read tiles-odd/metadata.json: Is a directory|tiles-odd out"
   "orv-pmtiles-pack|1|orv-pmtiles-pack: cannot read tiles-loop/3: Too many levels of symbolic links|tiles-loop out"
   "orv-pmtiles-pack|1|orv-pmtiles-pack: cannot read tiles-loop-tile/0/0/1.mvt: Too many levels of symbolic links|tiles-loop-tile out"

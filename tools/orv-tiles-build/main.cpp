@@ -73,15 +73,18 @@ int run_program(int argc, char** argv) {
   if (!metadata) return fail(metadata.error());
 
   // Tiles of an earlier run (other zooms, other data) would be packed with
-  // these, so the folder must be new or empty.
-  const fs::path dir = dir_name;
+  // these, so the folder must be new or empty. It is checked, written and
+  // taken back as the folder the name leads to once made: "new/.." is the
+  // working folder, which a check of the name as given takes for new.
   std::error_code error;
+  const fs::path dir = fs::weakly_canonical(dir_name, error);
+  if (error) return fail("cannot use " + dir_name + ": " + error.message());
   const fs::file_status status = fs::status(dir, error);
-  if (fs::exists(status) && !fs::is_directory(status)) return fail(dir.string() + " is not a folder");
+  if (fs::exists(status) && !fs::is_directory(status)) return fail(dir_name + " is not a folder");
   if (fs::exists(status) && !fs::is_empty(dir, error))
-    return fail(dir.string() + " is not empty; give a new or empty folder");
+    return fail(dir_name + " is not empty; give a new or empty folder");
   if (error && error != std::errc::no_such_file_or_directory)
-    return fail("cannot use " + dir.string() + ": " + error.message());
+    return fail("cannot use " + dir_name + ": " + error.message());
 
   const auto text = orv::read_program_input(topology_path);
   if (!text) return fail(text.error());
@@ -107,19 +110,22 @@ int run_program(int argc, char** argv) {
       entries.push_back(it->path());
     for (const fs::path& entry : entries) fs::remove_all(entry, ignored);
   });
-  const auto write = [&](const fs::path& path, std::string_view bytes) -> std::expected<void, std::string> {
+  // A file in the folder, named in errors under the name given.
+  const auto write = [&](const fs::path& file, std::string_view bytes) -> std::expected<void, std::string> {
+    const fs::path path = dir / file;
+    const std::string named = (fs::path(dir_name) / file).string();
     fs::create_directories(path.parent_path(), error);
-    if (error) return std::unexpected("cannot write " + path.string() + ": " + error.message());
+    if (error) return std::unexpected("cannot write " + named + ": " + error.message());
     if (const auto wrote = orv::file::write_regular(path, bytes); !wrote)
-      return std::unexpected("cannot write " + path.string() + ": " + wrote.error());
+      return std::unexpected("cannot write " + named + ": " + wrote.error());
     return {};
   };
   for (const auto& tile : *tiles) {
-    const fs::path path = dir / std::to_string(tile.z) / std::to_string(tile.x) / (std::to_string(tile.y) + ".mvt");
-    if (const auto wrote = write(path, {reinterpret_cast<const char*>(tile.mvt.data()), tile.mvt.size()}); !wrote)
+    const fs::path file = fs::path(std::to_string(tile.z)) / std::to_string(tile.x) / (std::to_string(tile.y) + ".mvt");
+    if (const auto wrote = write(file, {reinterpret_cast<const char*>(tile.mvt.data()), tile.mvt.size()}); !wrote)
       return fail(wrote.error());
   }
-  if (const auto wrote = write(dir / "metadata.json", *metadata); !wrote) return fail(wrote.error());
+  if (const auto wrote = write("metadata.json", *metadata); !wrote) return fail(wrote.error());
   written = true;
   std::printf("orv-tiles-build: %zu tiles at zooms 0..%d in %s\n", tiles->size(), options.max_zoom, dir_name.c_str());
   return 0;

@@ -36,6 +36,22 @@ class CompletedBody final : public TestFuture {
   orv_async::Poll<TestOutcome> poll(const orv_async::Waker&) override { return TestOutcome{}; }
 };
 
+// The function that makes a test is the test's own code: its fault makes a
+// headless test (there is no page to show) whose body raises it again, so
+// that test alone fails with it, in the listing and the run order of its name.
+TestCase made_test(const TestEntry& entry) {
+  try {
+    return entry.make();
+  } catch (...) {
+    TestCase test;
+    test.headless = true;
+    test.body = [fault = std::current_exception()](const TestHost&) -> BoxedTestFuture {
+      std::rethrow_exception(fault);
+    };
+    return test;
+  }
+}
+
 }  // namespace
 
 std::string test_name_from_path(std::string_view path) {
@@ -55,7 +71,7 @@ std::vector<TestCase> conformance_test_names() {
   std::vector<TestCase> cases;
   cases.reserve(entries.size());
   for (const TestEntry& entry : entries) {
-    TestCase test = entry.make();
+    TestCase test = made_test(entry);
     test.name = test_name_from_path(entry.path);
     cases.push_back(std::move(test));
   }

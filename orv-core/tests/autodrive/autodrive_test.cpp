@@ -6,11 +6,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <future>
 #include <map>
+#include <random>
+#include <regex>
+#include <sstream>
 
 #include "orv/testing/file_contents.hpp"
 #include "orv/testing/file_size_limit.hpp"
@@ -77,6 +82,98 @@ TEST(Autodrive, VerbsSendTheirEvents) {
     std::vector<SyntheticEvent> sent;
     for (auto& [node, event] : host.events) sent.push_back(event);
     EXPECT_EQ(sent, expected) << script;
+  }
+}
+
+// A plain reading of the script, command by command, over the nodes of
+// ScriptedHost: what it sets and sends.
+struct ScriptModel {
+  std::vector<std::pair<std::uint32_t, std::string>> texts;
+  std::vector<SyntheticEvent> events;
+
+  // Decimal digits with one optional point and exponent; a leading sign,
+  // "+" too. Words such as inf or nan do not read as numbers.
+  static std::optional<double> number(const std::string& text) {
+    static const std::regex decimal(R"([+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?)");
+    if (!std::regex_match(text, decimal)) return std::nullopt;
+    return std::strtod(text.c_str(), nullptr);  // past the range: infinity or 0
+  }
+  static std::int64_t index(const std::string& text) {
+    static const std::regex whole(R"([+-]?\d+)");
+    if (!std::regex_match(text, whole)) return -1;
+    errno = 0;
+    const long long value = std::strtoll(text.c_str(), nullptr, 10);
+    return errno == ERANGE ? -1 : value;
+  }
+
+  void run(const std::string& script) {
+    std::stringstream pieces(script);
+    for (std::string command; std::getline(pieces, command, ';');) {
+      if (command.empty()) continue;
+      std::vector<std::string> parts;
+      std::size_t at = 0;
+      while (parts.size() < 2 && command.find(':', at) != std::string::npos) {
+        parts.push_back(command.substr(at, command.find(':', at) - at));
+        at = command.find(':', at) + 1;
+      }
+      parts.push_back(command.substr(at));
+      const std::map<std::string, std::uint32_t> nodes{{"save", 1}, {"hidden", 2}, {"name", 3}};
+      if (parts[0] == "shot" || !nodes.contains(parts[0]) || parts.size() < 2) continue;
+      const std::uint32_t node = nodes.at(parts[0]);
+      const std::string& verb = parts[1];
+      const bool framed = node != 2;  // 100 x 50
+      if (verb == "tap" && framed) events.push_back(Tap{50, 25});
+      if (verb == "press") events.push_back(Press{});
+      if (verb == "drag" && framed) {
+        double dx = 0, dy = 0;
+        if (parts.size() == 3 && parts[2].find(':') != std::string::npos) {
+          const auto x = number(parts[2].substr(0, parts[2].find(':')));
+          const auto y = number(parts[2].substr(parts[2].find(':') + 1));
+          if (x && y) dx = *x, dy = *y;
+        }
+        events.push_back(Pan{50, 25, 0, 0, 0});
+        events.push_back(Pan{50 + dx, 25 + dy, dx, dy, 1});
+        events.push_back(Pan{50 + dx, 25 + dy, dx, dy, 2});
+      }
+      if (parts.size() < 3) continue;
+      const std::string& value = parts[2];
+      if (verb == "text") {
+        texts.emplace_back(node, value);
+        events.push_back(TextChanged{value});
+      }
+      if (verb == "value") events.push_back(ValueChanged{number(value).value_or(0)});
+      if (verb == "toggle") events.push_back(Toggled{value == "true"});
+      if (verb == "select") events.push_back(Selection{index(value)});
+    }
+  }
+};
+
+// Random scripts from a table of names, verbs and values (odd numbers
+// among them), each run by the driver and the model.
+TEST(Autodrive, RandomScriptsDoWhatAPlainReadingSays) {
+  const char* const names[] = {"save", "hidden", "name", "nowhere", "shot", "", "save:"};
+  const char* const verbs[] = {"tap", "press", "drag", "text", "value", "toggle", "select", "wiggle", "", "Tap"};
+  const char* const values[] = {"3", "+4", "-2.5", "2.", ".5", "inf", "-inf", "nan", "1e999", "-1e999", "1e-999",
+                                "-0", "0x10", "1e", "+-1", "x", "40:-10", "+40:inf", "1:2:3", "true", "True",
+                                "99999999999999999999", "-9223372036854775808", "Paris: 3", ""};
+  for (std::uint32_t seed = 1; seed <= 200; ++seed) {
+    std::mt19937 random(seed);
+    const auto pick = [&](const auto& table) { return std::string(table[random() % std::size(table)]); };
+    std::string script;
+    for (std::uint32_t n = random() % 6; n > 0; --n) {
+      std::string command = pick(names);
+      if (random() % 5) command += ":" + pick(verbs);
+      if (random() % 3) command += ":" + pick(values);
+      script += command + (random() % 4 ? ";" : ";;");
+    }
+    ScriptModel model;
+    model.run(script);
+    ScriptedHost host;
+    run_autodrive(script, host);
+    std::vector<SyntheticEvent> sent;
+    for (auto& [node, event] : host.events) sent.push_back(event);
+    EXPECT_EQ(sent, model.events) << "seed " << seed << ": " << script;
+    EXPECT_EQ(host.texts, model.texts) << "seed " << seed << ": " << script;
   }
 }
 

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cmath>
+#include <random>
 #include <stdexcept>
 #include <thread>
 
@@ -21,6 +23,9 @@ namespace orv_script::conformance {
 namespace {
 
 using orv_script_protocol::ScreenshotPolicy;
+
+constexpr const char* kNoTestHostText =
+    "the app shows no test host: root its test build in `orv::test_host(..)` (docs/testing.md)";
 
 class Throws final : public TestFuture {
  public:
@@ -237,6 +242,126 @@ TEST(ConformanceRun, AFailureTextThatIsNotUtf8StillLeavesAWritableReport) {
     EXPECT_EQ(*tests[1].find("message")->as_string(), "panicked: cannot open /tmp/r\uFFFDsum\uFFFD");
     orv_core::shell::shutdown_tasks();
   });
+}
+
+// The function that makes a test is the test's own code as much as its
+// body: its fault fails that test alone, listed and run by its name.
+core::TestCase cannot_be_made() { throw std::runtime_error("no fixture file"); }
+core::TestCase passes() {
+  core::TestCase test;
+  test.headless = true;
+  return test;
+}
+
+TEST(ConformanceRun, ATestThatCannotBeMadeFailsAndTheRunStillEnds) {
+  on_own_thread([] {
+    orv_script::testing::InstalledTree tree;
+    core::register_runtime_test({"t::cannot_be_made", &cannot_be_made});
+    core::register_runtime_test({"t::passes", &passes});
+    const StepOutcome listing = tests_step();
+    ASSERT_TRUE(listing.ok) << listing.error.value_or("");
+    ASSERT_EQ(listing.data->as_array()->size(), 2u);
+    EXPECT_EQ(*(*listing.data->as_array())[0].find("name")->as_string(), "cannot-be-made");
+    ASSERT_EQ(run_tests_step({}, ScreenshotPolicy::Never, std::nullopt).error, "tests running");
+    const StepOutcome report = run_tests_step({}, ScreenshotPolicy::Never, std::nullopt);
+    ASSERT_TRUE(report.ok) << report.error.value_or("") << ": the run is not stuck at tests running";
+    const orv_json::Array& tests = *report.data->find("tests")->as_array();
+    ASSERT_EQ(tests.size(), 2u);
+    EXPECT_EQ(*tests[0].find("name")->as_string(), "cannot-be-made");
+    EXPECT_EQ(*tests[0].find("verdict")->as_string(), "fail");
+    EXPECT_EQ(*tests[0].find("message")->as_string(), "panicked: no fixture file");
+    EXPECT_EQ(*tests[1].find("verdict")->as_string(), "pass");
+    EXPECT_FALSE(orv_core::conformance::record_opened_url("https://example.org/")) << "capture ended with the run";
+    orv_core::shell::shutdown_tasks();
+  });
+}
+
+core::TestCase gui_page() { return core::TestCase{}; }
+core::TestCase needs_snapshot() {
+  core::TestCase test = passes();
+  test.required_caps = {orv_core::Cap::Snapshot};
+  return test;
+}
+core::TestCase fails_plainly() {
+  core::TestCase test = passes();
+  test.body = [](const TestHost&) -> core::BoxedTestFuture { return std::make_unique<Fails>(); };
+  return test;
+}
+
+// Random sets of tests that never suspend, each a making function of the
+// table under a random name (so names repeat), run with a random filter:
+// the report holds one record per selected test in name order, with the
+// verdict and texts the test's kind of outcome gives, and the run ends.
+TEST(ConformanceRun, RandomTestSetsGetTheRecordsAPlainReadingGives) {
+  const struct {
+    core::TestCase (*make)();
+    const char* kind;
+    const char* verdict;
+    const char* text;  // the message of a failure, the reason of a skip
+  } table[] = {
+      {&passes, "headless", "pass", ""},
+      {&needs_snapshot, "headless", "pass", ""},
+      {&fails_plainly, "headless", "fail", "no luck"},
+      {&throws_boom, "headless", "fail", "panicked: boom"},
+      {&cannot_be_made, "headless", "fail", "panicked: no fixture file"},
+      {&probe_faults, "headless", "fail", "panicked: no share service"},
+      {&needs_lottie, "headless", "skip", "Cap::Lottie is Unsupported on this toolkit"},
+      {&probes_share, "headless", "skip", "share is Unsupported on this toolkit"},
+      {&gui_page, "gui", "fail", kNoTestHostText},
+  };
+  const char* const names[] = {"a", "b", "ab", "b-a", "a_b"};
+  const char* const filters[] = {"", "a", "a*", "*b", "b*", "zz"};
+  for (std::uint32_t seed = 1; seed <= 60; ++seed) {
+    on_own_thread([&] {
+      std::mt19937 random(seed);
+      orv_script::testing::InstalledTree tree;
+      tree.fake->set_capability(orv_core::Cap::Lottie, orv_core::Support::Unsupported);
+      struct Expected {
+        std::string name, kind, verdict, text;
+      };
+      std::vector<Expected> registered;
+      std::vector<std::string> paths;  // the registry keeps the text of a path
+      paths.reserve(std::size(table));
+      for (const auto& row : table) {
+        if (random() % 3 == 0) continue;
+        paths.push_back(std::string("t::") + names[random() % std::size(names)]);
+        core::register_runtime_test({paths.back(), row.make});
+        std::string name = paths.back().substr(3);
+        std::ranges::replace(name, '_', '-');
+        registered.push_back({name, row.kind, row.verdict, row.text});
+      }
+      const std::string filter = filters[random() % std::size(filters)];
+      const std::vector<std::string> patterns = filter.empty() ? std::vector<std::string>{} : std::vector{filter};
+      std::vector<Expected> expected;
+      for (const Expected& test : registered)
+        if (test_name_matches(patterns, test.name)) expected.push_back(test);
+      std::ranges::stable_sort(expected, {}, &Expected::name);
+      for (Expected& test : expected) {
+        if (std::ranges::count(expected, test.name, &Expected::name) < 2) continue;
+        test.verdict = "fail";
+        test.text = "two #[orv::test] functions are named " + test.name + "; rename one";
+      }
+
+      ASSERT_EQ(run_tests_step(patterns, ScreenshotPolicy::Never, std::nullopt).error, "tests running");
+      const StepOutcome report = run_tests_step(patterns, ScreenshotPolicy::Never, std::nullopt);
+      ASSERT_TRUE(report.ok) << "seed " << seed << ": " << report.error.value_or("");
+      const orv_json::Array& tests = *report.data->find("tests")->as_array();
+      ASSERT_EQ(tests.size(), expected.size()) << "seed " << seed;
+      for (std::size_t i = 0; i < tests.size(); ++i) {
+        const auto field = [&](const char* key) {
+          const orv_json::Value* value = tests[i].find(key);
+          return value ? std::string(*value->as_string()) : std::string();
+        };
+        const Expected& want = expected[i];
+        EXPECT_EQ(field("name"), want.name) << "seed " << seed << " record " << i;
+        EXPECT_EQ(field("kind"), want.kind) << "seed " << seed << " " << want.name;
+        EXPECT_EQ(field("verdict"), want.verdict) << "seed " << seed << " " << want.name;
+        EXPECT_EQ(field(want.verdict == "skip" ? "reason" : "message"), want.text) << "seed " << seed << " " << want.name;
+      }
+      EXPECT_FALSE(orv_core::conformance::record_opened_url("https://example.org/")) << "seed " << seed;
+      orv_core::shell::shutdown_tasks();
+    });
+  }
 }
 
 TEST(CaseRunner, ADefiniteFailureIsReportedAtOnceUnderTheCaseSummary) {
