@@ -247,12 +247,13 @@ class TextEditingModel {
     const Word before = joined_class(i - 1), after = word_class(t[i]);
     return before != after || before == Word::other || t[i - 1] == U'\r' || t[i] == U'\r';
   }
-  // An accent is of the word of the letter it joins; with nothing before
-  // it to join, at the text's start, it stands alone.
+  // An accent or a ZWJ is of the word of what it joins; with nothing
+  // before it to join, at the text's start, it stands alone.
   Word joined_class(std::size_t i) const {
     const std::u32string& t = box_.text;
-    while (i > 0 && t[i] == 0x301) --i;
-    return t[i] == 0x301 ? Word::other : word_class(t[i]);
+    const auto joins = [&](std::size_t at) { return t[at] == 0x301 || t[at] == 0x200D; };
+    while (i > 0 && joins(i)) --i;
+    return joins(i) ? Word::other : word_class(t[i]);
   }
   std::size_t following(std::size_t at) const {
     do ++at; while (!word_boundary(at));

@@ -5,10 +5,11 @@
 // at random zooms, bearings and viewport sizes. The model moves the laid-out
 // candidates to the canvas, orders them and places them greedily against a
 // plain list of boxes; after every turn the placed labels must be the
-// model's, every placed label lies in view with finite geometry, a line
-// label sits on its line within the tile's reach, the anchors laid out on
-// lines the tile does not clip are the model's, and placing again under
-// the same camera gives the same labels.
+// model's (unless so many boxes pile on one grid cell that the grid only
+// keeps the rectangle covering them), every placed label lies in view with
+// finite geometry, a line label sits on its line within the tile's reach,
+// the anchors laid out on lines the tile does not clip are the model's, and
+// placing again under the same camera gives the same labels.
 
 #include <gtest/gtest.h>
 
@@ -475,6 +476,28 @@ orv_piece_map::expression::ImageNames image_names(const LayerDrawContext& contex
   return names;
 }
 
+// Whether more boxes than the grid lists in one cell (128) touch a 64-px
+// cell in or near the view. Past that bound the grid answers a query that
+// meets the rectangle covering the cell's boxes as colliding, so that a
+// pile of labels allowed to overlap cannot make placement quadratic; the
+// model's exact answer then no longer holds.
+bool crowded(const std::vector<ScreenRect>& boxes, const ScreenRect& view) {
+  constexpr double kCell = 64;
+  constexpr std::size_t kListed = 128;
+  constexpr std::int64_t kMargin = 4;  // cells around the view a query reaching into it may touch
+  const auto cell = [&](double v) {
+    return std::isnan(v) ? std::int64_t{0} : static_cast<std::int64_t>(std::clamp(std::floor(v / kCell), -1e9, 1e9));
+  };
+  const std::int64_t x0 = cell(view.x) - kMargin, x1 = cell(view.x + view.width) + kMargin;
+  const std::int64_t y0 = cell(view.y) - kMargin, y1 = cell(view.y + view.height) + kMargin;
+  std::vector<std::size_t> counts(static_cast<std::size_t>((x1 - x0 + 1) * (y1 - y0 + 1)));
+  for (const ScreenRect& b : boxes)
+    for (std::int64_t y = std::max(y0, cell(b.y)); y <= std::min(y1, cell(b.y + b.height)); ++y)
+      for (std::int64_t x = std::max(x0, cell(b.x)); x <= std::min(x1, cell(b.x + b.width)); ++x)
+        if (++counts[static_cast<std::size_t>((y - y0) * (x1 - x0 + 1) + (x - x0))] > kListed) return true;
+  return false;
+}
+
 struct Outcome {
   std::vector<std::vector<ModelLabel>> layers;  // topmost first
   orv_piece_map::render::Stats stats;
@@ -505,24 +528,30 @@ TEST(SymbolPlacementModel, RandomLabelsArePlacedAsThePlainModelPlacesThem) {
   sprite->index.insert("pin", {0, 0, 20, 20, 1});
   sprite->index.insert("wide", {20, 0, 120, 16, 2});
   const int seeds = 150;
+  int turns = 0, crowded_turns = 0;
   for (int seed = 0; seed < seeds; ++seed) {
     std::mt19937 rng(static_cast<unsigned>(seed));
     for (int turn = 0; turn < 4; ++turn) {
       SCOPED_TRACE("seed " + std::to_string(seed) + " turn " + std::to_string(turn));
+      ++turns;
       const Turn t = random_turn(rng, sprite);
       const auto names = image_names(t.context);
       const Outcome got = place_all(t.context);
       std::vector<ScreenRect> boxes;
       std::vector<std::string> faults;
       std::uint64_t placed = 0;
+      std::vector<std::string> differ;
       for (std::size_t k = 0, i = t.context.style->layers.size(); i-- > 0; ++k) {
         const auto want = model_place(t.context, i, names, boxes, faults);
         placed += want.size();
-        EXPECT_TRUE(same(got.layers[k], want)) << "layer " << i << ": " << got.layers[k].size() << " placed, the model "
-                                               << want.size();
+        if (!same(got.layers[k], want))
+          differ.push_back("layer " + std::to_string(i) + ": " + std::to_string(got.layers[k].size()) +
+                           " placed, the model " + std::to_string(want.size()));
         check_line_anchors(t.context, i, names, t.features, faults);
         check_layout(t.context, i, names, faults);
       }
+      if (crowded(boxes, {0, 0, t.context.camera.width, t.context.camera.height})) ++crowded_turns;
+      else EXPECT_EQ(differ, std::vector<std::string>{});
       EXPECT_EQ(faults, std::vector<std::string>{});
       const Outcome again = place_all(t.context);
       for (std::size_t k = 0; k < got.layers.size(); ++k)
@@ -531,6 +560,8 @@ TEST(SymbolPlacementModel, RandomLabelsArePlacedAsThePlainModelPlacesThem) {
       if (HasFailure()) return;
     }
   }
+  // Most turns are still compared label for label.
+  EXPECT_LT(crowded_turns * 10, turns);
 }
 
 }  // namespace

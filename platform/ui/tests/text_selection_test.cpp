@@ -133,6 +133,8 @@ TEST_F(TextSelection, CtrlBackAndDeleteTakeAWord) {
       {"foo, bar baz", 0, kKeyDelete, ", bar baz", 0},
       {"foo, bar baz", 5, kKeyDelete, "foo, baz", 5},
       {"x\xF0\x9F\x98\x80\xF0\x9F\x98\x80", 5, kKeyBack, "x\xF0\x9F\x98\x80", 3},
+      // A ZWJ after a letter is of its word, as an accent is.
+      {"a \xC3\xA9\xE2\x80\x8D\xC3\xA9\xC3\xA9", 6, kKeyBack, "a ", 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text + " at " + std::to_string(c.caret));
