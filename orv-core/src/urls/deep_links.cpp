@@ -45,7 +45,9 @@ std::optional<std::string> app_link_path(std::string_view url) {
 std::optional<std::string> launch_deep_link() {
   const char* env = std::getenv("ORV_DEEPLINK");
   if (env != nullptr && *env != '\0' && orv::utf8::is_valid(env)) {
-    if (std::optional<std::string> path = app_link_path(env)) return path;
+    // "travel://" alone names no place: the next source is asked.
+    std::optional<std::string> path = app_link_path(env);
+    if (path && !path->empty()) return path;
   }
   if (std::optional<std::string> pending = orv_process::pending_deep_link_peek())
     return pending->empty() ? std::nullopt : pending;

@@ -291,6 +291,40 @@ TEST(EventPump, EventWithoutTargetGoesToTheMainRoot) {
   });
 }
 
+// The focus gain a focus loss waits for: the first equal event of another
+// node is taken, and the others stay in their order.
+TEST(EventPump, TakingAMatchingEventTakesTheFirstEqualOneOfAnotherNode) {
+  struct Case {
+    const char* name;
+    std::vector<std::pair<std::uint64_t, std::uint8_t>> queued;  // target, focus byte
+    std::optional<std::uint64_t> taken;
+    std::vector<std::uint64_t> left;
+  };
+  const Case cases[] = {
+      {"empty queue", {}, std::nullopt, {}},
+      {"two equal: the first", {{5, 1}, {6, 1}}, 5, {6}},
+      {"the given node's own is skipped", {{7, 1}, {5, 1}}, 5, {7}},
+      {"another byte is no match", {{5, 0}, {7, 1}}, std::nullopt, {5, 7}},
+      {"taken from the middle", {{8, 0}, {5, 1}, {9, 1}}, 5, {8, 9}},
+  };
+  for (const Case& c : cases) {
+    on_fresh_thread([&] {
+      for (auto [target, byte] : c.queued)
+        queue_backend_event({.kind = kFocus, .node_word = target, .payload = AnyValue::of(byte)});
+      queue_backend_event({.kind = 4, .node_word = 5, .payload = AnyValue::of(std::uint8_t{1})});
+      const std::optional<BackendEvent> taken = take_matching_event(7, kFocus, 1);
+      EXPECT_EQ(taken ? std::optional(taken->node_word) : std::nullopt, c.taken) << c.name;
+      std::vector<std::uint64_t> left;  // what stays: zeros first, then ones
+      while (std::optional<BackendEvent> rest = take_matching_event(tree::kNoNodeWord, kFocus, 0))
+        left.push_back(rest->node_word);
+      while (std::optional<BackendEvent> rest = take_matching_event(tree::kNoNodeWord, kFocus, 1))
+        left.push_back(rest->node_word);
+      EXPECT_EQ(left, c.left) << c.name;
+      EXPECT_EQ(queued_events(), 1u) << c.name << ": the other kind stays";
+    });
+  }
+}
+
 TEST(TapCallback, RunsForTapsWhileItsScopeLives) {
   on_fresh_thread([] {
     InstalledTree t;

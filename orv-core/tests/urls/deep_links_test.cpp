@@ -88,6 +88,8 @@ TEST(DeepLinks, LaunchLinkSourcesInOrder) {
       {"", "trip/2", "trip/3", "trip/2"},  // empty counts as unset
       {"travel://trip/4", "trip/2", "trip/3", "trip/4"},  // the app's own scheme comes off
       {"mail://x", "trip/2", "trip/3", "trip/2"},  // another scheme is no link of ours
+      {"travel://", "trip/2", "trip/3", "trip/2"},  // no path after the scheme: no link
+      {"travel://", std::nullopt, std::nullopt, std::nullopt},
       {std::nullopt, std::nullopt, "trip/3", "trip/3"},
       {std::nullopt, std::nullopt, "", std::nullopt},
       {std::nullopt, std::nullopt, std::nullopt, std::nullopt},
