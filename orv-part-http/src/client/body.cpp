@@ -1,8 +1,27 @@
 #include "orv/http/client/body.hpp"
 
+#include <algorithm>
 #include <system_error>
 
+#include "text.hpp"
+
 namespace orv_part_http::client {
+
+namespace {
+// The boundary as a Content-Type parameter value. A boundary may hold
+// characters (space, "=", ":", "?", parentheses) that such a value carries
+// only between quotes: written bare, a reader ends the boundary there and
+// finds no part of the form.
+std::string boundary_parameter(const std::string& boundary) {
+  if (std::ranges::all_of(boundary, text::is_token_char)) return boundary;
+  std::string quoted = "\"";
+  for (char c : boundary) {
+    if (c == '"' || c == '\\') quoted += '\\';
+    quoted += c;
+  }
+  return quoted + '"';
+}
+}  // namespace
 
 RequestBody bytes_body(Bytes bytes) {
   return BytesBody{std::make_shared<const Bytes>(std::move(bytes))};
@@ -43,7 +62,7 @@ std::expected<BodySource, HttpError> prepare_body(const RequestBody& body, Heade
       auto stream = encode_multipart(m);
       if (!stream) return std::unexpected(stream.error());
       if (!has_header(headers, "content-type")) {
-        headers.push_back({"Content-Type", "multipart/form-data; boundary=" + m.boundary});
+        headers.push_back({"Content-Type", "multipart/form-data; boundary=" + boundary_parameter(m.boundary)});
       }
       return StreamSource{stream->length,
                           std::make_shared<ReaderSlot>(std::move(stream->chain))};

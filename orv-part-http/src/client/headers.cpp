@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "text.hpp"
+
 namespace orv_part_http::client {
 
 namespace {
@@ -49,13 +51,8 @@ bool is_credential_header(std::string_view name) {
 void strip_credential_headers(HeaderList& headers) { remove_if_named(headers, is_credential_header); }
 
 bool is_sendable_header(const Header& header) {
-  // A field name is a token: letters, digits and these marks.
-  constexpr std::string_view kTokenMarks = "!#$%&'*+-.^_`|~";
-  const auto token_char = [&](char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           kTokenMarks.find(c) != std::string_view::npos;
-  };
-  return !header.name.empty() && std::ranges::all_of(header.name, token_char) &&
+  // A field name is a token.
+  return !header.name.empty() && std::ranges::all_of(header.name, text::is_token_char) &&
          header.value.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos;
 }
 

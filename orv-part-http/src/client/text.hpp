@@ -14,6 +14,13 @@ inline std::string_view trim(std::string_view text) { return orv::utf8::trim_whi
 // Position of the first White_Space code point, or npos.
 std::size_t find_white_space(std::string_view text);
 
+// A token character of HTTP fields: letters, digits and "!#$%&'*+-.^_`|~".
+inline bool is_token_char(char c) {
+  constexpr std::string_view kTokenMarks = "!#$%&'*+-.^_`|~";
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+         kTokenMarks.find(c) != std::string_view::npos;
+}
+
 std::string ascii_lower(std::string_view text);
 std::string ascii_upper(std::string_view text);
 

@@ -185,6 +185,30 @@ TEST_F(ActivityTest, RecordsShownWithoutUserInformationQueryValuesOrFragment) {
   }
 }
 
+// A transport refuses an address it cannot send with BadUrl and the whole
+// URL text, so the outcome shown with a record hides the same secrets as
+// its URL; other outcomes are shown as they are.
+TEST_F(ActivityTest, OutcomesShownWithoutTheSecretsOfTheUrlTheyName) {
+  const std::pair<HttpError, std::string> cases[] = {
+      {HttpError::bad_url("https://user:pw@a.example/p?token=s3cret#frag"), "bad url: https://a.example/p?token=***#***"},
+      {HttpError::bad_url("http://[::1]:8080/?key=k"), "bad url: http://[::1]:8080/?key=***"},
+      {HttpError::timed_out(), "request timed out"},
+      {HttpError::transport("the request body stream was already sent"), "the request body stream was already sent"},
+  };
+  auto sockets = std::make_shared<FakeSocketTransport>();
+  auto transport = ActivityTransport::wrap(sockets, log, false);
+  for (const auto& [error, shown] : cases) {
+    SCOPED_TRACE(shown);
+    transport->start_request(request_to("https://a.example/"), std::make_shared<NullSink>());
+    sockets->last_call()->handle->fail(error);
+    EXPECT_EQ(last_record().outcome, shown);
+
+    transport->start_websocket(request_to("wss://a.example/"), std::make_shared<NullWebSocketSink>());
+    sockets->sink->on_event(WsError{error});
+    EXPECT_EQ(last_record().outcome, shown);
+  }
+}
+
 // Transport threads may still finish operations, and exchanges still start,
 // while exit destroys static objects; a weak reference tells whether the
 // process-wide object went.

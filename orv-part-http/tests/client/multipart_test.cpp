@@ -123,6 +123,25 @@ TEST(PrepareBodyTest, MultipartAddsItsContentTypeUnlessOneIsSet) {
   EXPECT_EQ(own.size(), 1u);
 }
 
+// A boundary may hold characters (space, "=", ":", "?", parentheses) that a
+// parameter value carries only between quotes: written bare, a reader ends
+// the boundary there and finds no part of the form.
+TEST(PrepareBodyTest, ABoundaryThatIsNoTokenIsQuotedInTheContentType) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"XyZ", "XyZ"},
+      {"orv-7d1c.0e5a_3b'+", "orv-7d1c.0e5a_3b'+"},
+      {"----=_Part_1", "\"----=_Part_1\""},
+      {"a b", "\"a b\""},
+      {"q?(r):s,t/u", "\"q?(r):s,t/u\""},
+  };
+  for (const auto& [boundary, parameter] : cases) {
+    HeaderList headers;
+    ASSERT_TRUE(prepare_body(MultipartBody{boundary, {text_part("a", "1")}}, headers).has_value());
+    ASSERT_EQ(headers.size(), 1u);
+    EXPECT_EQ(headers[0].value, "multipart/form-data; boundary=" + parameter);
+  }
+}
+
 TEST(PrepareBodyTest, KindsBecomeTheirSources) {
   HeaderList headers;
   EXPECT_TRUE(std::holds_alternative<NoBodySource>(*prepare_body(EmptyBody{}, headers)));
