@@ -135,8 +135,10 @@ std::string_view assertion_name(const expression::ExprType& type) {
     case Kind::Boolean: return "boolean";
     case Kind::Color: return "to-color";
     case Kind::Object: return "object";
-    case Kind::Formatted: return "formatted";
-    case Kind::ResolvedImage: return "resolvedImage";
+    // No operator asserts formatted text or an image: the value is read as
+    // a string, which the parser then adapts to the property's type.
+    case Kind::Formatted:
+    case Kind::ResolvedImage: return "string";
     default: return "value";
   }
 }

@@ -145,7 +145,13 @@ INSTANTIATE_TEST_SUITE_P(
                            R"(["match", ["get", "cap"], ["butt", "round", "square"], ["get", "cap"], "round"])"},
                       Case{R"({"property": "d", "default": [2, 1]})", "line-dasharray",
                            R"(["array", "number", null, ["get", "d"], ["literal", [2, 1]]])"},
-                      Case{R"({"default": 1})", "visibility", R"(["value", ["get", null], 1])"}));
+                      Case{R"({"default": 1})", "visibility", R"(["value", ["get", null], 1])"},
+                      // Formatted text and images are read from a string,
+                      // which the parser adapts as it does for tokens.
+                      Case{R"({"property": "name", "default": "x"})", "text-field",
+                           R"(["string", ["get", "name"], "x"])"},
+                      Case{R"({"property": "kind", "default": "dot"})", "icon-image",
+                           R"(["string", ["get", "kind"], "dot"])"}));
 
 // Each stop's zoom was looked for among all groups so far: a style with tens
 // of thousands of zooms took minutes to read.
@@ -209,6 +215,24 @@ TEST(ParsePropertyValue, LegacyFunctionsParseAndEvaluate) {
   feature.properties.emplace("w", orv_piece_map::expression::ExprValue(1.5));
   ctx.feature = &feature;
   EXPECT_EQ(*fractional->evaluate(ctx), orv_piece_map::expression::ExprValue(6.0));
+  ctx.feature = nullptr;
+
+  // An identity function with a default on formatted text or an image
+  // gives the feature's text, or the default where it has none.
+  for (const char* key : {"text-field", "icon-image"}) {
+    const PropertySpec spec = property_spec(key);
+    auto named = parse_property_value(json(R"({"property": "name", "default": "none"})"), spec,
+                                      is_interpolatable(spec), takes_tokens(spec));
+    ASSERT_TRUE(named) << key << ": " << named.error().to_string();
+    orv_piece_map::mvt::TileFeature with_name;
+    with_name.properties.emplace("name", orv_piece_map::expression::ExprValue("Kyoto"));
+    for (const auto& [feature, text] : {std::pair{&with_name, "Kyoto"}, std::pair{&feature, "none"}}) {
+      ctx.feature = feature;
+      auto value = named->evaluate(ctx);
+      ASSERT_TRUE(value) << key;
+      EXPECT_EQ(value->to_text_or_null(), text) << key;
+    }
+  }
   ctx.feature = nullptr;
 
   auto bad = parse_property_value(json(R"({"stops": [[0, 1]], "type": "identity"})"), width, true, false);
