@@ -1,6 +1,7 @@
 #include "orv/piece_map/style/legacy_filter.hpp"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "json_support.hpp"
 #include "orv/piece_map/expression/number_text.hpp"
@@ -27,16 +28,30 @@ Value legacy_getter(const std::string& key) {
   return Array{"get", key};
 }
 
-void record_type(ExpectedTypes& types, const std::string& key, std::string_view type) {
-  auto it = std::ranges::find(types, key, &ExpectedTypes::value_type::first);
-  if (it != types.end()) {
-    it->second = type;
-  } else {
-    types.emplace_back(key, type);
+// An ExpectedTypes list with the position of each key in it. Searching the
+// list for every comparison's key made an "all" of many keys quadratic: a
+// filter of 160,000 comparisons (4 MB of style) took 15 s to read.
+class TypeRecorder {
+ public:
+  explicit TypeRecorder(ExpectedTypes& types) : types_(types) {
+    for (std::size_t i = 0; i < types_.size(); ++i) at_.try_emplace(types_[i].first, i);
   }
-}
 
-Value convert_comparison(const std::string& key, const Value& value, std::string_view op, ExpectedTypes& types) {
+  void record(const std::string& key, std::string_view type) {
+    const auto [it, added] = at_.try_emplace(key, types_.size());
+    if (added) {
+      types_.emplace_back(key, type);
+    } else {
+      types_[it->second].second = type;
+    }
+  }
+
+ private:
+  ExpectedTypes& types_;
+  std::unordered_map<std::string, std::size_t> at_;
+};
+
+Value convert_comparison(const std::string& key, const Value& value, std::string_view op, TypeRecorder& types) {
   if (key == "$type") return Array{op, Array{"geometry-type"}, value};
   Value getter = legacy_getter(key);
   if (value.is_null()) {
@@ -47,7 +62,7 @@ Value convert_comparison(const std::string& key, const Value& value, std::string
     }
     return Array{op, getter, nullptr};
   }
-  record_type(types, key, json_type_name(value));
+  types.record(key, json_type_name(value));
   return Array{op, getter, value};
 }
 
@@ -136,7 +151,9 @@ FilterSyntax classify_filter(const Value& filter) {
   return FilterSyntax::Expression;
 }
 
-Value convert_filter(const Value& filter, ExpectedTypes& types) {
+namespace {
+
+Value convert(const Value& filter, TypeRecorder& types) {
   if (classify_filter(filter) != FilterSyntax::Legacy) return filter;
   const Array* f = filter.as_array();
   if (!f || f->empty() || !f->front().is_string()) return true;
@@ -153,7 +170,8 @@ Value convert_filter(const Value& filter, ExpectedTypes& types) {
     Array branches{"any"};
     for (const Value& element : rest) {
       ExpectedTypes branch_types;
-      Value converted = convert_filter(element, branch_types);
+      TypeRecorder branch_recorder(branch_types);
+      Value converted = convert(element, branch_recorder);
       Value checks = runtime_type_checks(branch_types);
       if (checks == Value(true)) {
         branches.push_back(std::move(converted));
@@ -165,7 +183,7 @@ Value convert_filter(const Value& filter, ExpectedTypes& types) {
   }
   if (op == "all") {
     Array parts{"all"};
-    for (const Value& element : rest) parts.push_back(convert_filter(element, types));
+    for (const Value& element : rest) parts.push_back(convert(element, types));
     if (parts.size() == 2) return std::move(parts[1]);
     return parts;
   }
@@ -176,6 +194,13 @@ Value convert_filter(const Value& filter, ExpectedTypes& types) {
     return Array{"!", convert_filter(any, fresh)};
   }
   return true;
+}
+
+}  // namespace
+
+Value convert_filter(const Value& filter, ExpectedTypes& types) {
+  TypeRecorder recorder(types);
+  return convert(filter, recorder);
 }
 
 std::expected<expression::PropertyExpression, MapError> parse_filter(const Value& filter) {

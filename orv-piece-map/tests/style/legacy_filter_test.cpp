@@ -93,6 +93,26 @@ INSTANTIATE_TEST_SUITE_P(
         FilterCase{R"([])", "true"},
         FilterCase{R"(["none"])", "true"}));
 
+// Each comparison's key was looked for among all keys recorded so far: an
+// "all" of 200,000 keys took about 25 s to convert.
+TEST(ConvertFilter, ManyKeysAreRecordedInOnePass) {
+  constexpr int kKeys = 200'000;
+  std::string all = R"(["all")";
+  for (int i = 0; i < kKeys; ++i) all += R"(, ["==", "k)" + std::to_string(i) + R"(", 1])";
+  all += R"(, ["==", "k0", "s"]])";  // a later type replaces the first
+  ExpectedTypes types;
+  const orv_json::Value converted = convert_filter(json(R"(["any", )" + all + "]"), types);
+  // ["any", ["case", ["all", check...], filter, false]]
+  const orv_json::Array* branch = converted.as_array()->at(1).as_array();
+  ASSERT_TRUE(branch);
+  const orv_json::Array* checks = branch->at(1).as_array();
+  ASSERT_TRUE(checks);
+  ASSERT_EQ(checks->size(), kKeys + 1u);
+  EXPECT_EQ(json_value_text(checks->at(1)), json_value_text(json(R"(["==", ["typeof", ["get", "k0"]], "string"])")));
+  EXPECT_EQ(json_value_text(checks->back()),
+            json_value_text(json(R"(["==", ["typeof", ["get", "k199999"]], "number"])")));
+}
+
 TEST(ClassifyFilter, TellsTheSyntaxes) {
   const std::pair<std::string_view, FilterSyntax> cases[] = {
       {"true", FilterSyntax::Either},
