@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+#include <set>
+
 #include "orv/pieces/testing/piece_harness.hpp"
 #include "orv/testing/scoped_env.hpp"
 
@@ -96,6 +99,84 @@ TEST(Attribution, TheStripIsOneRowOfLabelsOnTranslucentWhite) {
     const std::string tree = h.dump(strip);
     EXPECT_NE(tree.find("padding"), std::string::npos) << tree;
   });
+}
+
+// Random credit fragments from servers, made of ordinary words, map-data
+// credit variants, separators, entities, stray and broken markup and links
+// of every scheme: what the strip shows keeps the shape the credits are
+// promised to have, and merging sources never repeats an entry.
+const char* const kTexts[] = {
+    "Tiles", "Data from", "©", "&copy;", "OpenStreetMap", "© OpenStreetMap", "OpenStreetMap contributors",
+    "contributors", " | ", " · ", "\u00B7", "  \n\t", "\u00a0", "<b>", "</b>", "<", ">", "&amp;", "&lt;script&gt;",
+    "&#169;", "&bogus;", "<br/>", "<i>Relief</i>", "\"quoted\"", "Ünïcödé", "",
+};
+const char* const kHrefs[] = {
+    "https://a.example/", "http://b.example/?x=1&amp;y=2", "/relative", "javascript:alert(1)", "file:///etc/passwd",
+    "ftp://c.example/", "", "HTTPS://upper.example/", "https://www.openstreetmap.org/copyright", "\" onclick=\"x",
+};
+
+std::string random_fragment(std::mt19937& rng) {
+  const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+  std::string out;
+  for (std::size_t i = 0, n = pick(8); i < n; ++i) {
+    if (pick(3) == 0) {
+      out += std::string("<a href=\"") + kHrefs[pick(std::size(kHrefs))] + "\">" + kTexts[pick(std::size(kTexts))];
+      if (pick(5) != 0) out += "</a>";  // sometimes left open
+    } else {
+      out += kTexts[pick(std::size(kTexts))];
+    }
+    if (pick(2)) out += ' ';
+  }
+  return out;
+}
+
+bool trimmed(std::string_view text) {
+  for (std::string_view edge : {" ", "|", "\u00B7", "\n", "\t"})
+    if (text.starts_with(edge) || text.ends_with(edge)) return false;
+  return text.find("  ") == std::string_view::npos;
+}
+
+TEST(AttributionRandom, EveryFragmentGivesTrimmedCreditsWithWebLinksOnly) {
+  for (unsigned seed = 1; seed <= 3000; ++seed) {
+    std::mt19937 rng(seed);
+    std::vector<AttributionEntry> merged;
+    for (int source = 0; source < 3; ++source) {
+      const std::string fragment = random_fragment(rng);
+      const auto entries = parse_attribution(fragment);
+      bool past_canonical = false;
+      for (std::size_t i = 0; i < entries.size(); ++i) {
+        const AttributionEntry& e = entries[i];
+        SCOPED_TRACE("seed " + std::to_string(seed) + " fragment [" + fragment + "] entry [" + e.text + "]");
+        ASSERT_FALSE(e.text.empty());
+        EXPECT_TRUE(trimmed(e.text));
+        if (e.link) {
+          EXPECT_TRUE(e.link->starts_with("https://") || e.link->starts_with("http://")) << *e.link;
+        }
+        if (e.text == "© OpenStreetMap contributors") {
+          EXPECT_EQ(e.link, kLink);
+        }
+        // The map data's credit leads; the rest keep their order.
+        if (e.link != kLink) {
+          past_canonical = true;
+        } else {
+          EXPECT_FALSE(past_canonical);
+        }
+        if (i > 0) {
+          EXPECT_FALSE(entries[i - 1] == e) << "a repeat right after itself";
+        }
+      }
+      const std::size_t before = merged.size();
+      merge_attribution(merged, entries);
+      EXPECT_GE(merged.size(), before) << "a credit shown is never taken back";
+      std::set<std::pair<std::string, std::optional<std::string>>> seen;
+      for (const AttributionEntry& e : merged) EXPECT_TRUE(seen.emplace(e.text, e.link).second) << e.text;
+      for (const AttributionEntry& e : entries)
+        EXPECT_TRUE(seen.contains({e.text, e.link})) << "every source's credit is shown: " << e.text;
+    }
+    const auto again = merged;
+    merge_attribution(merged, again);
+    EXPECT_EQ(merged, again) << "seed " << seed;
+  }
 }
 
 }  // namespace
