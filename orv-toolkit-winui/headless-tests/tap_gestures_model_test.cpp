@@ -118,9 +118,10 @@ AnyPiece listening(AnyPiece piece, PadListens listens, std::shared_ptr<PadsHeard
   return piece;
 }
 
-// The listener sets a pad draws from. Left out: a pad that hears taps,
-// double taps, long presses and presses, whose shell timers would mix as
-// they do across two pads (below).
+// The listener sets a pad draws from. Left out: a pad that hears presses,
+// taps and double taps. There the shell's tap recogniser judges the tap
+// that follows by the monotonic clock, which a headless run cannot step
+// with the loop's.
 const PadListens kListenerSets[] = {
     {},
     {.tap = true},
@@ -136,7 +137,6 @@ const PadListens kListenerSets[] = {
     {.tap = true, .double_tap = true, .long_press = true},
     {.double_tap = true, .long_press = true, .press = true},
     {.tap = true, .long_press = true, .press = true},
-    {.tap = true, .double_tap = true, .press = true},
 };
 
 // The model of one pad: the shim's per-element state and what its

@@ -49,7 +49,6 @@ void release(GestureRecord& record, double now) {
   record.down = false;
   record.long_press_id = 0;
   record.last_release = now;
-  record.release_untapped = true;
   if (record.long_press_fired) record.taps_suppressed_until = now + kTapWindowSeconds;
 }
 
@@ -84,18 +83,13 @@ void recognize_press(GestureRecord& record, bool pressed, Point position, double
 }
 
 void recognize_tap(GestureRecord& record, Point position, double now, GestureOutputs& out) {
-  // While double taps are switched on the native side holds a single tap
-  // back for the system's double-click time, well after its press's
-  // release: a release no tap has taken yet is then this tap's press.
-  const bool own_press_reported = std::exchange(record.release_untapped, false) && record.double_tap;
   if (now < record.taps_suppressed_until) {
     record.taps_suppressed_until = 0;
     return;
   }
   // A tap reported without press reports still gives press listeners a
   // press and a release.
-  if (record.press_reports && !record.down && !own_press_reported &&
-      now - record.last_release > kTapWindowSeconds) {
+  if (record.press_reports && !record.down && now - record.last_release > kTapWindowSeconds) {
     out.push_back(press(position, true));
     out.push_back(press(position, false));
     record.last_release = now;

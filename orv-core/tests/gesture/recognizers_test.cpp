@@ -153,32 +153,6 @@ TEST_F(Recognizers, TapWithoutPressReportsGivesPressListenersBoth) {
   EXPECT_EQ(kinds(tap(1.1)), std::vector{Kind::tap}) << "within 0.3 s of the last release";
 }
 
-// While double taps are switched on, the native side holds a single tap back
-// for the system's double-click time, so it arrives well after its press's
-// release; its press was reported, and a press listener hears it once.
-TEST_F(Recognizers, ATapHeldBackForDoubleTapsGivesNoSecondPress) {
-  struct Case {
-    const char* name;
-    bool tap_listened;
-    std::vector<Kind> delayed_tap;
-  };
-  const Case cases[] = {
-      {"taps wait in the shell too", true, {Kind::tap_timer}},
-      {"taps go at once", false, {Kind::tap}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    record = {};
-    record.press_reports = record.double_tap = record.double_tap_listened = true;
-    record.tap_listened = c.tap_listened;
-    press(true, 1);
-    press(false, 1.05);
-    EXPECT_EQ(kinds(tap(1.55)), c.delayed_tap);
-    // A later tap with no press of its own still gives both.
-    EXPECT_EQ(kinds(tap(5)).front(), Kind::press);
-  }
-}
-
 TEST_F(Recognizers, AxisLockedPanDecidesAtThreeUnits) {
   struct Case {
     const char* name;

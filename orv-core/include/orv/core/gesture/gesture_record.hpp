@@ -38,7 +38,6 @@ struct GestureRecord {
   std::uint64_t long_press_id = 0;  // 0: none armed
   double last_release = 0;
   double taps_suppressed_until = 0;  // 0: none
-  bool release_untapped = false;     // the last release has had no tap yet
   std::uint64_t timer_counter = 0;
 
   // --- taps ---
