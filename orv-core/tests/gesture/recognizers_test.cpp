@@ -153,6 +153,17 @@ TEST_F(Recognizers, TapWithoutPressReportsGivesPressListenersBoth) {
   EXPECT_EQ(kinds(tap(1.1)), std::vector{Kind::tap}) << "within 0.3 s of the last release";
 }
 
+// A release the native side answers with no tap (a hold, a press dragged
+// off or past the slop, a scripted press and release) leaves no tap to
+// wait for: a tap that comes long after it with no press of its own still
+// gives press listeners both.
+TEST_F(Recognizers, ATapAfterAnUntappedReleaseStillGivesItsPress) {
+  record.press_reports = record.double_tap = record.double_tap_listened = true;
+  press(true, 1);
+  press(false, 1.05);
+  EXPECT_EQ(kinds(tap(5)), (std::vector{Kind::press, Kind::press, Kind::tap}));
+}
+
 TEST_F(Recognizers, AxisLockedPanDecidesAtThreeUnits) {
   struct Case {
     const char* name;
