@@ -86,7 +86,7 @@ struct Side {
   bool answered = false;
 };
 
-// What the Part says, without threads.
+// The pool's rules, without threads.
 struct Model {
   unsigned maximum = 4;
   unsigned workers = 0;

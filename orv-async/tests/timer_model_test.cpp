@@ -51,7 +51,7 @@ struct CancelOnRelease {
   }
 };
 
-// What the Part says, without threads: pending timers by (deadline, id).
+// The timers due, without threads: pending timers by (deadline, id).
 class Model {
  public:
   void schedule(TimerId id, std::int64_t deadline, TimerId release_cancels) {

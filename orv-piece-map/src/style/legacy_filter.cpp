@@ -28,9 +28,8 @@ Value legacy_getter(const std::string& key) {
   return Array{"get", key};
 }
 
-// An ExpectedTypes list with the position of each key in it. Searching the
-// list for every comparison's key made an "all" of many keys quadratic: a
-// filter of 160,000 comparisons (4 MB of style) took 15 s to read.
+// An ExpectedTypes list with the position of each key in it: searching the
+// list for every comparison's key made an "all" of many keys quadratic.
 class TypeRecorder {
  public:
   explicit TypeRecorder(ExpectedTypes& types) : types_(types) {

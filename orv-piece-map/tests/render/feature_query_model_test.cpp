@@ -84,7 +84,7 @@ Hit within(double distance, double limit, double unsure) {
   return distance < limit ? Hit::Yes : Hit::No;
 }
 
-// The layer's hit test of one feature on one placed tile, from the Part's table.
+// The layer's hit test of one feature on one placed tile, by the layer kind's hit rules.
 Hit model_hit(const ModelLayer& layer, double size, const FixtureFeature& f, const PlacedTile& tile, Point p) {
   const double s = tile.size / 512;
   std::vector<std::vector<Point>> rings;
