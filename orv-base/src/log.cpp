@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cstdio>
 #include <mutex>
+#include <string>
 #include <utility>
 
 namespace orv::log {
@@ -19,9 +20,12 @@ class StderrLogger final : public Logger {
   bool enabled(Level level, std::string_view) const override {
     return level != Level::off && level <= Level::info;
   }
+  // A line standard error cannot take is dropped: logging never fails its
+  // caller.
   void write(const Record& record) override {
-    fmt::print(stderr, "{:<5} {} {}\n", level_name(record.level), console::escaped(record.target),
-               console::escaped(record.message));
+    const std::string line = fmt::format("{:<5} {} {}\n", level_name(record.level), console::escaped(record.target),
+                                         console::escaped(record.message));
+    (void)std::fwrite(line.data(), 1, line.size(), stderr);
   }
 };
 

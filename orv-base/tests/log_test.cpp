@@ -1,5 +1,8 @@
 #include "orv/base/log.hpp"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "orv/testing/log_capture.hpp"
@@ -42,6 +45,29 @@ TEST(Log, TheDefaultLoggerEscapesControlCharacters) {
   const std::string written = ::testing::internal::GetCapturedStderr();
   orv::log::set_logger(previous);
   EXPECT_EQ(written, "WARN  orv_test driver \"x\\u{1b}[2J\\rERROR forged\\n\\u{9b}\"\n");
+}
+
+// A full disk or a closed pipe behind standard error loses the line; the
+// caller, which may be saving the user's data, goes on as if it was written.
+TEST(Log, TheDefaultLoggerDropsALineStandardErrorCannotTake) {
+  auto previous = orv::log::set_logger(nullptr);
+  std::fflush(stderr);
+  const int saved = ::dup(STDERR_FILENO);
+  const int full = ::open("/dev/full", O_WRONLY);
+  ASSERT_GE(full, 0);
+  ::dup2(full, STDERR_FILENO);
+  bool returned = false;
+  try {
+    ORV_LOG(orv::log::warn, "orv_test", "store {} cannot be read", "prefs");
+    returned = true;
+  } catch (...) {
+  }
+  std::clearerr(stderr);
+  ::dup2(saved, STDERR_FILENO);
+  ::close(saved);
+  ::close(full);
+  orv::log::set_logger(previous);
+  EXPECT_TRUE(returned);
 }
 
 }  // namespace

@@ -319,6 +319,11 @@ class TapGesturesModel {
     ++pad.tap_sequence;
     pad.tap_check.reset();
     if (pad.listens.double_tap) ++pad.expected["d"];
+    // The shim swallows only a single tap after a mouse long press: the tap
+    // it reports for a double click that ends one reaches the pad's node
+    // right after the release. With press reports the shell made that long
+    // press itself, and its tap window after the release swallows the tap.
+    else if (!pad.panel_taps && pad.listens.press && pad.suppress_next_tap) pad.suppress_next_tap = false;
     else heard_tap(pad);
   }
 
