@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -362,10 +363,15 @@ void check(const Case& c) {
     }
 }
 
-constexpr std::uint64_t kSeeds = 400;
+// MODEL_FIRST_SEED and MODEL_SEEDS run other seeds than the suite's.
+std::uint64_t from_environment(const char* name, std::uint64_t otherwise) {
+  const char* value = std::getenv(name);
+  return value ? std::strtoull(value, nullptr, 10) : otherwise;
+}
 
 TEST(TextLayoutModel, RandomTextsAnswerAsTheirClustersAndLinesSay) {
-  for (std::uint64_t seed = 1; seed <= kSeeds && !::testing::Test::HasFailure(); ++seed) {
+  const std::uint64_t first = from_environment("MODEL_FIRST_SEED", 1), seeds = from_environment("MODEL_SEEDS", 400);
+  for (std::uint64_t seed = first; seed < first + seeds && !::testing::Test::HasFailure(); ++seed) {
     std::mt19937_64 random(seed);
     check(random_case(random, seed));
   }
