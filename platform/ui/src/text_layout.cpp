@@ -178,7 +178,7 @@ TextLayout::TextLayout(SharedRuns runs, TextStyle style, double max_width, std::
   if (earlier && earlier->blocks_.size() > 1)
     for (std::size_t i = 0; i < earlier->blocks_.size(); ++i) {
       const Block& block = earlier->blocks_[i];
-      if (block.cut) continue;  // its layout shows less than its bytes
+      if (block.cut || block.hides_last_line) continue;  // its layout shows other than its bytes
       lendable[std::string_view(earlier->text_).substr(block.start, block.end - block.start)].push_back(i);
     }
 
@@ -211,7 +211,7 @@ TextLayout::TextLayout(SharedRuns runs, TextStyle style, double max_width, std::
   int left = INT32_MAX, right = INT32_MIN, height = 0;
   for (Block& block : blocks_) {
     PangoRectangle logical;
-    pango_layout_get_extents(block.layout, nullptr, &logical);
+    shown_extents(block, nullptr, &logical);
     block.top = from_pango(height);
     left = std::min(left, logical.x);
     right = std::max(right, logical.x + logical.width);
@@ -248,14 +248,40 @@ void TextLayout::cut_to_line_limit() {
   const std::size_t from = block.start + static_cast<std::size_t>(line(first)->start_index), to = end_of(last);
   std::vector<Block> upper;
   if (first > 0) {
+    // Spaces that end a paragraph wrap before its line break but hang past
+    // the width at the end of a layout: such a paragraph keeps its break.
     const std::size_t upper_end = end_of(first - 1);
-    upper.push_back({block.start, upper_end, from, layout_for(block.start, upper_end, from)});
+    const bool with_break = ends_in_white_space(text_, block.start, upper_end);
+    upper.push_back({block.start, upper_end, from, layout_for(block.start, with_break ? from : upper_end, from), 0,
+                     false, with_break});
   }
   PangoLayout* cut = layout_for(from, to, to, last_shown - first + 1);
   for (std::size_t i = b; i < blocks_.size(); ++i) g_object_unref(blocks_[i].layout);
   blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(b), blocks_.end());
   blocks_.insert(blocks_.end(), upper.begin(), upper.end());
   blocks_.push_back({from, to, to, cut, 0, true});
+}
+
+void TextLayout::shown_extents(const Block& block, PangoRectangle* ink, PangoRectangle* logical) {
+  pango_layout_get_extents(block.layout, ink, logical);
+  if (!block.hides_last_line) return;
+  // The union of the lines above the last, as the font engine unites a
+  // layout's lines, empty ones included.
+  int ink_x0 = INT32_MAX, ink_y0 = INT32_MAX, ink_x1 = INT32_MIN, ink_y1 = INT32_MIN;
+  int left = INT32_MAX, right = INT32_MIN, bottom = 0;
+  PangoLayoutIter* iter = pango_layout_get_iter(block.layout);
+  while (!pango_layout_iter_at_last_line(iter)) {
+    PangoRectangle line_ink, line_logical;
+    pango_layout_iter_get_line_extents(iter, &line_ink, &line_logical);
+    ink_x0 = std::min(ink_x0, line_ink.x), ink_y0 = std::min(ink_y0, line_ink.y);
+    ink_x1 = std::max(ink_x1, line_ink.x + line_ink.width), ink_y1 = std::max(ink_y1, line_ink.y + line_ink.height);
+    left = std::min(left, line_logical.x), right = std::max(right, line_logical.x + line_logical.width);
+    bottom = line_logical.y + line_logical.height;
+    pango_layout_iter_next_line(iter);
+  }
+  pango_layout_iter_free(iter);
+  if (logical) *logical = {left, logical->y, right - left, bottom - logical->y};
+  if (ink) *ink = {ink_x0, ink_y0, ink_x1 - ink_x0, ink_y1 - ink_y0};
 }
 
 PangoLayout* TextLayout::layout_for(std::size_t start, std::size_t end, std::size_t reach, int cut_after) const {
@@ -432,7 +458,7 @@ Rect TextLayout::ink_bounds() const {
   double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
   for (const Block& block : blocks_) {
     PangoRectangle ink;
-    pango_layout_get_extents(block.layout, &ink, nullptr);
+    shown_extents(block, &ink, nullptr);
     x0 = std::min(x0, from_pango(ink.x));
     y0 = std::min(y0, block.top + from_pango(ink.y));
     x1 = std::max(x1, from_pango(ink.x + ink.width));
@@ -445,7 +471,7 @@ double TextLayout::baseline() const { return from_pango(pango_layout_get_baselin
 
 int TextLayout::line_count() const {
   int lines = 0;
-  for (const Block& block : blocks_) lines += pango_layout_get_line_count(block.layout);
+  for (const Block& block : blocks_) lines += pango_layout_get_line_count(block.layout) - block.hides_last_line;
   return lines;
 }
 
@@ -548,7 +574,10 @@ std::size_t TextLayout::caret_moved_visually(std::size_t utf16_offset, bool righ
   int index = static_cast<int>(std::min(byte, block.end) - block.start), moved = 0, trailing = 0;
   pango_layout_move_cursor_visually(block.layout, TRUE, index, 0, rightward ? 1 : -1, &moved, &trailing);
   std::size_t base = block.start;
-  const bool before = moved < 0, after = moved == G_MAXINT;
+  // Into a hidden last line is into the next block.
+  const bool before = moved < 0,
+             after = moved == G_MAXINT ||
+                     (block.hides_last_line && moved >= 0 && block.start + static_cast<std::size_t>(moved) > block.end);
   if ((before && block_index > 0) || (after && block_index + 1 < blocks_.size())) {
     // Across a block's edge: the move between the two paragraphs that meet
     // there, laid out together as in one layout.
@@ -596,6 +625,7 @@ std::vector<Rect> TextLayout::range_boxes(std::size_t utf16_start, std::size_t u
     const GSList* below = pango_layout_get_lines_readonly(block.layout);
     PangoLayoutIter* iter = pango_layout_get_iter(block.layout);
     do {
+      if (block.hides_last_line && pango_layout_iter_at_last_line(iter)) break;
       PangoLayoutLine* line = pango_layout_iter_get_line_readonly(iter);
       below = below ? below->next : nullptr;
       const std::size_t line_next =

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -183,7 +184,14 @@ void expect_answers_in_range(const TextLayout& layout, std::size_t units, const 
 // A layout in blocks answers as one layout of the whole text.
 void expect_answers_of_one_layout(const TextLayout& one, const TextLayout& layout, const TextStyle& one_style,
                                   std::size_t units, const std::string& where) {
-  EXPECT_EQ(layout.size().width, one.size().width) << where;
+  // The font engine spaces a justified, trimmed line by the paragraphs
+  // before it in its layout: a letter-spaced one may keep the space after
+  // its ellipsis in one layout and not in another.
+  const double spacing = one_style.character_spacing / 1000.0 * one_style.font_size;
+  if (one_style.alignment == TextAlignment::justify && trims(one_style) && spacing != 0)
+    EXPECT_NEAR(layout.size().width, one.size().width, std::abs(spacing) + kEps) << where;
+  else
+    EXPECT_EQ(layout.size().width, one.size().width) << where;
   EXPECT_EQ(layout.size().height, one.size().height) << where;
   EXPECT_EQ(layout.line_count(), one.line_count()) << where;
   for (std::size_t i = 0; i <= units; ++i) {
@@ -362,10 +370,15 @@ void check(const Case& c) {
     }
 }
 
-constexpr std::uint64_t kSeeds = 400;
+// MODEL_FIRST_SEED and MODEL_SEEDS run other seeds than the suite's.
+std::uint64_t from_environment(const char* name, std::uint64_t otherwise) {
+  const char* value = std::getenv(name);
+  return value ? std::strtoull(value, nullptr, 10) : otherwise;
+}
 
 TEST(TextLayoutModel, RandomTextsAnswerAsTheirClustersAndLinesSay) {
-  for (std::uint64_t seed = 1; seed <= kSeeds && !::testing::Test::HasFailure(); ++seed) {
+  const std::uint64_t first = from_environment("MODEL_FIRST_SEED", 1), seeds = from_environment("MODEL_SEEDS", 400);
+  for (std::uint64_t seed = first; seed < first + seeds && !::testing::Test::HasFailure(); ++seed) {
     std::mt19937_64 random(seed);
     check(random_case(random, seed));
   }

@@ -383,6 +383,11 @@ TEST(TextLayout, ALineLimitCountsTheLinesOfTheWholeText) {
     s.max_lines = 2;
     s.trimming = TextTrimming::character_ellipsis;
   });
+  const TextStyle wrapped_to_three = style_with([](TextStyle& s) {
+    s.wrapping = TextWrapping::wrap;
+    s.max_lines = 3;
+    s.trimming = TextTrimming::character_ellipsis;
+  });
   const TextStyle one_line = style_with([](TextStyle& s) {
     s.max_lines = 1;
     s.trimming = TextTrimming::character_ellipsis;
@@ -407,6 +412,9 @@ TEST(TextLayout, ALineLimitCountsTheLinesOfTheWholeText) {
        }), 200, "line 0\nline 1\nline 2" + ellipsis},
       {"no limit", "a\nb\nc\nd", style_with([](TextStyle& s) { s.wrapping = TextWrapping::wrap; }), 200, "a\nb\nc\nd"},
       {"a text that fits", "a\nb", wrapped_to_two, 200, "a\nb"},
+      // Spaces before a line break wrap onto a line of their own.
+      {"spaces before a break", "W   \nb\nc", wrapped_to_three, 25, "W   \nb" + ellipsis},
+      {"spaces before a CR LF", "W   \r\nb\rc", wrapped_to_three, 25, "W   \r\nb" + ellipsis},
   };
   for (const auto& c : cases)
     for (std::size_t block_bytes : {kTextBlockBytes, std::size_t{0}, std::size_t{3}}) {
@@ -414,6 +422,7 @@ TEST(TextLayout, ALineLimitCountsTheLinesOfTheWholeText) {
       const TextLayout layout({run(c.text)}, c.style, c.width, block_bytes), shown({run(c.shown)}, c.style, c.width);
       EXPECT_EQ(layout.line_count(), shown.line_count());
       EXPECT_EQ(layout.size(), shown.size());
+      EXPECT_TRUE(same_rect(layout.ink_bounds(), shown.ink_bounds())) << "ink";
       EXPECT_TRUE(painted(layout) == painted(shown)) << "pixels";
       const std::size_t units = orv::utf8::utf16_length(c.text);
       const std::size_t cut = orv::utf8::utf16_length(c.shown) - (c.shown.ends_with(ellipsis) ? 1 : 0);
@@ -428,7 +437,8 @@ TEST(TextLayout, ALineLimitCountsTheLinesOfTheWholeText) {
       for (std::size_t k = 0; k < all.size(); ++k) EXPECT_TRUE(same_rect(all[k], expected[k])) << "box " << k;
     }
   // A last line trimmed to the width, cut at a line break or inside a
-  // paragraph after the first.
+  // paragraph after the first; spaces before a line break that wrap onto a
+  // line of their own, in a paragraph before the last one shown.
   const struct {
     std::string text;
     TextStyle style;
@@ -437,6 +447,8 @@ TEST(TextLayout, ALineLimitCountsTheLinesOfTheWholeText) {
       {"first\nsecond", one_line, 30},
       {"a\none two three four five six seven", wrapped_to_two, 60},
       {"one two three four five six seven\na", wrapped_to_two, 60},
+      {"W   \nb\nc", wrapped_to_three, 25},
+      {"W   \r\nb\rc", wrapped_to_three, 25},
   };
   for (const auto& c : trimmed)
     for (std::size_t block_bytes : {kTextBlockBytes, std::size_t{0}}) {

@@ -17,6 +17,7 @@
 #include "orv/ui/value.hpp"
 
 typedef struct _PangoLayout PangoLayout;
+typedef struct _PangoRectangle PangoRectangle;
 typedef struct _cairo cairo_t;
 
 namespace orv_ui {
@@ -129,7 +130,12 @@ class TextLayout {
     PangoLayout* layout = nullptr;
     double top = 0;
     bool cut = false;  // ends in an ellipsis after `end`, where the text is cut
+    // Laid out with the line break after `end`, so spaces before it wrap
+    // as in one layout; the empty line after the break is not shown.
+    bool hides_last_line = false;
   };
+  // A block's extents as shown, without a hidden last line.
+  static void shown_extents(const Block& block, PangoRectangle* ink, PangoRectangle* logical);
   // The text [start, end) laid out; runs and the style's spacing reach to
   // `reach`, past the text's end. With `cut_after`, [start, end) is one
   // paragraph that shows at most that many lines and ends in an ellipsis.
