@@ -186,9 +186,12 @@ TextLayout::TextLayout(SharedRuns runs, TextStyle style, double max_width, std::
   // hold `block_bytes`, at the end of a paragraph its bytes pick, or at four
   // times that: where a block ends depends on the paragraphs near it, not
   // on the text before it, so the blocks after an edit are those before.
-  // The break itself belongs to neither block. A block with tabs in or
-  // after it starts only where the text's first font is (see
-  // `tabs_as_in_one_layout`), whatever its size.
+  // The break itself belongs to neither block. Two rules hold a block open
+  // whatever its size, so that a long text shows as a short one: a block
+  // with tabs in or after it starts only where the text's first font is
+  // (see `tabs_as_in_one_layout`; these ends also move with the text's
+  // first font and its last tab), and no block ends after a paragraph that
+  // ends in white space, which the engine would let hang past the width.
   // The font engine ends a text at a NUL, so nothing after one is laid
   // out, in any block: every offset past it answers as the shown end.
   const std::size_t shown = std::min(text_.find('\0'), text_.size());
