@@ -59,6 +59,17 @@ struct WinuiListCell {
   orv_ui::Element& root() const { return header_kind ? *header_border : *item_container; }
 };
 
+// What a reveal attempt finds and acts on: the request, the list's window
+// and its layout around the target row. An attempt that finds what a failed
+// one found ends as that one did.
+struct RevealLayout {
+  const void* window = nullptr;
+  int32_t row = 0, align = 0, row_count = 0;
+  bool minimal = false, animated = false, realised = false, heights_pending = false;
+  double offset = 0, viewport = 0, extent = 0, top = 0, height = 0, inset = 0;
+  bool operator==(const RevealLayout&) const = default;
+};
+
 struct WinuiList {
   std::shared_ptr<orv_ui::ItemsRepeater> repeater;
   std::vector<std::shared_ptr<WinuiListCell>> cells;
@@ -77,6 +88,10 @@ struct WinuiList {
   int32_t reveal_row = kNoReveal, reveal_align = 1;
   bool reveal_minimal = false, reveal_animated = false, reveal_animating = false, reveal_animated_once = false;
   bool reveal_check_pending = false;
+  // What the latest attempt found, and what the latest attempt whose row
+  // was then not in place found: that attempt is not made again until the
+  // layout changes.
+  std::optional<RevealLayout> reveal_attempted, reveal_failed;
   int64_t reveal_time = 0, animation_progress_time = 0;
   int64_t scroll_note_time = 0;
   double scroll_note_offset = 0;

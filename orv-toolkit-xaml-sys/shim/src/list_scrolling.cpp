@@ -96,6 +96,30 @@ bool heights_pending_above(const WinuiList& list, int32_t target) {
 
 void stop_animated_reveal(WinuiList& list) { list.reveal_animating = false; }
 
+RevealLayout reveal_layout(const WinuiList& list, int32_t target) {
+  const orv_ui::ItemsRepeater& r = *list.repeater;
+  return {r.scroll_viewer().window(),
+          list.reveal_row,
+          list.reveal_align,
+          list.row_count,
+          list.reveal_minimal,
+          list.reveal_animated,
+          r.try_get_element(std::size_t(target)) != nullptr,
+          heights_pending_above(list, target),
+          r.offset(),
+          r.viewport_height(),
+          r.extent_height(),
+          r.top_of(std::size_t(target)),
+          r.height_of(std::size_t(target)),
+          pinned_inset(list, target)};
+}
+
+// A new request is attempted whatever its predecessors met.
+void forget_failed_reveal(WinuiList& list) {
+  list.reveal_attempted.reset();
+  list.reveal_failed.reset();
+}
+
 void attempt_reveal(const std::shared_ptr<WinuiList>& list);
 
 // After the next frame: done when the row is in place, else the backend's
@@ -113,9 +137,11 @@ void check_after_frame(const std::weak_ptr<WinuiList>& weak, int32_t row, int32_
   if (!list->handle) return;
   list->repeater->refresh();
   int32_t c = target_of(*list, row);
-  if (row == list->reveal_row && minimal == list->reveal_minimal && c == target && !heights_pending_above(*list, target) &&
-      in_place(*list, target, minimal))
+  const bool same_request = row == list->reveal_row && minimal == list->reveal_minimal && c == target;
+  if (same_request && !heights_pending_above(*list, target) && in_place(*list, target, minimal))
     list->reveal_row = kNoReveal;
+  else if (same_request)
+    list->reveal_failed = list->reveal_attempted;
   if (list->reveal_row != kNoReveal) list->relayout();
 }
 
@@ -136,6 +162,13 @@ void attempt_reveal(const std::shared_ptr<WinuiList>& list) {
       !(list->repeater->viewport_height() > 0))
     return;
   const int32_t target = target_of(*list, list->reveal_row);
+  // A row that cannot land where it is (a list out of its window lays out
+  // nothing) waits for a change of the layout instead of asking for pass
+  // after pass, each ending as the last: that would keep the UI thread busy
+  // for ever.
+  RevealLayout found = reveal_layout(*list, target);
+  if (found == list->reveal_failed) return;
+  list->reveal_attempted = found;
   // The scroll lands at once; an animated reveal still counts as moving
   // until it has shown no progress for a while.
   list->repeater->scroll_to(wanted_offset(*list, target, list->reveal_minimal));
@@ -223,6 +256,7 @@ bool navigate(const std::shared_ptr<WinuiList>& list, const orv_ui::KeyData& key
   stop_animated_reveal(*list);
   note_user_scroll(*list);
   list->cursor_row = list->reveal_row = m;
+  forget_failed_reveal(*list);
   list->reveal_time = now_ms();
   list->reveal_animated_once = false;
   list->reveal_minimal = true;
@@ -291,6 +325,7 @@ void list_set_reveal(ElementHandle* handle, int32_t row, int32_t align, int32_t 
   if (!list) return;
   stop_animated_reveal(*list);
   list->reveal_row = row;
+  forget_failed_reveal(*list);
   list->reveal_time = now_ms();
   list->reveal_animated_once = false;
   list->reveal_minimal = row >= 0 && align == 0;

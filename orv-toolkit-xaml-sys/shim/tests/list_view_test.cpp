@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 #include <string>
 #include <set>
 #include <vector>
@@ -586,6 +587,92 @@ TEST_F(ListKeys, ARevealLandsAmongRowsMeasuredAtOtherHeights) {
     const double wanted = std::min(repeater.top_of(std::size_t(row)),
                                    repeater.extent_height() - repeater.viewport_height());
     EXPECT_NEAR(repeater.offset(), wanted, 0.5);
+  }
+}
+
+TEST_F(ListKeys, ARevealThatCannotLandLeavesTheLoopIdle) {
+  // The pinned header last placed is taller than the first section's: the
+  // first item, at the top of the list, can never sit below it. Out of its
+  // window, as a page kept for going back, the list lays out nothing more.
+  for (const bool taken_out : {false, true}) {
+    SCOPED_TRACE(taken_out ? "out of the window" : "in the window");
+    seen = Calls{};
+    seen.measured_height = [](int32_t) { return 44.0; };
+    list = orv_winui_list_new(44, 1, 1, 0, on_relayout, on_select, on_prepare, on_action, on_move_target, on_move,
+                              on_user_scroll);
+    orv_winui_list_frame(list, 300, 440);
+    orv_xaml_add_child(root, list);
+    const int32_t headers[] = {0, 10};
+    orv_winui_list_headers(list, headers, 2);
+    orv_winui_list_set_length(list, 40);
+    settle();
+    wheel(-120 * 11);
+    orv_winui_list_pinned_header_place(list, 10, 300, 60);
+    wheel(120 * 30);
+    if (taken_out) orv_xaml_remove_child(root, list);
+    orv_winui_list_set_reveal(list, 1, 0, 0);
+    for (int turn = 0; turn < 10; ++turn) loop().run_pending();
+    const int relayouts = seen.relayouts;
+    for (int turn = 0; turn < 50; ++turn) loop().run_pending();
+    EXPECT_EQ(seen.relayouts, relayouts) << "layout pass after layout pass, each ending as the last";
+    EXPECT_EQ(list_of(list)->reveal_row, 1) << "the request stays pending";
+
+    // A new request is attempted, and lands.
+    if (taken_out) orv_xaml_add_child(root, list);
+    orv_winui_list_set_reveal(list, 20, 1, 0);
+    int turns = 0;
+    for (; list_of(list)->reveal_row != kNoReveal && turns < 100; ++turns) loop().run_pending();
+    EXPECT_EQ(list_of(list)->reveal_row, kNoReveal) << "the reveal never lands";
+    EXPECT_DOUBLE_EQ(list_of(list)->repeater->offset(), 20 * 44 - 60);
+    orv_winui_list_dispose(list);
+    orv_xaml_destroy_element(list);
+    list = nullptr;
+  }
+}
+
+TEST_F(ListKeys, RevealsAmongRandomChangesLeaveTheLoopIdle) {
+  // Whatever the requests meet (rows that come and go, headers pinned at
+  // other heights, the list taken out of its window and back), the loop
+  // comes to rest: no layout pass is asked for once nothing changes.
+  for (uint64_t seed = 1; seed <= 30 && !HasFailure(); ++seed) {
+    SCOPED_TRACE(seed);
+    std::mt19937_64 random(seed);
+    const auto pick = [&](int32_t n) { return int32_t(random() % uint64_t(n)); };
+    seen = Calls{};
+    seen.measured_height = [](int32_t row) { return 30.0 + (row % 3) * 10; };
+    make_list(40);
+    const int32_t headers[] = {0, 10, 25};
+    orv_winui_list_headers(list, headers, 3);
+    int32_t rows = 40;
+    bool out = false;
+    for (int step = 0; step < 60 && !HasFailure(); ++step) {
+      switch (pick(5)) {
+        case 0: orv_winui_list_set_reveal(list, pick(rows + 2) - 1, pick(4), pick(4) == 0); break;
+        case 1:
+          if (!out) orv_ui::test_control::inject_wheel(window(), {100, 200}, double(pick(21) - 10) * 120);
+          break;
+        case 2:
+          out ? orv_xaml_add_child(root, list) : orv_xaml_remove_child(root, list);
+          out = !out;
+          break;
+        case 3: orv_winui_list_pinned_header_place(list, headers[pick(3)], 300, 20 + pick(60)); break;
+        default: orv_winui_list_set_length(list, rows = pick(60)); break;
+      }
+      for (int turn = 0; turn < 20; ++turn) loop().run_pending();
+      const int relayouts = seen.relayouts;
+      for (int turn = 0; turn < 20; ++turn) loop().run_pending();
+      ASSERT_EQ(seen.relayouts, relayouts) << "step " << step << ": the loop never comes to rest";
+    }
+    // Back in the window, a row brought to the top still lands.
+    if (out) orv_xaml_add_child(root, list);
+    if (rows > 0) {
+      orv_winui_list_set_reveal(list, pick(rows), 1, 0);
+      for (int turn = 0; turn < 100 && list_of(list)->reveal_row != kNoReveal; ++turn) loop().run_pending();
+      EXPECT_EQ(list_of(list)->reveal_row, kNoReveal) << "the reveal never lands";
+    }
+    orv_winui_list_dispose(list);
+    orv_xaml_destroy_element(list);
+    list = nullptr;
   }
 }
 
