@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <numbers>
+#include <random>
 
 #include "orv/geometry/color_parse.hpp"
+#include "orv/geometry/decimal.hpp"
 #include "orv/geometry/oklab.hpp"
 #include "orv/geometry/tint.hpp"
 
@@ -146,6 +150,114 @@ TEST(Oklch, HueJustBelowZeroWrapsToZero) {
     Oklch lch = srgb_to_oklch(pink(blue));
     EXPECT_GE(lch.h, 0) << blue;
     EXPECT_LT(lch.h, 360) << blue;
+  }
+}
+
+// Components of every kind: the range's ends, values just inside and
+// outside it, far outside, not finite, and anything between 0 and 1.
+double random_component(std::mt19937_64& random) {
+  constexpr double kEdges[] = {0, 1, 1e-9, 1 - 1e-9, -1e-9, 1 + 1e-9, -0.5, 2, -1e300, 1e300,
+                               std::numeric_limits<double>::quiet_NaN(), INFINITY, -INFINITY};
+  if (random() % 4 == 0) return kEdges[random() % std::size(kEdges)];
+  return double(random() % 1'000'001) / 1e6;
+}
+
+Rgba random_color(std::mt19937_64& random, double alpha) {
+  const double r = random_component(random), g = random_component(random);
+  return {r, g, random_component(random), alpha};
+}
+
+bool in_unit(double v) { return v >= 0 && v <= 1; }
+
+TEST(Contrast, RandomColoursGiveRatiosFromOneToTwentyOneAndTheBetterOfBlackAndWhite) {
+  std::mt19937_64 random(17);
+  for (int i = 0; i < 20000 && !HasFailure(); ++i) {
+    const Rgba one = random_color(random, random_component(random));
+    const Rgba other = random_color(random, 1);
+    const double ratio = contrast_ratio(one, other);
+    EXPECT_TRUE(ratio >= 1 && ratio <= 21 + 1e-12) << one.to_string() << " / " << other.to_string();
+    EXPECT_EQ(ratio, contrast_ratio(other, one));
+    const Rgba pick = contrast_pick_black_or_white(one);
+    const Rgba rejected = pick == kOpaqueBlack ? kOpaqueWhite : kOpaqueBlack;
+    EXPECT_TRUE(pick == kOpaqueBlack || pick == kOpaqueWhite);
+    EXPECT_GE(contrast_ratio(one, pick), contrast_ratio(one, rejected)) << one.to_string();
+  }
+}
+
+TEST(Oklch, RandomLightnessChromaAndHueMapIntoTheGamutKeepingLightnessAndHue) {
+  std::mt19937_64 random(19);
+  constexpr double kOdd[] = {std::numeric_limits<double>::quiet_NaN(), INFINITY, -INFINITY, -1, 0, 1, 2,
+                             1e300, -1e-300};
+  for (int i = 0; i < 20000 && !HasFailure(); ++i) {
+    const bool odd = random() % 4 == 0;
+    auto value = [&](double scale) {
+      if (odd && random() % 2) return kOdd[random() % std::size(kOdd)];
+      return scale * double(random() % 1'000'001) / 1e6;
+    };
+    const Oklch lch{value(1), value(0.5), value(720) - 360};
+    const Rgba color = oklch_to_srgb(lch);
+    const std::string where = plain_decimal(lch.l) + " " + plain_decimal(lch.c) + " " + plain_decimal(lch.h);
+    EXPECT_TRUE(in_unit(color.r) && in_unit(color.g) && in_unit(color.b))
+        << where << " -> " << color.to_string();
+    EXPECT_EQ(color.a, 1) << where;
+    if (odd) continue;
+    const Oklch back = srgb_to_oklch(color);
+    // Channels up to 0.0001 outside count as inside and are then clamped,
+    // which moves the lightness of the darkest colours (where the cube root
+    // is steep) by a few hundredths, and turns their hue a degree or two.
+    if (lch.l < 0.15) continue;
+    EXPECT_NEAR(back.l, lch.l, 2e-3) << where << " -> " << color.to_string();
+    EXPECT_LE(back.c, lch.c + 1e-3) << where;
+    // Off the hue's ray in the (a, b) plane by no more than the clamping
+    // moves it.
+    const double turn = (back.h - lch.h) * std::numbers::pi / 180;
+    EXPECT_LT(std::abs(back.c * std::sin(turn)), 2e-3) << where << " -> " << color.to_string();
+    if (back.c > 2e-3) {
+      EXPECT_GT(std::cos(turn), 0) << where << " -> " << color.to_string();
+    }
+  }
+}
+
+TEST(Oklab, RandomColoursRoundTripAndHaveAHueInRange) {
+  std::mt19937_64 random(23);
+  for (int i = 0; i < 20000 && !HasFailure(); ++i) {
+    const Rgba color = random_color(random, random_component(random));
+    const Oklch lch = srgb_to_oklch(color);
+    const bool finite = std::isfinite(color.r) && std::isfinite(color.g) && std::isfinite(color.b);
+    if (finite && std::abs(color.r) < 1e100 && std::abs(color.g) < 1e100 && std::abs(color.b) < 1e100) {
+      EXPECT_TRUE(lch.h >= 0 && lch.h < 360) << color.to_string() << ": " << lch.h;
+    }
+    if (!(in_unit(color.r) && in_unit(color.g) && in_unit(color.b) && in_unit(color.a))) continue;
+    const Rgba back = oklab_to_srgb(srgb_to_oklab(color), color.a);
+    // The published matrices carry ten digits: near 0 the encoding's slope
+    // of 12.92 makes their rounding a few millionths.
+    EXPECT_NEAR(back.r, color.r, 1e-5) << color.to_string();
+    EXPECT_NEAR(back.g, color.g, 1e-5) << color.to_string();
+    EXPECT_NEAR(back.b, color.b, 1e-5) << color.to_string();
+    EXPECT_EQ(back.a, color.a);
+  }
+}
+
+// Black reaches 4.6 on every light background and white 4.56 on every dark
+// one, so for a colour inside sRGB the walk always ends readable.
+TEST(EnsureContrast, RandomColoursInsideSrgbEndReadableWithTheirAlphaAndHue) {
+  std::mt19937_64 random(29);
+  for (int i = 0; i < 5000 && !HasFailure(); ++i) {
+    auto unit = [&] { return random() % 8 == 0 ? double(random() % 2) : double(random() % 1'000'001) / 1e6; };
+    const Rgba color{unit(), unit(), unit(), unit()};
+    const Rgba background = random_color(random, 1);
+    const Rgba result = ensure_contrast(color, background);
+    const std::string where = color.to_string() + " on " + background.to_string();
+    EXPECT_GE(contrast_ratio(result, background), kRequiredContrast) << where;
+    EXPECT_EQ(result.a, color.a) << where;
+    if (contrast_ratio(color, background) >= kRequiredContrast) {
+      EXPECT_EQ(result, color) << where;
+    }
+    const Oklch before = srgb_to_oklch(color), after = srgb_to_oklch(result);
+    if (before.c > 0.05 && after.c > 0.05 && after.l > 0.15) {
+      const double turn = std::abs(after.h - before.h);
+      EXPECT_LT(std::min(turn, 360 - turn), 2) << where << " -> " << result.to_string();
+    }
   }
 }
 

@@ -1,3 +1,5 @@
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -48,6 +50,73 @@ TEST(Base64, DecodingRefusesMalformedText) {
       "Zm9\xC3\xA9", "Zm9v!",
   };
   for (std::string_view text : kRefused) EXPECT_EQ(base64_decode(text), std::nullopt) << text;
+}
+
+// The codec written out bit by bit, one character at a time, as RFC 4648
+// and the strict reading rules say: the model the table-driven codec is
+// held to.
+constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+std::string model_encode(const std::vector<std::uint8_t>& bytes) {
+  std::string out;
+  std::uint32_t bits = 0;
+  int count = 0;
+  for (std::uint8_t byte : bytes) {
+    bits = bits << 8 | byte;
+    for (count += 8; count >= 6; count -= 6) out += kAlphabet[(bits >> (count - 6)) & 63];
+  }
+  if (count > 0) out += kAlphabet[(bits << (6 - count)) & 63];
+  while (out.size() % 4 != 0) out += '=';
+  return out;
+}
+
+std::optional<std::vector<std::uint8_t>> model_decode(std::string_view text) {
+  std::vector<std::uint8_t> out;
+  std::uint32_t bits = 0;
+  int count = 0;
+  std::size_t data = 0, pads = 0;
+  for (char c : text) {
+    if (c == ' ' || c == '\t' || c == '\n' || c == '\r') continue;
+    if (c == '=') {
+      ++pads;
+      continue;
+    }
+    const std::size_t value = kAlphabet.find(c);
+    if (pads > 0 || value == std::string_view::npos) return std::nullopt;
+    ++data;
+    bits = (bits << 6 | std::uint32_t(value)) & 0xFFF;
+    if ((count += 6) >= 8) out.push_back(std::uint8_t(bits >> (count -= 8)));
+  }
+  if (data % 4 == 1) return std::nullopt;
+  if (pads > 0 && (pads >= 3 || (data + pads) % 4 != 0)) return std::nullopt;
+  return out;
+}
+
+// Encoded random bytes, sometimes without their pads, then broken by a few
+// insertions, deletions and replacements from characters that matter to a
+// reader: white space, pads, the URL-safe alphabet, bytes above 127, NUL.
+TEST(Base64, EncodesAndDecodesRandomTextLikeThePlainCodec) {
+  const std::string_view kNoise[] = {" ", "\t", "\r\n", "=", "==", "-", "_", "A", "z", "/", "+",
+                                     "\xFF", "\xC3\xA9", std::string_view("\0", 1), "!", "Zg"};
+  for (std::uint64_t seed = 1; seed <= 4000 && !HasFailure(); ++seed) {
+    std::mt19937_64 random(seed);
+    auto below = [&](std::size_t n) { return std::size_t(random() % n); };
+    std::vector<std::uint8_t> bytes(below(40));
+    for (auto& byte : bytes) byte = std::uint8_t(random());
+    std::string text = base64_encode(bytes);
+    ASSERT_EQ(text, model_encode(bytes)) << "seed " << seed;
+    if (below(3) == 0) text.erase(text.find_last_not_of('=') + 1);
+    for (std::size_t edits = below(4); edits > 0; --edits) {
+      const std::size_t at = below(text.size() + 1);
+      const std::string_view noise = kNoise[below(std::size(kNoise))];
+      switch (below(3)) {
+        case 0: text.insert(at, noise); break;
+        case 1: text.erase(at, 1); break;
+        default: text.replace(at, 1, noise);
+      }
+    }
+    ASSERT_EQ(base64_decode(text), model_decode(text)) << "seed " << seed << ": \"" << text << '"';
+  }
 }
 
 RC_GTEST_PROP(Base64, DecodeUndoesEncode, (std::vector<std::uint8_t> bytes)) {

@@ -1,5 +1,6 @@
 #include <openssl/sha.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,34 @@ TEST(Sha256, LengthsAroundTheBlockBoundaryMatchTheReference) {
     std::vector<std::uint8_t> bytes(length);
     for (std::size_t i = 0; i < length; ++i) bytes[i] = std::uint8_t(i * 31 + 7);
     EXPECT_EQ(to_hex(sha256(bytes)), openssl_hex(bytes)) << length;
+  }
+}
+
+// Random lengths up to a few blocks in one piece, and a few megabytes fed
+// in pieces of random size (empty ones, single bytes, pieces that end just
+// short of, on or past a block edge, and pieces far larger than a block).
+TEST(Sha256, RandomInputsInRandomPiecesMatchTheReference) {
+  std::mt19937_64 random(7);
+  auto random_bytes = [&](std::size_t size) {
+    std::vector<std::uint8_t> bytes(size);
+    for (auto& byte : bytes) byte = std::uint8_t(random());
+    return bytes;
+  };
+  for (int i = 0; i < 400; ++i) {
+    const auto bytes = random_bytes(random() % 300);
+    ASSERT_EQ(to_hex(sha256(bytes)), openssl_hex(bytes)) << bytes.size();
+  }
+  for (int round = 0; round < 3; ++round) {
+    const auto bytes = random_bytes((3 << 20) + random() % 200);
+    Sha256 state;
+    std::size_t at = 0;
+    while (at < bytes.size()) {
+      const std::size_t sizes[] = {0, 1, 55, 56, 63, 64, 65, 127, std::size_t(random() % 100'000)};
+      const std::size_t take = std::min(sizes[random() % std::size(sizes)], bytes.size() - at);
+      state.update(std::span(bytes).subspan(at, take));
+      at += take;
+    }
+    EXPECT_EQ(to_hex(std::move(state).finish()), openssl_hex(bytes)) << bytes.size();
   }
 }
 
