@@ -259,10 +259,11 @@ TEST(EvaluateTest, HandBuiltDeepTreesFailInsteadOfOverflowing) {
 }
 
 // Runs body on a thread with the stack a thread gets by default on Windows,
-// 1 MiB; sanitizer builds spend more stack on the same frames.
+// 1 MiB; sanitizer builds spend several times as much stack on the same
+// frames.
 void run_on_small_stack(std::function<void()> body) {
 #if defined(__SANITIZE_ADDRESS__)
-  constexpr std::size_t kStack = std::size_t{4} << 20;
+  constexpr std::size_t kStack = std::size_t{16} << 20;
 #else
   constexpr std::size_t kStack = std::size_t{1} << 20;
 #endif
