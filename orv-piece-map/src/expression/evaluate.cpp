@@ -13,9 +13,11 @@ namespace orv_piece_map::expression {
 
 namespace {
 
-// Trees are bounded by the parser, but a guard here keeps a hand-built tree
-// from exhausting a thread's stack.
-constexpr std::size_t kMaxDepth = 2048;
+// Trees are bounded by the parser, but a "var" evaluates its binding where it
+// is used, so nested lets stack their depths, and a hand-built tree has no
+// bound at all. The limit is the parser's, which a tile thread's default
+// stack (1 MiB on Windows) holds with room for the widest operator frames.
+constexpr std::size_t kMaxDepth = 512;
 
 }  // namespace
 

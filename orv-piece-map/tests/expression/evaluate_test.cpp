@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <string>
 
 #include "expr_support.hpp"
 #include "orv/piece_map/expression/parser.hpp"
@@ -252,6 +256,66 @@ TEST(EvaluateTest, HandBuiltDeepTreesFailInsteadOfOverflowing) {
   auto v = evaluate(*e, {});
   ASSERT_FALSE(v);
   EXPECT_EQ(v.error().message, "Expression nesting is too deep.");
+}
+
+// Runs body on a thread with the stack a thread gets by default on Windows,
+// 1 MiB; sanitizer builds spend several times as much stack on the same
+// frames.
+void run_on_small_stack(std::function<void()> body) {
+#if defined(__SANITIZE_ADDRESS__)
+  constexpr std::size_t kStack = std::size_t{16} << 20;
+#else
+  constexpr std::size_t kStack = std::size_t{1} << 20;
+#endif
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, kStack);
+  pthread_t thread;
+  const auto run = [](void* p) -> void* {
+    (*static_cast<std::function<void()>*>(p))();
+    return nullptr;
+  };
+  ASSERT_EQ(pthread_create(&thread, &attr, run, &body), 0);
+  pthread_join(thread, nullptr);
+  pthread_attr_destroy(&attr);
+}
+
+// A "var" evaluates its binding where it is used, so lets whose bindings
+// read the one before stack their depths: the JSON stays within its nesting
+// limit while evaluation goes `lets` x `chain` levels deep.
+std::string stacked_lets(int lets, int chain, std::string_view wrap) {
+  const auto deep = [&](std::string inner) {
+    for (int i = 0; i < chain; ++i) {
+      const std::size_t at = wrap.find('X');
+      inner = std::string(wrap.substr(0, at)) + inner + std::string(wrap.substr(at + 1));
+    }
+    return inner;
+  };
+  std::string text = deep(R"(["var", "v)" + std::to_string(lets - 1) + R"("])");
+  for (int i = lets - 1; i >= 0; --i) {
+    const std::string bound = i == 0 ? R"(["get", "a"])" : R"(["var", "v)" + std::to_string(i - 1) + R"("])";
+    text = R"(["let", "v)" + std::to_string(i) + R"(", )" + deep(bound) + ", " + text + "]";
+  }
+  return text;
+}
+
+TEST(EvaluateTest, StackedBindingsStopAtTheDepthLimitOnASmallStack) {
+  const struct {
+    int lets, chain;
+    std::string_view wrap, result;
+  } cases[] = {
+      {3, 100, R"(["+", X, 1])", "401"},
+      {12, 100, R"(["+", X, 1])", "error: Expression nesting is too deep."},
+      {12, 100, R"(["interpolate", ["linear"], X, 0, 0, 1, 1])", "error: Expression nesting is too deep."},
+      {12, 100, R"(["to-number", X])", "error: Expression nesting is too deep."},
+  };
+  for (const auto& c : cases) {
+    run_on_small_stack([&] {
+      std::string result = eval_text(stacked_lets(c.lets, c.chain, c.wrap), {.properties = R"({"a": 1})"});
+      if (result.starts_with("error: ")) result = "error: " + result.substr(result.find(": ", 7) + 2);
+      EXPECT_EQ(result, c.result) << c.lets << " x " << c.chain << " " << c.wrap;
+    });
+  }
 }
 
 // Tile decodes on pool threads filter features while exit destroys static
