@@ -2,7 +2,9 @@
 // each turn does one thing a user can do (a sidebar row, a deep link, a
 // button, a form control, the language, the theme) and then the
 // application's state and the screen it shows are compared with a plain
-// model of the trip data.
+// model of the trip data. A second model runs the maps over a simulated
+// network that goes offline, stalls, slows down, fails or answers garbage
+// to one request, while the user moves on.
 
 #include <gtest/gtest.h>
 
@@ -22,6 +24,7 @@
 #include "orv/core/shell/event_pump.hpp"
 #include "orv/core/tree/event_kinds.hpp"
 #include "orv/localization/lookup.hpp"
+#include "orv/piece_map_canvas/view/loading.hpp"
 #include "orv/reactive/runtime.hpp"
 #include "orv/spec/civil_date.hpp"
 #include "orv/spec/stepper_text.hpp"
@@ -29,6 +32,7 @@
 #include "orv/travel/city_table.hpp"
 #include "orv/travel/texts.hpp"
 #include "orv/travel/world_map.hpp"
+#include "support/net_run.hpp"
 #include "support/travel_run.hpp"
 #include "support/travel_support.hpp"
 
@@ -479,6 +483,232 @@ TEST(TravelAppModel, RandomUseKeepsTheTripDataAndScreensAsTheModelSays) {
           else EXPECT_EQ(session.live(), *on_discover) << "(reactive nodes, tree nodes)";
         }
       }
+    });
+    if (::testing::Test::HasFailure()) break;
+  }
+}
+
+// The pages and the maps over a bad network: after each turn the map on
+// screen says what its status is, in the language shown, and goes from
+// loading to ready or to unavailable once; a map whose style came back
+// broken never claims to be ready; the saved trip and the path are the
+// user's whatever the network did.
+struct NetSession {
+  testing::NetRun& run;
+  std::mt19937_64 random;
+  OrvCivilDate today = OrvCivilDate::current();
+  std::vector<AppRoute> path;
+  std::optional<Trip> saved;
+  std::string locale = "en-US";
+  std::string action;
+  // The map on screen: the views made up to it, the broken answers given
+  // before the last was armed, whether a broken style reached it, the
+  // status it had last and the language its labels were built in.
+  std::size_t views_before = 0;
+  int spoiled_before = 0;
+  bool style_spoiled_armed = false;
+  bool spoiled = false;
+  orv_piece_map::MapStatus::Kind last = orv_piece_map::MapStatus::Kind::Loading;
+  std::string built_in = "en";
+
+  std::uint64_t pick(std::uint64_t n) { return std::uniform_int_distribution<std::uint64_t>(0, n - 1)(random); }
+  AppRoute top() const { return path.empty() ? AppRoute::discover() : path.back(); }
+  static bool has_map(const AppRoute& route) {
+    return route.kind == AppRoute::Kind::Discover || route.kind == AppRoute::Kind::City;
+  }
+  AppRoute any_route() {
+    switch (pick(4)) {
+      case 0: return AppRoute::discover();
+      case 1: return AppRoute::trip();
+      case 2: return AppRoute::settings();
+    }
+    return AppRoute::city_page(pick(kCityCount));
+  }
+  void open(const AppRoute& route) {
+    if (route.kind == AppRoute::Kind::Discover) path.clear();
+    else path = {route};
+  }
+
+  testing::NetRun::Answer garbage() {
+    using orv_part_http::simulation::SimResponse;
+    const auto bytes = [](std::string_view text) { return orv_part_http::client::Bytes(text.begin(), text.end()); };
+    switch (pick(7)) {
+      case 0: return SimResponse{.status = 200, .body = {bytes("not json {")}};
+      case 1: return SimResponse{.status = 200};
+      case 2: return SimResponse{.status = 500, .body = {bytes("{\"version\": 8}")}};
+      case 3: return SimResponse{.status = 200, .body = {bytes("[]")}};
+      case 4: return SimResponse{.status = 200, .body = {bytes("{\"version\": 8, \"sources\": "), bytes("{}}")},
+                                 .disconnect_after = 1};
+      case 5: return std::unexpected(orv_part_http::client::HttpError::timed_out());
+    }
+    return SimResponse{.status = 200, .body = {bytes(std::string(3000, '\xff'))}};
+  }
+
+  void turn() {
+    auto& network = *run.network;
+    switch (pick(10)) {
+      case 8: {
+        // The window's back button: a page replaces the one before it, so
+        // back leaves the path as it is.
+        action = "back";
+        const auto node = run.app.find("city_sidebar");
+        ASSERT_TRUE(node);
+        orv_core::shell::send_node_event(node->to_word(),
+                                         NativeEvent{event_kind::back_requested, AnyValue::of(std::uint8_t{0})});
+        run.app.backend.fake().run_posted();
+        break;
+      }
+      case 0:
+      case 1: {
+        const AppRoute route = any_route();
+        action = "open " + app_route_path(route);
+        run.app.go(route.kind == AppRoute::Kind::Discover ? std::vector<AppRoute>{} : std::vector{route});
+        open(route);
+        break;
+      }
+      case 2: {
+        const AppRoute route = any_route();
+        action = "link " + app_route_path(route);
+        orv_core::nav::open_url(app_route_path(route));
+        run.app.backend.fake().run_posted();
+        if (route != top()) open(route);
+        break;
+      }
+      case 3:
+        if (top().kind == AppRoute::Kind::City) {
+          action = "save";
+          run.app.press("save_trip");
+          saved = Trip{.name = "", .destination = top().city, .departs_on = plus_days(today, 30), .stay_nights = 4,
+                       .travellers = 2, .interest_choice = 0, .ticket_choice = 0, .is_round_trip = true};
+          path.push_back(AppRoute::trip());
+        }
+        break;
+      case 4: {
+        locale = kPickerLocales[pick(kPickerLocales.size())];
+        action = "language " + locale;
+        orv_reactive::batch([&] { orv_localization::current_locale_signal().set(locale); });
+        run.app.backend.fake().run_posted();
+        break;
+      }
+      case 5:
+        switch (pick(5)) {
+          case 0: action = "offline toggled"; network.set_offline(!network.conditions().offline); break;
+          case 1: action = "stall toggled"; network.set_stalled(!network.conditions().stalled); break;
+          case 2: {
+            static constexpr std::array<double, 3> rates{0, 0.3, 1};
+            const double rate = rates[pick(rates.size())];
+            action = "failure rate " + std::to_string(rate);
+            network.set_seed(pick(1000));
+            network.set_failure_rate(rate);
+            break;
+          }
+          default: {
+            const bool slow = pick(2) == 0;
+            action = slow ? "slow network" : "quick network";
+            network.set_latency(slow ? std::chrono::milliseconds(2500) : std::chrono::milliseconds(50));
+          }
+        }
+        break;
+      case 6: {
+        // The next map built asks for its style: this answer reaches it.
+        const bool style = pick(2) == 0;
+        action = style ? "broken style answer" : "broken tile answer";
+        spoiled_before = run.spoiled_answers();
+        run.spoil_next(style ? "style.json" : ".pmtiles", garbage());
+        style_spoiled_armed = style;
+        break;
+      }
+      default: {
+        static constexpr std::array<int, 4> spans{16, 200, 1000, 6000};
+        const int span = spans[pick(spans.size())];
+        action = "wait " + std::to_string(span) + " ms";
+        run.pass(std::chrono::milliseconds(span));
+      }
+    }
+    run.step();
+  }
+
+  std::string shown(std::string_view id) const { return testing::plain(message(id).resolve()); }
+
+  void check() {
+    SCOPED_TRACE("after " + action);
+    const TripState& trip = run.app.state->trip;
+    ASSERT_EQ(trip.navigation_path.get_untracked(), path);
+    EXPECT_EQ(orv_core::nav::current_route_path(), app_route_path(top()));
+    EXPECT_EQ(trip.saved_trip.get_untracked(), saved);
+    EXPECT_EQ(orv_localization::current_locale_signal().get_untracked(), locale);
+    const AppRoute route = top();
+    if (route.kind == AppRoute::Kind::Trip) {
+      EXPECT_EQ(run.app.find("saved_city").has_value(), saved.has_value());
+      EXPECT_EQ(run.app.shows(shown("trip_empty")), !saved.has_value());
+    }
+    if (!has_map(route)) return;
+    const auto& views = *run.views;
+    ASSERT_FALSE(views.empty());
+    if (views.size() != views_before) {
+      // A new page, with a map of its own.
+      views_before = views.size();
+      spoiled = false;
+      last = orv_piece_map::MapStatus::Kind::Loading;
+      built_in = locale.substr(0, locale.find('-'));
+    }
+    // Labels stay in the language the page was built in.
+    EXPECT_EQ(views.back()->options.language.get_untracked(), std::optional(built_in));
+    // A style is asked for only as its page is built, in the turn that opens it.
+    if (style_spoiled_armed && run.spoiled_answers() > spoiled_before) {
+      spoiled = true;
+      style_spoiled_armed = false;
+    }
+    using Kind = orv_piece_map::MapStatus::Kind;
+    const Kind status = views.back()->options.state.status.get_untracked().kind;
+    if (last != Kind::Loading) EXPECT_EQ(status, last) << "a map settles once";
+    last = status;
+    if (spoiled) EXPECT_NE(status, Kind::Ready) << "a broken style makes no ready map";
+    const bool discover = route.kind == AppRoute::Kind::Discover;
+    EXPECT_EQ(run.app.shows(shown("map_loading")), status == Kind::Loading);
+    EXPECT_EQ(run.app.shows(shown(discover ? "map_unavailable" : "city_map_unavailable")), status == Kind::Failed);
+    if (discover) {
+      if (run.app.find("map_ready")) EXPECT_EQ(status, Kind::Ready);
+    } else {
+      const bool ready = run.app.find("city_map_ready").has_value();
+      EXPECT_NE(ready, run.app.find("city_map_pending").has_value());
+      if (ready) EXPECT_EQ(status, Kind::Ready);
+    }
+  }
+};
+
+TEST(TravelAppModel, RandomUseOnABadNetworkShowsEachMapAsItIsAndKeepsTheUsersData) {
+  constexpr int kNetSeeds = kSeeds;
+  constexpr int kNetTurns = 100;
+  for (int seed = 0; seed < kNetSeeds; ++seed) {
+    SCOPED_TRACE(::testing::Message() << "seed " << seed);
+    testing::on_fresh_thread([seed] {
+      testing::NetRun run("en");
+      // Odd seeds on a backend that shows one stack of pages.
+      if (seed % 2 == 1)
+        run.app.backend.fake().set_capability(orv_core::Cap::NavSplit, orv_core::Support::Unsupported);
+      run.run([&] {
+        NetSession session{.run = run, .random = std::mt19937_64(static_cast<std::uint64_t>(seed))};
+        session.check();
+        for (int turn = 0; turn < kNetTurns && !::testing::Test::HasFailure(); ++turn) {
+          session.turn();
+          session.check();
+        }
+        if (::testing::Test::HasFailure()) return;
+        // Once the network is well again, a page built anew has its map.
+        run.network->set_offline(false);
+        run.network->set_stalled(false);
+        run.network->set_failure_rate(0);
+        run.network->set_latency(std::chrono::milliseconds(50));
+        run.unspoil();
+        const AppRoute city = AppRoute::city_page(static_cast<std::uint64_t>(seed) % kCityCount);
+        run.app.go({city == session.top() ? AppRoute::city_page((city.city + 1) % kCityCount) : city});
+        EXPECT_TRUE(run.settle([&] { return run.app.find("city_map_ready").has_value(); }))
+            << run.describe(run.latest_view());
+        run.app.go({});
+        EXPECT_TRUE(run.settle([&] { return run.app.find("map_ready").has_value(); }))
+            << run.describe(run.latest_view());
+      });
     });
     if (::testing::Test::HasFailure()) break;
   }

@@ -7,8 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <expected>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -40,11 +43,49 @@ struct NetRun {
   std::shared_ptr<std::vector<std::shared_ptr<canvas::view::MapView>>> views =
       std::make_shared<std::vector<std::shared_ptr<canvas::view::MapView>>>();
 
+  // One answer the network gives in place of the map data's, to the next
+  // request whose URL holds `part`; requests run on several threads.
+  using Answer = std::expected<orv_part_http::simulation::SimResponse, orv_part_http::client::HttpError>;
+  struct Spoiler {
+    std::mutex mutex;
+    std::string part;
+    std::optional<Answer> answer;
+    int given = 0;
+  };
+  const std::shared_ptr<Spoiler> spoiler = std::make_shared<Spoiler>();
+  void spoil_next(std::string part, Answer answer) {
+    const std::lock_guard lock(spoiler->mutex);
+    spoiler->part = std::move(part);
+    spoiler->answer = std::move(answer);
+  }
+  void unspoil() {
+    const std::lock_guard lock(spoiler->mutex);
+    spoiler->answer.reset();
+  }
+  int spoiled_answers() const {
+    const std::lock_guard lock(spoiler->mutex);
+    return spoiler->given;
+  }
+
   explicit NetRun(const char* locale) : app(locale) {
     app.env.unset("ORV_MAP_STYLE_URL");
     app.backend.fake().native_sizes["orv.canvas"] = {800, 480};
     slot->install(network);
     network->set_latency(50ms);
+    // Ahead of the map data's routes, so that it answers first while armed.
+    network->add_route(
+        [spoiler = spoiler](std::string_view, std::string_view url) {
+          const std::lock_guard lock(spoiler->mutex);
+          return spoiler->answer && url.find(spoiler->part) != std::string_view::npos;
+        },
+        [spoiler = spoiler](const orv_part_http::client::TransportRequest&) -> Answer {
+          const std::lock_guard lock(spoiler->mutex);
+          if (!spoiler->answer) return std::unexpected(orv_part_http::client::HttpError::connect_failed());
+          Answer answer = std::move(*spoiler->answer);
+          spoiler->answer.reset();
+          ++spoiler->given;
+          return answer;
+        });
     const auto served = canvas::source::serve_offline_map(ORV_TRAVEL_WORLD_MAP, slot);
     EXPECT_TRUE(served) << served.error();
     orv_part_http::client::ClientConfig config;
