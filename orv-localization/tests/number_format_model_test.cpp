@@ -180,5 +180,37 @@ TEST(FluentNumberModel, RandomOptionsAndValuesAgreeWithPlainModel) {
   }
 }
 
+TEST(FluentNumberModel, PercentsSelectAsTheNumberTheyShow) {
+  // Values with three or four decimals put many percents on a tie. The
+  // variant a percent picks is the one the number it shows picks: that
+  // number read back from the English text (only its symbols vary by
+  // language), with as many fraction digits as it shows.
+  constexpr std::string_view kVariants = "[zero] zero\n [one] one\n [two] two\n [few] few\n [many] many\n *[other] other\n}";
+  const unsigned seeds = 3000 * (std::getenv("MODEL_SEEDS") ? std::atoi(std::getenv("MODEL_SEEDS")) : 1);
+  for (unsigned seed = 1; seed <= seeds; ++seed) {
+    std::mt19937_64 rng(seed);
+    const double x = static_cast<double>(rng() % 200000) / (rng() % 2 ? 1000 : 10000);
+    const std::string digits = rng() % 3 == 0 ? ", maximumFractionDigits: 1" : "";
+    const std::string percent = "NUMBER($x, style: \"percent\"" + digits + ")";
+    FluentArgs args;
+    args.set("x", x);
+    std::string shown = testing::format_one("en", "m = { " + percent + " }", args);
+    std::erase(shown, ',');
+    ASSERT_TRUE(shown.ends_with('%')) << shown;
+    shown.pop_back();
+    const std::size_t point = shown.find('.');
+    const std::size_t fraction = point == std::string::npos ? 0 : shown.size() - point - 1;
+    FluentArgs plain;
+    plain.set("n", std::stod(shown));
+    for (const char* locale : {"ar", "fr", "en"}) {
+      const std::string picked = testing::format_one(locale, "m = { " + percent + " ->\n " + std::string(kVariants), args);
+      const std::string expected = testing::format_one(
+          locale, fmt::format("m = {{ NUMBER($n, minimumFractionDigits: {}) ->\n {}", fraction, kVariants), plain);
+      ASSERT_EQ(picked, expected) << "seed " << seed << ": " << locale << " " << percent << " with x = "
+                                  << fmt::format("{}", x) << " shows " << shown;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace orv_localization

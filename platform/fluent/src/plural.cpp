@@ -35,8 +35,8 @@ icu::PluralRules* PluralSelector::rules(PluralType type) {
 std::string PluralSelector::select(const FluentNumber& number) {
   icu::PluralRules* plural = rules(number.options.type);
   if (!plural || !std::isfinite(number.value)) return "other";
-  double value = number.value;
-  if (number.options.style == NumberStyle::percent) value *= 100;
+  const bool percent = number.options.style == NumberStyle::percent;
+  const double value = percent ? number.value * 100 : number.value;
   // Whole numbers shown without fraction digits are the common case and
   // need no formatter.
   if (!shows_fraction_digits(number.options) && value == std::trunc(value) &&
@@ -57,8 +57,13 @@ std::string PluralSelector::select(const FluentNumber& number) {
     precision = icu::number::Precision::minMaxFraction(min, max);
   }
   UErrorCode status = U_ZERO_ERROR;
-  auto formatted =
-      icu::number::NumberFormatter::withLocale(locale_).precision(precision).formatDouble(value, status);
+  // A percent is the shown decimal shifted by two places. The float product
+  // can fall on the other side of a tie (4.025 * 100 is 402.50000000000006
+  // while 402.5 shows as 402), so the shift is left to the formatter.
+  auto formatted = icu::number::NumberFormatter::withLocale(locale_)
+                       .precision(precision)
+                       .scale(percent ? icu::number::Scale::powerOfTen(2) : icu::number::Scale::none())
+                       .formatDouble(number.value, status);
   if (U_FAILURE(status)) return "other";
   icu::UnicodeString keyword = plural->select(formatted, status);
   if (U_FAILURE(status)) return "other";

@@ -230,11 +230,14 @@ TEST(FluentResolver, UsesTheLanguagesPluralRules) {
 TEST(FluentResolver, PercentsSelectByTheWholePercentShown) {
   // A percent shows no fraction digits unless asked: 0.012 is "1%", which is
   // "one" in English, and 0.019 is "2 %", which is not "one" in French.
-  constexpr std::string_view kFtl = "n = { $n ->\n [one] one\n *[other] other\n}\n";
+  // At a tie the percent is the decimal shifted by two places, as shown:
+  // 4.025 is 402.5 and shows 402, though 4.025 * 100 is 402.50000000000006.
+  constexpr std::string_view kFtl = "n = { $n ->\n [one] one\n [few] few\n [many] many\n *[other] other\n}\n";
   NumberOptions percent;
   percent.style = NumberStyle::percent;
   const std::tuple<std::string_view, double, std::string_view> cases[] = {
-      {"en", 0.012, "one"}, {"en", 0.02, "other"}, {"fr", 0.019, "other"}, {"fr", 0.012, "one"}};
+      {"en", 0.012, "one"},  {"en", 0.02, "other"},  {"fr", 0.019, "other"}, {"fr", 0.012, "one"},
+      {"ar", 4.025, "other"}, {"ar", 4.105, "few"},  {"ar", 8.995, "other"}};
   for (auto [locale, n, category] : cases) {
     Bundle bundle = make_bundle(locale, kFtl);
     FluentArgs args;
