@@ -11,6 +11,10 @@
 namespace orv_part_http::client {
 namespace {
 
+// Editors on Windows often save UTF-8 with a byte order mark; before the
+// first line it marks the encoding and is no part of the first name.
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 bool has_line_breaking_byte(std::string_view field) {
   return field.find_first_of("\t\n\r") != std::string_view::npos;
 }
@@ -76,9 +80,17 @@ std::string cookie_file_line(const Cookie& cookie, WallTime now) {
                      flags);
 }
 
+void append_cookie_file_line(std::string& text, const Cookie& cookie, WallTime now) {
+  const std::string line = cookie_file_line(cookie, now);
+  // A name from a server may begin with the mark itself (it is not white
+  // space); a mark of the file's own in front keeps it from being dropped.
+  if (text.empty() && line.starts_with(kByteOrderMark)) text = kByteOrderMark;
+  text += line;
+}
+
 std::string format_cookie_file(const std::vector<Cookie>& cookies, WallTime now) {
   std::string text;
-  for (const Cookie& cookie : cookies) text += cookie_file_line(cookie, now);
+  for (const Cookie& cookie : cookies) append_cookie_file_line(text, cookie, now);
   return text;
 }
 
@@ -89,6 +101,7 @@ void for_each_file_cookie(std::string_view text, WallTime now, const std::functi
   // neighbours. A line may also end in CR LF, as a copy edited elsewhere
   // can: no field holds a CR, so the one before the line feed is no part of
   // the flags.
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
   for (std::size_t end = text.find('\n'); end != std::string_view::npos; end = text.find('\n')) {
     std::string_view line = text.substr(0, end);
     if (line.ends_with('\r')) line.remove_suffix(1);

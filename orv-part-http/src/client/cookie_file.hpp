@@ -16,11 +16,13 @@ namespace orv_part_http::client {
 // One line per persistent, unexpired cookie; cookies with a tab, CR or LF
 // in a field are left out because they would break the line format.
 std::string cookie_file_line(const Cookie& cookie, WallTime now);  // empty when left out
+// Appends the cookie's line to `text`, the file's text so far.
+void append_cookie_file_line(std::string& text, const Cookie& cookie, WallTime now);
 std::string format_cookie_file(const std::vector<Cookie>& cookies, WallTime now);
 
 // Gives `take` the unexpired cookies of a file's text one by one, in file
 // order; lines that are not six well-formed fields are skipped, and so is
-// text after the last line feed.
+// text after the last line feed. A byte order mark at the start is skipped.
 void for_each_file_cookie(std::string_view text, WallTime now, const std::function<void(Cookie)>& take);
 std::vector<Cookie> parse_cookie_file(std::string_view text, WallTime now);
 

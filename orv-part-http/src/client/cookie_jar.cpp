@@ -182,7 +182,7 @@ std::vector<Cookie> CookieJar::cookies() const {
 std::string CookieJar::file_text(WallTime now) const {
   std::lock_guard lock(mutex_);
   std::string text;
-  for (const auto& [position, stored] : cookies_) text += cookie_file_line(stored.cookie, now);
+  for (const auto& [position, stored] : cookies_) append_cookie_file_line(text, stored.cookie, now);
   return text;
 }
 

@@ -155,6 +155,7 @@ Spec random_set_cookie(Rng& rng, const orv_url::Url& from, WallTime now) {
                                      {"sid", true},
                                      {"x y", true},
                                      {"\xff\xfe", true},
+                                     {"\xEF\xBB\xBF" "a", true},  // a byte order mark first
                                      {"a\x01", true},
                                      {"", true},
                                      {"a\rb", false},
@@ -469,14 +470,21 @@ TEST(CookieJarModel, RandomResponsesAndRequestsAgreeWithAPlainList) {
           std::ifstream in(file, std::ios::binary);
           text.assign(std::istreambuf_iterator<char>(in), {});
         }
-        // The same lines ended by CR LF read back the same.
+        // The same lines ended by CR LF, or saved by an editor that puts a
+        // byte order mark first (one that reads a mark there as its own
+        // adds none), read back the same.
         std::string crlf;
         for (char ch : text) crlf += ch == '\n' ? std::string("\r\n") : std::string(1, ch);
-        const std::filesystem::path copy = file.parent_path() / "crlf.txt";
-        std::ofstream(copy, std::ios::binary) << crlf;
-        auto from_copy = CookieJar::open(copy);
-        ASSERT_TRUE(from_copy);
-        ASSERT_TRUE(same((*from_copy)->cookies(), model.saved())) << "seed " << seed << " with CR LF\n" << trail;
+        const std::string mark = "\xEF\xBB\xBF";
+        const std::string marked = text.starts_with(mark) ? text : mark + text;
+        for (const auto& [copy_text, edit] : {std::pair{crlf, "CR LF"}, std::pair{marked, "a mark"}}) {
+          const std::filesystem::path copy = file.parent_path() / "copy.txt";
+          std::ofstream(copy, std::ios::binary) << copy_text;
+          auto from_copy = CookieJar::open(copy);
+          ASSERT_TRUE(from_copy);
+          ASSERT_TRUE(same((*from_copy)->cookies(), model.saved())) << "seed " << seed << " with " << edit << "\n"
+                                                                    << trail;
+        }
         if (!text.empty()) {
           const std::size_t cut = std::uniform_int_distribution<std::size_t>(0, text.size() - 1)(rng);
           const std::size_t whole_lines = std::count(text.begin(), text.begin() + static_cast<long>(cut), '\n');

@@ -362,6 +362,41 @@ TEST_F(CookieJarFile, LinesEndedByACarriageReturnAndLineFeedAreReadWhole) {
   EXPECT_EQ(orv::testing::file_contents(path).find('\r'), std::string::npos);
 }
 
+// Editors on Windows often save UTF-8 with a byte order mark. Before the
+// first line it marks the encoding and is no part of the first name; a name
+// a server sent may itself begin with one, and comes back whole.
+TEST_F(CookieJarFile, AByteOrderMarkBeforeTheFirstLineIsNoPartOfItsName) {
+  std::filesystem::create_directories(folder_);
+  const auto path = folder_ / "cookies.txt";
+  const std::string mark = "\xEF\xBB\xBF";
+  const std::string a = "sid\tabc\th.example\t/\t3155760000\t\n", b = "b\t2\th.example\t/\t3155760000\t\n";
+  const struct {
+    const char* name;
+    std::string text;
+    std::string header;
+  } cases[] = {
+      {"an editor's mark", mark + a + b, "sid=abc; b=2"},
+      {"an editor's mark before a name beginning with one", mark + mark + a + b, mark + "sid=abc; b=2"},
+      {"a mark inside the file", a + mark + b, "sid=abc; " + mark + "b=2"},
+  };
+  for (const auto& c : cases) {
+    std::ofstream(path, std::ios::binary) << c.text;
+    auto jar = CookieJar::open(path);
+    ASSERT_TRUE(jar) << c.name;
+    EXPECT_EQ((*jar)->cookie_header(url("http://h.example/")), c.header) << c.name;
+  }
+
+  const auto from_server = folder_ / "from-server.txt";
+  {
+    CookieJar jar(from_server);
+    jar.store_response_cookies(url("http://h.example/"), set_cookies({mark + "odd=1; Max-Age=600", "b=2; Max-Age=600"}));
+    ASSERT_TRUE(jar.save());
+  }
+  auto reopened = CookieJar::open(from_server);
+  ASSERT_TRUE(reopened);
+  EXPECT_EQ((*reopened)->cookie_header(url("http://h.example/")), mark + "odd=1; b=2");
+}
+
 TEST_F(CookieJarFile, AFileWithMoreCookiesThanTheBoundsKeepsItsLastLines) {
   std::filesystem::create_directories(folder_);
   const auto path = folder_ / "cookies.txt";

@@ -4,11 +4,7 @@
 // frames the test's script gives for n (counted from 0), written as they
 // are, so that a test can send frames no real server would.
 
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <openssl/ssl.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <array>
 #include <csignal>
@@ -17,12 +13,11 @@
 #include <mutex>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include <fmt/format.h>
 
-#include "orv/testing/loopback_socket.hpp"
+#include "loopback_acceptor.hpp"
 
 namespace orv_part_http::transport::testing {
 
@@ -65,36 +60,16 @@ class H2ScriptedServer {
           return SSL_TLSEXT_ERR_OK;
         },
         nullptr);
-    listener_ = orv::testing::listen_on_loopback(port_, 16);
-    acceptor_ = std::thread([this] { accept_loop(); });
+    acceptor_.start([this](int fd, int) { serve(fd); });
   }
   ~H2ScriptedServer() {
-    ::shutdown(listener_, SHUT_RDWR);
-    acceptor_.join();
-    {
-      std::lock_guard lock(mutex_);
-      for (int fd : open_) ::shutdown(fd, SHUT_RDWR);
-    }
-    for (std::thread& t : threads_) t.join();
-    ::close(listener_);
+    acceptor_.stop();
     SSL_CTX_free(tls_);
   }
 
-  std::string origin() const { return fmt::format("https://127.0.0.1:{}", port_); }
+  std::string origin() const { return fmt::format("https://127.0.0.1:{}", acceptor_.port()); }
 
  private:
-  void accept_loop() {
-    while (true) {
-      const int fd = ::accept(listener_, nullptr, nullptr);
-      if (fd < 0) return;
-      const int on = 1;
-      ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-      std::lock_guard lock(mutex_);
-      open_.push_back(fd);
-      threads_.emplace_back([this, fd] { serve(fd); });
-    }
-  }
-
   static bool read_exactly(SSL* ssl, std::size_t size, std::string& out) {
     out.resize(size);
     for (std::size_t at = 0; at < size;) {
@@ -131,21 +106,13 @@ class H2ScriptedServer {
       }
     }
     SSL_free(ssl);
-    ::shutdown(fd, SHUT_RDWR);
-    ::close(fd);
-    std::lock_guard lock(mutex_);
-    std::erase(open_, fd);
   }
 
   Script script_;
   SSL_CTX* tls_ = nullptr;
-  int listener_ = -1;
-  std::uint16_t port_ = 0;
-  std::thread acceptor_;
   std::mutex mutex_;
-  std::vector<int> open_;
-  std::vector<std::thread> threads_;
   int requests_ = 0;
+  LoopbackAcceptor acceptor_;  // last: its threads use everything above
 };
 
 }  // namespace orv_part_http::transport::testing

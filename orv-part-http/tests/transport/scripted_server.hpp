@@ -6,11 +6,8 @@
 // certificate: each piece is then one write of application data (a record
 // of its own), or a session ticket, a record that carries none.
 
-#include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <openssl/ssl.h>
 #include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -26,7 +23,7 @@
 
 #include <fmt/format.h>
 
-#include "orv/testing/loopback_socket.hpp"
+#include "loopback_acceptor.hpp"
 
 namespace orv_part_http::transport::testing {
 
@@ -65,23 +62,15 @@ class ScriptedConnections {
       SSL_CTX_use_certificate_chain_file(tls_, tls->certificate.c_str());
       SSL_CTX_use_PrivateKey_file(tls_, tls->key.c_str(), SSL_FILETYPE_PEM);
     }
-    listener_ = orv::testing::listen_on_loopback(port_, 16);
-    acceptor_ = std::thread([this] { accept_loop(); });
+    acceptor_.start([this](int fd, int connection) { serve(fd, connection); });
   }
   ~ScriptedConnections() {
-    ::shutdown(listener_, SHUT_RDWR);
-    acceptor_.join();
-    {
-      std::lock_guard lock(mutex_);
-      for (int fd : open_) ::shutdown(fd, SHUT_RDWR);
-    }
-    for (std::thread& t : threads_) t.join();
-    ::close(listener_);
+    acceptor_.stop();
     SSL_CTX_free(tls_);
   }
 
-  std::uint16_t port() const { return port_; }
-  std::string origin() const { return fmt::format("{}://127.0.0.1:{}", tls_ ? "https" : "http", port_); }
+  std::uint16_t port() const { return acceptor_.port(); }
+  std::string origin() const { return fmt::format("{}://127.0.0.1:{}", tls_ ? "https" : "http", port()); }
 
   // Every request read so far, in order.
   std::vector<Seen> seen() {
@@ -95,31 +84,11 @@ class ScriptedConnections {
     return changed_.wait_for(lock, std::chrono::seconds(20),
                              [&] { return std::ranges::find(answered_, target) != answered_.end(); });
   }
-  std::size_t open_connections() {
-    std::lock_guard lock(mutex_);
-    return open_.size();
-  }
+  std::size_t open_connections() { return acceptor_.open_connections(); }
   // Waits (bounded) until the server holds no connection open.
-  bool wait_all_closed() {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::seconds(20), [&] { return open_.empty(); });
-  }
+  bool wait_all_closed() { return acceptor_.wait_all_closed(); }
 
  private:
-  void accept_loop() {
-    for (int count = 1;; ++count) {
-      const int fd = ::accept(listener_, nullptr, nullptr);
-      if (fd < 0) return;
-      // Each piece goes out as it is written, not held back for the
-      // acknowledgement of the one before.
-      const int on = 1;
-      ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-      std::lock_guard lock(mutex_);
-      open_.push_back(fd);
-      threads_.emplace_back([this, fd, count] { serve(fd, count); });
-    }
-  }
-
   // One accepted connection, plain or TLS.
   struct Channel {
     int fd;
@@ -223,24 +192,15 @@ class ScriptedConnections {
     // connection closes is not taken for one cut short.
     if (channel.ssl) SSL_shutdown(channel.ssl);
     SSL_free(channel.ssl);
-    ::shutdown(fd, SHUT_RDWR);
-    ::close(fd);
-    std::lock_guard lock(mutex_);
-    std::erase(open_, fd);
-    changed_.notify_all();
   }
 
   Script script_;
   SSL_CTX* tls_ = nullptr;
-  int listener_ = -1;
-  std::uint16_t port_ = 0;
-  std::thread acceptor_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::vector<int> open_;
-  std::vector<std::thread> threads_;
   std::vector<Seen> seen_;
   std::vector<std::string> answered_;
+  LoopbackAcceptor acceptor_;  // last: its threads use everything above
 };
 
 }  // namespace orv_part_http::transport::testing
