@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/resource.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -150,6 +153,44 @@ TEST(ScriptServer, AClientThatStopsReadingBeforeTheTokenIsDropped) {
   EXPECT_TRUE(answer.starts_with(R"({"ok":false,"error":"bad request: )")) << "answer: " << answer;
   ::close(next);
   ::close(flood);
+}
+
+// A program the application starts while a client is connected (the URL
+// opener, a browser it starts) must not hold that connection: when the
+// server ends it, the client sees the end at once, and no stranger can
+// read or answer on it.
+TEST(ScriptServer, AProgramStartedMeanwhileDoesNotKeepTheConnectionOpen) {
+  orv::testing::LogCapture log;
+  std::thread(ScriptServer::serve, std::uint16_t{0}, std::string("0123456789abcdef-long-enough")).detach();
+  const std::optional<int> port = logged_port(log);
+  ASSERT_TRUE(port);
+  const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(client, 0);
+  const timeval wait{5, 0};
+  ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+  ASSERT_EQ(connect_to(client, *port), 0);
+  const auto answer_line = [client] {
+    std::string line;
+    char byte = 0;
+    while (::recv(client, &byte, 1, 0) == 1 && byte != '\n') line += byte;
+    return line;
+  };
+  // Answered: the server holds the connection now.
+  ASSERT_EQ(::send(client, "x\n", 2, MSG_NOSIGNAL), 2);
+  ASSERT_TRUE(answer_line().starts_with(R"({"ok":false,"error":"bad request: )"));
+
+  pid_t child = 0;
+  char program[] = "sleep", seconds[] = "30";
+  char* argv[] = {program, seconds, nullptr};
+  ASSERT_EQ(::posix_spawnp(&child, "sleep", nullptr, nullptr, argv, environ), 0);
+  const std::string wrong = R"({"token":"another-token-of-some-length","step":{"op":"id_mounted"}})" "\n";
+  ASSERT_EQ(::send(client, wrong.data(), wrong.size(), MSG_NOSIGNAL), ssize_t(wrong.size()));
+  EXPECT_EQ(answer_line(), R"({"ok":false,"error":"bad token","retryable":false,"screenshot_unsupported":false})");
+  char byte = 0;
+  EXPECT_EQ(::recv(client, &byte, 1, 0), 0) << "the connection stayed open in the program started";
+  ::kill(child, SIGKILL);
+  ::waitpid(child, nullptr, 0);
+  ::close(client);
 }
 
 // Whether thread `tid` of this process is blocked in accept: its syscall

@@ -1,6 +1,7 @@
 #include "orv/script/script_server.hpp"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -124,7 +125,9 @@ class Connection {
     const int on = 1;
     ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     set_send_timeout(fd, 15s);
-    const int write_fd = ::dup(fd);
+    // Closed on exec like the connection itself: a program the application
+    // starts must not keep the client's connection open, nor talk on it.
+    const int write_fd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
     if (write_fd < 0) {
       const int error = errno;
       ::close(fd);
