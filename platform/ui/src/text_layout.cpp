@@ -259,6 +259,9 @@ void TextLayout::cut_to_line_limit() {
                      false, with_break});
   }
   PangoLayout* cut = layout_for(from, to, to, last_shown - first + 1);
+  // The paragraph is no block: it may start in another font than the text
+  // and would set its tabs by that one, breaking its lines elsewhere.
+  if (!tabs_as_in_one_layout(from)) set_tabs_of_one_layout(cut);
   for (std::size_t i = b; i < blocks_.size(); ++i) g_object_unref(blocks_[i].layout);
   blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(b), blocks_.end());
   blocks_.insert(blocks_.end(), upper.begin(), upper.end());
@@ -360,6 +363,25 @@ PangoLayout* TextLayout::layout_for(std::size_t start, std::size_t end, std::siz
 
 bool TextLayout::tabs_as_in_one_layout(std::size_t start) const {
   return last_tab_ == std::string::npos || last_tab_ < start || font_at(start) == font_at(0);
+}
+
+void TextLayout::set_tabs_of_one_layout(PangoLayout* layout) const {
+  const Font font = font_at(0);
+  PangoFontDescription* description = pango_font_description_from_string(font.family.c_str());
+  pango_font_description_set_absolute_size(description, font.size);
+  pango_font_description_set_weight(description, static_cast<PangoWeight>(font.weight));
+  pango_font_description_set_style(description, font.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+  PangoLayout* space = pango_layout_new(shared_context(style_.direction));
+  pango_layout_set_font_description(space, description);
+  pango_font_description_free(description);
+  pango_layout_set_text(space, " ", 1);
+  PangoRectangle logical;
+  pango_layout_get_extents(space, nullptr, &logical);
+  g_object_unref(space);
+  // One stop repeats at its distance from the line's start.
+  PangoTabArray* tabs = pango_tab_array_new_with_positions(1, FALSE, PANGO_TAB_LEFT, 8 * logical.width);
+  pango_layout_set_tabs(layout, tabs);
+  pango_tab_array_free(tabs);
 }
 
 TextLayout::Font TextLayout::font_at(std::size_t byte) const {

@@ -334,8 +334,13 @@ void check(const Case& c) {
   }
 
   // Left-to-right text shown whole: a caret's point hits it, carets move
-  // right along the text and a range's boxes span its carets.
-  if (c.right_to_left_text || c.style.direction == FlowDirection::right_to_left || trimmed) return;
+  // right along the text and a range's boxes span its carets. (Not where
+  // the text's negative letter spacing may outweigh a space of a run in a
+  // smaller font: carets step back there, and a visual move skips them.)
+  const bool steps_back = c.style.character_spacing < 0 && std::ranges::any_of(c.runs, [&](const TextRun& run) {
+    return run.font_size.value_or(c.style.font_size) < c.style.font_size;
+  });
+  if (c.right_to_left_text || c.style.direction == FlowDirection::right_to_left || trimmed || steps_back) return;
   for (std::size_t k2 = 0; k2 < edges.size(); ++k2) {
     const std::size_t i = edges[k2];
     const Rect caret = layout.caret(i);

@@ -458,6 +458,32 @@ TEST(TextLayout, ALineLimitCountsTheLinesOfTheWholeText) {
     }
 }
 
+// The paragraph a line limit cuts sets its tabs as the whole text does,
+// though it starts in another font: it breaks its lines where the uncut
+// text does and shows as many as the limit allows.
+TEST(TextLayout, AParagraphCutByALineLimitKeepsTheTextsTabStops) {
+  TextRun first = run("mm\n");
+  first.font_family = "Consolas";
+  first.italic = true;
+  const std::vector<TextRun> runs{first, run("e\xCC\x81 \tWW\n\nlast")};
+  for (double width : {50.0, 60.0}) {
+    SCOPED_TRACE("width " + std::to_string(width));
+    const auto wrapped = [](int max_lines) {
+      return style_with([&](TextStyle& s) {
+        s.font_size = 9;
+        s.wrapping = TextWrapping::wrap;
+        s.max_lines = max_lines;
+      });
+    };
+    const TextLayout cut(runs, wrapped(3), width), whole(runs, wrapped(0), width);
+    ASSERT_EQ(whole.line_count(), 5);
+    EXPECT_EQ(cut.line_count(), 3);
+    const TextLayout::Line shown = cut.line_at(3), uncut = whole.line_at(3);
+    EXPECT_TRUE(shown.start == uncut.start && shown.end == uncut.end && shown.next == uncut.next)
+        << shown.start << " " << shown.end << " " << shown.next;
+  }
+}
+
 // A text laid out in blocks of paragraphs answers exactly as one layout of
 // it, for the styles whose placement depends on the other lines (right to
 // left, wrapped, justified, limited).

@@ -168,6 +168,9 @@ class TextLayout {
   // spaces apart in the font it starts in. True where it starts in the
   // text's first font or no tab follows.
   bool tabs_as_in_one_layout(std::size_t start) const;
+  // Sets the layout's tab stops where one layout of the whole text has
+  // them: eight spaces of the text's first font apart.
+  void set_tabs_of_one_layout(PangoLayout* layout) const;
   // The runs over [start, reach), their ranges counted from `start`.
   struct RunPiece {
     std::size_t from = 0, to = 0, run = 0;
