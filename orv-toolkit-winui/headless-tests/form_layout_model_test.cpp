@@ -1,12 +1,14 @@
 // A form of labelled rows in a section on a card over a dimmed backdrop,
 // built as the application builds one, through the tree and this backend
 // onto the real shim, kept in step with a plain model of the layout rules
-// while labels change their text, controls change their width, and the
-// window is resized. After every settled turn the card sits centred within
-// its margins and limits; each row puts its control beside its label when
-// it fits there and under it when it does not; the rows side by side share
-// one label column, which ends every label, holds the widest of them and
-// never narrows; and each row is as tall as what it holds.
+// while labels change their text, controls change their width, the window
+// is resized, and the user taps on and around the card. After every settled
+// turn the card sits centred within its margins and limits; each row puts
+// its control beside its label when it fits there and under it when it does
+// not; the rows side by side share one label column, which ends every
+// label, holds the widest of them and never narrows; each row is as tall as
+// what it holds; and a tap dismisses the card once when it lands on the
+// backdrop, never when on the card.
 
 #include <gtest/gtest.h>
 
@@ -25,6 +27,7 @@
 #include "orv/pieces/forms/forms.hpp"
 #include "orv/pieces/leaves/divider.hpp"
 #include "orv/reactive/signal.hpp"
+#include "orv/ui/test_control.hpp"
 #include "piece_pipeline.hpp"
 
 namespace orv_toolkit_winui::headless {
@@ -81,8 +84,10 @@ class FormLayoutModel {
           row.row});
       rows_.push_back(std::move(row));
     }
+    pipeline_ = &pipeline;
     pipeline.build(orv_pieces::containers::CardOverlayPiece{
-        Recorded{forms::FormPiece{forms::SectionPiece{std::move(items)}}, section_}, {}, large_});
+        Recorded{forms::FormPiece{forms::SectionPiece{std::move(items)}}, section_}, [this] { ++dismissed_; },
+        large_});
     pipeline.run_turns(turns, [this] { step(); }, [this](const std::string& when) { check(when); });
   }
 
@@ -95,7 +100,7 @@ class FormLayoutModel {
   }
 
   void step() {
-    switch (pick(4)) {
+    switch (pick(5)) {
       case 0: {
         const std::size_t i = pick(rows_.size());
         const std::string& text = kWords[pick(kWords.size())];
@@ -108,6 +113,21 @@ class FormLayoutModel {
         const double w = width();
         note(fmt::format("control {} {}", i, w));
         rows_[i].width.set(w);
+        break;
+      }
+      case 2: {  // a tap on the card does nothing, on the backdrop around it dismisses
+        const double w = std::min(window_.first, PiecePipeline::kWidth), h = std::min(window_.second, PiecePipeline::kHeight);
+        if (w < 2 || h < 2) break;
+        const orv_ui::Point at{1 + double(pick(std::size_t(w) - 1)), 1 + double(pick(std::size_t(h) - 1))};
+        const Rect c = card();
+        const bool on_card = at.x >= c.x && at.x < c.x + c.width && at.y >= c.y && at.y < c.y + c.height;
+        const bool on_edge = std::abs(at.x - c.x) < 1 || std::abs(at.x - c.x - c.width) < 1 ||
+                             std::abs(at.y - c.y) < 1 || std::abs(at.y - c.y - c.height) < 1;
+        if (on_edge) break;
+        note(fmt::format("tap at {},{}", at.x, at.y));
+        pipeline_->pass_time();
+        orv_ui::test_control::click_at(pipeline_->window(), at);
+        if (!on_card) ++expected_dismissed_;
         break;
       }
       default: {
@@ -166,7 +186,7 @@ class FormLayoutModel {
         continue;
       }
       const double edge = label.x + label.width;  // where the column ends
-      if (column) EXPECT_EQ(edge, *column) << "the rows side by side share one column; label at " << label.x << ", control at " << control.x << " " << control.width;
+      if (column) EXPECT_EQ(edge, *column) << "the rows side by side share one column; control at " << control.x;
       column = edge;
       EXPECT_GE(label.x, 0) << "the label ends at the column";
       const double room = std::max(r->width - edge - 12, 0.0);
@@ -176,6 +196,7 @@ class FormLayoutModel {
       EXPECT_EQ(label.y, std::max((r->height - label.height) / 2, 0.0));
       EXPECT_EQ(control.y, std::max((r->height - kControlHeight) / 2, 0.0));
     }
+    EXPECT_EQ(dismissed_, expected_dismissed_) << "dismissals: one per tap on the backdrop";
     if (column) {
       EXPECT_GE(*column, widest_column_) << "the label column never narrows";
       widest_column_ = *column;
@@ -189,6 +210,8 @@ class FormLayoutModel {
   std::shared_ptr<NodeId> section_ = std::make_shared<NodeId>();
   std::pair<double, double> window_{PiecePipeline::kWidth, PiecePipeline::kHeight};
   double widest_column_ = 0;
+  PiecePipeline* pipeline_ = nullptr;
+  int dismissed_ = 0, expected_dismissed_ = 0;
   std::string done_;
 };
 
