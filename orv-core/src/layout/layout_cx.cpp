@@ -37,6 +37,16 @@ Size LayoutCx::native_size(Proposal proposal) {
   return tree.backend().native_size(*n->native_view, n->kind, proposal);
 }
 
+bool LayoutCx::place_again(NodeId other) {
+  if (!tree.node(other)) return false;
+  // The pass skips a subtree that nothing marked: the whole path down to
+  // the node has to be.
+  for (NodeId current = other; tree::TreeNode* n = tree.node(current); current = n->parent)
+    n->needs_layout = 1;
+  tree.mark_layout_dirty();
+  return true;
+}
+
 std::optional<double> LayoutCx::child_baseline(NodeId child, double w, double h) {
   return LayoutPass::node_baseline(tree, child, w, h);
 }

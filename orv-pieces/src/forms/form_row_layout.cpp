@@ -1,6 +1,7 @@
 #include "orv/pieces/forms/form_row_layout.hpp"
 
 #include <cmath>
+#include <vector>
 
 namespace orv_pieces::forms {
 
@@ -62,8 +63,18 @@ struct FormRowLayout::Pass {
   // the row has offered its label to it.
   double column(double label_width) {
     if (!row.form_) return label_width;
-    row.form_->label_width = larger(row.form_->label_width, label_width);
-    return row.form_->label_width;
+    FormContext& form = *row.form_;
+    if (!row.in_column_) {
+      row.in_column_ = cx.node;
+      form.rows.push_back(cx.node);
+    }
+    if (label_width > form.label_width) {
+      form.label_width = label_width;
+      // Rows the pass leaves alone would keep the narrower column; rows
+      // that are gone leave the list.
+      std::erase_if(form.rows, [&](NodeId other) { return other != cx.node && !cx.place_again(other); });
+    }
+    return form.label_width;
   }
 
   // A trailing control that does not expand, with the label narrowed to the
@@ -92,6 +103,10 @@ struct FormRowLayout::Pass {
     return control_size(room).width > room + kFitSlack;
   }
 };
+
+FormRowLayout::~FormRowLayout() {
+  if (form_ && in_column_) std::erase(form_->rows, *in_column_);
+}
 
 layout::Size FormRowLayout::measure(layout::LayoutCx& cx, std::span<const NodeId> children,
                                     layout::Proposal proposal) const {

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "orv/core/layout/builtin_layouts.hpp"
+#include "orv/core/shell/wrappers.hpp"
 #include "orv/pieces/forms/form_row_layout.hpp"
 #include "orv/pieces/inputs/text_field.hpp"
 #include "orv/pieces/inputs/toggle.hpp"
@@ -126,6 +127,31 @@ TEST(FormRowLayout, RowsOfAFormShareTheWidestLabel) {
     EXPECT_EQ(label_x(0), 40) << "a short label ends at the column's edge";
     EXPECT_EQ(control_x(2), 92) << "a row outside the form uses its own label";
     EXPECT_EQ(form->label_width, 100);
+  });
+}
+
+// Rows laid out before a wider label joined the form move to its column in
+// the pass that takes it, though nothing in them changed; rows that are gone
+// leave the form.
+TEST(FormRowLayout, RowsMoveToAColumnThatWidensAfterThem) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    auto form = std::make_shared<FormContext>();
+    const NodeId stack = h.build(containers::StackPiece{
+        containers::children(RowOfBoxes{{60, 20}, {100, 20}, false, 0, form},
+                             RowOfBoxes{{80, 20}, {100, 20}, false, 0, form}),
+        0, 0});
+    PieceHarness::lay_out(300, 600);
+    const auto control_x = [&](std::size_t i) { return h.frame(h.children(h.children(stack)[i])[1])->x; };
+    EXPECT_EQ(control_x(0), 92);
+    const NodeId wide = RowOfBoxes{{120, 20}, {100, 20}, false, 0, form}.build({stack});
+    PieceHarness::lay_out(300, 600);
+    for (std::size_t i = 0; i < 3; ++i) EXPECT_EQ(control_x(i), 132) << "row " << i;
+    EXPECT_EQ(h.frame(h.children(h.children(stack)[0])[0])->x, 60) << "its label ends at the column";
+    EXPECT_EQ(form->rows.size(), 3u);
+    orv_core::shell::tree_remove(wide);
+    PieceHarness::lay_out(300, 600);
+    EXPECT_EQ(form->rows.size(), 2u) << "a removed row leaves the form";
   });
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "orv/core/layout/layout_cx.hpp"
 #include "orv/core/layout/node_layout.hpp"
@@ -19,9 +20,11 @@ namespace orv_pieces::forms {
 namespace layout = orv_core::layout;
 using orv_core::tree::NodeId;
 
-// Shared by every row of one form: the label column's width.
+// Shared by every row of one form: the label column's width, and the rows
+// laid out beside it, which move when it widens.
 struct FormContext {
   double label_width = 0;
+  std::vector<NodeId> rows;
 };
 
 // Which child is which: the label then the control, the control then the
@@ -39,6 +42,8 @@ class FormRowLayout final : public layout::NodeLayout {
                 std::shared_ptr<const FormRowState> state, std::shared_ptr<FormContext> form)
       : trailing_(trailing), stacking_(stacking), minimum_height_(minimum_height),
         state_(std::move(state)), form_(std::move(form)) {}
+  // The row leaves its form's rows with its node.
+  ~FormRowLayout() override;
 
   layout::Size measure(layout::LayoutCx& cx, std::span<const NodeId> children,
                        layout::Proposal proposal) const override;
@@ -55,6 +60,7 @@ class FormRowLayout final : public layout::NodeLayout {
   double minimum_height_;
   std::shared_ptr<const FormRowState> state_;
   std::shared_ptr<FormContext> form_;
+  mutable std::optional<NodeId> in_column_;  // the row's node, once among the form's rows
 };
 
 }  // namespace orv_pieces::forms
