@@ -16,6 +16,7 @@
 #include "orv/core/urls/deep_links.hpp"  // split_launch_arguments
 #include "orv/core/urls/open_urls.hpp"
 #include "support/fresh_thread.hpp"
+#include "support/ui_loop_post.hpp"
 
 namespace orv_core::documents {
 namespace {
@@ -74,6 +75,10 @@ bool model_is_link(const std::string& s) {
 
 TEST(OpenedFilesModel, RandomCommandLinesSplitAsTheGrammarSays) {
   orv_core::testing::on_fresh_thread([] {
+    // An earlier test in this process may have installed the process-wide
+    // deep-link hook, which posts; give it a loop to post to.
+    orv::testing::UiLoop loop;
+    auto posting = orv_core::testing::post_to(loop);
     Fixture fixture;
     const std::vector<std::string> alphabet = {
         "--orv-open-url", "--orv-open-file", "--orv-open-files", "--orv-open-files:", "--ORV-OPEN-URL", "--",
