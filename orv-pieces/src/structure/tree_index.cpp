@@ -14,6 +14,37 @@ TreeIndex::TreeIndex(std::vector<std::uint64_t> keys,
     positions_[key] = i;
     (parent.has_parent ? children_[parent.key] : roots_).push_back(key);
   }
+  // Each row's depth, from one walk up per row that stops at a row already
+  // measured, so a deep chain costs its length rather than its square. Rows
+  // that reach no root (a cycle, or a path into one) take the row count,
+  // which no real depth reaches.
+  const std::uint64_t unrooted = keys_.size();
+  std::vector<std::uint64_t> path;
+  std::unordered_set<std::uint64_t> on_path;
+  for (const std::uint64_t start : keys_) {
+    // (Emptied row by row: clearing a set costs its buckets, not its rows.)
+    for (const std::uint64_t row : path) on_path.erase(row);
+    path.clear();
+    std::uint64_t top = unrooted;  // the depth of the path's last row
+    for (std::uint64_t at = start;;) {
+      if (const auto known = depths_.find(at); known != depths_.end()) {
+        top = known->second == unrooted ? unrooted : known->second + 1;
+        break;
+      }
+      if (!on_path.insert(at).second) break;  // a cycle
+      path.push_back(at);
+      const RowParent up = parents_.at(at);
+      if (!up.has_parent) {
+        top = 0;
+        break;
+      }
+      at = up.key;
+    }
+    // Down the path from its last row, each row is one deeper.
+    std::uint64_t depth = top;
+    for (auto row = path.rbegin(); row != path.rend(); ++row, depth += depth != unrooted)
+      depths_.emplace(*row, depth);
+  }
 }
 
 std::optional<std::uint64_t> TreeIndex::position(std::uint64_t key) const {
@@ -82,9 +113,9 @@ std::vector<std::pair<std::uint64_t, std::uint64_t>> TreeIndex::visible(
 }
 
 bool TreeIndex::shown_before(std::uint64_t a, std::uint64_t b) const {
-  auto depth = [&](std::uint64_t key) {
-    const auto up = ancestors(key);
-    return up ? up->size() : keys_.size();
+  auto depth = [&](std::uint64_t key) -> std::uint64_t {
+    const auto found = depths_.find(key);
+    return found == depths_.end() ? 0 : found->second;
   };
   const auto depth_a = depth(a), depth_b = depth(b);
   if (depth_a != depth_b) return depth_a < depth_b;

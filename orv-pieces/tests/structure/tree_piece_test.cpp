@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -339,6 +341,74 @@ TEST(TreeIndex, VisibleRowsListEachRowOnceEvenWithDuplicateKeys) {
   EXPECT_LE(shown.size(), 4u);
   EXPECT_EQ(tree_capability(true, false), orv_core::Cap::TreeSections);
   EXPECT_EQ(tree_capability(true, true), orv_core::Cap::Tree) << "multi-select trees ask Tree";
+}
+
+// Rows open parents first: by depth, then position. Rows that reach no root
+// (a loop, a row that names itself, one under a loop) come last.
+TEST(TreeIndex, ParentsComeBeforeTheirRowsWithLoopsAndStraysLast) {
+  const std::vector<const char*> names = {"c", "x", "a", "s", "b", "t", "y", "u"};
+  const TreeIndex index({k("c"), k("x"), k("a"), k("s"), k("b"), k("t"), k("y"), k("u")},
+                        {k("b"), k("y"), std::nullopt, k("s"), k("a"), k("x"), k("x"), k("gone")});
+  std::vector<std::uint64_t> keys = index.keys();
+  std::ranges::sort(keys, [&](std::uint64_t a, std::uint64_t b) { return index.shown_before(a, b); });
+  std::vector<std::string> order;
+  for (std::uint64_t key : keys)
+    for (const char* name : names)
+      if (key == k(name)) order.push_back(name);
+  EXPECT_EQ(order, (std::vector<std::string>{"a", "u", "b", "c", "x", "s", "t", "y"}));
+}
+
+// Random parent data, duplicated keys, self parents, loops and strays
+// included, orders rows as a plain walk up from each row does: its number of
+// ancestors, or the row count when the walk finds no root in that many steps.
+TEST(TreeIndex, RowsOrderByTheirAncestorsAsAPlainWalkCountsThem) {
+  std::mt19937_64 random(7);
+  for (int round = 0; round < 2000; ++round) {
+    const std::uint64_t count = 1 + random() % 12;
+    std::vector<std::uint64_t> keys;
+    std::vector<std::optional<std::uint64_t>> parents;
+    for (std::uint64_t i = 0; i < count; ++i) {
+      keys.push_back(random() % (count + 2));
+      parents.push_back(random() % 4 == 0 ? std::nullopt : std::optional(random() % (count + 2)));
+    }
+    const TreeIndex index(keys, parents);
+    // The last row with a key decides its parent; a parent no row has is none.
+    const auto parent_of = [&](std::uint64_t key) -> std::optional<std::uint64_t> {
+      std::optional<std::uint64_t> out;
+      for (std::uint64_t i = 0; i < count; ++i)
+        if (keys[i] == key) out = parents[i] && std::ranges::count(keys, *parents[i]) ? parents[i] : std::nullopt;
+      return out;
+    };
+    const auto depth = [&](std::uint64_t key) {
+      std::uint64_t steps = 0;
+      for (auto up = parent_of(key); up; up = parent_of(*up))
+        if (++steps >= count) return count;
+      return steps;
+    };
+    for (std::uint64_t a : keys)
+      for (std::uint64_t b : keys) {
+        const auto position = [&](std::uint64_t key) { return *index.position(key); };
+        const bool expected = depth(a) != depth(b) ? depth(a) < depth(b) : position(a) < position(b);
+        ASSERT_EQ(index.shown_before(a, b), expected) << "round " << round << ": " << a << " before " << b;
+      }
+  }
+}
+
+// A chain as deep as a file system's, listed deepest first: sorting it
+// parents first costs its length, not its square.
+TEST(TreeIndex, ADeepChainSortsParentsFirst) {
+  constexpr std::uint64_t kDepth = 100'000;
+  std::vector<std::uint64_t> keys;
+  std::vector<std::optional<std::uint64_t>> parents;
+  for (std::uint64_t i = kDepth; i-- > 0;) {
+    keys.push_back(key_hash_u64(i));
+    parents.push_back(i == 0 ? std::nullopt : std::optional(key_hash_u64(i - 1)));
+  }
+  const TreeIndex index(keys, parents);
+  std::ranges::sort(keys, [&](std::uint64_t a, std::uint64_t b) { return index.shown_before(a, b); });
+  std::uint64_t out_of_order = 0;
+  for (std::uint64_t i = 0; i < kDepth; ++i) out_of_order += keys[i] != key_hash_u64(i);
+  EXPECT_EQ(out_of_order, 0u);
 }
 
 }  // namespace

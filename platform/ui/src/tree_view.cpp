@@ -28,6 +28,18 @@ void show_expansion(Element& expand, bool expanded) {
 
 }  // namespace
 
+TreeViewNode::~TreeViewNode() {
+  // A chain of only children would otherwise free itself one nested call
+  // per level; the nodes this one alone holds are freed from a list.
+  std::vector<std::shared_ptr<TreeViewNode>> pending = std::move(children);
+  while (!pending.empty()) {
+    std::shared_ptr<TreeViewNode> node = std::move(pending.back());
+    pending.pop_back();
+    if (node.use_count() == 1)
+      for (std::shared_ptr<TreeViewNode>& child : node->children) pending.push_back(std::move(child));
+  }
+}
+
 std::shared_ptr<TreeView> TreeView::create() {
   std::shared_ptr<TreeView> view(new TreeView());
   view->build();
@@ -200,27 +212,38 @@ void TreeView::refresh() {
   std::map<const TreeViewNode*, Ref<Element>> kept;
   std::vector<Ref<Element>> order;
   shown_.clear();
-  std::function<void(TreeViewNode&, int)> walk = [&](TreeViewNode& parent, int depth) {
-    for (const auto& child : parent.children) {
-      Ref<Element> row;
-      if (auto found = containers_.find(child.get()); found != containers_.end()) {
-        row = found->second;
-        containers_.erase(found);
-        Element* grid = row->child();
-        Element* expand = grid->children()[0].get();
-        show_expansion(*expand, child->expanded);
-        expand->set(Prop::visibility,
-                    enum_value(has_children(*child) ? Visibility::visible : Visibility::collapsed));
-      } else {
-        row = make_row(*child, depth);
-      }
-      kept.emplace(child.get(), row);
-      order.push_back(row);
-      shown_.push_back(child.get());
-      if (child->expanded) walk(*child, depth + 1);
-    }
+  // Depth first with a stack of its own: the nodes come from the caller's
+  // data, which may nest far deeper than the thread's stack allows.
+  struct Level {
+    TreeViewNode* parent;
+    std::size_t next;
+    int depth;
   };
-  walk(hidden_root_, 0);
+  std::vector<Level> stack{{&hidden_root_, 0, 0}};
+  while (!stack.empty()) {
+    Level& level = stack.back();
+    if (level.next == level.parent->children.size()) {
+      stack.pop_back();
+      continue;
+    }
+    TreeViewNode* child = level.parent->children[level.next++].get();
+    const int depth = level.depth;
+    Ref<Element> row;
+    if (auto found = containers_.find(child); found != containers_.end()) {
+      row = found->second;
+      containers_.erase(found);
+      Element* grid = row->child();
+      Element* expand = grid->children()[0].get();
+      show_expansion(*expand, child->expanded);
+      expand->set(Prop::visibility, enum_value(has_children(*child) ? Visibility::visible : Visibility::collapsed));
+    } else {
+      row = make_row(*child, depth);
+    }
+    kept.emplace(child, row);
+    order.push_back(row);
+    shown_.push_back(child);
+    if (child->expanded) stack.push_back({child, 0, depth + 1});
+  }
   // Rows of hidden or removed nodes are recycled.
   for (auto& row : containers_ | std::views::values) {
     if (on_container_recycled) on_container_recycled(*row);

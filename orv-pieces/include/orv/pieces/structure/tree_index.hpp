@@ -57,6 +57,7 @@ class TreeIndex {
   std::unordered_map<std::uint64_t, RowParent> parents_;
   std::unordered_map<std::uint64_t, std::vector<std::uint64_t>> children_;
   std::vector<std::uint64_t> roots_;
+  std::unordered_map<std::uint64_t, std::uint64_t> depths_;  // the row count for rows in a cycle
 };
 
 }  // namespace orv_pieces::structure

@@ -28,6 +28,8 @@ struct TreeViewNode {
   bool expanded = false;
   bool has_unrealized_children = false;
   Ref<Element> content;  // shown in the row's content grid by the caller
+
+  ~TreeViewNode();  // frees a deep chain without nesting a call per level
 };
 
 enum class TreeSelectionMode { none, single, multiple };
