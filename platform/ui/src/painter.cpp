@@ -650,7 +650,10 @@ void paint_window(Window& window, cairo_t* cr, RegionPass* pass) {
   for (Element* popup : window.open_popups()) {
     if (!popup->child() || is_collapsed(*popup)) continue;
     cairo_save(cr);
-    if (apply_transform(cr, popup->transform_to_window())) paint_element(cr, *popup->child(), &window, pass);
+    // Its child's own transform is plain: the popup's turn shows only here.
+    const Matrix m = popup->transform_to_window();
+    if (pass && (m.xy != 0 || m.yx != 0)) pass->take_in_if_cut(*popup->child());
+    if (apply_transform(cr, m)) paint_element(cr, *popup->child(), &window, pass);
     cairo_restore(cr);
   }
   paint_focus_visual(window, cr);

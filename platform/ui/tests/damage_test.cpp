@@ -367,6 +367,38 @@ TEST(Damage, ARegionThatReachesATurnedElementTakesItInWhole) {
   }
 }
 
+// A popup's child is drawn after the tree, turned with the popup: a region
+// that cuts it takes it in whole too.
+TEST(Damage, ARegionThatReachesATurnedPopupTakesItInWhole) {
+  struct Case {
+    double degrees, scale;
+  } cases[] = {{-10, 1}, {-10, 1.5}, {20, 1.5}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::to_string(int(k.degrees)) + " degrees at a scale of " + std::to_string(k.scale));
+    // A turned popup over the second card, then the card's looks changed.
+    auto recolour_under_popup = [&k](Cards& c, bool mark) {
+      c.window->set_scale(k.scale);
+      Ref<Element> popup = make(Kind::popup), panel = make(Kind::border);
+      panel->set(Prop::width, 40.0), panel->set(Prop::height, 30.0);
+      panel->set(Prop::background, solid(Color::rgb(200, 0, 200)));
+      (void)popup->set_child(panel);
+      popup->set(Prop::horizontal_offset, 70.0), popup->set(Prop::vertical_offset, 40.0);
+      popup->set(Prop::render_transform, Matrix::rotation(k.degrees));
+      popup->set(Prop::is_open, true);
+      (void)c.root->append_child(popup);
+      c.window->paint();
+      if (mark) c.mark(190, 90);
+      c.cards[1]->set(Prop::background, solid(Color::rgb(0, 160, 0)));
+      c.window->paint();
+    };
+    Cards marked, clean;
+    recolour_under_popup(marked, true);
+    EXPECT_TRUE(marked.marked(190, 90)) << "painted away from them";
+    recolour_under_popup(clean, false);
+    EXPECT_EQ(unlike_a_full_repaint(clean), "");
+  }
+}
+
 // An open list, calendar or popup that follows its owner, on a page roomy
 // enough for a calendar: moving the owner moves what it draws below it too.
 struct OpenFlyout : Painted {
