@@ -17,13 +17,14 @@ void clip_to_device_pixels(cairo_t* cr, Rect area, double scale);
 // context's current user space) can reach the clip.
 bool reaches_clip(cairo_t* cr, const Element& e);
 // A repaint of a damaged region (window coordinates), and where the turned
-// or skewed subtrees that cross its edge draw: cairo cuts a slanted edge at
-// the clip with rounding of its own, so their antialiasing would differ from
-// a full repaint's until the region takes them in whole.
+// or skewed subtrees and the paths that cross its edge draw: cairo cuts a
+// slanted edge at the clip with rounding of its own, so their antialiasing
+// would differ from a full repaint's until the region takes them in whole.
 struct RegionPass {
   Rect region;
   Rect cut;  // empty while none crossed
-  // Notes `slanted`'s subtree, drawn turned or skewed, if it crosses the edge.
+  // Notes `slanted`'s subtree, drawn turned or skewed or a path, if it
+  // crosses the edge.
   void take_in_if_cut(const Element& slanted);
   bool crossed() const { return cut.width > 0 && cut.height > 0; }
 };

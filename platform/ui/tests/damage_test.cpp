@@ -367,6 +367,44 @@ TEST(Damage, ARegionThatReachesATurnedElementTakesItInWhole) {
   }
 }
 
+// A path's slanted edges, cut at the region's edge, are drawn with
+// cairo's rounding for a clipped fill along their whole length: a region
+// that cuts a path takes it in whole.
+TEST(Damage, ARegionThatCutsAPathTakesItInWhole) {
+  struct Case {
+    const char* name;
+    Kind kind;
+    double stroke;  // its thickness; none when 0
+  } cases[] = {{"filled", Kind::path, 0}, {"filled and stroked", Kind::path, 5}, {"an icon", Kind::path_icon, 0}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    // A wedge under a strip, then the strip's looks changed.
+    auto recolour_over_wedge = [&k](Painted& p, bool mark) {
+      Ref<Element> root = make(Kind::canvas);
+      root->set(Prop::background, solid(kWhite));
+      Ref<Element> wedge = box(k.kind, 20.3, 20.6, 60, 40);
+      PathGeometry g;
+      g.figures.push_back({{0, 0}, {LineSegment{{60, 13}}, LineSegment{{10, 40}}}, true, true});
+      wedge->set(Prop::data, GeometryRef(std::make_shared<PathGeometry>(std::move(g))));
+      wedge->set(k.kind == Kind::path ? Prop::fill : Prop::foreground, solid(Color::argb(0xC00000C8)));
+      if (k.stroke > 0) wedge->set(Prop::stroke, solid(Color::rgb(0, 160, 0))), wedge->set(Prop::stroke_thickness, k.stroke);
+      Ref<Element> strip = box(Kind::border, 45, 5, 20, 70);
+      (void)root->append_child(wedge);
+      (void)root->append_child(strip);
+      p.window->set_content(root);
+      p.window->paint();
+      if (mark) p.mark(190, 90);
+      strip->set(Prop::background, solid(Color::argb(0x4000A000)));
+      p.window->paint();
+    };
+    Painted marked, clean;
+    recolour_over_wedge(marked, true);
+    EXPECT_TRUE(marked.marked(190, 90)) << "painted away from them";
+    recolour_over_wedge(clean, false);
+    EXPECT_EQ(unlike_a_full_repaint(clean), "");
+  }
+}
+
 // A popup's child is drawn after the tree, turned with the popup: a region
 // that cuts it takes it in whole too.
 TEST(Damage, ARegionThatReachesATurnedPopupTakesItInWhole) {
