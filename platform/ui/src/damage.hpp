@@ -17,14 +17,15 @@ void clip_to_device_pixels(cairo_t* cr, Rect area, double scale);
 // context's current user space) can reach the clip.
 bool reaches_clip(cairo_t* cr, const Element& e);
 // A repaint of a damaged region (window coordinates), and where the turned
-// or skewed subtrees and the paths that cross its edge draw: cairo cuts a
-// slanted edge at the clip with rounding of its own, so their antialiasing
-// would differ from a full repaint's until the region takes them in whole.
+// or skewed subtrees, paths and pictures that cross its edge draw: cairo
+// cuts a slanted edge at the clip with rounding of its own, and samples a
+// stretched picture from where the clip starts, so their pixels would
+// differ from a full repaint's until the region takes them in whole.
 struct RegionPass {
   Rect region;
   Rect cut;  // empty while none crossed
-  // Notes `slanted`'s subtree, drawn turned or skewed or a path, if it
-  // crosses the edge.
+  // Notes `slanted`'s subtree, drawn turned or skewed, a path or a picture,
+  // if it crosses the edge.
   void take_in_if_cut(const Element& slanted);
   bool crossed() const { return cut.width > 0 && cut.height > 0; }
 };

@@ -565,9 +565,11 @@ void paint_element(cairo_t* cr, const Element& e, const Window* window, RegionPa
   // Scaled to nothing, it and its subtree show nowhere.
   Matrix m = local_transform(e);
   if (!m.is_identity() && !apply_transform(cr, m)) return;
-  // Paths draw slanted edges of their own, turned or not.
-  const bool geometry = e.kind() == Kind::path || e.kind() == Kind::path_icon || e.kind() == Kind::font_icon;
-  if (pass && (m.xy != 0 || m.yx != 0 || geometry)) pass->take_in_if_cut(e);
+  // Paths draw slanted edges of their own, turned or not, and pictures are
+  // sampled from where the clip starts.
+  const bool cut_shows = e.kind() == Kind::path || e.kind() == Kind::path_icon || e.kind() == Kind::font_icon ||
+                         e.kind() == Kind::image || e.kind() == Kind::bitmap_icon;
+  if (pass && (m.xy != 0 || m.yx != 0 || cut_shows)) pass->take_in_if_cut(e);
   // A repaint of a damaged region skips what cannot reach it, and the
   // children of an element that clips them when it cannot.
   const bool outside = window && window->painting_region() && !reaches_clip(cr, e);

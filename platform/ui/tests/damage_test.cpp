@@ -367,29 +367,47 @@ TEST(Damage, ARegionThatReachesATurnedElementTakesItInWhole) {
   }
 }
 
-// A path's slanted edges, cut at the region's edge, are drawn with
-// cairo's rounding for a clipped fill along their whole length: a region
-// that cuts a path takes it in whole.
-TEST(Damage, ARegionThatCutsAPathTakesItInWhole) {
+Ref<Element> wedge(Kind kind, double stroke) {
+  Ref<Element> e = box(kind, 20.3, 20.6, 60, 40);
+  PathGeometry g;
+  g.figures.push_back({{0, 0}, {LineSegment{{60, 13}}, LineSegment{{10, 40}}}, true, true});
+  e->set(Prop::data, GeometryRef(std::make_shared<PathGeometry>(std::move(g))));
+  e->set(kind == Kind::path ? Prop::fill : Prop::foreground, solid(Color::argb(0xC00000C8)));
+  if (stroke > 0) e->set(Prop::stroke, solid(Color::rgb(0, 160, 0))), e->set(Prop::stroke_thickness, stroke);
+  return e;
+}
+
+// Eight by eight pixels, stretched to a box of no whole ratio.
+Ref<Element> stretched_picture() {
+  Ref<Element> e = box(Kind::image, 20, 20.6, 59.07, 57.65);
+  Bitmap b = Bitmap::blank(8, 8);
+  for (std::size_t i = 0; i < b.pixels.size(); ++i) b.pixels[i] = i % 4 == 3 ? 255 : std::uint8_t(i * 37 % 251);
+  e->set(Prop::source, BitmapRef(std::make_shared<const Bitmap>(std::move(b))));
+  return e;
+}
+
+// Cut at the region's edge, a path's slanted edges are drawn with cairo's
+// rounding for a clipped fill along their whole length, and a stretched
+// picture is sampled from where the clip starts: a region that cuts either
+// takes it in whole.
+TEST(Damage, ARegionThatCutsAPathOrAPictureTakesItInWhole) {
   struct Case {
     const char* name;
-    Kind kind;
-    double stroke;  // its thickness; none when 0
-  } cases[] = {{"filled", Kind::path, 0}, {"filled and stroked", Kind::path, 5}, {"an icon", Kind::path_icon, 0}};
+    Ref<Element> (*make)();
+  } cases[] = {
+      {"a filled path", [] { return wedge(Kind::path, 0); }},
+      {"a filled and stroked path", [] { return wedge(Kind::path, 5); }},
+      {"a path icon", [] { return wedge(Kind::path_icon, 0); }},
+      {"a stretched picture", stretched_picture},
+  };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    // A wedge under a strip, then the strip's looks changed.
-    auto recolour_over_wedge = [&k](Painted& p, bool mark) {
+    // It under a strip, then the strip's looks changed.
+    auto recolour_over = [&k](Painted& p, bool mark) {
       Ref<Element> root = make(Kind::canvas);
       root->set(Prop::background, solid(kWhite));
-      Ref<Element> wedge = box(k.kind, 20.3, 20.6, 60, 40);
-      PathGeometry g;
-      g.figures.push_back({{0, 0}, {LineSegment{{60, 13}}, LineSegment{{10, 40}}}, true, true});
-      wedge->set(Prop::data, GeometryRef(std::make_shared<PathGeometry>(std::move(g))));
-      wedge->set(k.kind == Kind::path ? Prop::fill : Prop::foreground, solid(Color::argb(0xC00000C8)));
-      if (k.stroke > 0) wedge->set(Prop::stroke, solid(Color::rgb(0, 160, 0))), wedge->set(Prop::stroke_thickness, k.stroke);
       Ref<Element> strip = box(Kind::border, 45, 5, 20, 70);
-      (void)root->append_child(wedge);
+      (void)root->append_child(k.make());
       (void)root->append_child(strip);
       p.window->set_content(root);
       p.window->paint();
@@ -398,9 +416,9 @@ TEST(Damage, ARegionThatCutsAPathTakesItInWhole) {
       p.window->paint();
     };
     Painted marked, clean;
-    recolour_over_wedge(marked, true);
+    recolour_over(marked, true);
     EXPECT_TRUE(marked.marked(190, 90)) << "painted away from them";
-    recolour_over_wedge(clean, false);
+    recolour_over(clean, false);
     EXPECT_EQ(unlike_a_full_repaint(clean), "");
   }
 }
