@@ -24,14 +24,17 @@ constexpr double kOverhang = 4;
 // which the painter keeps.
 constexpr double kMiterLimit = 10;
 
+// How far a stroke of `thickness` can reach past the box. A path's sharp
+// corner, mitred, reaches out by up to half the limit in widths; other
+// strokes keep within a width. A path counts its mitres whatever its stroke
+// and join are now: a change of either repaints where it drew before.
+double stroke_reach(const Element& e, double thickness) {
+  return (e.kind() == Kind::path ? kMiterLimit / 2 : 1) * std::max(0.0, thickness);
+}
+
 // How far past its box an element can draw, in its own units.
 double overhang(const Element& e) {
-  const double thickness = std::max(0.0, e.get_double(Prop::stroke_thickness));
-  // A path's sharp corner, mitred, reaches out by up to half the limit in
-  // widths; other strokes keep within a width.
-  const bool mitred = e.kind() == Kind::path && e.get_brush(Prop::stroke) &&
-                      e.get_enum<PenLineJoin>(Prop::stroke_line_join) == PenLineJoin::miter;
-  double reach = kOverhang + (mitred ? kMiterLimit / 2 : 1) * thickness;
+  double reach = kOverhang + stroke_reach(e, e.get_double(Prop::stroke_thickness));
   Value shadow = e.get(Prop::shadow);
   if (auto* s = std::get_if<Shadow>(&shadow))
     reach += 2 * std::max(0.0, s->blur_radius) + std::max(std::abs(s->offset_x), std::abs(s->offset_y)) + 2;
@@ -190,6 +193,14 @@ void invalidate_focus_ring(const Element& e) {
   // The overhang takes in the ring with its antialiasing.
   static_assert(kOverhang >= kFocusRingOutset + 1);
   window->invalidate_region(own_bounds(e, e.transform_to_window()));
+}
+
+void invalidate_stroke(const Element& e, double thickness) {
+  Window* window = e.window();
+  if (!window) return;
+  if (!e.is_loaded()) return window->invalidate_render();
+  window->invalidate_region(
+      window_bounds(e, e.transform_to_window(), overhang(e) + stroke_reach(e, thickness)));
 }
 
 void Window::invalidate_region(Rect area) {

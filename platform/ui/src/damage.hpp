@@ -36,6 +36,9 @@ void invalidate_view(const Element& viewer);
 // Repaints where `e` itself draws, not its descendants: for a look of its
 // own that follows the pointer (over it, pressing it).
 void invalidate_own_looks(const Element& e);
+// Repaints where `e` drew with a stroke of `thickness`, which it has no
+// longer: a thinner stroke leaves its old reach unpainted.
+void invalidate_stroke(const Element& e, double thickness);
 // Repaints where the focus ring around `e` shows, or did, with what `e`
 // draws itself: a focused box's underline, the ringed day of its open
 // calendar.

@@ -275,24 +275,38 @@ TEST(Damage, APathDrawingOutsideItsBoxRepaintsAsAFullRepaint) {
 }
 
 // A stroke's mitred corner reaches out by up to the miter limit's half
-// widths: a change repaints where the spike drew.
+// widths: a change repaints where the spike drew, also one that takes the
+// spike away.
 TEST(Damage, AStrokesMitredCornersRepaintAsAFullRepaint) {
-  Painted p;
-  Ref<Element> root = make(Kind::canvas);
-  root->set(Prop::background, solid(kWhite));
-  Ref<Element> path = box(Kind::path, 60, 40, 60, 20);
-  PathGeometry g;
-  // A sharp wedge: its mitred tip at (60, 10) reaches three widths past it.
-  g.figures.push_back({{0, 0}, {LineSegment{{60, 10}}, LineSegment{{0, 20}}}, true, true});
-  path->set(Prop::data, GeometryRef(std::make_shared<PathGeometry>(std::move(g))));
-  path->set(Prop::stroke, solid(Color::rgb(0, 0, 200)));
-  path->set(Prop::stroke_thickness, 6.0);
-  (void)root->append_child(path);
-  p.window->set_content(root);
-  p.window->paint();
-  path->set(Prop::stroke, solid(Color::rgb(0, 160, 0)));
-  p.window->paint();
-  EXPECT_EQ(unlike_a_full_repaint(p), "");
+  struct Case {
+    const char* name;
+    void (*change)(Element& path);
+  } cases[] = {
+      {"its colour", [](Element& path) { path.set(Prop::stroke, solid(Color::rgb(0, 160, 0))); }},
+      {"round joins", [](Element& path) { path.set(Prop::stroke_line_join, enum_value(PenLineJoin::round)); }},
+      {"bevelled joins", [](Element& path) { path.set(Prop::stroke_line_join, enum_value(PenLineJoin::bevel)); }},
+      {"no stroke", [](Element& path) { path.set(Prop::stroke, BrushRef{}); }},
+      {"a thinner stroke", [](Element& path) { path.set(Prop::stroke_thickness, 1.0); }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Painted p;
+    Ref<Element> root = make(Kind::canvas);
+    root->set(Prop::background, solid(kWhite));
+    Ref<Element> path = box(Kind::path, 60, 40, 60, 20);
+    PathGeometry g;
+    // A sharp wedge: its mitred tip at (60, 10) reaches three widths past it.
+    g.figures.push_back({{0, 0}, {LineSegment{{60, 10}}, LineSegment{{0, 20}}}, true, true});
+    path->set(Prop::data, GeometryRef(std::make_shared<PathGeometry>(std::move(g))));
+    path->set(Prop::stroke, solid(Color::rgb(0, 0, 200)));
+    path->set(Prop::stroke_thickness, 6.0);
+    (void)root->append_child(path);
+    p.window->set_content(root);
+    p.window->paint();
+    k.change(*path);
+    p.window->paint();
+    EXPECT_EQ(unlike_a_full_repaint(p), "");
+  }
 }
 
 // Text that runs past its box is cut there, as a box too small for its
