@@ -123,6 +123,12 @@ Rect changed_bounds(const Element& e) {
   return bounds;
 }
 
+// Empty when they do not overlap.
+Rect intersected(Rect a, Rect b) {
+  const double x = std::max(a.x, b.x), y = std::max(a.y, b.y);
+  return {x, y, std::max(0.0, std::min(a.right(), b.right()) - x), std::max(0.0, std::min(a.bottom(), b.bottom()) - y)};
+}
+
 bool overlap(Rect a, Rect b) { return a.x < b.right() && b.x < a.right() && a.y < b.bottom() && b.y < a.bottom(); }
 
 bool holds(Rect outer, Rect inner) {
@@ -166,9 +172,21 @@ bool reaches_clip(cairo_t* cr, const Element& e) {
   return area.x - reach < x2 && area.right() + reach > x1 && area.y - reach < y2 && area.bottom() + reach > y1;
 }
 
-void RegionPass::take_in_if_cut(const Element& slanted) {
-  const Rect bounds = drawn_bounds(slanted);
-  if (overlap(bounds, region) && !holds(region, bounds)) cut = united(cut, bounds);
+void RegionPass::take_in_if_cut(const Element& slanted, bool where_shown) {
+  Rect bounds = drawn_bounds(slanted);
+  // What a clipping box leaves of it may end a rounding error past the
+  // region's edge where both meet the box's.
+  Rect within = region;
+  if (where_shown && shown) {
+    bounds = intersected(bounds, *shown);
+    within = {region.x - 1e-6, region.y - 1e-6, region.width + 2e-6, region.height + 2e-6};
+  }
+  if (overlap(bounds, region) && !holds(within, bounds)) cut = united(cut, bounds);
+}
+
+void RegionPass::clip_to(const Element& clipping) {
+  const Rect box = window_bounds(clipping, clipping.transform_to_window(), 0);
+  shown = shown ? intersected(*shown, box) : box;
 }
 
 void invalidate_view(const Element& viewer) {

@@ -400,11 +400,18 @@ Ref<Element> stretched_picture() {
   return e;
 }
 
-// Cut at the region's edge, a path's slanted edges are drawn with cairo's
-// rounding for a clipped fill along their whole length, and a stretched
-// picture is sampled from where the clip starts: a region that cuts either
-// takes it in whole.
-TEST(Damage, ARegionThatCutsAPathOrAPictureTakesItInWhole) {
+// A line of text running past its box.
+Ref<Element> words() {
+  Ref<Element> e = box(Kind::text_block, 34.57, 37.3, 47.5, 32);
+  e->set(Prop::text, std::string("typed words"));
+  return e;
+}
+
+// Cut at the region's edge, a path's slanted edges and text's glyphs are
+// drawn with cairo's rounding for a clipped fill, and a stretched picture
+// is sampled from where the clip starts: a region that cuts one takes it in
+// whole.
+TEST(Damage, ARegionThatCutsAPathAPictureOrTextTakesItInWhole) {
   struct Case {
     const char* name;
     Ref<Element> (*make)();
@@ -413,6 +420,7 @@ TEST(Damage, ARegionThatCutsAPathOrAPictureTakesItInWhole) {
       {"a filled and stroked path", [] { return wedge(Kind::path, 5); }},
       {"a path icon", [] { return wedge(Kind::path_icon, 0); }},
       {"a stretched picture", stretched_picture},
+      {"text", words},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
