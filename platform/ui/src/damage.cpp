@@ -24,14 +24,17 @@ constexpr double kOverhang = 4;
 // which the painter keeps.
 constexpr double kMiterLimit = 10;
 
+// How far a stroke of `thickness` can reach past the box. A path's sharp
+// corner, mitred, reaches out by up to half the limit in widths; other
+// strokes keep within a width. A path counts its mitres whatever its stroke
+// and join are now: a change of either repaints where it drew before.
+double stroke_reach(const Element& e, double thickness) {
+  return (e.kind() == Kind::path ? kMiterLimit / 2 : 1) * std::max(0.0, thickness);
+}
+
 // How far past its box an element can draw, in its own units.
 double overhang(const Element& e) {
-  const double thickness = std::max(0.0, e.get_double(Prop::stroke_thickness));
-  // A path's sharp corner, mitred, reaches out by up to half the limit in
-  // widths; other strokes keep within a width.
-  const bool mitred = e.kind() == Kind::path && e.get_brush(Prop::stroke) &&
-                      e.get_enum<PenLineJoin>(Prop::stroke_line_join) == PenLineJoin::miter;
-  double reach = kOverhang + (mitred ? kMiterLimit / 2 : 1) * thickness;
+  double reach = kOverhang + stroke_reach(e, e.get_double(Prop::stroke_thickness));
   Value shadow = e.get(Prop::shadow);
   if (auto* s = std::get_if<Shadow>(&shadow))
     reach += 2 * std::max(0.0, s->blur_radius) + std::max(std::abs(s->offset_x), std::abs(s->offset_y)) + 2;
@@ -120,6 +123,12 @@ Rect changed_bounds(const Element& e) {
   return bounds;
 }
 
+// Empty when they do not overlap.
+Rect intersected(Rect a, Rect b) {
+  const double x = std::max(a.x, b.x), y = std::max(a.y, b.y);
+  return {x, y, std::max(0.0, std::min(a.right(), b.right()) - x), std::max(0.0, std::min(a.bottom(), b.bottom()) - y)};
+}
+
 bool overlap(Rect a, Rect b) { return a.x < b.right() && b.x < a.right() && a.y < b.bottom() && b.y < a.bottom(); }
 
 bool holds(Rect outer, Rect inner) {
@@ -163,9 +172,21 @@ bool reaches_clip(cairo_t* cr, const Element& e) {
   return area.x - reach < x2 && area.right() + reach > x1 && area.y - reach < y2 && area.bottom() + reach > y1;
 }
 
-void RegionPass::take_in_if_cut(const Element& slanted) {
-  const Rect bounds = drawn_bounds(slanted);
-  if (overlap(bounds, region) && !holds(region, bounds)) cut = united(cut, bounds);
+void RegionPass::take_in_if_cut(const Element& slanted, bool where_shown) {
+  Rect bounds = drawn_bounds(slanted);
+  // What a clipping box leaves of it may end a rounding error past the
+  // region's edge where both meet the box's.
+  Rect within = region;
+  if (where_shown && shown) {
+    bounds = intersected(bounds, *shown);
+    within = {region.x - 1e-6, region.y - 1e-6, region.width + 2e-6, region.height + 2e-6};
+  }
+  if (overlap(bounds, region) && !holds(within, bounds)) cut = united(cut, bounds);
+}
+
+void RegionPass::clip_to(const Element& clipping) {
+  const Rect box = window_bounds(clipping, clipping.transform_to_window(), 0);
+  shown = shown ? intersected(*shown, box) : box;
 }
 
 void invalidate_view(const Element& viewer) {
@@ -190,6 +211,14 @@ void invalidate_focus_ring(const Element& e) {
   // The overhang takes in the ring with its antialiasing.
   static_assert(kOverhang >= kFocusRingOutset + 1);
   window->invalidate_region(own_bounds(e, e.transform_to_window()));
+}
+
+void invalidate_stroke(const Element& e, double thickness) {
+  Window* window = e.window();
+  if (!window) return;
+  if (!e.is_loaded()) return window->invalidate_render();
+  window->invalidate_region(
+      window_bounds(e, e.transform_to_window(), overhang(e) + stroke_reach(e, thickness)));
 }
 
 void Window::invalidate_region(Rect area) {

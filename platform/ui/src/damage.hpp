@@ -2,6 +2,8 @@
 // Damaged regions: a change of looks repaints only where the changed
 // element and its descendants draw, and painting skips what lies outside.
 
+#include <optional>
+
 #include "orv/ui/element.hpp"
 
 typedef struct _cairo cairo_t;
@@ -17,14 +19,24 @@ void clip_to_device_pixels(cairo_t* cr, Rect area, double scale);
 // context's current user space) can reach the clip.
 bool reaches_clip(cairo_t* cr, const Element& e);
 // A repaint of a damaged region (window coordinates), and where the turned
-// or skewed subtrees that cross its edge draw: cairo cuts a slanted edge at
-// the clip with rounding of its own, so their antialiasing would differ from
-// a full repaint's until the region takes them in whole.
+// or skewed subtrees, paths, pictures and text that cross its edge draw:
+// cairo cuts a slanted edge or a glyph at the clip with rounding of its
+// own, and samples a stretched picture from where the clip starts, so
+// their pixels would differ from a full repaint's until the region takes
+// them in whole.
 struct RegionPass {
   Rect region;
   Rect cut;  // empty while none crossed
-  // Notes `slanted`'s subtree, drawn turned or skewed, if it crosses the edge.
-  void take_in_if_cut(const Element& slanted);
+  // Where the boxes that clip what is being painted leave room, in window
+  // coordinates; none while nothing clips it.
+  std::optional<Rect> shown;
+  // Notes `slanted`'s subtree, drawn turned or skewed, or drawing slanted
+  // edges, glyphs or a picture, if it crosses the edge; `where_shown`
+  // counts only what the clipping boxes leave of it, as a cut where a box
+  // already cuts it shows nothing new.
+  void take_in_if_cut(const Element& slanted, bool where_shown = false);
+  // Narrows what shows to `clipping`'s box, for painting its children.
+  void clip_to(const Element& clipping);
   bool crossed() const { return cut.width > 0 && cut.height > 0; }
 };
 // Repaints what a new view of `viewer` (a scroll viewer) moves: its box, to
@@ -34,6 +46,9 @@ void invalidate_view(const Element& viewer);
 // Repaints where `e` itself draws, not its descendants: for a look of its
 // own that follows the pointer (over it, pressing it).
 void invalidate_own_looks(const Element& e);
+// Repaints where `e` drew with a stroke of `thickness`, which it has no
+// longer: a thinner stroke leaves its old reach unpainted.
+void invalidate_stroke(const Element& e, double thickness);
 // Repaints where the focus ring around `e` shows, or did, with what `e`
 // draws itself: a focused box's underline, the ringed day of its open
 // calendar.

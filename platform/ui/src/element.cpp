@@ -255,6 +255,8 @@ void Element::notify(Prop prop, Value before) {
   Ref<Element> keep_alive(this);
   if (prop == Prop::text || prop == Prop::selection_start || prop == Prop::selection_end) caret_column_.reset();
   const PropertyMeta& m = meta(prop);
+  if (prop == Prop::stroke_thickness)
+    if (auto* thickness = std::get_if<double>(&before)) invalidate_stroke(*this, *thickness);
   if (m.affects & kAffectsMeasure) invalidate_measure();
   else if (m.affects & kAffectsRender) moves_pixels(prop) ? invalidate_render() : invalidate_appearance();
   // The range's value follows a changed minimum or maximum.

@@ -554,6 +554,29 @@ bool shows_child(const Element& e, const Element& child) {
   return selected >= 0 && std::size_t(selected) < children.size() && children[std::size_t(selected)].get() == &child;
 }
 
+// Whether a cut at a region's edge shows in `e`'s own drawing, turned or
+// not: cairo draws slanted edges and glyphs with a rounding of its own
+// where a clip cuts them, and samples a stretched picture from where the
+// clip starts.
+bool cut_shows(const Element& e) {
+  switch (e.kind()) {
+    case Kind::path:
+    case Kind::path_icon:
+    case Kind::font_icon:
+    case Kind::image:
+    case Kind::bitmap_icon:
+    case Kind::text_block:
+    case Kind::expander:
+    case Kind::text_box:
+    case Kind::password_box:
+    case Kind::auto_suggest_box:
+    case Kind::combo_box:
+    case Kind::calendar_view:
+    case Kind::calendar_date_picker: return true;
+    default: return false;
+  }
+}
+
 void paint_element(cairo_t* cr, const Element& e, const Window* window, RegionPass* pass) {
   if (is_collapsed(e)) return;
   double opacity = std::clamp(e.get_double(Prop::opacity), 0.0, 1.0);
@@ -565,7 +588,8 @@ void paint_element(cairo_t* cr, const Element& e, const Window* window, RegionPa
   // Scaled to nothing, it and its subtree show nowhere.
   Matrix m = local_transform(e);
   if (!m.is_identity() && !apply_transform(cr, m)) return;
-  if (pass && (m.xy != 0 || m.yx != 0)) pass->take_in_if_cut(e);
+  const bool turned = m.xy != 0 || m.yx != 0;
+  if (pass && (turned || cut_shows(e))) pass->take_in_if_cut(e, !turned);
   // A repaint of a damaged region skips what cannot reach it, and the
   // children of an element that clips them when it cannot.
   const bool outside = window && window->painting_region() && !reaches_clip(cr, e);
@@ -606,9 +630,12 @@ void paint_element(cairo_t* cr, const Element& e, const Window* window, RegionPa
   // Children a child transform scales to nothing show nowhere.
   const Matrix& c = e.layout().child_transform;
   if (!e.children().empty() && (c.is_identity() || apply_transform(cr, c))) {
+    const std::optional<Rect> shown = pass ? pass->shown : std::nullopt;
+    if (pass && clips_children(e)) pass->clip_to(e);
     // Popups are drawn after the whole tree, over everything.
     for (Element* child : in_z_order(e))
       if (child->kind() != Kind::popup && shows_child(e, *child)) paint_element(cr, *child, window, pass);
+    if (pass) pass->shown = shown;
   }
   if (group) {
     cairo_pop_group_to_source(cr);
@@ -650,7 +677,10 @@ void paint_window(Window& window, cairo_t* cr, RegionPass* pass) {
   for (Element* popup : window.open_popups()) {
     if (!popup->child() || is_collapsed(*popup)) continue;
     cairo_save(cr);
-    if (apply_transform(cr, popup->transform_to_window())) paint_element(cr, *popup->child(), &window, pass);
+    // Its child's own transform is plain: the popup's turn shows only here.
+    const Matrix m = popup->transform_to_window();
+    if (pass && (m.xy != 0 || m.yx != 0)) pass->take_in_if_cut(*popup->child());
+    if (apply_transform(cr, m)) paint_element(cr, *popup->child(), &window, pass);
     cairo_restore(cr);
   }
   paint_focus_visual(window, cr);

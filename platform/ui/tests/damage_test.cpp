@@ -275,24 +275,38 @@ TEST(Damage, APathDrawingOutsideItsBoxRepaintsAsAFullRepaint) {
 }
 
 // A stroke's mitred corner reaches out by up to the miter limit's half
-// widths: a change repaints where the spike drew.
+// widths: a change repaints where the spike drew, also one that takes the
+// spike away.
 TEST(Damage, AStrokesMitredCornersRepaintAsAFullRepaint) {
-  Painted p;
-  Ref<Element> root = make(Kind::canvas);
-  root->set(Prop::background, solid(kWhite));
-  Ref<Element> path = box(Kind::path, 60, 40, 60, 20);
-  PathGeometry g;
-  // A sharp wedge: its mitred tip at (60, 10) reaches three widths past it.
-  g.figures.push_back({{0, 0}, {LineSegment{{60, 10}}, LineSegment{{0, 20}}}, true, true});
-  path->set(Prop::data, GeometryRef(std::make_shared<PathGeometry>(std::move(g))));
-  path->set(Prop::stroke, solid(Color::rgb(0, 0, 200)));
-  path->set(Prop::stroke_thickness, 6.0);
-  (void)root->append_child(path);
-  p.window->set_content(root);
-  p.window->paint();
-  path->set(Prop::stroke, solid(Color::rgb(0, 160, 0)));
-  p.window->paint();
-  EXPECT_EQ(unlike_a_full_repaint(p), "");
+  struct Case {
+    const char* name;
+    void (*change)(Element& path);
+  } cases[] = {
+      {"its colour", [](Element& path) { path.set(Prop::stroke, solid(Color::rgb(0, 160, 0))); }},
+      {"round joins", [](Element& path) { path.set(Prop::stroke_line_join, enum_value(PenLineJoin::round)); }},
+      {"bevelled joins", [](Element& path) { path.set(Prop::stroke_line_join, enum_value(PenLineJoin::bevel)); }},
+      {"no stroke", [](Element& path) { path.set(Prop::stroke, BrushRef{}); }},
+      {"a thinner stroke", [](Element& path) { path.set(Prop::stroke_thickness, 1.0); }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Painted p;
+    Ref<Element> root = make(Kind::canvas);
+    root->set(Prop::background, solid(kWhite));
+    Ref<Element> path = box(Kind::path, 60, 40, 60, 20);
+    PathGeometry g;
+    // A sharp wedge: its mitred tip at (60, 10) reaches three widths past it.
+    g.figures.push_back({{0, 0}, {LineSegment{{60, 10}}, LineSegment{{0, 20}}}, true, true});
+    path->set(Prop::data, GeometryRef(std::make_shared<PathGeometry>(std::move(g))));
+    path->set(Prop::stroke, solid(Color::rgb(0, 0, 200)));
+    path->set(Prop::stroke_thickness, 6.0);
+    (void)root->append_child(path);
+    p.window->set_content(root);
+    p.window->paint();
+    k.change(*path);
+    p.window->paint();
+    EXPECT_EQ(unlike_a_full_repaint(p), "");
+  }
 }
 
 // Text that runs past its box is cut there, as a box too small for its
@@ -363,6 +377,102 @@ TEST(Damage, ARegionThatReachesATurnedElementTakesItInWhole) {
     recolour_beside_turned(marked, true);
     EXPECT_TRUE(marked.marked(5, 90)) << "painted away from them";
     recolour_beside_turned(clean, false);
+    EXPECT_EQ(unlike_a_full_repaint(clean), "");
+  }
+}
+
+Ref<Element> wedge(Kind kind, double stroke) {
+  Ref<Element> e = box(kind, 20.3, 20.6, 60, 40);
+  PathGeometry g;
+  g.figures.push_back({{0, 0}, {LineSegment{{60, 13}}, LineSegment{{10, 40}}}, true, true});
+  e->set(Prop::data, GeometryRef(std::make_shared<PathGeometry>(std::move(g))));
+  e->set(kind == Kind::path ? Prop::fill : Prop::foreground, solid(Color::argb(0xC00000C8)));
+  if (stroke > 0) e->set(Prop::stroke, solid(Color::rgb(0, 160, 0))), e->set(Prop::stroke_thickness, stroke);
+  return e;
+}
+
+// Eight by eight pixels, stretched to a box of no whole ratio.
+Ref<Element> stretched_picture() {
+  Ref<Element> e = box(Kind::image, 20, 20.6, 59.07, 57.65);
+  Bitmap b = Bitmap::blank(8, 8);
+  for (std::size_t i = 0; i < b.pixels.size(); ++i) b.pixels[i] = i % 4 == 3 ? 255 : std::uint8_t(i * 37 % 251);
+  e->set(Prop::source, BitmapRef(std::make_shared<const Bitmap>(std::move(b))));
+  return e;
+}
+
+// A line of text running past its box.
+Ref<Element> words() {
+  Ref<Element> e = box(Kind::text_block, 34.57, 37.3, 47.5, 32);
+  e->set(Prop::text, std::string("typed words"));
+  return e;
+}
+
+// Cut at the region's edge, a path's slanted edges and text's glyphs are
+// drawn with cairo's rounding for a clipped fill, and a stretched picture
+// is sampled from where the clip starts: a region that cuts one takes it in
+// whole.
+TEST(Damage, ARegionThatCutsAPathAPictureOrTextTakesItInWhole) {
+  struct Case {
+    const char* name;
+    Ref<Element> (*make)();
+  } cases[] = {
+      {"a filled path", [] { return wedge(Kind::path, 0); }},
+      {"a filled and stroked path", [] { return wedge(Kind::path, 5); }},
+      {"a path icon", [] { return wedge(Kind::path_icon, 0); }},
+      {"a stretched picture", stretched_picture},
+      {"text", words},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    // It under a strip, then the strip's looks changed.
+    auto recolour_over = [&k](Painted& p, bool mark) {
+      Ref<Element> root = make(Kind::canvas);
+      root->set(Prop::background, solid(kWhite));
+      Ref<Element> strip = box(Kind::border, 45, 5, 20, 70);
+      (void)root->append_child(k.make());
+      (void)root->append_child(strip);
+      p.window->set_content(root);
+      p.window->paint();
+      if (mark) p.mark(190, 90);
+      strip->set(Prop::background, solid(Color::argb(0x4000A000)));
+      p.window->paint();
+    };
+    Painted marked, clean;
+    recolour_over(marked, true);
+    EXPECT_TRUE(marked.marked(190, 90)) << "painted away from them";
+    recolour_over(clean, false);
+    EXPECT_EQ(unlike_a_full_repaint(clean), "");
+  }
+}
+
+// A popup's child is drawn after the tree, turned with the popup: a region
+// that cuts it takes it in whole too.
+TEST(Damage, ARegionThatReachesATurnedPopupTakesItInWhole) {
+  struct Case {
+    double degrees, scale;
+  } cases[] = {{-10, 1}, {-10, 1.5}, {20, 1.5}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::to_string(int(k.degrees)) + " degrees at a scale of " + std::to_string(k.scale));
+    // A turned popup over the second card, then the card's looks changed.
+    auto recolour_under_popup = [&k](Cards& c, bool mark) {
+      c.window->set_scale(k.scale);
+      Ref<Element> popup = make(Kind::popup), panel = make(Kind::border);
+      panel->set(Prop::width, 40.0), panel->set(Prop::height, 30.0);
+      panel->set(Prop::background, solid(Color::rgb(200, 0, 200)));
+      (void)popup->set_child(panel);
+      popup->set(Prop::horizontal_offset, 70.0), popup->set(Prop::vertical_offset, 40.0);
+      popup->set(Prop::render_transform, Matrix::rotation(k.degrees));
+      popup->set(Prop::is_open, true);
+      (void)c.root->append_child(popup);
+      c.window->paint();
+      if (mark) c.mark(190, 90);
+      c.cards[1]->set(Prop::background, solid(Color::rgb(0, 160, 0)));
+      c.window->paint();
+    };
+    Cards marked, clean;
+    recolour_under_popup(marked, true);
+    EXPECT_TRUE(marked.marked(190, 90)) << "painted away from them";
+    recolour_under_popup(clean, false);
     EXPECT_EQ(unlike_a_full_repaint(clean), "");
   }
 }
