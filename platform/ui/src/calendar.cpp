@@ -85,7 +85,8 @@ CivilDate first_of_month(std::int64_t index) {
 }
 
 std::int64_t shown_month(const Element& calendar) {
-  if (std::int64_t shown = calendar.get_int(Prop::displayed_month); shown != 0) return shown;
+  // Paged to, it is set: 0 is January of the year 0, not "no month".
+  if (calendar.has_local(Prop::displayed_month)) return calendar.get_int(Prop::displayed_month);
   if (auto date = local_date(calendar, Prop::date)) return month_index(date->year, date->month);
   const std::time_t now = std::time(nullptr);
   std::tm tm{};

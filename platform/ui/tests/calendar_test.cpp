@@ -332,6 +332,22 @@ TEST(Calendar, MonthsOfAnyYearPickTheirOwnDays) {
   }
 }
 
+// January of the year 0 is a month like any other to page to, by the
+// header or the keyboard.
+TEST(Calendar, JanuaryOfTheYearZeroShowsWhenPagedTo) {
+  InlineCalendar f(noon(0, 2, 10));
+  test_control::click_at(*f.window, {20, row_middle(0)});  // the previous month
+  f.settle();
+  // 1 January of the year 0 was a Saturday, as in 2000: the last column.
+  test_control::click_at(*f.window, {6 * kCell + 20, row_middle(1)});
+  f.settle();
+  EXPECT_EQ(f.view->get_int(Prop::date), noon(0, 1, 1));
+
+  InlineCalendar keys(noon(0, 2, 10));
+  for (std::uint32_t key : {kKeyPageUp, kKeyEnter}) press(keys, key);
+  EXPECT_EQ(keys.view->get_int(Prop::date), noon(0, 1, 10));
+}
+
 TEST(Calendar, APickerWritesItsDateInTheLanguageItInherits) {
   // Arabic digits, each separator after a right-to-left mark.
   constexpr const char* kArabic = "\u0662\u0667\u200F/\u0661\u200F/\u0662\u0660\u0662\u0667";
