@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -60,6 +61,42 @@ TEST(OrvCivilDate, DatesMapBackToTheirDayCounts) {
   const Case kCases[] = {{{1970, 1, 1}, 0},      {{1969, 12, 31}, -1},   {{2000, 3, 1}, 11017},
                          {{2000, 2, 29}, 11016}, {{1, 1, 1}, -719162},   {{-1, 12, 31}, -719529}};
   for (const Case& c : kCases) EXPECT_EQ(c.date.days_since_epoch(), c.days) << c.date.fmt();
+}
+
+// Random dates over every year a date holds: each maps to its day count
+// and back, dates order as their counts do, days added roll over months
+// and years as the count says, and a four-digit year's text reads back
+// as its date while any other year's is refused, never read as another.
+TEST(OrvCivilDate, RandomDatesKeepTheirCountOrderAndText) {
+  std::mt19937_64 random(7);
+  auto random_date = [&] {
+    // Half around the years of four digits, half anywhere.
+    const auto year = random() % 2 ? static_cast<std::int32_t>(random() % 14000) - 2000
+                                   : static_cast<std::int32_t>(random());
+    const auto month = static_cast<std::uint32_t>(random() % 12 + 1);
+    const auto day = static_cast<std::uint32_t>(random() % orv::civil::days_in_month(year, month) + 1);
+    return *OrvCivilDate::make(year, month, day);
+  };
+  for (int turn = 0; turn < 20000; ++turn) {
+    const OrvCivilDate a = random_date(), b = random_date();
+    const std::int64_t days = a.days_since_epoch();
+    ASSERT_GE(days, kFirstCivilDay) << a.fmt();
+    ASSERT_LE(days, kLastCivilDay) << a.fmt();
+    ASSERT_EQ(OrvCivilDate::from_days_since_epoch(days), a) << a.fmt();
+    ASSERT_EQ(a <=> b, days <=> b.days_since_epoch()) << a.fmt() << " " << b.fmt();
+    const auto step = static_cast<std::int64_t>(random() % 800) - 400;
+    if (days + step >= kFirstCivilDay && days + step <= kLastCivilDay) {
+      const OrvCivilDate moved = OrvCivilDate::from_days_since_epoch(days + step);
+      ASSERT_TRUE(OrvCivilDate::make(moved.year, moved.month, moved.day)) << moved.fmt();
+      ASSERT_EQ(moved.days_since_epoch() - days, step) << a.fmt() << " + " << step;
+    }
+    const std::optional<OrvCivilDate> read = OrvCivilDate::parse(a.fmt());
+    if (a.year >= 0 && a.year <= 9999) {
+      ASSERT_EQ(read, a) << a.fmt();
+    } else {
+      ASSERT_FALSE(read) << a.fmt();
+    }
+  }
 }
 
 TEST(OrvCivilDate, CurrentFollowsTheLocalTimeZone) {

@@ -16,6 +16,7 @@
 #include "flow_direction.hpp"
 #include "focus_visual.hpp"
 #include "layout_kinds.hpp"
+#include "orv/base/civil_days.hpp"
 #include "orv/base/floor_quotient.hpp"
 #include "orv/ui/layout.hpp"
 #include "orv/ui/settings.hpp"
@@ -84,7 +85,8 @@ CivilDate first_of_month(std::int64_t index) {
 }
 
 std::int64_t shown_month(const Element& calendar) {
-  if (std::int64_t shown = calendar.get_int(Prop::displayed_month); shown != 0) return shown;
+  // Paged to, it is set: 0 is January of the year 0, not "no month".
+  if (calendar.has_local(Prop::displayed_month)) return calendar.get_int(Prop::displayed_month);
   if (auto date = local_date(calendar, Prop::date)) return month_index(date->year, date->month);
   const std::time_t now = std::time(nullptr);
   std::tm tm{};
@@ -99,13 +101,11 @@ struct Month {
 // The shown month, its weeks starting on the day the calendar's language
 // starts them with.
 Month month_of(const Element& calendar) {
-  using namespace std::chrono;
   const CivilDate first_day = first_of_month(shown_month(calendar));
   const int y = first_day.year, m = first_day.month;
-  const year_month ym{year{y}, month{unsigned(m)}};
-  const unsigned days = unsigned((ym / last).day());
-  const int first = int(weekday{sys_days{ym / 1}}.c_encoding());
-  return {y, m, int(days), (first - week_start(calendar.get_string(Prop::language)) + 7) % 7};
+  const int days = int(orv::civil::days_in_month(y, unsigned(m)));
+  const int first = int(std::chrono::weekday{first_day.days()}.c_encoding());
+  return {y, m, days, (first - week_start(calendar.get_string(Prop::language)) + 7) % 7};
 }
 
 // Columns count in reading order: right to left, the first (with the
@@ -180,22 +180,24 @@ Day focused_day(const Element& calendar) {
 // Left and Right follow the reading direction; Page Up and Down keep the
 // day of the month where the other month has it.
 std::optional<Day> moved(const Element& calendar, Day d, std::uint32_t key) {
-  using namespace std::chrono;
-  const year_month_day ymd{d};
+  using std::chrono::days;
+  const CivilDate c = CivilDate::of(d);
   const int ahead = is_right_to_left(calendar) ? -1 : 1;
-  auto in_other_month = [&](months by) {
-    const year_month ym = year_month{ymd.year(), ymd.month()} + by;
-    return sys_days{ym / std::min(ymd.day(), (ym / last).day())};
+  auto length = [](CivilDate month) { return int(orv::civil::days_in_month(month.year, unsigned(month.month))); };
+  auto in_other_month = [&](int by) {
+    CivilDate other = first_of_month(month_index(c.year, c.month) + by);
+    other.day = std::min(c.day, length(other));
+    return other.days();
   };
   switch (key) {
     case kKeyLeft: return d - days{ahead};
     case kKeyRight: return d + days{ahead};
     case kKeyUp: return d - days{7};
     case kKeyDown: return d + days{7};
-    case kKeyPageUp: return in_other_month(months{-1});
-    case kKeyPageDown: return in_other_month(months{1});
-    case kKeyHome: return sys_days{ymd.year() / ymd.month() / 1};
-    case kKeyEnd: return sys_days{ymd.year() / ymd.month() / last};
+    case kKeyPageUp: return in_other_month(-1);
+    case kKeyPageDown: return in_other_month(1);
+    case kKeyHome: return CivilDate{c.year, c.month, 1}.days();
+    case kKeyEnd: return CivilDate{c.year, c.month, length(c)}.days();
     default: return std::nullopt;
   }
 }

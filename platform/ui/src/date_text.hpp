@@ -11,19 +11,21 @@
 #include <string>
 #include <string_view>
 
+#include "orv/base/civil_days.hpp"
+
 namespace orv_ui {
 
 struct CivilDate {
   int year, month, day;  // month 1..12
 
-  // The day as the standard calendar types count it, and back.
+  // The day as the standard clocks count it, and back. The standard
+  // calendar types hold years of 16 bits only, so the days are counted here.
   std::chrono::sys_days days() const {
-    namespace c = std::chrono;
-    return c::sys_days{c::year{year} / c::month{unsigned(month)} / c::day{unsigned(day)}};
+    return std::chrono::sys_days{std::chrono::days{orv::civil::days_from_date(year, unsigned(month), unsigned(day))}};
   }
   static CivilDate of(std::chrono::sys_days d) {
-    const std::chrono::year_month_day ymd{d};
-    return {int(ymd.year()), int(unsigned(ymd.month())), int(unsigned(ymd.day()))};
+    const orv::civil::Date date = orv::civil::date_from_days(d.time_since_epoch().count());
+    return {int(date.year), int(date.month), int(date.day)};
   }
 };
 

@@ -191,6 +191,9 @@ TEST(CalendarKeys, MoveTheFocusedDayAcrossMonthsAndTheRange) {
       {"Home stops at the minimum", noon(2026, 3, 17), kKeyHome, noon(2026, 3, 10), false, noon(2026, 3, 10)},
       {"Page Down stops at the maximum", noon(2026, 3, 17), kKeyPageDown, noon(2026, 4, 2), false, kNone,
        noon(2026, 4, 2)},
+      {"Page Down past the 16-bit years", noon(40000, 3, 31), kKeyPageDown, noon(40000, 4, 30)},
+      {"End past the 16-bit years", noon(67562, 2, 3), kKeyEnd, noon(67562, 2, 28)},
+      {"Right into the next year before them", noon(-32769, 12, 31), kKeyRight, noon(-32768, 1, 1)},
   };
   for (const Case& k : cases) {
     Calendars c;
@@ -305,16 +308,21 @@ TEST(Calendar, AnInlineCalendarPicksInItsOwnBox) {
 }
 
 
-// Months before the year 1 lay out and pick as any other: the grid is the
+// Months before the year 1, and past the years of 16 bits the standard
+// calendar types hold, lay out and pick as any other: the grid is the
 // month's own, its 1st in its weekday's column.
-TEST(Calendar, MonthsBeforeTheFirstYearPickTheirOwnDays) {
+TEST(Calendar, MonthsOfAnyYearPickTheirOwnDays) {
   using namespace std::chrono;
   struct Case {
     int year, month, day;
   };
-  for (const Case& c : {Case{-5, 3, 15}, Case{-1, 12, 31}, Case{-400, 2, 29}}) {
+  const Case cases[] = {{-5, 3, 15},    {-1, 12, 31},    {-400, 2, 29},       {40000, 3, 15},
+                        {-32769, 12, 31}, {67562, 7, 4}, {1'000'000, 2, 29}};
+  for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.year << "-" << c.month << "-" << c.day);
-    const year_month ym{year{c.year}, month{unsigned(c.month)}};
+    // Weekdays come round again every 400 years.
+    const int same = 2000 + (c.year % 400 + 400) % 400;
+    const year_month ym{year{same}, month{unsigned(c.month)}};
     const int first = int(weekday{sys_days{ym / 1}}.c_encoding());  // weeks start on Sunday
     const int cell = first + c.day - 1;
     InlineCalendar f(noon(c.year, c.month, 1));
@@ -322,6 +330,22 @@ TEST(Calendar, MonthsBeforeTheFirstYearPickTheirOwnDays) {
     f.settle();
     EXPECT_EQ(f.view->get_int(Prop::date), noon(c.year, c.month, c.day));
   }
+}
+
+// January of the year 0 is a month like any other to page to, by the
+// header or the keyboard.
+TEST(Calendar, JanuaryOfTheYearZeroShowsWhenPagedTo) {
+  InlineCalendar f(noon(0, 2, 10));
+  test_control::click_at(*f.window, {20, row_middle(0)});  // the previous month
+  f.settle();
+  // 1 January of the year 0 was a Saturday, as in 2000: the last column.
+  test_control::click_at(*f.window, {6 * kCell + 20, row_middle(1)});
+  f.settle();
+  EXPECT_EQ(f.view->get_int(Prop::date), noon(0, 1, 1));
+
+  InlineCalendar keys(noon(0, 2, 10));
+  for (std::uint32_t key : {kKeyPageUp, kKeyEnter}) press(keys, key);
+  EXPECT_EQ(keys.view->get_int(Prop::date), noon(0, 1, 10));
 }
 
 TEST(Calendar, APickerWritesItsDateInTheLanguageItInherits) {
