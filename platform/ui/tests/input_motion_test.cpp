@@ -13,7 +13,7 @@
 #include "orv/ui/storyboard.hpp"
 #include "ui_fixture.hpp"
 
-namespace orv_ui {
+namespace orv_ui::input_motion {
 namespace {
 
 using namespace std::chrono_literals;
@@ -647,4 +647,4 @@ TEST(DragSession, AnotherPointerNeitherSteersNorDropsTheDrag) {
 }
 
 }  // namespace
-}  // namespace orv_ui
+}  // namespace orv_ui::input_motion

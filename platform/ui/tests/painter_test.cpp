@@ -8,7 +8,7 @@
 #include "orv/ui/resources.hpp"
 #include "ui_fixture.hpp"
 
-namespace orv_ui {
+namespace orv_ui::painter_scenes {
 namespace {
 
 using testing_support::box;
@@ -497,4 +497,4 @@ TEST(Painter, IconsFillTheirGeometryInTheForegroundAndClipsCutChildren) {
 }
 
 }  // namespace
-}  // namespace orv_ui
+}  // namespace orv_ui::painter_scenes
