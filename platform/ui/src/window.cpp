@@ -435,7 +435,9 @@ std::vector<Element*> Window::open_popups() const {
   std::vector<Element*> popups;
   if (content_ && popup_count_ > 0)
     walk(*content_, [&](Element& e) {
-      if (e.kind() == Kind::popup && e.get_bool(Prop::is_open) && shown(e)) popups.push_back(&e);
+      // One left open inside a closed popup is hidden with it.
+      if (e.kind() == Kind::popup && e.get_bool(Prop::is_open) && shown(e) && !in_closed_popup(e))
+        popups.push_back(&e);
     });
   return popups;
 }

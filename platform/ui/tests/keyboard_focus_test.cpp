@@ -328,6 +328,42 @@ TEST(FocusRestore, AFocusedControlHiddenOrDisabledPassesTheFocusToTheNextOne) {
   }
 }
 
+// A popup left open inside one that closes goes with it: Tab, clicks and keys
+// reach none of its controls, and the focus it held passes on to the page.
+TEST(FocusRestore, APopupLeftOpenInsideAClosedOneIsHiddenWithIt) {
+  UiFixture f;
+  Ref<Element> root = make(Kind::stack_panel), outer = make(Kind::popup), inner = make(Kind::popup);
+  Ref<Element> rows = make(Kind::stack_panel), inside = box(Kind::button, 0, 0, 120, 40);
+  inside->set(Prop::name, std::string("inside"));
+  (void)inner->set_child(inside);
+  (void)rows->append_child(inner);
+  (void)outer->set_child(rows);
+  (void)root->append_child(outer);
+  (void)root->append_child(named(Kind::button, "page"));
+  f.window->set_content(root);
+  outer->set(Prop::is_open, true);
+  inner->set(Prop::is_open, true);
+  f.settle();
+  int clicks = 0;
+  inside->add_handler(Event::click, [&](Element&, EventArgs&) { ++clicks; });
+  ASSERT_TRUE(f.window->focus(*inside, FocusState::keyboard));
+  const Point at = inside->transform_to_window().apply({60, 20});
+
+  outer->set(Prop::is_open, false);
+  f.settle();
+  EXPECT_EQ(focused_name(f), "page") << "the focus passes on to the page";
+  EXPECT_TRUE(f.window->open_popups().empty());
+  for (int i = 0; i < 3; ++i) {
+    press(f, kKeyTab);
+    EXPECT_EQ(focused_name(f), "page") << "Tab stays on the page";
+    press(f, kKeyEnter);
+  }
+  tc::click_at(*f.window, at);
+  f.settle();
+  EXPECT_EQ(clicks, 0) << "nothing presses a control the closed popup hides";
+  EXPECT_EQ(focused_name(f), "page");
+}
+
 // A control that opens a flyout, where its open state and its value live.
 struct Owner {
   Kind kind;
