@@ -876,7 +876,7 @@ Element* Window::pointer_capture(std::uint32_t pointer_id) const {
 
 bool Window::focus(Element& element, FocusState state) {
   if (element.window() != this || !element.get_bool(Prop::is_tab_stop) || !element.is_enabled_in_tree() ||
-      !shown(element))
+      !shown(element) || in_closed_popup(element))
     return false;
   Ref<Element> previous(focused());
   refocus_within_ = Weak<Element>();

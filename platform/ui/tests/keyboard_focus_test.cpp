@@ -364,6 +364,45 @@ TEST(FocusRestore, APopupLeftOpenInsideAClosedOneIsHiddenWithIt) {
   EXPECT_EQ(focused_name(f), "page");
 }
 
+// A control inside a closed popup is nowhere on screen: focusing it fails
+// and leaves the focus where it was, also when a dialog closing hands the
+// focus back to it.
+TEST(FocusRestore, AControlInAClosedPopupTakesNoFocus) {
+  for (const bool by_dialog : {false, true}) {
+    SCOPED_TRACE(by_dialog ? "a dialog hands it back" : "the program focuses it");
+    UiFixture f;
+    Ref<Element> root = make(Kind::grid), page = make(Kind::stack_panel), popup = make(Kind::popup);
+    Ref<Element> hidden = named(Kind::button, "hidden");
+    (void)popup->set_child(hidden);
+    for (const Ref<Element>& e : {named(Kind::button, "first"), popup, named(Kind::button, "last")})
+      (void)page->append_child(e);
+    (void)root->append_child(page);
+    f.window->set_content(root);
+    popup->set(Prop::is_open, true);
+    f.settle();
+    int got = 0;
+    hidden->add_handler(Event::got_focus, [&](Element&, EventArgs&) { ++got; });
+    ASSERT_TRUE(f.window->focus(*page->children()[0], FocusState::keyboard));
+    if (by_dialog) {
+      ASSERT_TRUE(f.window->focus(*hidden, FocusState::keyboard));
+      auto dialog = ContentDialog::make({"Leave?", nullptr, "Leave", "", "Stay"});
+      ASSERT_TRUE(dialog->show(*root, [](DialogResult) {}));
+      f.settle();
+      got = 0;
+      popup->set(Prop::is_open, false);
+      press(f, kKeyEscape);
+      EXPECT_FALSE(dialog->is_showing());
+      EXPECT_EQ(focused_name(f), "first") << "the page's first control takes the focus";
+    } else {
+      popup->set(Prop::is_open, false);
+      f.settle();
+      EXPECT_FALSE(f.window->focus(*hidden, FocusState::keyboard));
+      EXPECT_EQ(focused_name(f), "first");
+    }
+    EXPECT_EQ(got, 0) << "the hidden control never hears it has the focus";
+  }
+}
+
 // A control that opens a flyout, where its open state and its value live.
 struct Owner {
   Kind kind;
