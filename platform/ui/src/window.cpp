@@ -435,7 +435,9 @@ std::vector<Element*> Window::open_popups() const {
   std::vector<Element*> popups;
   if (content_ && popup_count_ > 0)
     walk(*content_, [&](Element& e) {
-      if (e.kind() == Kind::popup && e.get_bool(Prop::is_open) && shown(e)) popups.push_back(&e);
+      // One left open inside a closed popup is hidden with it.
+      if (e.kind() == Kind::popup && e.get_bool(Prop::is_open) && shown(e) && !in_closed_popup(e))
+        popups.push_back(&e);
     });
   return popups;
 }
@@ -874,7 +876,7 @@ Element* Window::pointer_capture(std::uint32_t pointer_id) const {
 
 bool Window::focus(Element& element, FocusState state) {
   if (element.window() != this || !element.get_bool(Prop::is_tab_stop) || !element.is_enabled_in_tree() ||
-      !shown(element))
+      !shown(element) || in_closed_popup(element))
     return false;
   Ref<Element> previous(focused());
   refocus_within_ = Weak<Element>();

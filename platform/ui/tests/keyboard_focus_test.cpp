@@ -328,6 +328,81 @@ TEST(FocusRestore, AFocusedControlHiddenOrDisabledPassesTheFocusToTheNextOne) {
   }
 }
 
+// A popup left open inside one that closes goes with it: Tab, clicks and keys
+// reach none of its controls, and the focus it held passes on to the page.
+TEST(FocusRestore, APopupLeftOpenInsideAClosedOneIsHiddenWithIt) {
+  UiFixture f;
+  Ref<Element> root = make(Kind::stack_panel), outer = make(Kind::popup), inner = make(Kind::popup);
+  Ref<Element> rows = make(Kind::stack_panel), inside = box(Kind::button, 0, 0, 120, 40);
+  inside->set(Prop::name, std::string("inside"));
+  (void)inner->set_child(inside);
+  (void)rows->append_child(inner);
+  (void)outer->set_child(rows);
+  (void)root->append_child(outer);
+  (void)root->append_child(named(Kind::button, "page"));
+  f.window->set_content(root);
+  outer->set(Prop::is_open, true);
+  inner->set(Prop::is_open, true);
+  f.settle();
+  int clicks = 0;
+  inside->add_handler(Event::click, [&](Element&, EventArgs&) { ++clicks; });
+  ASSERT_TRUE(f.window->focus(*inside, FocusState::keyboard));
+  const Point at = inside->transform_to_window().apply({60, 20});
+
+  outer->set(Prop::is_open, false);
+  f.settle();
+  EXPECT_EQ(focused_name(f), "page") << "the focus passes on to the page";
+  EXPECT_TRUE(f.window->open_popups().empty());
+  for (int i = 0; i < 3; ++i) {
+    press(f, kKeyTab);
+    EXPECT_EQ(focused_name(f), "page") << "Tab stays on the page";
+    press(f, kKeyEnter);
+  }
+  tc::click_at(*f.window, at);
+  f.settle();
+  EXPECT_EQ(clicks, 0) << "nothing presses a control the closed popup hides";
+  EXPECT_EQ(focused_name(f), "page");
+}
+
+// A control inside a closed popup is nowhere on screen: focusing it fails
+// and leaves the focus where it was, also when a dialog closing hands the
+// focus back to it.
+TEST(FocusRestore, AControlInAClosedPopupTakesNoFocus) {
+  for (const bool by_dialog : {false, true}) {
+    SCOPED_TRACE(by_dialog ? "a dialog hands it back" : "the program focuses it");
+    UiFixture f;
+    Ref<Element> root = make(Kind::grid), page = make(Kind::stack_panel), popup = make(Kind::popup);
+    Ref<Element> hidden = named(Kind::button, "hidden");
+    (void)popup->set_child(hidden);
+    for (const Ref<Element>& e : {named(Kind::button, "first"), popup, named(Kind::button, "last")})
+      (void)page->append_child(e);
+    (void)root->append_child(page);
+    f.window->set_content(root);
+    popup->set(Prop::is_open, true);
+    f.settle();
+    int got = 0;
+    hidden->add_handler(Event::got_focus, [&](Element&, EventArgs&) { ++got; });
+    ASSERT_TRUE(f.window->focus(*page->children()[0], FocusState::keyboard));
+    if (by_dialog) {
+      ASSERT_TRUE(f.window->focus(*hidden, FocusState::keyboard));
+      auto dialog = ContentDialog::make({"Leave?", nullptr, "Leave", "", "Stay"});
+      ASSERT_TRUE(dialog->show(*root, [](DialogResult) {}));
+      f.settle();
+      got = 0;
+      popup->set(Prop::is_open, false);
+      press(f, kKeyEscape);
+      EXPECT_FALSE(dialog->is_showing());
+      EXPECT_EQ(focused_name(f), "first") << "the page's first control takes the focus";
+    } else {
+      popup->set(Prop::is_open, false);
+      f.settle();
+      EXPECT_FALSE(f.window->focus(*hidden, FocusState::keyboard));
+      EXPECT_EQ(focused_name(f), "first");
+    }
+    EXPECT_EQ(got, 0) << "the hidden control never hears it has the focus";
+  }
+}
+
 // A control that opens a flyout, where its open state and its value live.
 struct Owner {
   Kind kind;
