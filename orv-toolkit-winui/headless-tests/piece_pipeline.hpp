@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <thread>
@@ -43,10 +44,17 @@ constexpr std::uint64_t model_seeds(std::uint64_t plain) {
 
 // Runs a model test once per seed, each seed on a thread of its own (a fresh
 // runtime, backend and window), until the first failure; failures name
-// their seed.
+// their seed. MODEL_FIRST_SEED and MODEL_SEEDS, when set, run other seeds
+// than the suite's, as many as the second says.
 template <typename Run>
 void for_each_model_seed(std::uint64_t plain, Run run) {
-  for (std::uint64_t seed = 1; seed <= model_seeds(plain) && !::testing::Test::HasFailure(); ++seed) {
+  auto from_environment = [](const char* name, std::uint64_t otherwise) {
+    const char* value = std::getenv(name);
+    return value ? std::strtoull(value, nullptr, 10) : otherwise;
+  };
+  const std::uint64_t first = from_environment("MODEL_FIRST_SEED", 1);
+  const std::uint64_t count = from_environment("MODEL_SEEDS", model_seeds(plain));
+  for (std::uint64_t seed = first; seed < first + count && !::testing::Test::HasFailure(); ++seed) {
     SCOPED_TRACE(fmt::format("seed {}", seed));
     std::thread([&] { run(seed); }).join();
   }

@@ -5,7 +5,9 @@
 // words, NUL and stray bytes, in runs of their own looks. Every answer is in
 // range; lines cover the text in order and fit the width; caret stops are
 // the clusters' edges; a caret's point hits that caret; a range's boxes span
-// its carets; a text split into blocks answers as one layout.
+// its carets; a text split into blocks answers as one layout. Wider texts
+// add more fonts, empty paragraphs, tabs among right-to-left words, texts
+// longer than a block and widths on a cluster's edge or under a letter's.
 
 #include <gtest/gtest.h>
 
@@ -70,8 +72,37 @@ const std::vector<Token>& tokens() {
   return all;
 }
 
+// The wider texts also hold empty paragraphs, spaces before breaks, tabs
+// among right-to-left words, more marks and emoji sequences.
+const std::vector<Token>& wide_tokens() {
+  static const std::vector<Token> all = [] {
+    std::vector<Token> t(tokens().begin(), tokens().end() - 2);
+    t.push_back({{"\n", "\n"}});
+    t.push_back({{"\r\n", "\r\n"}});
+    t.push_back({{" ", "\n"}});
+    t.push_back({{"\t", "\n"}});
+    t.push_back({{"\xD9\x85", "\t", "\xD8\xB1"}, true});                  // Arabic letters about a tab
+    t.push_back({{"\xD7\xA9", "\t", "1", "2", "\t", "\xD7\x9C"}, true});    // Hebrew, digits and tabs
+    t.push_back({{"o\xCC\x82\xCC\x83\xCC\x84\xCC\x85"}});                // four marks on one letter
+    t.push_back({{"\xE2\x9D\xA4\xEF\xB8\x8F"}});                           // a heart and a variation selector
+    t.push_back({{"1\xEF\xB8\x8F\xE2\x83\xA3"}});                          // a keycap
+    t.push_back({{"\xF0\x9F\x8F\xB3\xEF\xB8\x8F\xE2\x80\x8D\xF0\x9F\x8C\x88"}});  // a rainbow flag
+    t.push_back({{"\xF0\x9F\x87\xAB"}});                                     // a lone regional indicator
+    t.insert(t.end(), tokens().end() - 2, tokens().end());
+    return t;
+  }();
+  return all;
+}
+
 bool is_break(const std::string& cluster) { return cluster == "\n" || cluster == "\r" || cluster == "\r\n"; }
 bool is_blank(const std::string& cluster) { return cluster == " " || cluster == "\t"; }
+
+// The UTF-16 offset of each cluster's start, and the text's end.
+std::vector<std::size_t> cluster_edges(const std::vector<std::string>& clusters) {
+  std::vector<std::size_t> edges{0};
+  for (const std::string& cluster : clusters) edges.push_back(edges.back() + orv::utf8::utf16_length(cluster));
+  return edges;
+}
 
 struct Case {
   std::vector<std::string> clusters;
@@ -83,32 +114,65 @@ struct Case {
   std::string where;
 };
 
-Case random_case(std::mt19937_64& random, std::uint64_t seed) {
+// `wide` texts are drawn from more tokens, in shorter runs of more fonts;
+// some are longer than a block, and some widths fall on a cluster's edge.
+Case random_case(std::mt19937_64& random, std::uint64_t seed, bool wide = false) {
   auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
   Case c;
+  const std::vector<Token>& from = wide ? wide_tokens() : tokens();
   const std::size_t count = pick(26);
+  // Regional indicators pair up from the first of a row of them: a lone
+  // one before a flag takes the flag's first as its pair.
+  auto indicator = [](std::string_view s) {
+    return s.size() >= 4 && s.substr(0, 3) == "\xF0\x9F\x87" && static_cast<unsigned char>(s[3]) >= 0xA6;
+  };
+  auto add = [&](const std::string& cluster) {
+    if (!c.clusters.empty() && c.clusters.back() == "\r" && cluster == "\n") {
+      c.clusters.back() += cluster;  // one break, as the clusters take it
+    } else if (indicator(cluster)) {
+      for (std::size_t i = 0; i + 4 <= cluster.size(); i += 4) {
+        const std::string one = cluster.substr(i, 4);
+        if (!c.clusters.empty() && c.clusters.back().size() == 4 && indicator(c.clusters.back()))
+          c.clusters.back() += one;
+        else
+          c.clusters.push_back(one);
+      }
+    } else {
+      c.clusters.push_back(cluster);
+    }
+  };
   for (std::size_t i = 0; i < count; ++i) {
     // NUL and stray bytes now and then, not in most texts.
-    const Token& token = tokens()[pick(tokens().size() - (pick(6) == 0 ? 0 : 2))];
+    const Token& token = from[pick(from.size() - (pick(6) == 0 ? 0 : 2))];
     c.right_to_left_text |= token.right_to_left;
     c.bad |= token.bad;
-    for (const std::string& cluster : token.clusters) {
-      if (!c.clusters.empty() && c.clusters.back() == "\r" && cluster == "\n")
-        c.clusters.back() += cluster;  // one break, as the clusters take it
-      else
-        c.clusters.push_back(cluster);
+    for (const std::string& cluster : token.clusters) add(cluster);
+  }
+  // Longer than a block: the paragraphs again and again, with breaks.
+  if (wide && pick(10) == 0 && !c.clusters.empty()) {
+    const std::vector<std::string> once = c.clusters;
+    std::size_t bytes = 0;
+    for (const std::string& cluster : once) bytes += cluster.size();
+    while (bytes <= kTextBlockBytes + 64) {
+      add("\n");
+      bytes += 1;
+      for (const std::string& cluster : once) add(cluster);
+      for (const std::string& cluster : once) bytes += cluster.size();
     }
   }
   // Runs cut at cluster edges, each with looks of its own or none.
   std::size_t at = 0;
   while (at < c.clusters.size() || c.runs.empty()) {
-    const std::size_t end = std::min(c.clusters.size(), at + 1 + pick(12));
+    const std::size_t end = std::min(c.clusters.size(), at + 1 + pick(wide ? 5 : 12));
     TextRun run;
     for (std::size_t i = at; i < end; ++i) run.text += c.clusters[i];
     if (pick(4) == 0) run.bold = pick(2) == 0;
     if (pick(5) == 0) run.italic = true;
     if (pick(5) == 0) run.font_size = std::vector<double>{8, 20, 31}[pick(3)];
-    if (pick(6) == 0) run.font_family = "Consolas";
+    if (pick(wide ? 3 : 6) == 0)
+      run.font_family = wide ? std::vector<std::string>{"Consolas", "Noto Sans Arabic", "Noto Sans CJK JP",
+                                                        "DejaVu Sans"}[pick(4)]
+                             : "Consolas";
     run.underline = pick(6) == 0;
     c.runs.push_back(std::move(run));
     at = end;
@@ -127,19 +191,34 @@ Case random_case(std::mt19937_64& random, std::uint64_t seed) {
   c.block_bytes = std::vector<std::size_t>{kTextBlockBytes, 0, 3, 12}[pick(4)];
   std::string text;
   for (const TextRun& run : c.runs) text += run.text;
+  if (wide) {
+    s.max_lines = std::vector<int>{0, 0, 1, 2, 3, 5}[pick(6)];
+    s.character_spacing = std::vector<double>{0, 0, 150, -80, 40, -40, 300}[pick(7)];
+    s.font_family = std::vector<std::string>{"Segoe UI", "Segoe UI", "Consolas", "Noto Sans Arabic"}[pick(4)];
+    const std::size_t way = pick(4);
+    if (way == 0) {
+      c.width = std::vector<double>{0, 1, 0.5, 2, 3}[pick(5)];  // narrower than any letter
+    } else if (way == 1 && !c.clusters.empty()) {
+      // Where a cluster ends on one unwrapped line, a hair either side.
+      TextStyle one_line = s;
+      one_line.wrapping = TextWrapping::no_wrap, one_line.max_lines = 0, one_line.trimming = TextTrimming::none;
+      const TextLayout unwrapped(c.runs, one_line, INFINITY);
+      const std::vector<std::size_t> edges = cluster_edges(c.clusters);
+      const double x = unwrapped.caret(edges[1 + pick(edges.size() - 1)]).x;
+      c.width = std::max(0.0, std::abs(x) + std::vector<double>{0, 0.01, -0.01, 0.5}[pick(4)]);
+    }
+  }
   c.where = "seed " + std::to_string(seed) + ": " + testing::PrintToString(text) + " width " +
             std::to_string(c.width) + " wrap " + std::to_string(int(s.wrapping)) + " trim " +
             std::to_string(int(s.trimming)) + " max lines " + std::to_string(s.max_lines) + " rtl " +
             std::to_string(int(s.direction)) + " align " + std::to_string(int(s.alignment)) + " blocks " +
-            std::to_string(c.block_bytes);
+            std::to_string(c.block_bytes) + " spacing " + std::to_string(s.character_spacing) + " family " +
+            s.font_family + " size " + std::to_string(s.font_size) + " runs";
+  for (const TextRun& run : c.runs)
+    c.where += " [" + std::to_string(run.text.size()) + (run.bold ? (*run.bold ? " bold" : " normal") : "") +
+               (run.italic ? " italic" : "") + (run.font_size ? " " + std::to_string(*run.font_size) : "") +
+               (run.font_family ? " " + *run.font_family : "") + (run.underline ? " underline" : "") + "]";
   return c;
-}
-
-// The UTF-16 offset of each cluster's start, and the text's end.
-std::vector<std::size_t> cluster_edges(const std::vector<std::string>& clusters) {
-  std::vector<std::size_t> edges{0};
-  for (const std::string& cluster : clusters) edges.push_back(edges.back() + orv::utf8::utf16_length(cluster));
-  return edges;
 }
 
 bool finite(const Rect& r) {
@@ -152,14 +231,29 @@ double largest_font(const Case& c) {
   return size;
 }
 
+bool in_cjk_font(const Case& c) {
+  return c.style.font_family == "Noto Sans CJK JP" ||
+         std::ranges::any_of(c.runs, [](const TextRun& run) { return run.font_family == "Noto Sans CJK JP"; });
+}
+
 bool trims(const TextStyle& style) { return style.trimming != TextTrimming::none || style.max_lines > 0; }
+
+// Every offset of a short text up to `last`, a sample of a long one's and
+// the last few; rows of points 7 px apart, some forty down a tall layout.
+std::vector<std::size_t> offsets_up_to(std::size_t units, std::size_t last) {
+  std::vector<std::size_t> out;
+  for (std::size_t i = 0; i < units; i += units > kTextBlockBytes ? 17 : 1) out.push_back(i);
+  for (std::size_t i = units; i <= last; ++i) out.push_back(i);
+  return out;
+}
+double row_step(double height) { return std::max(7.0, height / 40); }
 
 // Whatever the text: every answer is in range and made of numbers.
 void expect_answers_in_range(const TextLayout& layout, std::size_t units, const std::string& where) {
   const Size size = layout.size();
   ASSERT_TRUE(std::isfinite(size.width) && std::isfinite(size.height)) << where;
   ASSERT_GE(layout.line_count(), 1) << where;
-  for (std::size_t i = 0; i <= units + 2; ++i) {
+  for (std::size_t i : offsets_up_to(units, units + 2)) {
     const Rect caret = layout.caret(i);
     ASSERT_TRUE(finite(caret)) << where << " caret " << i;
     EXPECT_GE(caret.height, 0) << where << " caret " << i;
@@ -176,7 +270,7 @@ void expect_answers_in_range(const TextLayout& layout, std::size_t units, const 
     ASSERT_TRUE(finite(box)) << where;
     EXPECT_TRUE(box.y >= -kEps && box.y + box.height <= size.height + kEps) << where << " box";
   }
-  for (double y = -5; y < size.height + 10; y += 7)
+  for (double y = -5; y < size.height + 10; y += row_step(size.height))
     for (double x = -10; x < std::min(size.width, 400.0) + 20; x += 11)
       EXPECT_LE(layout.hit_test({x, y}), units) << where << " at " << x << "," << y;
 }
@@ -194,7 +288,7 @@ void expect_answers_of_one_layout(const TextLayout& one, const TextLayout& layou
     EXPECT_EQ(layout.size().width, one.size().width) << where;
   EXPECT_EQ(layout.size().height, one.size().height) << where;
   EXPECT_EQ(layout.line_count(), one.line_count()) << where;
-  for (std::size_t i = 0; i <= units; ++i) {
+  for (std::size_t i : offsets_up_to(units, units)) {
     // Between the two characters of a CR LF is no caret stop.
     const std::size_t byte = utf16_to_byte_offset(one.text(), i);
     if (byte > 0 && one.text()[byte - 1] == '\r' && one.text()[byte] == '\n') continue;
@@ -213,7 +307,7 @@ void expect_answers_of_one_layout(const TextLayout& one, const TextLayout& layou
     EXPECT_TRUE(la.start == lb.start && la.end == lb.end && la.next == lb.next) << where << " line at " << i;
   }
   if (trims(one_style)) return;
-  for (double y = -5; y < one.size().height + 10; y += 7)
+  for (double y = -5; y < one.size().height + 10; y += row_step(one.size().height))
     for (double x = -10; x < std::min(one.size().width, 400.0) + 20; x += 11)
       EXPECT_EQ(layout.hit_test({x, y}), one.hit_test({x, y})) << where << " at " << x << "," << y;
 }
@@ -237,13 +331,16 @@ void check(const Case& c) {
   const std::string& where = c.where;
   const std::size_t units = orv::utf8::utf16_length(layout.text());
   expect_answers_in_range(layout, units, where);
-  if (c.block_bytes != kTextBlockBytes)
+  if (c.block_bytes != kTextBlockBytes || layout.text().size() > kTextBlockBytes)
     expect_answers_of_one_layout(TextLayout(c.runs, c.style, c.width, SIZE_MAX), layout, c.style, units, where);
   if (c.bad || ::testing::Test::HasFatalFailure()) return;
 
   const std::vector<std::size_t> edges = cluster_edges(c.clusters);
+  // Every cluster edge of a short text, a sample of a long one's: each
+  // stop costs a pass over the whole text.
+  const std::size_t stride = layout.text().size() > kTextBlockBytes ? 31 : 1;
   // Caret stops are the clusters' edges, forward and back.
-  for (std::size_t k = 0; k < edges.size(); ++k) {
+  for (std::size_t k = 0; k < edges.size(); k += stride) {
     EXPECT_EQ(caret_stop_beside(layout.text(), edges[k], true), edges[std::min(k + 1, edges.size() - 1)])
         << where << " stop after " << edges[k];
     EXPECT_EQ(caret_stop_beside(layout.text(), edges[k], false), edges[k == 0 ? 0 : k - 1])
@@ -294,10 +391,11 @@ void check(const Case& c) {
         // fits, the engine takes the one that reaches least far, so a line
         // of one word (or the rest of one) may instead keep its last
         // letters, narrower than that hyphen, past the width; the hyphen it
-        // weighs is that of the first font in the paragraph that needed one.
+        // weighs is that of the first font in the paragraph that needed one,
+        // a whole em in the CJK font.
         const bool in_a_word = end_k < c.clusters.size() && last == end_k && !is_break(c.clusters[end_k]);
         const bool one_word = std::none_of(c.clusters.begin() + k, c.clusters.begin() + last, is_blank);
-        const double hyphen = in_a_word || one_word ? 0.61 * largest_font(c) : 0;
+        const double hyphen = in_a_word || one_word ? (in_cjk_font(c) ? 1.01 : 0.61) * largest_font(c) : 0;
         const Extent e = extent_of(layout, line.start, edges[last]);
         EXPECT_LE(e.right - e.left, c.width + hyphen + 0.5) << where << " line at " << at;
       }
@@ -336,12 +434,20 @@ void check(const Case& c) {
   // Left-to-right text shown whole: a caret's point hits it, carets move
   // right along the text and a range's boxes span its carets. (Not where
   // the text's negative letter spacing may outweigh a space of a run in a
-  // smaller font: carets step back there, and a visual move skips them.)
-  const bool steps_back = c.style.character_spacing < 0 && std::ranges::any_of(c.runs, [&](const TextRun& run) {
-    return run.font_size.value_or(c.style.font_size) < c.style.font_size;
-  });
+  // smaller font, nor where it spaces a cluster's marks, which a font
+  // without the precomposed letter (the CJK one, or any for several marks)
+  // shapes as glyphs of their own: carets step back there, and a visual
+  // move or a point skips them.)
+  const bool spaced_marks = c.style.character_spacing != 0 &&
+                            std::ranges::any_of(c.clusters, [](const std::string& cluster) {
+                              return !is_break(cluster) && letters(cluster).size() > 1;
+                            });
+  const bool steps_back =
+      c.style.character_spacing < 0 && (spaced_marks || std::ranges::any_of(c.runs, [&](const TextRun& run) {
+                                          return run.font_size.value_or(c.style.font_size) < c.style.font_size;
+                                        }));
   if (c.right_to_left_text || c.style.direction == FlowDirection::right_to_left || trimmed || steps_back) return;
-  for (std::size_t k2 = 0; k2 < edges.size(); ++k2) {
+  for (std::size_t k2 = 0; k2 < edges.size(); k2 += stride) {
     const std::size_t i = edges[k2];
     const Rect caret = layout.caret(i);
     // On an empty line the font engine may size the caret by a larger font
@@ -356,9 +462,15 @@ void check(const Case& c) {
   // The font set has no emoji: the font engine shows their code points as
   // boxes and may shape a few clusters as one (a run of regional
   // indicators), so carets inside do not meet the boxes' edges.
-  if (layout.text().find("\xF0\x9F") != std::string::npos) return;
+  // So too with the emoji look's selector and the keycap's mark: the
+  // engine spaces the selector in a range's box but not at the caret after
+  // it, and leaves the keycap's box out of its cluster's.
+  for (std::string_view emoji : {"\xF0\x9F", "\xEF\xB8\x8F", "\xE2\x83\xA3"})
+    if (layout.text().find(emoji) != std::string::npos) return;
+  // Spaced marks of their own widen their cluster's box past its caret.
+  if (spaced_marks) return;
   for (const TextLayout::Line& line : lines)
-    for (std::size_t a = 0; a + 1 < edges.size(); ++a) {
+    for (std::size_t a = 0; a + 1 < edges.size(); a += stride) {
       if (edges[a] < line.start || edges[a] >= line.end) continue;
       for (std::size_t b = a + 1; b < edges.size() && edges[b] <= line.end; b += 3) {
         const std::vector<Rect> boxes = layout.range_boxes(edges[a], edges[b] - edges[a]);
@@ -386,6 +498,14 @@ TEST(TextLayoutModel, RandomTextsAnswerAsTheirClustersAndLinesSay) {
   for (std::uint64_t seed = first; seed < first + seeds && !::testing::Test::HasFailure(); ++seed) {
     std::mt19937_64 random(seed);
     check(random_case(random, seed));
+  }
+}
+
+TEST(TextLayoutModel, WiderRandomTextsAnswerAsTheirClustersAndLinesSay) {
+  const std::uint64_t first = from_environment("MODEL_FIRST_SEED", 1), seeds = from_environment("MODEL_SEEDS", 100);
+  for (std::uint64_t seed = first; seed < first + seeds && !::testing::Test::HasFailure(); ++seed) {
+    std::mt19937_64 random(seed);
+    check(random_case(random, seed, true));
   }
 }
 
