@@ -1,9 +1,10 @@
 // A tree view driven by random appends (single nodes and small subtrees,
-// under shown, collapsed and hidden parents), expansions, selections, taps
-// and clears against a plain model: the rows are the nodes under expanded
-// parents, depth first in child order. After every turn the rows, their
-// order and indentation, their expand buttons and selection, the one tab
-// stop, and which rows were kept or recycled agree with the model.
+// under shown, collapsed and hidden parents, and children added as their
+// parent expands), expansions, selections, taps and clears against a plain
+// model: the rows are the nodes under expanded parents, depth first in
+// child order. After every turn the rows, their order and indentation,
+// their expand buttons and selection, the one tab stop, and which rows were
+// kept or recycled agree with the model.
 
 #include <gtest/gtest.h>
 
@@ -40,6 +41,12 @@ class TreeModel {
   explicit TreeModel(std::uint64_t seed) : random_(seed), tree_(TreeView::create()) {
     tree_->set_selection_mode(TreeSelectionMode::multiple);
     tree_->on_container_recycled = [this](Element& row) { recycled_.insert(&row); };
+    // Children loaded as their parent opens, as a file browser loads a folder.
+    tree_->on_expanding = [this](TreeViewNode& node) {
+      if (pick(2) == 0) return;
+      log_ += "  which adds a child\n";
+      tree_->append(node, fresh());
+    };
   }
 
   void run(int turns) {
