@@ -231,13 +231,11 @@ int32_t tree_is_realized(ElementHandle* handle, uint64_t id, double* out_width) 
   auto found = tree ? tree->nodes.find(id) : decltype(tree->nodes)::iterator{};
   if (!tree || found == tree->nodes.end()) return 0;
   TreeViewNode& node = *found->second;
-  int depth = 1;
-  for (const TreeViewNode* parent = node.parent; parent; parent = parent->parent) {
-    if (!parent->expanded) return 0;
-    ++depth;
-  }
+  // Only a node under expanded parents has a row, and the view keeps its
+  // depth, so the backend's pass over every node costs no walk to the root.
   Element* item = tree->view->container_from_node(node);
   if (!item) return 0;
+  const int depth = node.depth + 2;  // the node and the view's hidden root count too
   Element& host = *tree->contents[id];
   set_automation_name(item, automation_name_of(&host));
   Element* grid = orv_ui::TreeView::content_root(*item);

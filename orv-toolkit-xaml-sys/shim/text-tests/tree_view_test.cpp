@@ -89,6 +89,30 @@ TEST_F(TreeView, ContentWidthFollowsTheDepth) {
   EXPECT_TRUE(reports.expansions.empty());  // the shim's own expansion is not reported
 }
 
+TEST_F(TreeView, AChainAnswersEveryDepthAndHidesBelowACollapse) {
+  make_tree(400);
+  orv_xaml_tree_clear(tree);
+  for (uint64_t id = 1; id <= 6; ++id) orv_xaml_tree_add_node(tree, id, id - 1, id > 1, "level", 0, 0, 1);
+  orv_xaml_tree_end_update(tree);
+  settle();
+  auto widths = [&] {
+    std::vector<double> out;
+    for (uint64_t id = 1; id <= 6; ++id) {
+      double width = -1;
+      out.push_back(orv_xaml_tree_is_realized(tree, id, &width) ? width : 0);
+    }
+    return out;
+  };
+  const std::vector<double> open{336, 312, 288, 264, 240, 216};  // 400 - (id + 1) x 24 - 16
+  EXPECT_EQ(widths(), open);
+  orv_xaml_tree_expand(tree, 2, 0);
+  settle();
+  EXPECT_THAT(widths(), ElementsAre(336, 312, 0, 0, 0, 0));
+  orv_xaml_tree_expand(tree, 2, 1);
+  settle();
+  EXPECT_EQ(widths(), open);
+}
+
 TEST_F(TreeView, ANarrowTreeKeepsAPixelOfContent) {
   make_tree(50);
   double width = 0;

@@ -26,6 +26,13 @@ void show_expansion(Element& expand, bool expanded) {
   set_builtin_name(expand, expanded ? BuiltinText::collapse : BuiltinText::expand);
 }
 
+// Brings a row's expand button in line with its node.
+void show_children_state(Element& row, const TreeViewNode& node) {
+  Element* expand = row.child()->children()[0].get();
+  show_expansion(*expand, node.expanded);
+  expand->set(Prop::visibility, enum_value(has_children(node) ? Visibility::visible : Visibility::collapsed));
+}
+
 }  // namespace
 
 TreeViewNode::~TreeViewNode() {
@@ -57,8 +64,44 @@ void TreeView::build() {
 
 void TreeView::append(TreeViewNode& parent, std::shared_ptr<TreeViewNode> node) {
   node->parent = &parent;
+  TreeViewNode& added = *node;
   parent.children.push_back(std::move(node));
-  refresh();
+  // Trees fill one node at a time: one without children changes its own
+  // row and its parent's expand button only, not every row.
+  if (!added.children.empty() || !place_appended(added)) refresh();
+}
+
+bool TreeView::place_appended(TreeViewNode& node) {
+  TreeViewNode& parent = *node.parent;
+  if (containers_.contains(&node) || shown_.size() != rows_->children().size()) return false;
+  Element* parent_row = container_from_node(parent);
+  if (parent_row) show_children_state(*parent_row, parent);
+  if (&parent != &hidden_root_ && !(parent_row && parent.expanded)) return true;  // hidden
+  // The new row follows the last row of what the parent showed before.
+  const TreeViewNode* before = &parent;
+  if (parent.children.size() > 1) {
+    before = parent.children[parent.children.size() - 2].get();
+    while (before->expanded && !before->children.empty()) before = before->children.back().get();
+  }
+  std::size_t at = 0;
+  if (before != &hidden_root_) {
+    const auto found = std::find(shown_.rbegin(), shown_.rend(), before);
+    if (found == shown_.rend()) return false;
+    at = std::size_t(shown_.rend() - found);
+  }
+  node.depth = &parent == &hidden_root_ ? 0 : parent.depth + 1;
+  Ref<Element> row = make_row(node, node.depth);
+  containers_.emplace(&node, row);
+  shown_.insert(shown_.begin() + std::ptrdiff_t(at), &node);
+  must(rows_->insert_child(at, row));
+  show_selected(node);
+  if (current_ && current_ != &node && containers_.contains(current_)) {
+    row->set(Prop::is_tab_stop, false);
+  } else {
+    const auto selected = std::ranges::find_if(selected_, [&](TreeViewNode* n) { return containers_.contains(n); });
+    make_current(selected != selected_.end() ? *selected : shown_.front());
+  }
+  return true;
 }
 
 void TreeView::clear() {
@@ -209,6 +252,7 @@ Ref<Element> TreeView::make_row(TreeViewNode& node, int depth) {
 }
 
 void TreeView::refresh() {
+  ++refreshes_;
   std::map<const TreeViewNode*, Ref<Element>> kept;
   std::vector<Ref<Element>> order;
   shown_.clear();
@@ -228,14 +272,12 @@ void TreeView::refresh() {
     }
     TreeViewNode* child = level.parent->children[level.next++].get();
     const int depth = level.depth;
+    child->depth = depth;
     Ref<Element> row;
     if (auto found = containers_.find(child); found != containers_.end()) {
       row = found->second;
       containers_.erase(found);
-      Element* grid = row->child();
-      Element* expand = grid->children()[0].get();
-      show_expansion(*expand, child->expanded);
-      expand->set(Prop::visibility, enum_value(has_children(*child) ? Visibility::visible : Visibility::collapsed));
+      show_children_state(*row, *child);
     } else {
       row = make_row(*child, depth);
     }

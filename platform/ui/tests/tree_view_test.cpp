@@ -1,13 +1,15 @@
 // The tree view over hierarchies as deep as an application's data can make
 // them: a folder chain or an org chart where each node is the only child of
 // the last. Showing, collapsing, clearing and dropping such a tree must not
-// cost stack in proportion to its depth.
+// cost stack in proportion to its depth, and filling a tree one node at a
+// time (a folder of ten thousand files) must not rebuild every row per node.
 
 #include <pthread.h>
 
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -84,6 +86,44 @@ TEST(TreeViewDepth, AChainShowsCollapsesClearsAndDropsOnASmallStack) {
       tree->append(tree->root_node(), chain(c.depth, c.expanded).top);
       tree.reset();
     });
+  }
+}
+
+TEST(TreeViewFill, NodesAddedOneAtATimePlaceTheirOwnRowsOnly) {
+  enum class Shape { flat, chain, under_collapsed, into_the_middle };
+  constexpr std::size_t kNodes = 1'000;
+  for (const Shape shape : {Shape::flat, Shape::chain, Shape::under_collapsed, Shape::into_the_middle}) {
+    SCOPED_TRACE(testing::Message() << "shape " << int(shape));
+    std::shared_ptr<TreeView> tree = TreeView::create();
+    std::vector<TreeViewNode*> expected;  // the rows, top to bottom
+    auto add = [&](TreeViewNode& parent, bool expanded) -> TreeViewNode& {
+      auto node = std::make_shared<TreeViewNode>();
+      node->expanded = expanded;
+      TreeViewNode& added = *node;
+      tree->append(parent, std::move(node));
+      return added;
+    };
+    TreeViewNode& first = add(tree->root_node(), shape != Shape::under_collapsed);
+    expected.push_back(&first);
+    TreeViewNode* last = nullptr;
+    if (shape == Shape::into_the_middle) last = &add(tree->root_node(), true);
+    const std::size_t before = tree->refresh_count();
+    TreeViewNode* parent = &first;
+    for (std::size_t i = 0; i < kNodes; ++i) {
+      TreeViewNode& node = add(shape == Shape::flat ? tree->root_node() : *parent, true);
+      if (shape != Shape::under_collapsed) expected.push_back(&node);
+      if (shape == Shape::chain) parent = &node;
+    }
+    if (last) expected.push_back(last);
+    EXPECT_EQ(tree->refresh_count(), before);
+    const auto rows = tree->root().child()->children();
+    ASSERT_EQ(rows.size(), expected.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      ASSERT_EQ(rows[i].get(), tree->container_from_node(*expected[i])) << i;
+    // The rows a full rebuild makes are the same rows.
+    tree->refresh();
+    for (std::size_t i = 0; i < rows.size(); ++i)
+      ASSERT_EQ(rows[i].get(), tree->container_from_node(*expected[i])) << i;
   }
 }
 

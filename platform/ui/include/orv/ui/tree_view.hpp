@@ -27,6 +27,9 @@ struct TreeViewNode {
   TreeViewNode* parent = nullptr;
   bool expanded = false;
   bool has_unrealized_children = false;
+  // Levels under the root (0 for a root node), kept by the view while the
+  // node has a row.
+  int depth = 0;
   Ref<Element> content;  // shown in the row's content grid by the caller
 
   ~TreeViewNode();  // frees a deep chain without nesting a call per level
@@ -67,11 +70,17 @@ class TreeView : public std::enable_shared_from_this<TreeView> {
 
   // Brings rows in line with the nodes shown now (after structural changes).
   void refresh();
+  // How many times every row was brought in line with the nodes: adding a
+  // node without children places its own row only.
+  std::size_t refresh_count() const { return refreshes_; }
 
  private:
   TreeView() = default;
   void build();
   Ref<Element> make_row(TreeViewNode& node, int depth);
+  // Gives a just appended node without children its row, if it shows;
+  // false when the rows are not as the last refresh left them.
+  bool place_appended(TreeViewNode& node);
   void show_selected(TreeViewNode& node);
   bool row_key(TreeViewNode& node, std::uint32_t key);
   // Makes the node's row the tree's one tab stop and, unless `focus` is
@@ -85,6 +94,7 @@ class TreeView : public std::enable_shared_from_this<TreeView> {
   std::map<const TreeViewNode*, Ref<Element>> containers_;
   std::vector<TreeViewNode*> shown_;       // the nodes with rows, top to bottom
   const TreeViewNode* current_ = nullptr;  // whose row is the tab stop
+  std::size_t refreshes_ = 0;
 };
 
 }  // namespace orv_ui

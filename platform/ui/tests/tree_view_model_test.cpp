@@ -1,0 +1,206 @@
+// A tree view driven by random appends (single nodes and small subtrees,
+// under shown, collapsed and hidden parents, and children added as their
+// parent expands), expansions, selections, taps and clears against a plain
+// model: the rows are the nodes under expanded parents, depth first in
+// child order. After every turn the rows, their order and indentation,
+// their expand buttons and selection, the one tab stop, and which rows were
+// kept or recycled agree with the model.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "orv/ui/tree_view.hpp"
+
+namespace orv_ui {
+namespace {
+
+struct ShownNode {
+  const TreeViewNode* node;
+  int depth;
+};
+
+// What a tree view shows, written from the nodes alone.
+void shown_under(const TreeViewNode& parent, int depth, std::vector<ShownNode>& out) {
+  for (const auto& child : parent.children) {
+    out.push_back({child.get(), depth});
+    if (child->expanded) shown_under(*child, depth + 1, out);
+  }
+}
+
+class TreeModel {
+ public:
+  explicit TreeModel(std::uint64_t seed) : random_(seed), tree_(TreeView::create()) {
+    tree_->set_selection_mode(TreeSelectionMode::multiple);
+    tree_->on_container_recycled = [this](Element& row) { recycled_.insert(&row); };
+    // Children loaded as their parent opens, as a file browser loads a folder.
+    tree_->on_expanding = [this](TreeViewNode& node) {
+      if (pick(2) == 0) return;
+      log_ += "  which adds a child\n";
+      tree_->append(node, fresh());
+    };
+  }
+
+  void run(int turns) {
+    for (int turn = 0; turn < turns && !::testing::Test::HasFailure(); ++turn) {
+      act();
+      check();
+    }
+  }
+
+ private:
+  std::shared_ptr<TreeViewNode> fresh() {
+    // Now and then a node the caller selected before adding it.
+    if (!unattached_.empty() && pick(2) == 0) {
+      auto node = std::move(unattached_.back());
+      unattached_.pop_back();
+      all_.push_back(node.get());
+      return node;
+    }
+    auto node = std::make_shared<TreeViewNode>();
+    node->expanded = pick(3) == 0;
+    node->has_unrealized_children = pick(4) == 0;
+    all_.push_back(node.get());
+    kept_.push_back(node);  // no address comes back for another node
+    return node;
+  }
+  TreeViewNode& any_parent() {
+    if (all_.empty() || pick(3) == 0) return tree_->root_node();
+    return *all_[pick(all_.size())];
+  }
+
+  void act() {
+    switch (pick(12)) {
+      case 0: case 1: case 2: case 3: case 4: {
+        TreeViewNode& parent = any_parent();
+        log_ += "append one\n";
+        tree_->append(parent, fresh());
+        break;
+      }
+      case 5: {
+        TreeViewNode& parent = any_parent();
+        auto top = fresh();
+        for (std::size_t i = 0, n = 1 + pick(2); i < n; ++i) {
+          auto child = fresh();
+          child->parent = top.get();
+          top->children.push_back(child);
+        }
+        log_ += "append a subtree\n";
+        tree_->append(parent, top);
+        break;
+      }
+      case 6: case 7: case 8:
+        if (!all_.empty()) {
+          TreeViewNode& node = *all_[pick(all_.size())];
+          log_ += "expand or collapse\n";
+          tree_->set_expanded(node, !node.expanded);
+        }
+        break;
+      case 9: {
+        std::vector<TreeViewNode*> chosen;
+        for (TreeViewNode* node : all_)
+          if (pick(5) == 0) chosen.push_back(node);
+        if (pick(3) == 0) {
+          unattached_.push_back(std::make_shared<TreeViewNode>());
+          kept_.push_back(unattached_.back());
+          chosen.push_back(unattached_.back().get());
+        }
+        log_ += "select\n";
+        tree_->set_selected_nodes(chosen);
+        break;
+      }
+      case 10:
+        if (!all_.empty()) {
+          log_ += "tap\n";
+          tree_->tap(*all_[pick(all_.size())]);
+        }
+        break;
+      case 11:
+        if (pick(4) == 0) {
+          log_ += "clear\n";
+          tree_->clear();
+          all_.clear();
+        }
+        break;
+    }
+  }
+
+  void check() {
+    SCOPED_TRACE(log_);
+    std::vector<ShownNode> shown;
+    shown_under(tree_->root_node(), 0, shown);
+    const auto rows = tree_->root().child()->children();
+    ASSERT_EQ(rows.size(), shown.size());
+    std::map<const TreeViewNode*, Element*> now;
+    std::set<Element*> rows_now;
+    const auto& selected = tree_->selected_nodes();
+    for (std::size_t i = 0; i < shown.size(); ++i) {
+      const TreeViewNode& node = *shown[i].node;
+      Element* row = rows[i].get();
+      ASSERT_EQ(tree_->container_from_node(node), row) << "row " << i;
+      now[&node] = row;
+      rows_now.insert(row);
+      const Element& grid = *row->child();
+      EXPECT_DOUBLE_EQ(grid.column_definitions()[0].value, TreeView::kIndent * shown[i].depth + 24) << "row " << i;
+      EXPECT_EQ(node.depth, shown[i].depth) << "row " << i;
+      const Element& expand = *grid.children()[0];
+      const bool has_children = !node.children.empty() || node.has_unrealized_children;
+      EXPECT_EQ(expand.get_enum<Visibility>(Prop::visibility),
+                has_children ? Visibility::visible : Visibility::collapsed) << "row " << i;
+      EXPECT_EQ(expand.child()->get_string(Prop::text), node.expanded ? "\u2304" : "\u203A") << "row " << i;
+      const bool is_selected = std::ranges::find(selected, &node) != selected.end();
+      EXPECT_EQ(row->get_color(Prop::background).a != 0, is_selected) << "row " << i;
+      if (const auto before = rows_before_.find(&node); before != rows_before_.end()) {
+        EXPECT_EQ(before->second, row) << "row " << i << " kept while shown";
+      }
+    }
+    for (const TreeViewNode* node : all_) EXPECT_EQ(tree_->container_from_node(*node) != nullptr, now.contains(node));
+    // Rows of nodes that left were recycled, and no other.
+    std::set<Element*> left;
+    for (const auto& [node, row] : rows_before_)
+      if (!rows_now.contains(row)) left.insert(row);
+    EXPECT_EQ(recycled_, left);
+    recycled_.clear();
+    // The tab stop stays on its row while shown, else goes to the first
+    // selected row shown, else to the first row.
+    if (!current_ || !now.contains(current_)) {
+      const auto first = std::ranges::find_if(selected, [&](TreeViewNode* n) { return now.contains(n); });
+      current_ = first != selected.end() ? *first : shown.empty() ? nullptr : shown.front().node;
+    }
+    for (std::size_t i = 0; i < shown.size(); ++i)
+      EXPECT_EQ(rows[i]->get_bool(Prop::is_tab_stop), shown[i].node == current_) << "row " << i;
+    rows_before_ = std::move(now);
+  }
+
+  std::size_t pick(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random_); }
+
+  std::mt19937_64 random_;
+  std::shared_ptr<TreeView> tree_;
+  std::vector<TreeViewNode*> all_;  // every node in the tree now
+  std::vector<std::shared_ptr<TreeViewNode>> kept_, unattached_;
+  std::map<const TreeViewNode*, Element*> rows_before_;
+  std::set<Element*> recycled_;
+  const TreeViewNode* current_ = nullptr;
+  std::string log_;
+};
+
+// MODEL_SEEDS runs more seeds than the suite's.
+TEST(TreeViewModel, RandomFillsExpansionsAndSelectionsShowTheRowsTheNodesCallFor) {
+  const char* more = std::getenv("MODEL_SEEDS");
+  const std::uint64_t seeds = more ? std::strtoull(more, nullptr, 10) : 200;
+  for (std::uint64_t seed = 1; seed <= seeds && !::testing::Test::HasFailure(); ++seed) {
+    SCOPED_TRACE(testing::Message() << "seed " << seed);
+    TreeModel(seed).run(120);
+  }
+}
+
+}  // namespace
+}  // namespace orv_ui
