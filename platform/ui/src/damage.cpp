@@ -184,6 +184,12 @@ void RegionPass::take_in_if_cut(const Element& slanted, bool where_shown) {
   if (overlap(bounds, region) && !holds(within, bounds)) cut = united(cut, bounds);
 }
 
+void RegionPass::take_in_focus_ring_if_cut(const Element& focused) {
+  // The overhang takes in the ring with its antialiasing.
+  const Rect ring = own_bounds(focused, focused.transform_to_window());
+  if (overlap(ring, region) && !holds(region, ring)) cut = united(cut, ring);
+}
+
 void RegionPass::clip_to(const Element& clipping) {
   const Rect box = window_bounds(clipping, clipping.transform_to_window(), 0);
   shown = shown ? intersected(*shown, box) : box;

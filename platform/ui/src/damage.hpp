@@ -35,6 +35,9 @@ struct RegionPass {
   // counts only what the clipping boxes leave of it, as a cut where a box
   // already cuts it shows nothing new.
   void take_in_if_cut(const Element& slanted, bool where_shown = false);
+  // Notes the keyboard focus ring around `focused` if it crosses the edge:
+  // cairo rounds its corners' antialiasing at the clip as its own.
+  void take_in_focus_ring_if_cut(const Element& focused);
   // Narrows what shows to `clipping`'s box, for painting its children.
   void clip_to(const Element& clipping);
   bool crossed() const { return cut.width > 0 && cut.height > 0; }

@@ -683,6 +683,8 @@ void paint_window(Window& window, cairo_t* cr, RegionPass* pass) {
     if (apply_transform(cr, m)) paint_element(cr, *popup->child(), &window, pass);
     cairo_restore(cr);
   }
+  if (const Element* f = window.focused(); pass && f && window.focus_state() == FocusState::keyboard)
+    pass->take_in_focus_ring_if_cut(*f);
   paint_focus_visual(window, cr);
   paint_drop_down_lists(window, cr);
   paint_calendar_flyouts(window, cr);

@@ -163,6 +163,12 @@ struct Scene {
   // One random change, described in `log`.
   void change() {
     auto all = elements();
+    // Removals may have emptied the scene: then it grows anew.
+    if (all.empty()) {
+      (void)root->append_child(element(2));
+      log += "  the empty root: child added\n";
+      return;
+    }
     Element& e = *all[std::size_t(pick(0, int(all.size()) - 1))];
     const std::string who = std::string(kind_name(e.kind())) + "#" + std::to_string(index_of(e, all));
     auto note = [&](const std::string& what) { log += "  " + who + ": " + what + "\n"; };

@@ -477,6 +477,38 @@ TEST(Damage, ARegionThatReachesATurnedPopupTakesItInWhole) {
   }
 }
 
+// The keyboard's focus ring is drawn over the tree with rounded corners: a
+// region that cuts it takes it in whole, or a corner keeps antialiasing of
+// its own.
+TEST(Damage, ARegionThatReachesTheFocusRingTakesItInWhole) {
+  struct Case {
+    double spot_x, scale;
+  } cases[] = {{20, 1}, {40, 1}, {30, 1.5}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE("a region from x " + std::to_string(int(k.spot_x)) + " at a scale of " + std::to_string(k.scale));
+    Painted p({240, 180});
+    Ref<Element> root = make(Kind::canvas);
+    root->set(Prop::background, solid(kWhite));
+    // A card whose region takes in all but the left of the ring.
+    Ref<Element> card = box(Kind::border, k.spot_x, 2.7, 214, 228);
+    card->set(Prop::background, solid(Color::rgb(0, 0, 200)));
+    (void)root->append_child(card);
+    Ref<Element> button = box(Kind::button, 4.52849, 96.4621, 53.3092, 41.8354);
+    button->set(Prop::text, std::string("go"));
+    button->set(Prop::is_tab_stop, true);
+    (void)root->append_child(button);
+    p.window->set_content(root);
+    p.window->set_scale(k.scale);
+    p.window->paint();
+    testing_support::press(p, kKeyTab);
+    p.window->paint();
+    ASSERT_EQ(p.window->focused(), button.get());
+    card->set(Prop::background, solid(Color::rgb(0, 160, 0)));
+    p.window->paint();
+    EXPECT_EQ(unlike_a_full_repaint(p), "");
+  }
+}
+
 // An open list, calendar or popup that follows its owner, on a page roomy
 // enough for a calendar: moving the owner moves what it draws below it too.
 struct OpenFlyout : Painted {
