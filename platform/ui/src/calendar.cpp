@@ -66,13 +66,16 @@ std::optional<CivilDate> local_date(const Element& e, Prop prop) {
 
 // Noon local time of the day, as dates are kept; none for a day the zone
 // skipped (Samoa's 30 December 2011), whose noon the C library would move
-// onto the next day.
+// onto the next day, nor for one in a year the C library cannot count from
+// 1900 (the days past either end, where the keyboard's years wrap round).
 std::optional<std::int64_t> local_noon(CivilDate c) {
+  const std::int64_t since_1900 = std::int64_t(c.year) - 1900;
+  if (since_1900 < std::numeric_limits<int>::min()) return std::nullopt;
   std::tm tm{};
-  tm.tm_year = c.year - 1900, tm.tm_mon = c.month - 1, tm.tm_mday = c.day;
+  tm.tm_year = int(since_1900), tm.tm_mon = c.month - 1, tm.tm_mday = c.day;
   tm.tm_hour = 12, tm.tm_isdst = -1;
   const std::time_t t = std::mktime(&tm);
-  if (tm.tm_year != c.year - 1900 || tm.tm_mon != c.month - 1 || tm.tm_mday != c.day) return std::nullopt;
+  if (tm.tm_year != since_1900 || tm.tm_mon != c.month - 1 || tm.tm_mday != c.day) return std::nullopt;
   return std::int64_t(t);
 }
 
@@ -409,6 +412,11 @@ bool calendar_key(Element& calendar, std::uint32_t key) {
   }
   const std::optional<Day> to = moved(calendar, from, key);
   if (!to) return false;
+  // Past the first or the last day the calendar counts it stays, rather
+  // than wrap round to a year on the other side.
+  const Day first = CivilDate{std::numeric_limits<int>::min() + 1900, 1, 1}.days();
+  const Day last = CivilDate{std::numeric_limits<int>::max(), 12, 31}.days();
+  if (*to < first || *to > last) return true;
   // Past a skipped day: on into the month from Home and End, else on the
   // way the key moved.
   const int step = key == kKeyHome ? 1 : key == kKeyEnd || *to < from ? -1 : 1;

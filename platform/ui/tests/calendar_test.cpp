@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
+#include <limits>
 
 #include "calendar.hpp"
 #include "date_text.hpp"
@@ -211,6 +212,38 @@ TEST(CalendarKeys, MoveTheFocusedDayAcrossMonthsAndTheRange) {
     localtime_r(&t, &to);
     EXPECT_EQ(c.picker->get_int(Prop::displayed_month), std::int64_t(to.tm_year + 1900) * 12 + to.tm_mon) << k.what;
     EXPECT_EQ(c.picker->get_int(Prop::date), k.date) << k.what << ": moving picks nothing";
+  }
+}
+
+// The first and the last day the calendar counts (years from 1900 in an
+// int): a key past either end leaves the keyboard where it is, so Enter
+// picks no day in a year on the other side, nor the range's end it would
+// be clamped to.
+TEST(CalendarKeys, StayAtTheFirstAndTheLastDayTheCalendarCounts) {
+  constexpr int kFirstYear = std::numeric_limits<int>::min() + 1900, kLastYear = std::numeric_limits<int>::max();
+  struct Case {
+    const char* what;
+    std::int64_t date;
+    std::uint32_t key;
+    bool with_minimum = false;
+  };
+  const Case cases[] = {
+      {"Left before the first day", noon(kFirstYear, 1, 1), kKeyLeft},
+      {"Page Up before the first month", noon(kFirstYear, 1, 20), kKeyPageUp},
+      {"Right after the last day", noon(kLastYear, 12, 31), kKeyRight},
+      {"Page Down after the last month", noon(kLastYear, 12, 20), kKeyPageDown},
+      {"Down after the last week, over a minimum", noon(kLastYear, 12, 28), kKeyDown, true},
+  };
+  for (const Case& k : cases) {
+    Calendars c;
+    if (k.with_minimum) c.picker->set(Prop::min_date, noon(2024, 6, 15));
+    c.picker->set(Prop::date, k.date);
+    c.window->focus(*c.picker, FocusState::keyboard);
+    press(c, kKeyEnter);
+    ASSERT_TRUE(c.is_open()) << k.what;
+    press(c, k.key);
+    press(c, kKeyEnter);
+    EXPECT_EQ(c.picker->get_int(Prop::date), k.date) << k.what;
   }
 }
 
