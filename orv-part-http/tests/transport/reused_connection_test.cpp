@@ -83,8 +83,9 @@ TEST_F(ReusedConnectionTest, BytesPastTheEndOfAReplyAreNeverTheNextAnswer) {
       auto one = run(*transport, std::move(first));
       EXPECT_EQ(one->failure(), "");
       EXPECT_EQ(one->body(), c.body);
-      // The extra bytes have arrived before the next request starts.
-      std::this_thread::sleep_for(300ms);
+      // The extra bytes have arrived before the next request starts: bytes
+      // that come after it is sent cannot be told from its answer.
+      ASSERT_TRUE(server.wait_answered("/first"));
       auto two = run(*transport, get(server.origin() + "/second"));
       EXPECT_EQ(two->failure(), "");
       EXPECT_EQ(two->body(), "second");
