@@ -529,6 +529,64 @@ TEST(ContentDialogs, StackedHandTheFocusBackPastOneClosedUnderneath) {
   }
 }
 
+// A dialog its owner lets go of while it shows closes with it, unanswered:
+// its shade no longer covers the page, the focus goes back to the control
+// that had it (or along the chain, to the dialog it opened over), and the
+// page takes clicks, Tab and the next dialog as before.
+TEST(ContentDialogs, DroppedWhileShowingCloseAndLeaveThePageAsItWas) {
+  struct Case {
+    const char* name;
+    bool hide_first;   // hidden by its owner in the same turn, then dropped
+    bool under_other;  // dropped under a dialog shown over it
+    std::vector<DialogResult> answers;
+  };
+  for (const Case& c : {Case{"dropped while it shows", false, false, {}},
+                        Case{"hidden, then dropped", true, false, {DialogResult::none}},
+                        Case{"dropped under another", false, true, {}}}) {
+    SCOPED_TRACE(c.name);
+    ThreeButtons f;
+    std::vector<DialogResult> answers;
+    auto dialog = ContentDialog::make({"Delete trip?", nullptr, "Delete", "", "Keep"});
+    ASSERT_TRUE(dialog->show(*f.root, [&](DialogResult r) { answers.push_back(r); }));
+    f.settle();
+    auto over = ContentDialog::make({"Sure?", nullptr, "Yes", "", "No"});
+    if (c.under_other) {
+      ASSERT_TRUE(over->show(*f.root, [](DialogResult) {}));
+      f.settle();
+    }
+    if (c.hide_first) dialog->hide();
+    dialog.reset();
+    f.settle();
+    if (c.under_other) {
+      EXPECT_EQ(f.window->focused(), over->button(DialogResult::primary));
+      testing_support::press(f, kKeyEscape);
+      f.settle();
+    }
+    EXPECT_EQ(answers, c.answers);
+    EXPECT_TRUE(f.window->open_popups().empty());
+    EXPECT_EQ(f.root->children().size(), 3u) << "only the page's buttons";
+    EXPECT_EQ(f.window->focused(), f.buttons[1].get());
+    testing_support::press(f, kKeyTab);
+    EXPECT_EQ(f.window->focused(), f.buttons[2].get());
+    int clicks = 0;
+    f.buttons[0]->add_handler(Event::click, [&](Element&, EventArgs&) { ++clicks; });
+    test_control::click_at(*f.window, {20, 20});
+    f.settle();
+    EXPECT_EQ(clicks, 1);
+    auto next = ContentDialog::make({"Leave?", nullptr, "Leave", "", "Stay"});
+    std::vector<DialogResult> next_answers;
+    ASSERT_TRUE(next->show(*f.root, [&](DialogResult r) { next_answers.push_back(r); }));
+    f.settle();
+    EXPECT_EQ(f.window->focused(), next->button(DialogResult::primary));
+    testing_support::press(f, kKeyTab);
+    EXPECT_EQ(f.window->focused(), next->button(DialogResult::none));
+    testing_support::press(f, kKeyEscape);
+    f.settle();
+    EXPECT_EQ(next_answers, std::vector<DialogResult>{DialogResult::none});
+    EXPECT_EQ(f.window->focused(), f.buttons[0].get());
+  }
+}
+
 // A window resized while a dialog shows keeps it modal: its shade covers
 // the new size, so a button the old one left uncovered takes no click, and
 // its card stays centred.
