@@ -587,6 +587,48 @@ TEST(ContentDialogs, DroppedWhileShowingCloseAndLeaveThePageAsItWas) {
   }
 }
 
+// A window closed while a dialog shows over its page: the dialog closing
+// later, by its owner or let go of, takes its shade off the page, which
+// then shows in another window uncovered and with a dialog of its own.
+TEST(ContentDialogs, OutliveTheirWindowAndLeaveItsPageUncovered) {
+  for (const bool let_go : {false, true}) {
+    SCOPED_TRACE(let_go ? "let go of" : "hidden");
+    auto f = std::make_unique<ThreeButtons>();
+    Ref<Element> page = f->root;
+    std::vector<DialogResult> answers;
+    auto dialog = ContentDialog::make({"Delete trip?", nullptr, "Delete", "", "Keep"});
+    ASSERT_TRUE(dialog->show(*page, [&](DialogResult r) { answers.push_back(r); }));
+    f->settle();
+    f->window.reset();
+    if (let_go) dialog.reset();
+    else dialog->hide();
+    EXPECT_EQ(answers, let_go ? std::vector<DialogResult>{} : std::vector<DialogResult>{DialogResult::none});
+    EXPECT_EQ(page->children().size(), 3u) << "only the page's buttons";
+    std::unique_ptr<Window> other = std::move(*Window::open(*f->loop, {"other", {400, 300}, 1.0}));
+    other->set_content(page);
+    f->loop->run_pending();
+    other->update_layout();
+    EXPECT_TRUE(other->open_popups().empty());
+    auto next = ContentDialog::make({"Leave?", nullptr, "Leave", "", "Stay"});
+    ASSERT_TRUE(next->show(*page, [&](DialogResult r) { answers.push_back(r); }));
+    EXPECT_EQ(other->focused(), next->button(DialogResult::primary));
+    if (dialog) EXPECT_TRUE(dialog->show(*page, [](DialogResult) {})) << "shown again over the other";
+    test_control::inject_key(*other, kKeyEscape, true);
+    f->loop->run_pending();
+    if (dialog) {
+      EXPECT_FALSE(dialog->is_showing());
+      EXPECT_TRUE(next->is_showing());
+      test_control::inject_key(*other, kKeyEscape, true);
+      f->loop->run_pending();
+    }
+    EXPECT_FALSE(next->is_showing());
+    other->update_layout();
+    EXPECT_TRUE(other->open_popups().empty());
+    EXPECT_EQ(page->children().size(), 3u);
+    other.reset();
+  }
+}
+
 // A window resized while a dialog shows keeps it modal: its shade covers
 // the new size, so a button the old one left uncovered takes no click, and
 // its card stays centred.
