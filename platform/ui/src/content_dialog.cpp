@@ -143,7 +143,6 @@ void ContentDialog::finish(DialogResult result) {
   if (!showing_) return;
   Window* window = overlay_->window();
   auto done = std::move(done_);
-  done_ = nullptr;
   close();
   if (!done) return;
   // The answer comes on a later turn, after the click that gave it.
