@@ -14,8 +14,13 @@ namespace {
 constexpr DialogResult kResults[3] = {DialogResult::primary, DialogResult::secondary, DialogResult::none};
 
 // The dialogs showing on this thread, so that one closing under another can
-// pass on where the focus goes back to.
-thread_local std::vector<std::weak_ptr<ContentDialog>> showing_dialogs;
+// pass on where the focus goes back to. A dialog held by a static goes after
+// the thread's list at exit and finds it flagged gone.
+struct ShowingDialogs : std::vector<std::weak_ptr<ContentDialog>> {
+  ~ShowingDialogs() { gone = true; }
+  static inline thread_local bool gone = false;
+};
+thread_local ShowingDialogs showing_dialogs;
 
 }  // namespace
 
@@ -128,9 +133,26 @@ Element* ContentDialog::button(DialogResult result) const {
   return nullptr;
 }
 
+ContentDialog::~ContentDialog() {
+  // Let go of while it shows, it closes unanswered: left behind, its shade
+  // would hold the window under buttons that answer nobody.
+  if (showing_) close();
+}
+
 void ContentDialog::finish(DialogResult result) {
   if (!showing_) return;
+  Window* window = overlay_->window();
+  auto done = std::move(done_);
+  close();
+  if (!done) return;
+  // The answer comes on a later turn, after the click that gave it.
+  if (window) window->loop().post([done = std::move(done), result]() mutable { done(result); });
+  else done(result);
+}
+
+void ContentDialog::close() {
   showing_ = false;
+  done_ = nullptr;
   Window* window = overlay_->window();
   const bool held = window && within(window->focused(), overlay_.get());
   const FocusState state = window ? window->focus_state() : FocusState::unfocused;
@@ -142,18 +164,14 @@ void ContentDialog::finish(DialogResult result) {
   if (Ref<Element> back = return_focus_.lock(); held && back) window->focus(*back, state);
   // Closed under a dialog opened from it, it hands that one its own way
   // back: the focus would otherwise return to a button that is gone.
-  std::erase_if(showing_dialogs, [this](const std::weak_ptr<ContentDialog>& d) {
-    const std::shared_ptr<ContentDialog> other = d.lock();
-    if (other && other.get() != this && within(other->return_focus_.lock().get(), overlay_.get()))
-      other->return_focus_ = return_focus_;
-    return !other || other.get() == this;
-  });
+  if (!ShowingDialogs::gone)
+    std::erase_if(showing_dialogs, [this](const std::weak_ptr<ContentDialog>& d) {
+      const std::shared_ptr<ContentDialog> other = d.lock();
+      if (other && other.get() != this && within(other->return_focus_.lock().get(), overlay_.get()))
+        other->return_focus_ = return_focus_;
+      return !other || other.get() == this;
+    });
   return_focus_ = Weak<Element>();
-  auto done = std::move(done_);
-  if (!done) return;
-  // The answer comes on a later turn, after the click that gave it.
-  if (window) window->loop().post([done = std::move(done), result]() mutable { done(result); });
-  else done(result);
 }
 
 }  // namespace orv_ui

@@ -2,7 +2,8 @@
 // turn by turn against a plain model of keyboard focus. The windows nest
 // panels, lists, scroll viewers and popups, some controls disabled, hidden,
 // no tab stop or zero in size; between keys the program disables, hides,
-// removes and puts back controls, even the focused one, and shows dialogs.
+// removes and puts back controls, even the focused one, and shows dialogs,
+// held until they answer or let go of while they show.
 // After every turn: the focus rests on a control that can take it (inside an
 // open dialog while one shows), where the model says; it came the way the
 // model says (the ring shows only for the keyboard); a key pressed one
@@ -136,9 +137,9 @@ struct Scene {
   Ref<Element> root = Element::make(Kind::grid), page = Element::make(Kind::stack_panel);
   std::vector<Ref<Element>> all;            // every element made, in or out of the tree
   std::map<const Element*, int> clicks;     // per control
-  std::shared_ptr<ContentDialog> dialog;                // while one shows
-  std::vector<std::shared_ptr<ContentDialog>> dialogs;  // every one shown, held as its owner would
-  Weak<Element> before_dialog;                          // focused when it opened
+  std::shared_ptr<ContentDialog> owned;  // as its owner holds it: until it answers, or let go of
+  ContentDialog* dialog = nullptr;       // while one shows
+  Weak<Element> before_dialog;           // focused when it opened
 
   explicit Scene(std::uint64_t seed) : random(seed) {}
 
@@ -291,10 +292,12 @@ class Session {
       const std::uint32_t keys[] = {kKeyEnter, kKeySpace, kKeyUp, kKeyDown, kKeyHome, kKeyEnd,
                                     kKeyLeft, kKeyRight, kKeyPageUp, kKeyPageDown};
       const std::uint32_t key = keys[s_.roll(10)];
+      // Named first: a dialog's button goes with the dialog once it answers.
+      const std::string what = "key " + std::to_string(key) + " on " + name(f);
       expect_key(f, key);
       press(s_.f, key);
       keyed_ = focused() != f;
-      return "key " + std::to_string(key) + " on " + name(f);
+      return what;
     }
     if (action < 10) return click();
     if (action < 16) return change();
@@ -413,20 +416,29 @@ class Session {
 
   std::string dialog_turn() {
     if (s_.dialog) {
-      if (s_.roll(2)) {
+      const int how = s_.roll(3);
+      if (how == 0) {
         press(s_.f, kKeyEscape);
         dialog_closes();
         return "Escape on the dialog";
       }
-      s_.dialog->hide();
+      if (how == 1) s_.dialog->hide();
+      else s_.owned.reset();  // closes it, unanswered
       dialog_closes();
-      return "dialog hidden";
+      return how == 1 ? "dialog hidden" : "dialog let go of";
     }
-    s_.dialogs.push_back(s_.dialog = ContentDialog::make({"Leave?", nullptr, "Leave", s_.roll(2) ? "Later" : "", "Stay"}));
+    std::shared_ptr<ContentDialog> made =
+        ContentDialog::make({"Leave?", nullptr, "Leave", s_.roll(2) ? "Later" : "", "Stay"});
+    s_.owned = made;
+    s_.dialog = made.get();
     s_.before_dialog = Weak<Element>(focused());
-    if (!s_.dialog->show(*s_.root, [](DialogResult) {})) {
+    // The owner lets go of it once it answers, a turn after it closed.
+    if (!s_.dialog->show(*s_.root, [&s = s_, d = made.get()](DialogResult) {
+          if (s.owned.get() == d) s.owned.reset();
+        })) {
       ADD_FAILURE() << where_ << ": the dialog did not show";
-      s_.dialog.reset();
+      s_.dialog = nullptr;
+      s_.owned.reset();
       return "dialog failed";
     }
     expect_focus(s_.dialog->button(DialogResult::primary), FocusState::programmatic);
@@ -437,7 +449,7 @@ class Session {
   // The focus goes back to the control that had it, when that still can
   // take it.
   void dialog_closes() {
-    s_.dialog.reset();
+    s_.dialog = nullptr;
     Ref<Element> back = s_.before_dialog.lock();
     if (back && s_.in_tree(*back) && can_focus(*back)) {
       ex_.focus = back.get();

@@ -529,6 +529,106 @@ TEST(ContentDialogs, StackedHandTheFocusBackPastOneClosedUnderneath) {
   }
 }
 
+// A dialog its owner lets go of while it shows closes with it, unanswered:
+// its shade no longer covers the page, the focus goes back to the control
+// that had it (or along the chain, to the dialog it opened over), and the
+// page takes clicks, Tab and the next dialog as before.
+TEST(ContentDialogs, DroppedWhileShowingCloseAndLeaveThePageAsItWas) {
+  struct Case {
+    const char* name;
+    bool hide_first;   // hidden by its owner in the same turn, then dropped
+    bool under_other;  // dropped under a dialog shown over it
+    std::vector<DialogResult> answers;
+  };
+  for (const Case& c : {Case{"dropped while it shows", false, false, {}},
+                        Case{"hidden, then dropped", true, false, {DialogResult::none}},
+                        Case{"dropped under another", false, true, {}}}) {
+    SCOPED_TRACE(c.name);
+    ThreeButtons f;
+    std::vector<DialogResult> answers;
+    auto dialog = ContentDialog::make({"Delete trip?", nullptr, "Delete", "", "Keep"});
+    ASSERT_TRUE(dialog->show(*f.root, [&](DialogResult r) { answers.push_back(r); }));
+    f.settle();
+    auto over = ContentDialog::make({"Sure?", nullptr, "Yes", "", "No"});
+    if (c.under_other) {
+      ASSERT_TRUE(over->show(*f.root, [](DialogResult) {}));
+      f.settle();
+    }
+    if (c.hide_first) dialog->hide();
+    dialog.reset();
+    f.settle();
+    if (c.under_other) {
+      EXPECT_EQ(f.window->focused(), over->button(DialogResult::primary));
+      testing_support::press(f, kKeyEscape);
+      f.settle();
+    }
+    EXPECT_EQ(answers, c.answers);
+    EXPECT_TRUE(f.window->open_popups().empty());
+    EXPECT_EQ(f.root->children().size(), 3u) << "only the page's buttons";
+    EXPECT_EQ(f.window->focused(), f.buttons[1].get());
+    testing_support::press(f, kKeyTab);
+    EXPECT_EQ(f.window->focused(), f.buttons[2].get());
+    int clicks = 0;
+    f.buttons[0]->add_handler(Event::click, [&](Element&, EventArgs&) { ++clicks; });
+    test_control::click_at(*f.window, {20, 20});
+    f.settle();
+    EXPECT_EQ(clicks, 1);
+    auto next = ContentDialog::make({"Leave?", nullptr, "Leave", "", "Stay"});
+    std::vector<DialogResult> next_answers;
+    ASSERT_TRUE(next->show(*f.root, [&](DialogResult r) { next_answers.push_back(r); }));
+    f.settle();
+    EXPECT_EQ(f.window->focused(), next->button(DialogResult::primary));
+    testing_support::press(f, kKeyTab);
+    EXPECT_EQ(f.window->focused(), next->button(DialogResult::none));
+    testing_support::press(f, kKeyEscape);
+    f.settle();
+    EXPECT_EQ(next_answers, std::vector<DialogResult>{DialogResult::none});
+    EXPECT_EQ(f.window->focused(), f.buttons[0].get());
+  }
+}
+
+// A window closed while a dialog shows over its page: the dialog closing
+// later, by its owner or let go of, takes its shade off the page, which
+// then shows in another window uncovered and with a dialog of its own.
+TEST(ContentDialogs, OutliveTheirWindowAndLeaveItsPageUncovered) {
+  for (const bool let_go : {false, true}) {
+    SCOPED_TRACE(let_go ? "let go of" : "hidden");
+    auto f = std::make_unique<ThreeButtons>();
+    Ref<Element> page = f->root;
+    std::vector<DialogResult> answers;
+    auto dialog = ContentDialog::make({"Delete trip?", nullptr, "Delete", "", "Keep"});
+    ASSERT_TRUE(dialog->show(*page, [&](DialogResult r) { answers.push_back(r); }));
+    f->settle();
+    f->window.reset();
+    if (let_go) dialog.reset();
+    else dialog->hide();
+    EXPECT_EQ(answers, let_go ? std::vector<DialogResult>{} : std::vector<DialogResult>{DialogResult::none});
+    EXPECT_EQ(page->children().size(), 3u) << "only the page's buttons";
+    std::unique_ptr<Window> other = std::move(*Window::open(*f->loop, {"other", {400, 300}, 1.0}));
+    other->set_content(page);
+    f->loop->run_pending();
+    other->update_layout();
+    EXPECT_TRUE(other->open_popups().empty());
+    auto next = ContentDialog::make({"Leave?", nullptr, "Leave", "", "Stay"});
+    ASSERT_TRUE(next->show(*page, [&](DialogResult r) { answers.push_back(r); }));
+    EXPECT_EQ(other->focused(), next->button(DialogResult::primary));
+    if (dialog) EXPECT_TRUE(dialog->show(*page, [](DialogResult) {})) << "shown again over the other";
+    test_control::inject_key(*other, kKeyEscape, true);
+    f->loop->run_pending();
+    if (dialog) {
+      EXPECT_FALSE(dialog->is_showing());
+      EXPECT_TRUE(next->is_showing());
+      test_control::inject_key(*other, kKeyEscape, true);
+      f->loop->run_pending();
+    }
+    EXPECT_FALSE(next->is_showing());
+    other->update_layout();
+    EXPECT_TRUE(other->open_popups().empty());
+    EXPECT_EQ(page->children().size(), 3u);
+    other.reset();
+  }
+}
+
 // A window resized while a dialog shows keeps it modal: its shade covers
 // the new size, so a button the old one left uncovered takes no click, and
 // its card stays centred.

@@ -23,6 +23,8 @@ struct ContentDialogOptions {
 class ContentDialog : public std::enable_shared_from_this<ContentDialog> {
  public:
   static std::shared_ptr<ContentDialog> make(ContentDialogOptions options);
+  // Let go of while it shows, it closes as `hide` does but unanswered.
+  ~ContentDialog();
 
   // Shows over `host`, a panel at the top of a window's tree, and focuses
   // the first button. False when it cannot be shown (no window, shown
@@ -42,6 +44,7 @@ class ContentDialog : public std::enable_shared_from_this<ContentDialog> {
   void build();
   void cover(const Window& window);
   void finish(DialogResult result);
+  void close();  // takes the dialog off the window; the answer is the caller's
 
   ContentDialogOptions options_;
   Ref<Element> overlay_, card_;
