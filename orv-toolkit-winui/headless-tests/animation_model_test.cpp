@@ -168,7 +168,7 @@ class AnimationModel {
     note_moves();
     check("at rest");
     // Unless the column itself is still on its way over a long animation.
-    if (now() >= column_until_ms_ + 20) EXPECT_FALSE(shim::loop().wants_frames()) << log_;
+    if (now() >= column_until_ms_ + 20) { EXPECT_FALSE(shim::loop().wants_frames()) << log_; }
   }
 
  private:
@@ -382,7 +382,7 @@ class AnimationModel {
       }
       if (::testing::Test::HasFailure()) return;
     }
-    if (!running) EXPECT_FALSE(shim::loop().wants_frames()) << log_;
+    if (!running) { EXPECT_FALSE(shim::loop().wants_frames()) << log_; }
   }
 
   // Whether the track may still be running.

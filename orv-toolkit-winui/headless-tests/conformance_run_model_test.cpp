@@ -262,7 +262,7 @@ class ConformanceRunModel {
     pipeline.pass_time();
     pipeline.pass_time();
     EXPECT_EQ(w.clicks.get_untracked(), clicks_at_end) << "a cut-off test went on tapping\n" << described_;
-    if (!keeps_tapping_) EXPECT_EQ(clicks_at_end, clicks_) << described_;
+    if (!keeps_tapping_) { EXPECT_EQ(clicks_at_end, clicks_) << described_; }
     check_report(*outcome.data, expected);
     orv_core::shell::shutdown_tasks();
     world = nullptr;
@@ -454,11 +454,11 @@ class ConformanceRunModel {
       EXPECT_EQ(*t.find("name")->as_string(), e.name);
       EXPECT_EQ(*t.find("kind")->as_string(), e.kind);
       EXPECT_EQ(*t.find("verdict")->as_string(), e.verdict) << described_;
-      if (e.message && t.find("message")) EXPECT_EQ(*t.find("message")->as_string(), *e.message) << described_;
-      if (e.reason && t.find("reason")) EXPECT_EQ(*t.find("reason")->as_string(), *e.reason);
+      if (e.message && t.find("message")) { EXPECT_EQ(*t.find("message")->as_string(), *e.message) << described_; }
+      if (e.reason && t.find("reason")) { EXPECT_EQ(*t.find("reason")->as_string(), *e.reason); }
       EXPECT_EQ(texts(t.find("proves")), e.proves);
       EXPECT_EQ(texts(t.find("shots")), e.shots) << described_;
-      if (!e.ran) EXPECT_EQ(t.find("ms")->as_u64(), std::optional<std::uint64_t>(0));
+      if (!e.ran) { EXPECT_EQ(t.find("ms")->as_u64(), std::optional<std::uint64_t>(0)); }
       for (const std::string& shot : e.shots) shots.emplace_back(e.name, shot);
     }
     std::vector<std::pair<std::string, std::string>> attached;

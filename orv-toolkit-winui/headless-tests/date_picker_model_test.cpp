@@ -277,10 +277,11 @@ class DatePickerModel {
     EXPECT_EQ(value_.get_untracked().fmt(), value_model_.fmt());
     // A record that names no day is the platform's to show as it can.
     const std::optional<Date> shown = shown_date(*picker_);
-    if (Date::make(value_model_.year, value_model_.month, value_model_.day))
+    if (Date::make(value_model_.year, value_model_.month, value_model_.day)) {
       EXPECT_EQ(shown ? shown->fmt() : "no date", value_model_.fmt()) << "the control";
+    }
     EXPECT_EQ(picker_->get_string(Prop::language), language_.tag) << "the control's language";
-    if (style_ != kInline) EXPECT_EQ(picker_->get_bool(Prop::is_calendar_open), open_) << "the flyout";
+    if (style_ != kInline) { EXPECT_EQ(picker_->get_bool(Prop::is_calendar_open), open_) << "the flyout"; }
     EXPECT_EQ(heard_, expected_) << "writes the application heard";
   }
 

@@ -186,7 +186,7 @@ class FormLayoutModel {
         continue;
       }
       const double edge = label.x + label.width;  // where the column ends
-      if (column) EXPECT_EQ(edge, *column) << "the rows side by side share one column; control at " << control.x;
+      if (column) { EXPECT_EQ(edge, *column) << "the rows side by side share one column; control at " << control.x; }
       column = edge;
       EXPECT_GE(label.x, 0) << "the label ends at the column";
       const double room = std::max(r->width - edge - 12, 0.0);

@@ -661,18 +661,19 @@ struct NetSession {
     }
     using Kind = orv_piece_map::MapStatus::Kind;
     const Kind status = views.back()->options.state.status.get_untracked().kind;
-    if (last != Kind::Loading) EXPECT_EQ(status, last) << "a map settles once";
+    if (last != Kind::Loading) { EXPECT_EQ(status, last) << "a map settles once"; }
     last = status;
-    if (spoiled) EXPECT_NE(status, Kind::Ready) << "a broken style makes no ready map";
+    if (spoiled) { EXPECT_NE(status, Kind::Ready) << "a broken style makes no ready map"; }
     const bool discover = route.kind == AppRoute::Kind::Discover;
     EXPECT_EQ(run.app.shows(shown("map_loading")), status == Kind::Loading);
     EXPECT_EQ(run.app.shows(shown(discover ? "map_unavailable" : "city_map_unavailable")), status == Kind::Failed);
     if (discover) {
-      if (run.app.find("map_ready")) EXPECT_EQ(status, Kind::Ready);
+      if (run.app.find("map_ready")) { EXPECT_EQ(status, Kind::Ready);
+    }
     } else {
       const bool ready = run.app.find("city_map_ready").has_value();
       EXPECT_NE(ready, run.app.find("city_map_pending").has_value());
-      if (ready) EXPECT_EQ(status, Kind::Ready);
+      if (ready) { EXPECT_EQ(status, Kind::Ready); }
     }
   }
 };

@@ -612,7 +612,7 @@ TEST(ContentDialogs, OutliveTheirWindowAndLeaveItsPageUncovered) {
     auto next = ContentDialog::make({"Leave?", nullptr, "Leave", "", "Stay"});
     ASSERT_TRUE(next->show(*page, [&](DialogResult r) { answers.push_back(r); }));
     EXPECT_EQ(other->focused(), next->button(DialogResult::primary));
-    if (dialog) EXPECT_TRUE(dialog->show(*page, [](DialogResult) {})) << "shown again over the other";
+    if (dialog) { EXPECT_TRUE(dialog->show(*page, [](DialogResult) {})) << "shown again over the other"; }
     test_control::inject_key(*other, kKeyEscape, true);
     f->loop->run_pending();
     if (dialog) {

@@ -264,7 +264,7 @@ void expect_answers_in_range(const TextLayout& layout, std::size_t units, const 
     EXPECT_TRUE(line.start <= line.end && line.end <= line.next && line.next <= units)
         << where << " line at " << i << ": " << line.start << " " << line.end << " " << line.next;
     for (bool rightward : {false, true})
-      if (i <= units) EXPECT_LE(layout.caret_moved_visually(i, rightward), units) << where << " move from " << i;
+      if (i <= units) { EXPECT_LE(layout.caret_moved_visually(i, rightward), units) << where << " move from " << i; }
   }
   for (const Rect& box : layout.range_boxes(0, units + 2)) {
     ASSERT_TRUE(finite(box)) << where;
@@ -372,8 +372,9 @@ void check(const Case& c) {
       EXPECT_TRUE(line.next == units || wraps || trimmed) << where << " a wrap where nothing wraps at " << at;
     }
     for (std::size_t i = k; i <= end_k; ++i)
-      if (edges[i] < line.next || (edges[i] == line.end && line.end < line.next) || line.next == units)
+      if (edges[i] < line.next || (edges[i] == line.end && line.end < line.next) || line.next == units) {
         EXPECT_EQ(layout.line_at(edges[i]).start, line.start) << where << " edge " << edges[i];
+      }
     // Each line fits the width unless one cluster is wider.
     // (Left-to-right text only: mixed directions reorder the spaces a line
     // ends in among its words.)
@@ -412,14 +413,14 @@ void check(const Case& c) {
   if (limit > 0) {
     EXPECT_LE(layout.line_count(), limit) << where;
     const auto paragraphs = 1 + std::count_if(c.clusters.begin(), c.clusters.end(), is_break);
-    if (paragraphs > limit) EXPECT_EQ(layout.line_count(), limit) << where;
+    if (paragraphs > limit) { EXPECT_EQ(layout.line_count(), limit) << where; }
   }
   const bool ends_in_break = !c.clusters.empty() && is_break(c.clusters.back());
   if (ends_in_break && (limit == 0 || int(lines.size()) < limit)) {
     const TextLayout::Line last = layout.line_at(units);
     EXPECT_TRUE(last.start == units && last.end == units && last.next == units) << where << " the empty last line";
   }
-  if (!trimmed) EXPECT_EQ(int(lines.size()) + (ends_in_break ? 1 : 0), layout.line_count()) << where;
+  if (!trimmed) { EXPECT_EQ(int(lines.size()) + (ends_in_break ? 1 : 0), layout.line_count()) << where; }
 
   // Lines stack down the layout in order, within its size.
   double bottom = 0;
@@ -453,8 +454,9 @@ void check(const Case& c) {
     // On an empty line the font engine may size the caret by a larger font
     // of the line before, reaching over it.
     const TextLayout::Line line = layout.line_at(i);
-    if (line.start < line.end)
+    if (line.start < line.end) {
       EXPECT_EQ(layout.hit_test({caret.x + kEps, caret.y + caret.height / 2}), i) << where << " hit at caret " << i;
+    }
     EXPECT_EQ(layout.caret_moved_visually(i, true), edges[std::min(k2 + 1, edges.size() - 1)])
         << where << " right from " << i;
     EXPECT_EQ(layout.caret_moved_visually(i, false), edges[k2 == 0 ? 0 : k2 - 1]) << where << " left from " << i;

@@ -428,7 +428,7 @@ TEST(TextLayout, ALineLimitCountsTheLinesOfTheWholeText) {
       const std::size_t cut = orv::utf8::utf16_length(c.shown) - (c.shown.ends_with(ellipsis) ? 1 : 0);
       for (std::size_t i = 0; i <= units; ++i) {
         EXPECT_TRUE(same_rect(layout.caret(i), shown.caret(std::min(i, cut)))) << "caret " << i;
-        if (i >= cut) EXPECT_EQ(layout.line_at(i).end, cut) << "line at " << i;
+        if (i >= cut) { EXPECT_EQ(layout.line_at(i).end, cut) << "line at " << i; }
       }
       EXPECT_EQ(layout.hit_test({layout.size().width + 50, layout.size().height + 50}), cut);
       EXPECT_EQ(layout.caret_moved_visually(cut, true), cut);
