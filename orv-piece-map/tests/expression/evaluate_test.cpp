@@ -2,8 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <pthread.h>
-
 #include <cmath>
 #include <cstdlib>
 #include <functional>
@@ -12,6 +10,7 @@
 #include "expr_support.hpp"
 #include "orv/piece_map/expression/parser.hpp"
 #include "orv/testing/fresh_process.hpp"
+#include "orv/testing/small_stack.hpp"
 
 namespace {
 
@@ -258,27 +257,7 @@ TEST(EvaluateTest, HandBuiltDeepTreesFailInsteadOfOverflowing) {
   EXPECT_EQ(v.error().message, "Expression nesting is too deep.");
 }
 
-// Runs body on a thread with the stack a thread gets by default on Windows,
-// 1 MiB; sanitizer builds spend several times as much stack on the same
-// frames.
-void run_on_small_stack(std::function<void()> body) {
-#if defined(__SANITIZE_ADDRESS__)
-  constexpr std::size_t kStack = std::size_t{16} << 20;
-#else
-  constexpr std::size_t kStack = std::size_t{1} << 20;
-#endif
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, kStack);
-  pthread_t thread;
-  const auto run = [](void* p) -> void* {
-    (*static_cast<std::function<void()>*>(p))();
-    return nullptr;
-  };
-  ASSERT_EQ(pthread_create(&thread, &attr, run, &body), 0);
-  pthread_join(thread, nullptr);
-  pthread_attr_destroy(&attr);
-}
+using orv::testing::run_on_small_stack;
 
 // A "var" evaluates its binding where it is used, so lets whose bindings
 // read the one before stack their depths: the JSON stays within its nesting

@@ -4,8 +4,6 @@
 // cost stack in proportion to its depth, and filling a tree one node at a
 // time (a folder of ten thousand files) must not rebuild every row per node.
 
-#include <pthread.h>
-
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -13,32 +11,13 @@
 
 #include <gtest/gtest.h>
 
+#include "orv/testing/small_stack.hpp"
 #include "orv/ui/tree_view.hpp"
 
 namespace orv_ui {
 namespace {
 
-// Runs body on a thread with the stack a thread gets by default on Windows,
-// 1 MiB; sanitizer builds spend several times as much stack on the same
-// frames.
-void run_on_small_stack(std::function<void()> body) {
-#if defined(__SANITIZE_ADDRESS__)
-  constexpr std::size_t kStack = std::size_t{16} << 20;
-#else
-  constexpr std::size_t kStack = std::size_t{1} << 20;
-#endif
-  pthread_attr_t attr;
-  pthread_attr_init(&attr);
-  pthread_attr_setstacksize(&attr, kStack);
-  pthread_t thread;
-  const auto run = [](void* p) -> void* {
-    (*static_cast<std::function<void()>*>(p))();
-    return nullptr;
-  };
-  ASSERT_EQ(pthread_create(&thread, &attr, run, &body), 0);
-  pthread_join(thread, nullptr);
-  pthread_attr_destroy(&attr);
-}
+using orv::testing::run_on_small_stack;
 
 struct Chain {
   std::shared_ptr<TreeViewNode> top;
