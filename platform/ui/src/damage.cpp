@@ -173,7 +173,14 @@ bool reaches_clip(cairo_t* cr, const Element& e) {
 }
 
 void RegionPass::take_in_if_cut(const Element& slanted, bool where_shown) {
-  Rect bounds = drawn_bounds(slanted);
+  take_in_if_cut(drawn_bounds(slanted), where_shown);
+}
+
+void RegionPass::take_in_box_if_cut(const Element& rounded) {
+  take_in_if_cut(own_bounds(rounded, rounded.transform_to_window()), true);
+}
+
+void RegionPass::take_in_if_cut(Rect bounds, bool where_shown) {
   // What a clipping box leaves of it may end a rounding error past the
   // region's edge where both meet the box's.
   Rect within = region;

@@ -577,6 +577,13 @@ bool cut_shows(const Element& e) {
   }
 }
 
+// Whether `e` draws its box with rounded corners: a background and ring, a
+// rounded rectangle, or the outline it clips its children to.
+bool rounds_corners(const Element& e) {
+  if (e.kind() == Kind::rectangle) return std::min(e.get_double(Prop::radius_x), e.get_double(Prop::radius_y)) > 0;
+  return !e.get_corner_radius(Prop::corner_radius).is_zero();
+}
+
 void paint_element(cairo_t* cr, const Element& e, const Window* window, RegionPass* pass) {
   if (is_collapsed(e)) return;
   double opacity = std::clamp(e.get_double(Prop::opacity), 0.0, 1.0);
@@ -590,6 +597,7 @@ void paint_element(cairo_t* cr, const Element& e, const Window* window, RegionPa
   if (!m.is_identity() && !apply_transform(cr, m)) return;
   const bool turned = m.xy != 0 || m.yx != 0;
   if (pass && (turned || cut_shows(e))) pass->take_in_if_cut(e, !turned);
+  else if (pass && rounds_corners(e)) pass->take_in_box_if_cut(e);
   // A repaint of a damaged region skips what cannot reach it, and the
   // children of an element that clips them when it cannot.
   const bool outside = window && window->painting_region() && !reaches_clip(cr, e);
