@@ -35,10 +35,11 @@ struct RegionPass {
   // counts only what the clipping boxes leave of it, as a cut where a box
   // already cuts it shows nothing new.
   void take_in_if_cut(const Element& slanted, bool where_shown = false);
-  // Notes where `rounded`, a box with rounded corners, draws itself if that
-  // crosses the edge, as far as the clipping boxes leave it: its
-  // descendants are not drawn rounded by it.
-  void take_in_box_if_cut(const Element& rounded);
+  // Notes where `rounded`, a box whose corners are rounded by up to
+  // `radius`, draws itself if the edge crosses one of its corners, as far
+  // as the clipping boxes leave it: its descendants are not drawn rounded
+  // by it, and its straight sides are cut exactly.
+  void take_in_box_if_cut(const Element& rounded, double radius);
   // Notes the keyboard focus ring around `focused` if it crosses the edge:
   // cairo rounds its corners' antialiasing at the clip as its own.
   void take_in_focus_ring_if_cut(const Element& focused);

@@ -497,6 +497,37 @@ TEST(Damage, ARegionThatCutsARoundedBoxTakesItInWhole) {
   }
 }
 
+// Only a cut through a corner's curve draws otherwise: a region whose edges
+// cross a rounded box's straight sides alone repaints just itself.
+TEST(Damage, ARegionThatCutsOnlyARoundedBoxsSidesStaysPartial) {
+  for (const double scale : {1.0, 1.5}) {
+    SCOPED_TRACE("at a scale of " + std::to_string(scale));
+    auto repaint_middle = [scale](Painted& p, bool mark) {
+      Ref<Element> root = make(Kind::canvas);
+      root->set(Prop::background, solid(kWhite));
+      Ref<Element> e = box(Kind::border, 20.37, 20.61, 180.52, 120.28);
+      e->set(Prop::corner_radius, CornerRadius::uniform(8.6));
+      e->set(Prop::background, solid(Color::argb(0xFFC650EB)));
+      e->set(Prop::border_thickness, Thickness::uniform(3.2));
+      e->set(Prop::border_brush, solid(Color::argb(0xFF002CEF)));
+      (void)root->append_child(e);
+      p.window->set_content(root);
+      p.window->set_scale(scale);
+      p.window->paint();
+      if (mark) p.mark(40, 80);
+      // From the middle of the box rightwards: the right corners whole, the
+      // left ones untouched.
+      p.window->invalidate_region({110.3, 10, 130, 160});
+      p.window->paint();
+    };
+    Painted marked({240, 180}), clean({240, 180});
+    repaint_middle(marked, true);
+    EXPECT_TRUE(marked.marked(40, 80)) << "the left half stays as it was";
+    repaint_middle(clean, false);
+    EXPECT_EQ(unlike_a_full_repaint(clean), "");
+  }
+}
+
 // A popup's child is drawn after the tree, turned with the popup: a region
 // that cuts it takes it in whole too.
 TEST(Damage, ARegionThatReachesATurnedPopupTakesItInWhole) {
