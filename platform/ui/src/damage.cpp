@@ -173,7 +173,25 @@ bool reaches_clip(cairo_t* cr, const Element& e) {
 }
 
 void RegionPass::take_in_if_cut(const Element& slanted, bool where_shown) {
-  Rect bounds = drawn_bounds(slanted);
+  take_in_if_cut(drawn_bounds(slanted), where_shown);
+}
+
+void RegionPass::take_in_box_if_cut(const Element& rounded, double radius) {
+  // Only a cut through a corner's curve draws otherwise than a full
+  // repaint: a region inside a rounded card leaves the card alone.
+  const Matrix m = rounded.transform_to_window();
+  const Rect area = drawn_area(rounded);
+  const double r = std::min({radius, area.width / 2, area.height / 2});
+  const double reach = overhang(rounded);
+  for (const Rect corner : {Rect{area.x, area.y, r, r}, Rect{area.right() - r, area.y, r, r},
+                            Rect{area.x, area.bottom() - r, r, r}, Rect{area.right() - r, area.bottom() - r, r, r}}) {
+    Rect drawn = window_bounds(corner, m, reach);
+    if (shown) drawn = intersected(drawn, *shown);
+    if (overlap(drawn, region) && !holds(region, drawn)) return take_in_if_cut(own_bounds(rounded, m), true);
+  }
+}
+
+void RegionPass::take_in_if_cut(Rect bounds, bool where_shown) {
   // What a clipping box leaves of it may end a rounding error past the
   // region's edge where both meet the box's.
   Rect within = region;

@@ -19,11 +19,11 @@ void clip_to_device_pixels(cairo_t* cr, Rect area, double scale);
 // context's current user space) can reach the clip.
 bool reaches_clip(cairo_t* cr, const Element& e);
 // A repaint of a damaged region (window coordinates), and where the turned
-// or skewed subtrees, paths, pictures and text that cross its edge draw:
-// cairo cuts a slanted edge or a glyph at the clip with rounding of its
-// own, and samples a stretched picture from where the clip starts, so
-// their pixels would differ from a full repaint's until the region takes
-// them in whole.
+// or skewed subtrees, paths, pictures, text and rounded boxes that cross
+// its edge draw: cairo cuts a slanted or curved edge or a glyph at the clip
+// with rounding of its own, and samples a stretched picture from where the
+// clip starts, so their pixels would differ from a full repaint's until the
+// region takes them in whole.
 struct RegionPass {
   Rect region;
   Rect cut;  // empty while none crossed
@@ -35,12 +35,20 @@ struct RegionPass {
   // counts only what the clipping boxes leave of it, as a cut where a box
   // already cuts it shows nothing new.
   void take_in_if_cut(const Element& slanted, bool where_shown = false);
+  // Notes where `rounded`, a box whose corners are rounded by up to
+  // `radius`, draws itself if the edge crosses one of its corners, as far
+  // as the clipping boxes leave it: its descendants are not drawn rounded
+  // by it, and its straight sides are cut exactly.
+  void take_in_box_if_cut(const Element& rounded, double radius);
   // Notes the keyboard focus ring around `focused` if it crosses the edge:
   // cairo rounds its corners' antialiasing at the clip as its own.
   void take_in_focus_ring_if_cut(const Element& focused);
   // Narrows what shows to `clipping`'s box, for painting its children.
   void clip_to(const Element& clipping);
   bool crossed() const { return cut.width > 0 && cut.height > 0; }
+
+ private:
+  void take_in_if_cut(Rect bounds, bool where_shown);
 };
 // Repaints what a new view of `viewer` (a scroll viewer) moves: its box, to
 // which it clips its content, or the whole window when some of that content

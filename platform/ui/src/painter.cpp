@@ -577,6 +577,18 @@ bool cut_shows(const Element& e) {
   }
 }
 
+// The radius of `e`'s roundest corner, 0 when it draws its box square: a
+// background and ring, a rounded rectangle, or the outline it clips its
+// children to.
+double corner_rounding(const Element& e) {
+  if (e.kind() == Kind::rectangle) {
+    const double rx = e.get_double(Prop::radius_x), ry = e.get_double(Prop::radius_y);
+    return std::min(rx, ry) > 0 ? std::max(rx, ry) : 0;
+  }
+  const CornerRadius r = e.get_corner_radius(Prop::corner_radius);
+  return std::max({r.top_left, r.top_right, r.bottom_right, r.bottom_left, 0.0});
+}
+
 void paint_element(cairo_t* cr, const Element& e, const Window* window, RegionPass* pass) {
   if (is_collapsed(e)) return;
   double opacity = std::clamp(e.get_double(Prop::opacity), 0.0, 1.0);
@@ -590,6 +602,7 @@ void paint_element(cairo_t* cr, const Element& e, const Window* window, RegionPa
   if (!m.is_identity() && !apply_transform(cr, m)) return;
   const bool turned = m.xy != 0 || m.yx != 0;
   if (pass && (turned || cut_shows(e))) pass->take_in_if_cut(e, !turned);
+  else if (const double radius = pass ? corner_rounding(e) : 0; radius > 0) pass->take_in_box_if_cut(e, radius);
   // A repaint of a damaged region skips what cannot reach it, and the
   // children of an element that clips them when it cannot.
   const bool outside = window && window->painting_region() && !reaches_clip(cr, e);

@@ -445,6 +445,89 @@ TEST(Damage, ARegionThatCutsAPathAPictureOrTextTakesItInWhole) {
   }
 }
 
+// Cut at the region's edge, a box's rounded corners are drawn with cairo's
+// rounding for a clipped fill too, a pixel or two a few levels off a full
+// repaint's: a region that cuts one takes the box in whole, and still
+// paints nothing away from it.
+TEST(Damage, ARegionThatCutsARoundedBoxTakesItInWhole) {
+  struct Case {
+    const char* name;
+    Kind kind;
+    Rect box;
+    double radius, ring;
+    bool background;
+    double scale, region_x;
+  } cases[] = {
+      {"a rounded background", Kind::border, {1.34076, 74.4215, 73.2648, 20.0932}, 8.93319, 0, true, 1, 2.90375},
+      {"a rounded ring over a background", Kind::border, {107.587563, 116.451329, 62.84663, 56.329109}, 9.072671,
+       3.364647, true, 1.5, 112.808},
+      {"a rounded ring alone", Kind::border, {68.5481, 20.9215, 50.8378, 70.0402}, 11.492, 3.10674, false, 1, 74.8203},
+      {"a rounded rectangle", Kind::rectangle, {98.6705, 55.0223, 69.8343, 27.4795}, 6, 0, true, 1, 104.934},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    // The box alone, then a region that cuts it repainted.
+    auto repaint_cut = [&k](Painted& p, bool mark) {
+      Ref<Element> root = make(Kind::canvas);
+      root->set(Prop::background, solid(kWhite));
+      Ref<Element> e = box(k.kind, k.box.x, k.box.y, k.box.width, k.box.height);
+      if (k.kind == Kind::rectangle) {
+        e->set(Prop::radius_x, k.radius), e->set(Prop::radius_y, k.radius);
+        e->set(Prop::fill, solid(kBlack));
+      } else {
+        e->set(Prop::corner_radius, CornerRadius::uniform(k.radius));
+        if (k.background) e->set(Prop::background, solid(Color::argb(0xFFC650EB)));
+        if (k.ring > 0) e->set(Prop::border_thickness, Thickness::uniform(k.ring));
+        e->set(Prop::border_brush, solid(Color::argb(0xFF002CEF)));
+      }
+      (void)root->append_child(e);
+      p.window->set_content(root);
+      p.window->set_scale(k.scale);
+      p.window->paint();
+      if (mark) p.mark(1, 1);
+      // From the middle of the box rightwards, past its reach above and below.
+      p.window->invalidate_region({k.region_x, k.box.y - 10, 240 - k.region_x, k.box.height + 20});
+      p.window->paint();
+    };
+    Painted marked({240, 180}), clean({240, 180});
+    repaint_cut(marked, true);
+    EXPECT_TRUE(marked.marked(1, 1)) << "painted away from it";
+    repaint_cut(clean, false);
+    EXPECT_EQ(unlike_a_full_repaint(clean), "");
+  }
+}
+
+// Only a cut through a corner's curve draws otherwise: a region whose edges
+// cross a rounded box's straight sides alone repaints just itself.
+TEST(Damage, ARegionThatCutsOnlyARoundedBoxsSidesStaysPartial) {
+  for (const double scale : {1.0, 1.5}) {
+    SCOPED_TRACE("at a scale of " + std::to_string(scale));
+    auto repaint_middle = [scale](Painted& p, bool mark) {
+      Ref<Element> root = make(Kind::canvas);
+      root->set(Prop::background, solid(kWhite));
+      Ref<Element> e = box(Kind::border, 20.37, 20.61, 180.52, 120.28);
+      e->set(Prop::corner_radius, CornerRadius::uniform(8.6));
+      e->set(Prop::background, solid(Color::argb(0xFFC650EB)));
+      e->set(Prop::border_thickness, Thickness::uniform(3.2));
+      e->set(Prop::border_brush, solid(Color::argb(0xFF002CEF)));
+      (void)root->append_child(e);
+      p.window->set_content(root);
+      p.window->set_scale(scale);
+      p.window->paint();
+      if (mark) p.mark(40, 80);
+      // From the middle of the box rightwards: the right corners whole, the
+      // left ones untouched.
+      p.window->invalidate_region({110.3, 10, 130, 160});
+      p.window->paint();
+    };
+    Painted marked({240, 180}), clean({240, 180});
+    repaint_middle(marked, true);
+    EXPECT_TRUE(marked.marked(40, 80)) << "the left half stays as it was";
+    repaint_middle(clean, false);
+    EXPECT_EQ(unlike_a_full_repaint(clean), "");
+  }
+}
+
 // A popup's child is drawn after the tree, turned with the popup: a region
 // that cuts it takes it in whole too.
 TEST(Damage, ARegionThatReachesATurnedPopupTakesItInWhole) {
