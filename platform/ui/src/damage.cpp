@@ -204,8 +204,7 @@ void RegionPass::take_in_if_cut(Rect bounds, bool where_shown) {
 
 void RegionPass::take_in_focus_ring_if_cut(const Element& focused) {
   // The overhang takes in the ring with its antialiasing.
-  const Rect ring = own_bounds(focused, focused.transform_to_window());
-  if (overlap(ring, region) && !holds(region, ring)) cut = united(cut, ring);
+  take_in_if_cut(own_bounds(focused, focused.transform_to_window()), false);
 }
 
 void RegionPass::clip_to(const Element& clipping) {

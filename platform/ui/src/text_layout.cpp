@@ -301,12 +301,7 @@ PangoLayout* TextLayout::layout_for(std::size_t start, std::size_t end, std::siz
     pango_layout_set_text(layout, text_.data() + start, static_cast<int>(end - start));
   }
 
-  PangoFontDescription* font = pango_font_description_from_string(style_.font_family.c_str());
-  pango_font_description_set_absolute_size(font, to_pango(font_px(style_.font_size)));
-  const int weight = style_.weight > 0 ? std::clamp(style_.weight, 100, 1000)
-                                       : (style_.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-  pango_font_description_set_weight(font, static_cast<PangoWeight>(weight));
-  pango_font_description_set_style(font, style_.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+  PangoFontDescription* font = font_description(style_font());
   pango_layout_set_font_description(layout, font);
   pango_font_description_free(font);
 
@@ -366,11 +361,7 @@ bool TextLayout::tabs_as_in_one_layout(std::size_t start) const {
 }
 
 void TextLayout::set_tabs_of_one_layout(PangoLayout* layout) const {
-  const Font font = font_at(0);
-  PangoFontDescription* description = pango_font_description_from_string(font.family.c_str());
-  pango_font_description_set_absolute_size(description, font.size);
-  pango_font_description_set_weight(description, static_cast<PangoWeight>(font.weight));
-  pango_font_description_set_style(description, font.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+  PangoFontDescription* description = font_description(font_at(0));
   PangoLayout* space = pango_layout_new(shared_context(style_.direction));
   pango_layout_set_font_description(space, description);
   pango_font_description_free(description);
@@ -393,12 +384,25 @@ TextLayout::Font TextLayout::font_at(std::size_t byte) const {
     const std::size_t i = static_cast<std::size_t>(after - run_starts_.begin()) - 1;
     if (byte < run_starts_[i] + (*runs_)[i].text.size()) run = &(*runs_)[i];
   }
+  const Font style = style_font();
+  return {run && run->font_family ? *run->font_family : style.family,
+          run && run->font_size ? to_pango(font_px(*run->font_size)) : style.size,
+          run && run->bold ? (*run->bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL) : style.weight,
+          run && run->italic ? *run->italic : style.italic};
+}
+
+TextLayout::Font TextLayout::style_font() const {
   const int weight = style_.weight > 0 ? std::clamp(style_.weight, 100, 1000)
                                        : (style_.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL);
-  return {run && run->font_family ? *run->font_family : style_.font_family,
-          to_pango(font_px(run && run->font_size ? *run->font_size : style_.font_size)),
-          run && run->bold ? (*run->bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL) : weight,
-          run && run->italic ? *run->italic : style_.italic};
+  return {style_.font_family, to_pango(font_px(style_.font_size)), weight, style_.italic};
+}
+
+PangoFontDescription* TextLayout::font_description(const Font& font) {
+  PangoFontDescription* description = pango_font_description_from_string(font.family.c_str());
+  pango_font_description_set_absolute_size(description, font.size);
+  pango_font_description_set_weight(description, static_cast<PangoWeight>(font.weight));
+  pango_font_description_set_style(description, font.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL);
+  return description;
 }
 
 std::vector<TextLayout::RunPiece> TextLayout::runs_over(std::size_t start, std::size_t reach) const {

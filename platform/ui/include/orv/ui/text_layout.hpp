@@ -18,6 +18,7 @@
 
 typedef struct _PangoLayout PangoLayout;
 typedef struct _PangoRectangle PangoRectangle;
+typedef struct _PangoFontDescription PangoFontDescription;
 typedef struct _cairo cairo_t;
 
 namespace orv_ui {
@@ -163,6 +164,8 @@ class TextLayout {
     friend bool operator==(const Font&, const Font&) = default;
   };
   Font font_at(std::size_t byte) const;
+  Font style_font() const;  // the looks of text no run changes
+  static PangoFontDescription* font_description(const Font& font);  // the caller frees it
   // Whether a layout starting at the byte sets its tabs as one layout of
   // the whole text does: the font engine sets a layout's tab stops eight
   // spaces apart in the font it starts in. True where it starts in the
