@@ -2,9 +2,17 @@
 // for reuse, plain, over TLS and over HTTP/2: whatever the previous reply
 // left on its connection never becomes the next request's answer.
 
+#include <fcntl.h>
+#include <net/if.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <fmt/format.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <random>
 
@@ -39,6 +47,101 @@ struct LeftOver {
   std::string body;   // what the first request must get
   bool ticket = false;  // over TLS, a session ticket follows the reply
 };
+
+constexpr int kNoPrivateNetwork = 77;
+
+bool write_text(const char* path, const std::string& text) {
+  const int fd = ::open(path, O_WRONLY);
+  if (fd < 0) return false;
+  const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  ::close(fd);
+  return written;
+}
+
+// Makes this (single-threaded, just forked) process the root of a user
+// namespace with a network of its own whose loopback is up.
+bool enter_private_network() {
+  const uid_t uid = ::getuid();
+  const gid_t gid = ::getgid();
+  if (::unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0) return false;
+  if (!write_text("/proc/self/setgroups", "deny") || !write_text("/proc/self/uid_map", fmt::format("0 {} 1", uid)) ||
+      !write_text("/proc/self/gid_map", fmt::format("0 {} 1", gid)))
+    return false;
+  const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+  ifreq loopback{};
+  std::strcpy(loopback.ifr_name, "lo");
+  const bool up = fd >= 0 && ::ioctl(fd, SIOCGIFFLAGS, &loopback) == 0 &&
+                  (loopback.ifr_flags |= IFF_UP, ::ioctl(fd, SIOCSIFFLAGS, &loopback) == 0);
+  if (fd >= 0) ::close(fd);
+  return up;
+}
+
+bool local_ports(std::uint16_t first, std::uint16_t last) {
+  return write_text("/proc/sys/net/ipv4/ip_local_port_range", fmt::format("{} {}", first, last));
+}
+
+// In the forked child: a kept connection to 127.0.0.2 and then one to
+// 127.0.0.1 on the same server port, both from the one local port the
+// system may choose; the second reply's bytes past its end are waiting when
+// the second request to 127.0.0.1 goes. Writes that request's answer (or
+// what went wrong) to `out`; the exit status says whether it could run.
+int same_ports_second_answer(int out) {
+  const auto report = [out](const std::string& text, int status) {
+    (void)!::write(out, text.data(), text.size());
+    return status;
+  };
+  if (!enter_private_network()) return kNoPrivateNetwork;
+  ScriptedConnections first_host([](const ScriptedConnections::Seen& seen) {
+    if (seen.target == "/first")
+      return ScriptedConnections::Answer{{{"HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nfirst", 100ms},
+                                          {"HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\nforged"}}};
+    return ScriptedConnections::Answer{{{"HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\nsecond"}}};
+  });
+  const std::uint16_t port = first_host.port();
+  // The other host: the same port on 127.0.0.2, one reply per request.
+  const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(0x7F000002);
+  if (listener < 0 || ::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+      ::listen(listener, 4) != 0)
+    return report("cannot listen on 127.0.0.2", 1);
+  std::thread([listener] {
+    const int fd = ::accept(listener, nullptr, nullptr);
+    std::string buffer;
+    char data[4096];
+    for (ssize_t got; (got = ::recv(fd, data, sizeof data, 0)) > 0;) {
+      buffer.append(data, static_cast<std::size_t>(got));
+      for (std::size_t end; (end = buffer.find("\r\n\r\n")) != std::string::npos;) {
+        buffer.erase(0, end + 4);
+        const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nother";
+        (void)::send(fd, reply.data(), reply.size(), MSG_NOSIGNAL);
+      }
+    }
+  }).detach();
+
+  const std::uint16_t shared_local = port == 45000 ? 45001 : 45000;
+  if (!local_ports(shared_local, shared_local)) return report("cannot narrow the local ports", 1);
+  auto transport = WinHttpTransport::create(client::TransportSettings{});
+  const auto request = [&](const std::string& url) {
+    auto sink = std::make_shared<RecordingSink>();
+    auto handle = transport->start_request(ReusedConnectionTest::get(url), sink);
+    handle->grant(std::numeric_limits<std::uint32_t>::max());
+    sink->wait_final();
+    return sink;
+  };
+  const std::string origin = fmt::format(":{}", port);
+  if (const auto other = request("http://127.0.0.2" + origin + "/other"); other->body() != "other")
+    return report("the other host answered '" + other->body() + "' " + other->failure(), 1);
+  if (const auto one = request("http://127.0.0.1" + origin + "/first"); one->body() != "first")
+    return report("the first request got '" + one->body() + "' " + one->failure(), 1);
+  if (!first_host.wait_answered("/first")) return report("the first reply was not written", 1);
+  // A new connection, when one is needed, may take any local port again.
+  if (!local_ports(32768, 60999)) return report("cannot widen the local ports", 1);
+  const auto two = request("http://127.0.0.1" + origin + "/second");
+  return report(two->failure().empty() ? two->body() : two->failure(), 0);
+}
 
 TEST_F(ReusedConnectionTest, BytesPastTheEndOfAReplyAreNeverTheNextAnswer) {
   const std::string forged = "HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\nforged";
@@ -93,6 +196,33 @@ TEST_F(ReusedConnectionTest, BytesPastTheEndOfAReplyAreNeverTheNextAnswer) {
       EXPECT_TRUE(server.wait_all_closed());
     }
   }
+}
+
+// Connections to two hosts may share both port numbers: the system may give
+// connections to different addresses the same local port. One to the
+// other host, opened first, says nothing about what the reused one holds.
+// The ports are made to coincide in a network of the test's own, which
+// needs an unprivileged user namespace; without one the test is skipped.
+TEST_F(ReusedConnectionTest, BytesPastAReplyAreFoundWhenAnotherHostsConnectionHasTheSamePorts) {
+  int report[2];
+  ASSERT_EQ(::pipe(report), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    ::close(report[0]);
+    _exit(same_ports_second_answer(report[1]));
+  }
+  ::close(report[1]);
+  std::string second;
+  char data[256];
+  for (ssize_t got; (got = ::read(report[0], data, sizeof data)) > 0;) second.append(data, static_cast<std::size_t>(got));
+  ::close(report[0]);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
+  if (WEXITSTATUS(status) == kNoPrivateNetwork) GTEST_SKIP() << "no user namespace with a network of its own";
+  ASSERT_EQ(WEXITSTATUS(status), 0) << second;
+  EXPECT_EQ(second, "second");
 }
 
 // Over HTTP/2 every byte past an answer is a frame of some stream: one of a
