@@ -1,6 +1,8 @@
 // The memory watch and the server's own answers share one connection from
 // two threads: every line arrives whole, and a watch stopped while the
-// server writes ends with its last sample and writes nothing after it.
+// server writes ends with its last sample and writes nothing after it. A
+// watch whose client has gone ends by itself, and the application with it
+// never does.
 
 #include "orv/script/memory_watch.hpp"
 
@@ -12,6 +14,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "orv/testing/eventually.hpp"
 
 namespace orv_script {
 namespace {
@@ -59,6 +63,17 @@ TEST(MemoryWatch, SamplesAndAnswersFromTwoThreadsNeverInterleave) {
   EXPECT_GE(samples, 2) << "the first sample at once, the last at the stop";
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back(), "done") << "nothing of the stopped watch follows";
+}
+
+TEST(MemoryWatch, AWatchWhoseClientHasGoneEndsByItself) {
+  int fds[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+  auto writer = std::make_shared<ConnectionWriter>(fds[0]);
+  ::close(fds[1]);
+  MemoryWatchHandle watch = start_memory_watch(writer, 100);
+  // Its thread lets go of the writer as it ends, at its first failed sample.
+  EXPECT_TRUE(orv::testing::eventually([&] { return writer.use_count() == 1; }));
+  watch.stop();  // finds the thread ended
 }
 
 }  // namespace

@@ -2,15 +2,25 @@
 // for reuse, plain, over TLS and over HTTP/2: whatever the previous reply
 // left on its connection never becomes the next request's answer.
 
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <net/if.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <fmt/format.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <random>
 
 #include "client/fake_transport.hpp"
 #include "orv/http/client/authentication.hpp"
 #include "orv/http/client/credentials.hpp"
+#include "orv/testing/eventually.hpp"
 
 #include "h2_scripted_server.hpp"
 #include "loopback_fixture.hpp"
@@ -39,6 +49,146 @@ struct LeftOver {
   std::string body;   // what the first request must get
   bool ticket = false;  // over TLS, a session ticket follows the reply
 };
+
+constexpr int kNoPrivateNetwork = 77;
+
+bool write_text(const char* path, const std::string& text) {
+  const int fd = ::open(path, O_WRONLY);
+  if (fd < 0) return false;
+  const bool written = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  ::close(fd);
+  return written;
+}
+
+// Makes this (single-threaded, just forked) process the root of a user
+// namespace with a network of its own whose loopback is up.
+bool enter_private_network() {
+  const uid_t uid = ::getuid();
+  const gid_t gid = ::getgid();
+  if (::unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0) return false;
+  if (!write_text("/proc/self/setgroups", "deny") || !write_text("/proc/self/uid_map", fmt::format("0 {} 1", uid)) ||
+      !write_text("/proc/self/gid_map", fmt::format("0 {} 1", gid)))
+    return false;
+  const int fd = ::socket(AF_INET, SOCK_DGRAM, 0);
+  ifreq loopback{};
+  std::strcpy(loopback.ifr_name, "lo");
+  const bool up = fd >= 0 && ::ioctl(fd, SIOCGIFFLAGS, &loopback) == 0 &&
+                  (loopback.ifr_flags |= IFF_UP, ::ioctl(fd, SIOCSIFFLAGS, &loopback) == 0);
+  if (fd >= 0) ::close(fd);
+  return up;
+}
+
+bool local_ports(std::uint16_t first, std::uint16_t last) {
+  return write_text("/proc/sys/net/ipv4/ip_local_port_range", fmt::format("{} {}", first, last));
+}
+
+// A loopback host of the test's own at `address` (IPv4 or IPv6 text) and
+// `port` (0: any). Each request gets the next of `replies` (the last one
+// again once they run out), in writes of its pieces; `written` counts the
+// replies written whole.
+struct TinyHost {
+  std::string address;
+  std::uint16_t port = 0;
+  int listener = -1;
+  std::atomic<int> written{0};
+
+  bool listen(std::uint16_t wanted) {
+    sockaddr_storage at{};
+    socklen_t size = 0;
+    auto& v4 = reinterpret_cast<sockaddr_in&>(at);
+    auto& v6 = reinterpret_cast<sockaddr_in6&>(at);
+    if (::inet_pton(AF_INET, address.c_str(), &v4.sin_addr) == 1) {
+      v4.sin_family = AF_INET;
+      v4.sin_port = htons(wanted);
+      size = sizeof v4;
+    } else if (::inet_pton(AF_INET6, address.c_str(), &v6.sin6_addr) == 1) {
+      v6.sin6_family = AF_INET6;
+      v6.sin6_port = htons(wanted);
+      size = sizeof v6;
+    } else {
+      return false;
+    }
+    listener = ::socket(at.ss_family, SOCK_STREAM, 0);
+    if (listener < 0 || ::bind(listener, reinterpret_cast<const sockaddr*>(&at), size) != 0 ||
+        ::listen(listener, 8) != 0 || ::getsockname(listener, reinterpret_cast<sockaddr*>(&at), &size) != 0)
+      return false;
+    port = ntohs(at.ss_family == AF_INET ? v4.sin_port : v6.sin6_port);
+    return true;
+  }
+  // A URL naming the host as `name`, which the platform is told to look up
+  // as the address (the transport takes no address in brackets).
+  std::string url(const std::string& name, std::string_view path) const {
+    const bool v6 = address.find(':') != std::string::npos;
+    orv_winhttp::testing::ModuleControls::get().map_host(name, v6 ? "[" + address + "]" : address);
+    return fmt::format("http://{}:{}{}", name, port, path);
+  }
+  // Serves on threads that live until the process ends.
+  void serve(std::vector<std::vector<std::string>> replies) {
+    std::thread([this, replies = std::move(replies)] {
+      std::atomic<std::size_t> next{0};
+      for (int fd; (fd = ::accept(listener, nullptr, nullptr)) >= 0;) {
+        std::thread([this, fd, &replies, &next] {
+          std::string buffer;
+          char data[4096];
+          for (ssize_t got; (got = ::recv(fd, data, sizeof data, 0)) > 0;) {
+            buffer.append(data, static_cast<std::size_t>(got));
+            for (std::size_t end; (end = buffer.find("\r\n\r\n")) != std::string::npos;) {
+              buffer.erase(0, end + 4);
+              const auto& reply = replies[std::min(next++, replies.size() - 1)];
+              for (const std::string& piece : reply) {
+                (void)::send(fd, piece.data(), piece.size(), MSG_NOSIGNAL);
+                std::this_thread::sleep_for(50ms);
+              }
+              ++written;
+            }
+          }
+        }).detach();
+      }
+    }).detach();
+  }
+};
+
+// Two hosts on the same port: requests to `other` and then to `reused`
+// open one kept connection each, both from the one local port the system
+// may choose; the reply to `reused` leaves bytes past its end on its
+// connection. What a second request to `reused` gets goes to `out` (or
+// what went wrong); the exit status says whether the scene could be set.
+int same_ports_second_answer(int out, const char* reused_address, const char* other_address) {
+  const auto report = [out](const std::string& text, int status) {
+    (void)!::write(out, text.data(), text.size());
+    return status;
+  };
+  if (!enter_private_network()) return kNoPrivateNetwork;
+  TinyHost reused{reused_address};
+  TinyHost other{other_address};
+  if (!reused.listen(0) || !other.listen(reused.port)) return report("cannot listen on both hosts", 1);
+  const std::string forged = "HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\nforged";
+  reused.serve({{"HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nfirst", forged},
+                {"HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\nsecond"}});
+  other.serve({{"HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nother"}});
+
+  const std::uint16_t shared_local = reused.port == 45000 ? 45001 : 45000;
+  if (!local_ports(shared_local, shared_local)) return report("cannot narrow the local ports", 1);
+  auto transport = WinHttpTransport::create(client::TransportSettings{});
+  const auto request = [&](const std::string& url) {
+    auto sink = std::make_shared<RecordingSink>();
+    auto handle = transport->start_request(ReusedConnectionTest::get(url), sink);
+    handle->grant(std::numeric_limits<std::uint32_t>::max());
+    sink->wait_final();
+    return sink;
+  };
+  if (const auto answer = request(other.url("other.test", "/other")); answer->body() != "other")
+    return report("the other host answered '" + answer->body() + "' " + answer->failure(), 1);
+  if (const auto one = request(reused.url("reused.test", "/first")); one->body() != "first")
+    return report("the first request got '" + one->body() + "' " + one->failure(), 1);
+  // The bytes past the reply have arrived before the next request goes.
+  if (!orv::testing::eventually([&] { return reused.written >= 1; })) return report("no first reply", 1);
+  std::this_thread::sleep_for(100ms);
+  // A new connection, when one is needed, may take any local port again.
+  if (!local_ports(32768, 60999)) return report("cannot widen the local ports", 1);
+  const auto two = request(reused.url("reused.test", "/second"));
+  return report(two->failure().empty() ? two->body() : two->failure(), 0);
+}
 
 TEST_F(ReusedConnectionTest, BytesPastTheEndOfAReplyAreNeverTheNextAnswer) {
   const std::string forged = "HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\nforged";
@@ -92,6 +242,45 @@ TEST_F(ReusedConnectionTest, BytesPastTheEndOfAReplyAreNeverTheNextAnswer) {
       transport.reset();
       EXPECT_TRUE(server.wait_all_closed());
     }
+  }
+}
+
+// Connections to two hosts may share both port numbers: the system may give
+// connections to different addresses the same local port. One to the
+// other host, opened first, says nothing about what the reused one holds.
+// The ports are made to coincide in a network of the test's own, which
+// needs an unprivileged user namespace; without one the test is skipped.
+TEST_F(ReusedConnectionTest, BytesPastAReplyAreFoundWhenAnotherHostsConnectionHasTheSamePorts) {
+  const struct {
+    const char* reused;
+    const char* other;
+  } cases[] = {
+      {"127.0.0.1", "127.0.0.2"},
+      {"::1", "127.0.0.1"},
+      {"127.0.0.1", "::1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(fmt::format("{} after {}", c.reused, c.other));
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ::close(report[0]);
+      _exit(same_ports_second_answer(report[1], c.reused, c.other));
+    }
+    ::close(report[1]);
+    std::string second;
+    char data[256];
+    for (ssize_t got; (got = ::read(report[0], data, sizeof data)) > 0;)
+      second.append(data, static_cast<std::size_t>(got));
+    ::close(report[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
+    if (WEXITSTATUS(status) == kNoPrivateNetwork) GTEST_SKIP() << "no user namespace with a network of its own";
+    ASSERT_EQ(WEXITSTATUS(status), 0) << second;
+    EXPECT_EQ(second, "second");
   }
 }
 

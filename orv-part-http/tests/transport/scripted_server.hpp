@@ -10,13 +10,16 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <condition_variable>
 #include <csignal>
 #include <functional>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -130,6 +133,21 @@ class ScriptedConnections {
     return true;
   }
 
+  // A body size as the client wrote it, blanks around it and the line's end
+  // aside: digits in `base` up to the end or to one of `stops`. None for
+  // anything else, which ends the connection rather than the test program.
+  static std::optional<std::size_t> read_size(std::string_view text, int base, std::string_view stops) {
+    if (text.ends_with("\r\n")) text.remove_suffix(2);
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+    std::size_t size = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), size, base);
+    if (error != std::errc() || size > std::numeric_limits<std::size_t>::max() - 2) return std::nullopt;
+    std::string_view rest(end, text.data() + text.size() - end);
+    while (!rest.empty() && (rest.front() == ' ' || rest.front() == '\t')) rest.remove_prefix(1);
+    if (!rest.empty() && stops.find(rest.front()) == std::string_view::npos) return std::nullopt;
+    return size;
+  }
+
   static std::optional<Seen> read_request(Channel& channel, std::string& buffer) {
     std::string head;
     if (!take_until(channel, buffer, "\r\n\r\n", head)) return std::nullopt;
@@ -143,13 +161,15 @@ class ScriptedConnections {
       while (true) {
         std::string line, data;
         if (!take_until(channel, buffer, "\r\n", line)) return std::nullopt;
-        const std::size_t size = std::stoul(line, nullptr, 16);
-        if (!take_exactly(channel, buffer, size + 2, data)) return std::nullopt;
-        if (size == 0) break;
-        seen.body += data.substr(0, size);
+        const std::optional<std::size_t> size = read_size(line, 16, ";");
+        if (!size || !take_exactly(channel, buffer, *size + 2, data)) return std::nullopt;
+        if (*size == 0) break;
+        seen.body += data.substr(0, *size);
       }
     } else if (const std::size_t at = head.find("\r\ncontent-length:"); at != std::string::npos) {
-      if (!take_exactly(channel, buffer, std::stoul(head.substr(at + 17)), seen.body)) return std::nullopt;
+      const std::string_view field(head.data() + at + 17, head.find("\r\n", at + 17) - at - 17);
+      const std::optional<std::size_t> size = read_size(field, 10, "");
+      if (!size || !take_exactly(channel, buffer, *size, seen.body)) return std::nullopt;
     }
     return seen;
   }

@@ -446,23 +446,42 @@ int on_socket_closing(void*, curl_socket_t socket) {
   return ::close(socket);
 }
 
-std::uint16_t port_of(const sockaddr_storage& address) {
-  if (address.ss_family == AF_INET) return ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port);
-  if (address.ss_family == AF_INET6) return ntohs(reinterpret_cast<const sockaddr_in6&>(address).sin6_port);
-  return 0;
+// One end of a connection: its address as the engine writes it (an IPv4 or
+// IPv6 address in text) and its port.
+struct Endpoint {
+  const char* address;
+  int port;
+};
+
+// Whether `address` is `end`. Connections to different hosts may share both
+// port numbers (the system may give connections to different peers the same
+// local port), so the addresses count too.
+bool is_endpoint(const sockaddr_storage& address, const Endpoint& end) {
+  if (address.ss_family == AF_INET) {
+    const auto& v4 = reinterpret_cast<const sockaddr_in&>(address);
+    in_addr wanted{};
+    return ntohs(v4.sin_port) == end.port && end.address && ::inet_pton(AF_INET, end.address, &wanted) == 1 &&
+           wanted.s_addr == v4.sin_addr.s_addr;
+  }
+  if (address.ss_family == AF_INET6) {
+    const auto& v6 = reinterpret_cast<const sockaddr_in6&>(address);
+    in6_addr wanted{};
+    return ntohs(v6.sin6_port) == end.port && end.address && ::inet_pton(AF_INET6, end.address, &wanted) == 1 &&
+           std::memcmp(&wanted, &v6.sin6_addr, sizeof wanted) == 0;
+  }
+  return false;
 }
 
-// The open socket whose own port is `local_port` and whose peer's is
-// `peer_port`.
-std::optional<curl_socket_t> socket_between(int local_port, int peer_port) {
+// The open socket from `local` to `peer`.
+std::optional<curl_socket_t> socket_between(const Endpoint& local, const Endpoint& peer) {
   OpenSockets& open = open_sockets();
   std::lock_guard lock(open.mutex);
   for (curl_socket_t socket : open.sockets) {
-    sockaddr_storage local{}, peer{};
-    socklen_t local_size = sizeof local, peer_size = sizeof peer;
-    if (::getsockname(socket, reinterpret_cast<sockaddr*>(&local), &local_size) == 0 &&
-        ::getpeername(socket, reinterpret_cast<sockaddr*>(&peer), &peer_size) == 0 &&
-        port_of(local) == local_port && port_of(peer) == peer_port) {
+    sockaddr_storage local_address{}, peer_address{};
+    socklen_t local_size = sizeof local_address, peer_size = sizeof peer_address;
+    if (::getsockname(socket, reinterpret_cast<sockaddr*>(&local_address), &local_size) == 0 &&
+        ::getpeername(socket, reinterpret_cast<sockaddr*>(&peer_address), &peer_size) == 0 &&
+        is_endpoint(local_address, local) && is_endpoint(peer_address, peer)) {
       return socket;
     }
   }
@@ -474,10 +493,10 @@ std::optional<curl_socket_t> socket_between(int local_port, int peer_port) {
 // answers, so those bytes (the excess of a reply longer than its framing, or
 // the start of the connection's end) must not be read as this request's
 // answer. A new connection and a multiplexed one are never held back.
-bool holds_unasked_bytes(CURL* easy, int local_port, int peer_port) {
+bool holds_unasked_bytes(CURL* easy, const Endpoint& local, const Endpoint& peer) {
   long connects = 1;
   if (curl_easy_getinfo(easy, CURLINFO_NUM_CONNECTS, &connects) != CURLE_OK || connects > 0) return false;
-  const std::optional<curl_socket_t> socket = socket_between(local_port, peer_port);
+  const std::optional<curl_socket_t> socket = socket_between(local, peer);
   if (!socket) return false;
   curl_tlssessioninfo* tls = nullptr;
   if (curl_easy_getinfo(easy, CURLINFO_TLS_SSL_PTR, &tls) == CURLE_OK && tls && tls->internals) {
@@ -495,10 +514,11 @@ bool holds_unasked_bytes(CURL* easy, int local_port, int peer_port) {
 // Called as a transfer is about to send its request: one on a kept
 // connection that holds bytes nobody asked for is held back, to go again on
 // a new connection.
-int on_prerequest(void* user, char*, char*, int peer_port, int local_port) {
+int on_prerequest(void* user, char* peer_address, char* local_address, int peer_port, int local_port) {
   Request& request = request_of(user);
   std::lock_guard lock(request.mutex);
-  if (!request.easy || request.fresh_connection || !holds_unasked_bytes(request.easy, local_port, peer_port)) {
+  if (!request.easy || request.fresh_connection ||
+      !holds_unasked_bytes(request.easy, {local_address, local_port}, {peer_address, peer_port})) {
     return CURL_PREREQFUNC_OK;
   }
   request.fresh_connection = true;
