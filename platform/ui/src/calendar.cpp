@@ -81,6 +81,12 @@ std::optional<std::int64_t> local_noon(CivilDate c) {
 
 std::int64_t month_index(int year, int month) { return std::int64_t(year) * 12 + (month - 1); }
 
+// The years the calendar counts: those the C library counts from 1900 in
+// an int. Past them the keys and the header stop rather than wrap round to
+// a year on the other side.
+constexpr int kFirstCountedYear = std::numeric_limits<int>::min() + 1900;
+constexpr int kLastCountedYear = std::numeric_limits<int>::max();
+
 // The first day of the month at `index`, down through the years before 1 too.
 CivilDate first_of_month(std::int64_t index) {
   const std::int64_t year = orv::number::floor_quotient(index, 12);
@@ -254,7 +260,7 @@ bool press_grid(Element& calendar, Point p) {
   const int column = reading_column(calendar, grid, p.x);
   if (p.y < grid.cell) {
     const bool previous = column == 0, next = column == kColumns - 1;
-    if (previous || next) {
+    if (next ? shown < month_index(kLastCountedYear, 12) : previous && shown > month_index(kFirstCountedYear, 1)) {
       calendar.set(Prop::displayed_month, shown + (next ? 1 : -1));
       repaint_all(calendar);
     }
@@ -412,11 +418,9 @@ bool calendar_key(Element& calendar, std::uint32_t key) {
   }
   const std::optional<Day> to = moved(calendar, from, key);
   if (!to) return false;
-  // Past the first or the last day the calendar counts it stays, rather
-  // than wrap round to a year on the other side.
-  const Day first = CivilDate{std::numeric_limits<int>::min() + 1900, 1, 1}.days();
-  const Day last = CivilDate{std::numeric_limits<int>::max(), 12, 31}.days();
-  if (*to < first || *to > last) return true;
+  // Past the first or the last day the calendar counts it stays.
+  if (*to < CivilDate{kFirstCountedYear, 1, 1}.days() || *to > CivilDate{kLastCountedYear, 12, 31}.days())
+    return true;
   // Past a skipped day: on into the month from Home and End, else on the
   // way the key moved.
   const int step = key == kKeyHome ? 1 : key == kKeyEnd || *to < from ? -1 : 1;

@@ -247,6 +247,35 @@ TEST(CalendarKeys, StayAtTheFirstAndTheLastDayTheCalendarCounts) {
   }
 }
 
+// The header's buttons stop at the first and the last month the calendar
+// counts, as the keys do, rather than page on to a month of a year on the
+// other side whose days nothing can pick.
+TEST(Calendar, TheHeaderStopsAtTheFirstAndTheLastMonthTheCalendarCounts) {
+  constexpr int kFirstYear = std::numeric_limits<int>::min() + 1900, kLastYear = std::numeric_limits<int>::max();
+  struct Case {
+    const char* what;
+    std::int64_t date;
+    int button;  // the header's column: 0 the previous month, 6 the next
+    std::int64_t first_shown;  // the 1st of the month still shown
+  };
+  const Case cases[] = {
+      {"previous from the first month", noon(kFirstYear, 1, 20), 0, noon(kFirstYear, 1, 1)},
+      {"next from the last month", noon(kLastYear, 12, 20), 6, noon(kLastYear, 12, 1)},
+  };
+  for (const Case& k : cases) {
+    Calendars c;
+    c.picker->set(Prop::date, k.date);
+    c.open();
+    ASSERT_TRUE(c.is_open()) << k.what;
+    c.click_cell(k.button, 0);
+    c.click_cell(k.button, 0);
+    // Home and Enter pick the 1st of the month shown.
+    press(c, kKeyHome);
+    press(c, kKeyEnter);
+    EXPECT_EQ(c.picker->get_int(Prop::date), k.first_shown) << k.what;
+  }
+}
+
 // Samoa went from 29 to 31 December 2011 across the date line: no noon
 // names the 30th there, so it is neither picked as the 31st nor a day the
 // keyboard sticks on.
