@@ -580,6 +580,32 @@ TEST(FocusScroll, KeyboardFocusScrollsTheControlIntoView) {
   EXPECT_DOUBLE_EQ(viewer->scroll().vertical_offset, 40);
 }
 
+// Tab on the window's only stop keeps the focus there and shows its ring:
+// scrolled out of view, the control comes back into it as any control Tab
+// reaches does.
+TEST(FocusScroll, TabOnTheOnlyStopScrollsItIntoView) {
+  UiFixture f;
+  Ref<Element> viewer = make(Kind::scroll_viewer);
+  viewer->set(Prop::height, 100.0);
+  Ref<Element> column = make(Kind::stack_panel);
+  Ref<Element> text = make(Kind::text_block);
+  text->set(Prop::height, 300.0);
+  Ref<Element> button = make(Kind::button);
+  button->set(Prop::height, 40.0);
+  (void)column->append_child(text);
+  (void)column->append_child(button);
+  (void)viewer->set_child(column);
+  f.window->set_content(viewer);
+  f.settle();
+  ASSERT_EQ(f.window->focused(), button.get()) << "focused as the window showed, without scrolling";
+  ASSERT_DOUBLE_EQ(viewer->scroll().vertical_offset, 0);
+  press(f, kKeyTab);
+  f.settle();
+  ASSERT_EQ(f.window->focused(), button.get());
+  EXPECT_EQ(f.window->focus_state(), FocusState::keyboard);
+  EXPECT_DOUBLE_EQ(viewer->scroll().vertical_offset, 240) << "the button's bottom meets the view's";
+}
+
 TEST(FocusVisual, ARingShowsOnlyWhileTheFocusCameFromTheKeyboard) {
   UiFixture f;
   Ref<Element> root = make(Kind::canvas);
