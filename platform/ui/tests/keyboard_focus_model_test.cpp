@@ -285,7 +285,8 @@ class Session {
       expect_focus(tab_from(scope(), f, back), FocusState::keyboard);
       if (!ex_.focus) expect_focus(f, s_.f.window->focus_state());
       press(s_.f, kKeyTab, back ? std::uint32_t(kModShift) : 0u);
-      keyed_ = focused() != f;
+      // Tab shows the control it leaves the focus on, the only stop too.
+      keyed_ = true;
       return back ? "Shift+Tab" : "Tab";
     }
     if (action < 8) {
@@ -551,7 +552,7 @@ class Session {
   Scene s_;
   Expect ex_;
   bool check_state_ = true;
-  bool keyed_ = false;  // the turn's key moved the focus to another control
+  bool keyed_ = false;  // the turn's Tab, or a key that moved the focus to another control
   std::string where_, history_;
 };
 
