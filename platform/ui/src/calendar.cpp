@@ -54,13 +54,21 @@ struct Grid {
   double height() const { return weeks_top() + cell * kWeeks; }
 };
 
+// The years the calendar counts: those the C library counts from 1900 in
+// an int. Past them the keys and the header stop rather than wrap round to
+// a year on the other side.
+constexpr int kFirstCountedYear = std::numeric_limits<int>::min() + 1900;
+constexpr int kLastCountedYear = std::numeric_limits<int>::max();
+
+// The local day of a date; none for a time the C library cannot count, nor
+// for one past the last year counted, whose year would not fit in an int.
 std::optional<CivilDate> local_date(const Element& e, Prop prop) {
   Value v = e.get(prop);
   auto* seconds = std::get_if<std::int64_t>(&v);
   if (!seconds) return std::nullopt;
   const std::time_t t = std::time_t(*seconds);
   std::tm tm{};
-  if (!localtime_r(&t, &tm)) return std::nullopt;
+  if (!localtime_r(&t, &tm) || tm.tm_year > kLastCountedYear - 1900) return std::nullopt;
   return CivilDate{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
 }
 
@@ -80,12 +88,6 @@ std::optional<std::int64_t> local_noon(CivilDate c) {
 }
 
 std::int64_t month_index(int year, int month) { return std::int64_t(year) * 12 + (month - 1); }
-
-// The years the calendar counts: those the C library counts from 1900 in
-// an int. Past them the keys and the header stop rather than wrap round to
-// a year on the other side.
-constexpr int kFirstCountedYear = std::numeric_limits<int>::min() + 1900;
-constexpr int kLastCountedYear = std::numeric_limits<int>::max();
 
 // The first day of the month at `index`, down through the years before 1 too.
 CivilDate first_of_month(std::int64_t index) {

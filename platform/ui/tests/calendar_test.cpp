@@ -440,6 +440,28 @@ TEST(Calendar, APickerWritesItsDateInTheLanguageItInherits) {
   }
 }
 
+// A date past the last year the calendar counts is no date it can show
+// or page to, as one the C library cannot count at all: the picker asks
+// for a date rather than show a year wrapped round to the other end.
+TEST(Calendar, APickerWithADatePastTheYearsItCountsAsksForOne) {
+  constexpr int kLastYear = std::numeric_limits<int>::max();
+  Calendars c;
+  c.picker->clear(Prop::date);
+  const std::string none = picker_text(*c.picker);
+  const std::int64_t last = noon(kLastYear, 12, 31);
+  for (std::int64_t date : {last + 86'400, last + 1800 * std::int64_t{31'556'952},
+                            std::numeric_limits<std::int64_t>::max()}) {
+    c.picker->set(Prop::date, date);
+    EXPECT_EQ(picker_text(*c.picker), none) << date;
+    c.open();
+    ASSERT_TRUE(c.is_open()) << date;
+    press(c, kKeyEnter);  // the keyboard's day: one of the month shown now
+    EXPECT_FALSE(c.is_open()) << date;
+  }
+  c.picker->set(Prop::date, last);
+  EXPECT_EQ(picker_text(*c.picker), "12/31/2147483647");
+}
+
 // A picker's date line at a text scale.
 Size line_size(const std::string& text, double scale = 1) {
   TextStyle style;
