@@ -212,5 +212,44 @@ TEST(FluentNumberModel, PercentsSelectAsTheNumberTheyShow) {
   }
 }
 
+TEST(FluentNumberModel, DigitOptionsSelectAsTheNumberTheyShow) {
+  // Digit options of every mix, a maximum below its minimum too, pick the
+  // variant the number they show picks: read back from the English text
+  // with as many fraction digits as it shows.
+  constexpr std::string_view kVariants = "[zero] zero\n [one] one\n [two] two\n [few] few\n [many] many\n *[other] other\n}";
+  const unsigned seeds = 3000 * (std::getenv("MODEL_SEEDS") ? std::atoi(std::getenv("MODEL_SEEDS")) : 1);
+  for (unsigned seed = 1; seed <= seeds; ++seed) {
+    std::mt19937_64 rng(seed);
+    const double sign = rng() % 4 == 0 ? -1 : 1;
+    const double x = sign * static_cast<double>(rng() % 200000) / std::pow(10.0, static_cast<int>(rng() % 5));
+    std::string call = "NUMBER($x";
+    for (const char* name : {"minimumFractionDigits", "maximumFractionDigits", "minimumSignificantDigits",
+                             "maximumSignificantDigits"})
+      if (rng() % 5 < 2) call += fmt::format(", {}: {}", name, rng() % 6);
+    const bool percent = rng() % 4 == 0;
+    if (percent) call += ", style: \"percent\"";
+    call += ")";
+    FluentArgs args;
+    args.set("x", x);
+    std::string shown = testing::format_one("en", "m = { " + call + " }", args);
+    std::erase(shown, ',');
+    if (percent) {
+      ASSERT_TRUE(shown.ends_with('%')) << shown;
+      shown.pop_back();
+    }
+    const std::size_t point = shown.find('.');
+    const std::size_t fraction = point == std::string::npos ? 0 : shown.size() - point - 1;
+    FluentArgs plain;
+    plain.set("n", std::stod(shown));
+    for (const char* locale : {"fr", "ar", "ru", "en"}) {
+      const std::string picked = testing::format_one(locale, "m = { " + call + " ->\n " + std::string(kVariants), args);
+      const std::string expected = testing::format_one(
+          locale, fmt::format("m = {{ NUMBER($n, minimumFractionDigits: {}) ->\n {}", fraction, kVariants), plain);
+      ASSERT_EQ(picked, expected) << "seed " << seed << ": " << locale << " " << call << " with x = "
+                                  << fmt::format("{}", x) << " shows " << shown;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace orv_localization

@@ -246,6 +246,39 @@ TEST(FluentResolver, PercentsSelectByTheWholePercentShown) {
   }
 }
 
+TEST(FluentResolver, AMaximumBelowItsMinimumSelectsTheNumberRoundedAtTheMaximum) {
+  // Such options show the number rounded at the maximum, then padded to
+  // the minimum: 1.5 with two to no fraction digits shows 2.00, not "one"
+  // in French; 1285.47 with four to two significant digits shows 1300, not
+  // "many" in Arabic.
+  constexpr std::string_view kFtl = "n = { $n ->\n [one] one\n [few] few\n [many] many\n *[other] other\n}\n";
+  struct Case {
+    std::string_view locale;
+    double n;
+    std::optional<int> min_fraction, max_fraction, min_significant, max_significant;
+    std::string_view category;
+  };
+  const Case cases[] = {
+      {"fr", 1.5, 2, 0, {}, {}, "other"},
+      {"fr", 2.25, 3, 1, {}, {}, "other"},
+      {"fr", 1.25, 4, 1, {}, {}, "one"},
+      {"ar", 1285.47, {}, {}, 4, 2, "other"},
+      {"fr", 1.6, {}, {}, 3, 1, "other"},
+      {"fr", 1.4, {}, {}, 3, 1, "one"},
+  };
+  for (const Case& c : cases) {
+    NumberOptions options;
+    options.minimum_fraction_digits = c.min_fraction;
+    options.maximum_fraction_digits = c.max_fraction;
+    options.minimum_significant_digits = c.min_significant;
+    options.maximum_significant_digits = c.max_significant;
+    Bundle bundle = make_bundle(c.locale, kFtl);
+    FluentArgs args;
+    args.set("n", FluentNumber{c.n, options});
+    EXPECT_EQ(format(bundle, "n", &args).text, c.category) << c.locale << " " << c.n;
+  }
+}
+
 TEST(FluentResolver, ShowsFallbacksForWhatCannotBeResolved) {
   Bundle bundle = make_bundle("en", kMessages);
   struct Case {

@@ -54,13 +54,21 @@ struct Grid {
   double height() const { return weeks_top() + cell * kWeeks; }
 };
 
+// The years the calendar counts: those the C library counts from 1900 in
+// an int. Past them the keys and the header stop rather than wrap round to
+// a year on the other side.
+constexpr int kFirstCountedYear = std::numeric_limits<int>::min() + 1900;
+constexpr int kLastCountedYear = std::numeric_limits<int>::max();
+
+// The local day of a date; none for a time the C library cannot count, nor
+// for one past the last year counted, whose year would not fit in an int.
 std::optional<CivilDate> local_date(const Element& e, Prop prop) {
   Value v = e.get(prop);
   auto* seconds = std::get_if<std::int64_t>(&v);
   if (!seconds) return std::nullopt;
   const std::time_t t = std::time_t(*seconds);
   std::tm tm{};
-  if (!localtime_r(&t, &tm)) return std::nullopt;
+  if (!localtime_r(&t, &tm) || tm.tm_year > kLastCountedYear - 1900) return std::nullopt;
   return CivilDate{tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
 }
 
@@ -254,7 +262,7 @@ bool press_grid(Element& calendar, Point p) {
   const int column = reading_column(calendar, grid, p.x);
   if (p.y < grid.cell) {
     const bool previous = column == 0, next = column == kColumns - 1;
-    if (previous || next) {
+    if (next ? shown < month_index(kLastCountedYear, 12) : previous && shown > month_index(kFirstCountedYear, 1)) {
       calendar.set(Prop::displayed_month, shown + (next ? 1 : -1));
       repaint_all(calendar);
     }
@@ -412,11 +420,9 @@ bool calendar_key(Element& calendar, std::uint32_t key) {
   }
   const std::optional<Day> to = moved(calendar, from, key);
   if (!to) return false;
-  // Past the first or the last day the calendar counts it stays, rather
-  // than wrap round to a year on the other side.
-  const Day first = CivilDate{std::numeric_limits<int>::min() + 1900, 1, 1}.days();
-  const Day last = CivilDate{std::numeric_limits<int>::max(), 12, 31}.days();
-  if (*to < first || *to > last) return true;
+  // Past the first or the last day the calendar counts it stays.
+  if (*to < CivilDate{kFirstCountedYear, 1, 1}.days() || *to > CivilDate{kLastCountedYear, 12, 31}.days())
+    return true;
   // Past a skipped day: on into the month from Home and End, else on the
   // way the key moved.
   const int step = key == kKeyHome ? 1 : key == kKeyEnd || *to < from ? -1 : 1;

@@ -103,6 +103,8 @@ void bring_into_view(Element& e) {
   // Held: the layout below runs handlers, which may change the tree or close the window.
   const Ref<Element> held(&e);
   for (Ref<Element> viewer(e.parent()); viewer; viewer = Ref<Element>(viewer->parent())) {
+    // A popup shows over the page: the viewers around it do not hold its view.
+    if (viewer->kind() == Kind::popup) return;
     if (viewer->kind() != Kind::scroll_viewer) continue;
     const Rect target = window_box(e), view = window_box(*viewer);
     const double dx = shift(target.x, target.right(), view.x, view.right());

@@ -22,7 +22,8 @@ Element* next_tab_stop(const Window& window, const Element* from, bool back);
 Element* first_tab_stop(Element& root);
 
 // Scrolls the scroll viewers around `e` just enough to show it whole (or
-// its start, when it is larger than the view), as keyboard focus does.
+// its start, when it is larger than the view), as keyboard focus does;
+// inside a popup, only those within the popup.
 void bring_into_view(Element& e);
 
 // Up, Down, Home and End on a focused list item move the focus among the

@@ -760,8 +760,11 @@ void Window::dispatch_key(const KeyInput& input) {
   if (args.handled || life.expired()) return;
   std::uint32_t key = input.data.key;
   if (input.down && key == kKeyTab) {
-    if (Element* next = next_tab_stop(*this, focused(), input.data.modifiers & kModShift))
-      focus(*next, FocusState::keyboard);
+    if (Ref<Element> next(next_tab_stop(*this, focused(), input.data.modifiers & kModShift)); next) {
+      const bool stays = next.get() == focused();
+      // The only stop keeps the focus; its ring shows, and so must it.
+      if (focus(*next, FocusState::keyboard) && stays) bring_into_view(*next);
+    }
     return;
   }
   if (input.down && source->kind() == Kind::list_view_item && list_item_key(*this, *source, key)) return;

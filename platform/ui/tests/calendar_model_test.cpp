@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <ctime>
 #include <optional>
 #include <random>
@@ -33,6 +35,9 @@ using testing_support::UiFixture;
 
 constexpr double kCell = 40, kNames = 20;
 constexpr std::int64_t kDay = 86'400;
+// The months the calendar counts: years from 1900 in an int.
+constexpr std::int64_t kFirstMonth = (std::int64_t(std::numeric_limits<int>::min()) + 1900) * 12;
+constexpr std::int64_t kLastMonth = std::int64_t(std::numeric_limits<int>::max()) * 12 + 11;
 
 // The model keeps days in UTC, where every day has its noon.
 class InUtc {
@@ -72,6 +77,11 @@ int month_length(std::int64_t month) {
 }
 // 0 Sunday; 1970-01-01 was a Thursday.
 int weekday(std::int64_t day) { return int(((day + 4) % 7 + 7) % 7); }
+
+// The nearest day the calendar counts.
+std::int64_t counted(std::int64_t day) {
+  return std::clamp(day, first_day(kFirstMonth), first_day(kLastMonth) + month_length(kLastMonth) - 1);
+}
 
 struct Language {
   const char* tag;
@@ -128,14 +138,19 @@ struct Model {
       case kKeyHome: to = start; break;
       case kKeyEnd: to = start + month_length(month) - 1; break;
     }
+    // Past the first or the last day the calendar counts, the keyboard
+    // stays, moved there by a key or by the range.
+    if (to != counted(to)) return;
     to = clamped(to);
+    if (to != counted(to)) return;
     focused = to;
     paged = month_of_day(to);
   }
   // A press on the cell in reading column `column` of `row` (0 the header).
   void click(int column, int row) {
     if (row == 0) {
-      if (column == 0 || column == 6) paged = shown() + (column == 6 ? 1 : -1);
+      if (column == 6 && shown() < kLastMonth) paged = shown() + 1;
+      if (column == 0 && shown() > kFirstMonth) paged = shown() - 1;
       return;
     }
     const int day = (row - 1) * 7 + column - first_column() + 1;
@@ -160,22 +175,27 @@ struct View : UiFixture {
 };
 
 // Years the calendar meets: around today, around year 0, century and
-// leap years, the ends of four-digit years, and those past the 16 bits
-// the standard library's calendar types hold.
+// leap years, the ends of four-digit years, those past the 16 bits the
+// standard library's calendar types hold, and the first and the last it
+// counts.
 std::int64_t random_year(std::mt19937_64& random) {
   constexpr std::int64_t kYears[] = {0,     -1,     1,      -400,   1600,  1900,   2000,   2100,
                                      9999,  10000,  32766,  32767,  32768, -32767, -32768, -32769,
                                      40000, 67562,  -40000, 100000, 1'000'000, 123'456'789};
-  switch (random() % 3) {
+  switch (random() % 4) {
     case 0: return 1900 + std::int64_t(random() % 300);
     case 1: return kYears[random() % std::size(kYears)];
+    case 2: return random() % 2 ? kFirstMonth / 12 : kLastMonth / 12;
     default: return std::int64_t(random() % 2'000'001) - 1'000'000;
   }
 }
 
 std::int64_t random_day(std::mt19937_64& random) {
   const std::int64_t year = random_year(random);
-  const unsigned month = unsigned(random() % 12 + 1);
+  unsigned month = unsigned(random() % 12 + 1);
+  // Often the very first or last month, to page and step past.
+  if (year * 12 == kFirstMonth && random() % 2) month = 1;
+  if (year * 12 + 11 == kLastMonth && random() % 2) month = 12;
   const unsigned day = unsigned(random() % orv::civil::days_in_month(year, month) + 1);
   return orv::civil::days_from_date(year, month, day);
 }
@@ -199,7 +219,7 @@ void run_seed(std::uint64_t seed) {
       v.calendar->clear(prop);
     } else {
       // Near the date, or on it: equal and reversed ranges come up too.
-      bound = m.date + (kind == 1 ? 0 : std::int64_t(random() % 90) - 45);
+      bound = counted(m.date + (kind == 1 ? 0 : std::int64_t(random() % 90) - 45));
       v.calendar->set(prop, noon(*bound));
     }
     log += std::string(prop == Prop::min_date ? ", min " : ", max ") + (bound ? text_of(*bound) : "none");
@@ -223,7 +243,7 @@ void run_seed(std::uint64_t seed) {
       m.click(column, row);
       log += "; click " + std::to_string(column) + "," + std::to_string(row);
     } else if (action == 7) {
-      m.date = random() % 2 ? random_day(random) : m.date + std::int64_t(random() % 80) - 40;
+      m.date = random() % 2 ? random_day(random) : counted(m.date + std::int64_t(random() % 80) - 40);
       v.calendar->set(Prop::date, noon(m.date));
       log += "; date " + text_of(m.date);
     } else if (action == 8) {
@@ -244,8 +264,8 @@ void run_seed(std::uint64_t seed) {
     ASSERT_EQ(text_of(day_of(v.calendar->get_int(Prop::date))), text_of(m.date));
     ASSERT_EQ(seconds ? std::optional(text_of(day_of(*seconds))) : std::nullopt,
               m.focused ? std::optional(text_of(*m.focused)) : std::nullopt);
-    if (m.paged) {
-      ASSERT_EQ(v.calendar->get_int(Prop::displayed_month), *m.paged);
+    if (m.paged || v.calendar->has_local(Prop::displayed_month)) {
+      ASSERT_EQ(v.calendar->get_int(Prop::displayed_month), m.shown());
     }
   }
 }

@@ -247,6 +247,35 @@ TEST(CalendarKeys, StayAtTheFirstAndTheLastDayTheCalendarCounts) {
   }
 }
 
+// The header's buttons stop at the first and the last month the calendar
+// counts, as the keys do, rather than page on to a month of a year on the
+// other side whose days nothing can pick.
+TEST(Calendar, TheHeaderStopsAtTheFirstAndTheLastMonthTheCalendarCounts) {
+  constexpr int kFirstYear = std::numeric_limits<int>::min() + 1900, kLastYear = std::numeric_limits<int>::max();
+  struct Case {
+    const char* what;
+    std::int64_t date;
+    int button;  // the header's column: 0 the previous month, 6 the next
+    std::int64_t first_shown;  // the 1st of the month still shown
+  };
+  const Case cases[] = {
+      {"previous from the first month", noon(kFirstYear, 1, 20), 0, noon(kFirstYear, 1, 1)},
+      {"next from the last month", noon(kLastYear, 12, 20), 6, noon(kLastYear, 12, 1)},
+  };
+  for (const Case& k : cases) {
+    Calendars c;
+    c.picker->set(Prop::date, k.date);
+    c.open();
+    ASSERT_TRUE(c.is_open()) << k.what;
+    c.click_cell(k.button, 0);
+    c.click_cell(k.button, 0);
+    // Home and Enter pick the 1st of the month shown.
+    press(c, kKeyHome);
+    press(c, kKeyEnter);
+    EXPECT_EQ(c.picker->get_int(Prop::date), k.first_shown) << k.what;
+  }
+}
+
 // Samoa went from 29 to 31 December 2011 across the date line: no noon
 // names the 30th there, so it is neither picked as the 31st nor a day the
 // keyboard sticks on.
@@ -409,6 +438,28 @@ TEST(Calendar, APickerWritesItsDateInTheLanguageItInherits) {
     EXPECT_TRUE(c.window->needs_render()) << k.language;
     EXPECT_EQ(picker_text(*c.picker), k.shown) << k.language;
   }
+}
+
+// A date past the last year the calendar counts is no date it can show
+// or page to, as one the C library cannot count at all: the picker asks
+// for a date rather than show a year wrapped round to the other end.
+TEST(Calendar, APickerWithADatePastTheYearsItCountsAsksForOne) {
+  constexpr int kLastYear = std::numeric_limits<int>::max();
+  Calendars c;
+  c.picker->clear(Prop::date);
+  const std::string none = picker_text(*c.picker);
+  const std::int64_t last = noon(kLastYear, 12, 31);
+  for (std::int64_t date : {last + 86'400, last + 1800 * std::int64_t{31'556'952},
+                            std::numeric_limits<std::int64_t>::max()}) {
+    c.picker->set(Prop::date, date);
+    EXPECT_EQ(picker_text(*c.picker), none) << date;
+    c.open();
+    ASSERT_TRUE(c.is_open()) << date;
+    press(c, kKeyEnter);  // the keyboard's day: one of the month shown now
+    EXPECT_FALSE(c.is_open()) << date;
+  }
+  c.picker->set(Prop::date, last);
+  EXPECT_EQ(picker_text(*c.picker), "12/31/2147483647");
 }
 
 // A picker's date line at a text scale.

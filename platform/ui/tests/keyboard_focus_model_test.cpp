@@ -280,12 +280,16 @@ class Session {
     record_selection();
     const int action = s_.roll(20);
     Element* f = focused();
+    offsets_.clear();
+    for (const auto& e : s_.all)
+      if (e->kind() == Kind::scroll_viewer) offsets_[e.get()] = e->scroll().vertical_offset;
     if (action < 5) {
       const bool back = s_.roll(2);
       expect_focus(tab_from(scope(), f, back), FocusState::keyboard);
       if (!ex_.focus) expect_focus(f, s_.f.window->focus_state());
       press(s_.f, kKeyTab, back ? std::uint32_t(kModShift) : 0u);
-      keyed_ = focused() != f;
+      // Tab shows the control it leaves the focus on, the only stop too.
+      keyed_ = true;
       return back ? "Shift+Tab" : "Tab";
     }
     if (action < 8) {
@@ -546,12 +550,22 @@ class Session {
           EXPECT_TRUE(top > -0.5 && bottom < v->actual_size().height + 0.5)
               << name(f) << " lies outside " << name(v) << " at " << top << " in " << describe(*s_.root) << views(f);
         }
+    // Nor do the keys scroll the page's viewers under a popup they move in.
+    const Element* popup = f;
+    while (popup && popup->kind() != Kind::popup) popup = popup->parent();
+    if (keyed && popup)
+      for (const Element* v = popup->parent(); v; v = v->parent())
+        if (v->kind() == Kind::scroll_viewer && offsets_.count(v)) {
+          EXPECT_EQ(v->scroll().vertical_offset, offsets_.at(v))
+              << name(f) << " in a popup scrolled " << name(v) << " outside it in " << describe(*s_.root);
+        }
   }
 
   Scene s_;
   Expect ex_;
   bool check_state_ = true;
-  bool keyed_ = false;  // the turn's key moved the focus to another control
+  bool keyed_ = false;  // the turn's Tab, or a key that moved the focus to another control
+  std::map<const Element*, double> offsets_;  // the viewers' offsets before the turn
   std::string where_, history_;
 };
 

@@ -580,6 +580,68 @@ TEST(FocusScroll, KeyboardFocusScrollsTheControlIntoView) {
   EXPECT_DOUBLE_EQ(viewer->scroll().vertical_offset, 40);
 }
 
+// Tab on the window's only stop keeps the focus there and shows its ring:
+// scrolled out of view, the control comes back into it as any control Tab
+// reaches does.
+TEST(FocusScroll, TabOnTheOnlyStopScrollsItIntoView) {
+  UiFixture f;
+  Ref<Element> viewer = make(Kind::scroll_viewer);
+  viewer->set(Prop::height, 100.0);
+  Ref<Element> column = make(Kind::stack_panel);
+  Ref<Element> text = make(Kind::text_block);
+  text->set(Prop::height, 300.0);
+  Ref<Element> button = make(Kind::button);
+  button->set(Prop::height, 40.0);
+  (void)column->append_child(text);
+  (void)column->append_child(button);
+  (void)viewer->set_child(column);
+  f.window->set_content(viewer);
+  f.settle();
+  ASSERT_EQ(f.window->focused(), button.get()) << "focused as the window showed, without scrolling";
+  ASSERT_DOUBLE_EQ(viewer->scroll().vertical_offset, 0);
+  press(f, kKeyTab);
+  f.settle();
+  ASSERT_EQ(f.window->focused(), button.get());
+  EXPECT_EQ(f.window->focus_state(), FocusState::keyboard);
+  EXPECT_DOUBLE_EQ(viewer->scroll().vertical_offset, 240) << "the button's bottom meets the view's";
+}
+
+// A popup shows over the page, outside the page's scroll viewers: the focus
+// moving among its controls leaves the page where it was.
+TEST(FocusScroll, FocusInsideAPopupLeavesThePagesViewersWhereTheyAre) {
+  UiFixture f;
+  Ref<Element> viewer = make(Kind::scroll_viewer);
+  viewer->set(Prop::height, 100.0);
+  Ref<Element> column = make(Kind::stack_panel);
+  Ref<Element> text = make(Kind::text_block);
+  text->set(Prop::height, 400.0);
+  (void)column->append_child(text);
+  Ref<Element> popup = make(Kind::popup);
+  Ref<Element> rows = make(Kind::stack_panel);
+  std::vector<Ref<Element>> buttons;
+  for (int i = 0; i < 2; ++i) {
+    buttons.push_back(make(Kind::button));
+    buttons.back()->set(Prop::height, 40.0);
+    (void)rows->append_child(buttons.back());
+  }
+  (void)popup->set_child(rows);
+  // Within the page's viewer the popup sits at its top; its rows show
+  // below the viewer, over the window.
+  popup->set(Prop::vertical_offset, 150.0);
+  (void)column->insert_child(0, popup);
+  (void)viewer->set_child(column);
+  f.window->set_content(viewer);
+  popup->set(Prop::is_open, true);
+  f.settle();
+  ASSERT_EQ(f.window->focused(), buttons[0].get()) << "the open popup keeps the focus";
+  for (int i = 0; i < 3; ++i) {
+    press(f, kKeyTab);
+    f.settle();
+    EXPECT_DOUBLE_EQ(viewer->scroll().vertical_offset, 0) << "after Tab " << i;
+  }
+  EXPECT_EQ(f.window->focused(), buttons[1].get());
+}
+
 TEST(FocusVisual, ARingShowsOnlyWhileTheFocusCameFromTheKeyboard) {
   UiFixture f;
   Ref<Element> root = make(Kind::canvas);
