@@ -71,7 +71,8 @@ class TreeView : public std::enable_shared_from_this<TreeView> {
   // Brings rows in line with the nodes shown now (after structural changes).
   void refresh();
   // How many times every row was brought in line with the nodes: adding a
-  // node without children places its own row only.
+  // node without children, expanding and collapsing place their own rows
+  // only.
   std::size_t refresh_count() const { return refreshes_; }
 
  private:
@@ -81,6 +82,10 @@ class TreeView : public std::enable_shared_from_this<TreeView> {
   // Gives a just appended node without children its row, if it shows;
   // false when the rows are not as the last refresh left them.
   bool place_appended(TreeViewNode& node);
+  // Brings the rows under a node in line with its expansion, the other
+  // rows kept as they are; false when the rows are not as the last refresh
+  // left them.
+  bool place_expansion(TreeViewNode& node);
   void show_selected(TreeViewNode& node);
   bool row_key(TreeViewNode& node, std::uint32_t key);
   // Makes the node's row the tree's one tab stop and, unless `focus` is
@@ -95,6 +100,7 @@ class TreeView : public std::enable_shared_from_this<TreeView> {
   std::vector<TreeViewNode*> shown_;       // the nodes with rows, top to bottom
   const TreeViewNode* current_ = nullptr;  // whose row is the tab stop
   std::size_t refreshes_ = 0;
+  std::size_t clears_ = 0;
 };
 
 }  // namespace orv_ui
