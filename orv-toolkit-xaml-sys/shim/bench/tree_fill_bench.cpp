@@ -12,12 +12,22 @@
 // clear and refill of the whole tree. Each update is followed by one
 // realised pass, as the backend's coalesced flush does; each case should
 // also keep its ratio to the baseline as the tree grows.
+//
+// Last, a user's tap in a tree of multiple selection whose every node the
+// backend selected: the tap changes the selection, whose check finds the id
+// of every selected node. Per tap it should cost about what the baseline
+// costs per row times the row count, not its square.
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "orv/ui/test_control.hpp"
+#include "orv/ui/window.hpp"
 #include "orv/xaml_sys/shim_testing.hpp"
 #include "orv_xaml.h"
 
@@ -108,6 +118,43 @@ void change(benchmark::State& state, After after) {
       benchmark::Counter(double(rows) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
+void BM_TapInLargeSelection(benchmark::State& state) {
+  setenv("ORV_DISPLAY_DRIVER", "headless", 1);
+  t::reset();
+  const auto rows = uint64_t(state.range(0));
+  OrvHostWindow* main = orv_xaml_window_new("Orv Travel", 1040, 860, 320, 400, nullptr);
+  ElementHandle* root = orv_xaml_window_root(main);
+  ElementHandle* tree = orv_xaml_tree_new(1, 36, 16, 1, 1, ignore_expanded, ignore_selection, ignore_relayout);
+  orv_xaml_set_geometry(tree, 0, 0, 400, 800);
+  orv_xaml_add_child(root, tree);
+  orv_xaml_tree_clear(tree);
+  std::vector<uint64_t> ids;
+  for (uint64_t id = 1; id <= rows; ++id) {
+    const std::string title = "row " + std::to_string(id);
+    orv_xaml_tree_add_node(tree, id, 0, 0, title.c_str(), 0, 0, 0);
+    ids.push_back(id);
+  }
+  orv_xaml_tree_end_update(tree);
+  orv_xaml_tree_select(tree, ids.data(), int32_t(ids.size()));
+  double width = 0;
+  orv_xaml_tree_is_realized(tree, 1, &width);
+  orv_ui::Window& window = *t::window_of(main);
+  t::loop().advance(std::chrono::milliseconds(0));
+  window.update_layout();
+  ElementHandle* host = orv_xaml_tree_content_host(tree, 1);
+  orv_ui::Element* e = t::element_of(host);
+  const orv_ui::Point at = e->transform_to_window().apply({e->actual_size().width / 2, 10});
+  orv_xaml_destroy_element(host);
+  for (auto _ : state) {
+    orv_ui::test_control::click_at(window, at);
+    t::loop().advance(std::chrono::milliseconds(0));
+  }
+  orv_xaml_tree_free(tree);
+  orv_xaml_destroy_element(tree);
+  orv_xaml_destroy_element(root);
+  t::reset();
+}
+
 void BM_FillFlatTree(benchmark::State& state) { fill(state, false); }
 void BM_FillDeepTree(benchmark::State& state) { fill(state, true); }
 void BM_ExpandAllTree(benchmark::State& state) { change(state, After::expand_all); }
@@ -139,5 +186,6 @@ BENCHMARK(BM_FillDeepTree)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_ExpandAllTree)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CollapseAllTree)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RefillTree)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TapInLargeSelection)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
