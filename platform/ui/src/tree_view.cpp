@@ -186,6 +186,7 @@ bool TreeView::place_expansion(TreeViewNode& node) {
 void TreeView::set_selected_nodes(std::vector<TreeViewNode*> nodes) {
   if (nodes == selected_) return;
   std::vector<TreeViewNode*> before = std::exchange(selected_, std::move(nodes));
+  is_selected_ = {selected_.begin(), selected_.end()};
   for (TreeViewNode* node : before) show_selected(*node);
   for (TreeViewNode* node : selected_) show_selected(*node);
   if (on_selection_changed) on_selection_changed();
@@ -256,8 +257,7 @@ Element* TreeView::content_root(const Element& container) {
 void TreeView::show_selected(TreeViewNode& node) {
   Element* row = container_from_node(node);
   if (!row) return;
-  bool selected = std::find(selected_.begin(), selected_.end(), &node) != selected_.end();
-  if (selected) row->set(Prop::background, ThemeKey{"SubtleFillColorSecondaryBrush"});
+  if (is_selected_.contains(&node)) row->set(Prop::background, ThemeKey{"SubtleFillColorSecondaryBrush"});
   else row->set(Prop::background, solid(Color::argb(0)));
 }
 

@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "orv/ui/element.hpp"
@@ -96,6 +97,8 @@ class TreeView : public std::enable_shared_from_this<TreeView> {
   TreeViewNode hidden_root_;
   TreeSelectionMode mode_ = TreeSelectionMode::single;
   std::vector<TreeViewNode*> selected_;
+  // The same nodes, for styling each row of a large selection in turn.
+  std::unordered_set<const TreeViewNode*> is_selected_;
   std::map<const TreeViewNode*, Ref<Element>> containers_;
   std::vector<TreeViewNode*> shown_;       // the nodes with rows, top to bottom
   const TreeViewNode* current_ = nullptr;  // whose row is the tab stop
