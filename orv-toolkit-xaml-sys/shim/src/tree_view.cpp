@@ -4,6 +4,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "control_names.hpp"
@@ -24,6 +25,9 @@ constexpr double kRowChrome = 16;
 struct OrvNativeTree {
   std::shared_ptr<orv_ui::TreeView> view;
   std::map<uint64_t, std::shared_ptr<TreeViewNode>> nodes;
+  // The id of every node in `nodes`: a selection check asks it per selected
+  // node.
+  std::unordered_map<const TreeViewNode*, uint64_t> ids;
   std::map<uint64_t, Ref<Element>> contents;
   std::set<uint64_t> unselectable;
   std::vector<uint64_t> selected_ids;
@@ -36,9 +40,8 @@ struct OrvNativeTree {
   OrvXamlElementCallback on_relayout = nullptr;
 
   uint64_t id_of(const TreeViewNode& node) const {
-    for (const auto& [id, n] : nodes)
-      if (n.get() == &node) return id;
-    return 0;
+    const auto found = ids.find(&node);
+    return found == ids.end() ? 0 : found->second;
   }
   void relayout() const {
     if (on_relayout) on_relayout(handle);
@@ -154,7 +157,12 @@ void tree_add_node(ElementHandle* handle, uint64_t id, uint64_t parent_id, int32
   }
   set_automation_name(host.get(), title ? title : "");
   node->content = host;
-  tree->nodes[id] = node;
+  // A node added again under its id replaces the one before, which then
+  // has no id.
+  std::shared_ptr<TreeViewNode>& slot = tree->nodes[id];
+  if (slot) tree->ids.erase(slot.get());
+  slot = node;
+  tree->ids[node.get()] = id;
   if (unselectable) tree->unselectable.insert(id);
   auto parent = has_parent ? tree->nodes.find(parent_id) : tree->nodes.end();
   // Appending may show rows, which is the tree changing itself.
@@ -175,6 +183,7 @@ void tree_clear(ElementHandle* handle) {
   tree->view->clear();
   for (auto& [id, node] : tree->nodes) node->content = nullptr;
   tree->nodes.clear();
+  tree->ids.clear();
   tree->unselectable.clear();
 }
 

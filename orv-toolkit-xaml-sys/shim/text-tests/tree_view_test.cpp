@@ -163,6 +163,28 @@ TEST_F(TreeView, UserExpansionIsReportedButNotDuringAnUpdate) {
   EXPECT_THAT(reports.expansions, ElementsAre(std::pair{1u, 1}));
 }
 
+TEST_F(TreeView, ANodeAddedAgainUnderItsIdTakesTheIdFromTheOneBefore) {
+  make_tree();
+  orv_xaml_tree_clear(tree);
+  orv_xaml_tree_add_node(tree, 7, 0, 0, "Before", 1, 0, 0);
+  orv_xaml_tree_add_node(tree, 7, 0, 0, "Again", 1, 0, 0);
+  orv_xaml_tree_end_update(tree);
+  settle();
+  std::vector<Element*> buttons;
+  std::function<void(Element&)> walk = [&](Element& e) {
+    if (e.kind() == orv_ui::Kind::button) buttons.push_back(&e);
+    for (const auto& c : e.children()) walk(*c);
+  };
+  walk(*element_of(tree));
+  ASSERT_EQ(buttons.size(), 2u);
+  window().update_layout();
+  for (Element* button : buttons) {
+    orv_ui::test_control::click_at(window(), button->transform_to_window().apply({12, 12}));
+    settle();
+  }
+  EXPECT_THAT(reports.expansions, ElementsAre(std::pair{0u, 1}, std::pair{7u, 1}));
+}
+
 TEST_F(TreeView, ContentHostsAreNewHandlesOfOneCanvasThatSurvivesClears) {
   make_tree();
   ElementHandle* a = orv_xaml_tree_content_host(tree, 5);

@@ -105,6 +105,7 @@ bool TreeView::place_appended(TreeViewNode& node) {
 }
 
 void TreeView::clear() {
+  ++clears_;
   set_selected_nodes({});
   current_ = nullptr;
   hidden_root_.children.clear();
@@ -114,14 +115,78 @@ void TreeView::clear() {
 void TreeView::set_expanded(TreeViewNode& node, bool expanded) {
   if (node.expanded == expanded) return;
   node.expanded = expanded;
+  const std::size_t clears = clears_;
   if (expanded && on_expanding) on_expanding(node);
   if (!expanded && on_collapsed) on_collapsed(node);
-  refresh();
+  // An "expand all" sends one node at a time: only the rows under the node
+  // change. A handler that cleared the tree may have dropped the node.
+  if (clears != clears_ || !place_expansion(node)) refresh();
+}
+
+bool TreeView::place_expansion(TreeViewNode& node) {
+  if (shown_.size() != rows_->children().size()) return false;
+  Element* row = container_from_node(node);
+  if (!row) return true;  // hidden, and so is everything under it
+  const auto at = std::find(shown_.begin(), shown_.end(), &node);
+  if (at == shown_.end()) return false;
+  show_children_state(*row, node);
+  // The rows under the node are those after it that are deeper.
+  const std::size_t first = std::size_t(at - shown_.begin()) + 1;
+  std::size_t end = first;
+  while (end < shown_.size() && shown_[end]->depth > node.depth) ++end;
+  std::vector<TreeViewNode*> wanted;
+  if (node.expanded) {
+    std::vector<std::pair<TreeViewNode*, std::size_t>> stack{{&node, 0}};
+    while (!stack.empty()) {
+      auto& [parent, next] = stack.back();
+      if (next == parent->children.size()) {
+        stack.pop_back();
+        continue;
+      }
+      TreeViewNode* child = parent->children[next++].get();
+      child->depth = parent->depth + 1;
+      wanted.push_back(child);
+      if (child->expanded) stack.emplace_back(child, 0);
+    }
+  }
+  // Rows of nodes shown before and still are stay; the others leave.
+  std::map<const TreeViewNode*, Ref<Element>> before;
+  for (std::size_t i = end; i-- > first;) {
+    before.emplace(shown_[i], std::move(containers_.at(shown_[i])));
+    containers_.erase(shown_[i]);
+    must(rows_->remove_child_at(i));
+  }
+  shown_.erase(shown_.begin() + std::ptrdiff_t(first), shown_.begin() + std::ptrdiff_t(end));
+  shown_.insert(shown_.begin() + std::ptrdiff_t(first), wanted.begin(), wanted.end());
+  for (std::size_t i = 0; i < wanted.size(); ++i) {
+    TreeViewNode& child = *wanted[i];
+    Ref<Element> child_row;
+    if (auto found = before.find(&child); found != before.end()) {
+      child_row = std::move(found->second);
+      before.erase(found);
+      show_children_state(*child_row, child);
+    } else {
+      child_row = make_row(child, child.depth);
+    }
+    containers_.emplace(&child, child_row);
+    must(rows_->insert_child(first + i, child_row));
+    show_selected(child);
+  }
+  // As a full rebuild, the tab stop leaves a hidden row for the first
+  // selected row shown, else the first row.
+  if (!current_ || !containers_.contains(current_)) {
+    const auto selected = std::ranges::find_if(selected_, [&](TreeViewNode* n) { return containers_.contains(n); });
+    make_current(selected != selected_.end() ? *selected : shown_.front());
+  }
+  for (auto& left : before | std::views::values)
+    if (on_container_recycled) on_container_recycled(*left);
+  return true;
 }
 
 void TreeView::set_selected_nodes(std::vector<TreeViewNode*> nodes) {
   if (nodes == selected_) return;
   std::vector<TreeViewNode*> before = std::exchange(selected_, std::move(nodes));
+  is_selected_ = {selected_.begin(), selected_.end()};
   for (TreeViewNode* node : before) show_selected(*node);
   for (TreeViewNode* node : selected_) show_selected(*node);
   if (on_selection_changed) on_selection_changed();
@@ -192,8 +257,7 @@ Element* TreeView::content_root(const Element& container) {
 void TreeView::show_selected(TreeViewNode& node) {
   Element* row = container_from_node(node);
   if (!row) return;
-  bool selected = std::find(selected_.begin(), selected_.end(), &node) != selected_.end();
-  if (selected) row->set(Prop::background, ThemeKey{"SubtleFillColorSecondaryBrush"});
+  if (is_selected_.contains(&node)) row->set(Prop::background, ThemeKey{"SubtleFillColorSecondaryBrush"});
   else row->set(Prop::background, solid(Color::argb(0)));
 }
 

@@ -1,7 +1,8 @@
 // A tree view driven by random appends (single nodes and small subtrees,
 // under shown, collapsed and hidden parents, and children added as their
-// parent expands), expansions, selections, taps and clears against a plain
-// model: the rows are the nodes under expanded parents, depth first in
+// parent expands), expansions (one node, or every node one at a time as an
+// "expand all" or "collapse all" does), selections, taps, clears (also from
+// a collapse handler) and refills against a plain model: the rows are the nodes under expanded parents, depth first in
 // child order. After every turn the rows, their order and indentation,
 // their expand buttons and selection, the one tab stop, and which rows were
 // kept or recycled agree with the model.
@@ -40,12 +41,24 @@ class TreeModel {
  public:
   explicit TreeModel(std::uint64_t seed) : random_(seed), tree_(TreeView::create()) {
     tree_->set_selection_mode(TreeSelectionMode::multiple);
-    tree_->on_container_recycled = [this](Element& row) { recycled_.insert(&row); };
+    // Recycled rows are held until the check, so that no new row takes the
+    // address of one that left.
+    tree_->on_container_recycled = [this](Element& row) {
+      recycled_.insert(&row);
+      recycled_held_.emplace_back(&row);
+    };
     // Children loaded as their parent opens, as a file browser loads a folder.
     tree_->on_expanding = [this](TreeViewNode& node) {
       if (pick(2) == 0) return;
       log_ += "  which adds a child\n";
       tree_->append(node, fresh());
+    };
+    // Now and then a handler empties the tree as a node closes.
+    tree_->on_collapsed = [this](TreeViewNode&) {
+      if (pick(16) != 0) return;
+      log_ += "  which clears the tree\n";
+      tree_->clear();
+      all_.clear();
     };
   }
 
@@ -78,7 +91,7 @@ class TreeModel {
   }
 
   void act() {
-    switch (pick(12)) {
+    switch (pick(15)) {
       case 0: case 1: case 2: case 3: case 4: {
         TreeViewNode& parent = any_parent();
         log_ += "append one\n";
@@ -130,6 +143,25 @@ class TreeModel {
           all_.clear();
         }
         break;
+      case 12: case 13: {
+        // Parents first to expand, children first to collapse.
+        const bool expand = pick(2) == 0;
+        log_ += expand ? "expand all\n" : "collapse all\n";
+        std::vector<TreeViewNode*> nodes = all_;
+        if (!expand) std::ranges::reverse(nodes);
+        for (TreeViewNode* node : nodes) tree_->set_expanded(*node, expand);
+        break;
+      }
+      case 14: {
+        log_ += "clear and refill\n";
+        tree_->clear();
+        all_.clear();
+        for (std::size_t i = 0, n = pick(12); i < n; ++i) {
+          TreeViewNode& parent = any_parent();
+          tree_->append(parent, fresh());
+        }
+        break;
+      }
     }
   }
 
@@ -169,6 +201,7 @@ class TreeModel {
       if (!rows_now.contains(row)) left.insert(row);
     EXPECT_EQ(recycled_, left);
     recycled_.clear();
+    recycled_held_.clear();
     // The tab stop stays on its row while shown, else goes to the first
     // selected row shown, else to the first row.
     if (!current_ || !now.contains(current_)) {
@@ -188,6 +221,7 @@ class TreeModel {
   std::vector<std::shared_ptr<TreeViewNode>> kept_, unattached_;
   std::map<const TreeViewNode*, Element*> rows_before_;
   std::set<Element*> recycled_;
+  std::vector<Ref<Element>> recycled_held_;
   const TreeViewNode* current_ = nullptr;
   std::string log_;
 };

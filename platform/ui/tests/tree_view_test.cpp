@@ -2,8 +2,10 @@
 // them: a folder chain or an org chart where each node is the only child of
 // the last. Showing, collapsing, clearing and dropping such a tree must not
 // cost stack in proportion to its depth, and filling a tree one node at a
-// time (a folder of ten thousand files) must not rebuild every row per node.
+// time (a folder of ten thousand files) or expanding and collapsing it one
+// node at a time (an "expand all") must not rebuild every row per node.
 
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -103,6 +105,49 @@ TEST(TreeViewFill, NodesAddedOneAtATimePlaceTheirOwnRowsOnly) {
     tree->refresh();
     for (std::size_t i = 0; i < rows.size(); ++i)
       ASSERT_EQ(rows[i].get(), tree->container_from_node(*expected[i])) << i;
+  }
+}
+
+TEST(TreeViewExpansion, ExpandingOrCollapsingEveryNodeInTurnPlacesTheirOwnRowsOnly) {
+  enum class Order { expand_parents_first, collapse_children_first, collapse_parents_first };
+  constexpr std::size_t kNodes = 1'000, kEntries = 8;
+  for (const Order order : {Order::expand_parents_first, Order::collapse_children_first, Order::collapse_parents_first}) {
+    SCOPED_TRACE(testing::Message() << "order " << int(order));
+    const bool expand = order == Order::expand_parents_first;
+    std::shared_ptr<TreeView> tree = TreeView::create();
+    // Folders of eight entries, node i under node (i - 1) / 8.
+    std::vector<TreeViewNode*> nodes;
+    for (std::size_t i = 0; i < kNodes; ++i) {
+      auto node = std::make_shared<TreeViewNode>();
+      node->expanded = !expand;
+      nodes.push_back(node.get());
+      tree->append(i == 0 ? tree->root_node() : *nodes[(i - 1) / kEntries], std::move(node));
+    }
+    tree->set_selected_nodes({nodes[kNodes / 2]});
+    std::vector<TreeViewNode*> turns = nodes;
+    if (order == Order::collapse_children_first) std::ranges::reverse(turns);
+    const std::size_t before = tree->refresh_count();
+    for (TreeViewNode* node : turns) tree->set_expanded(*node, expand);
+    EXPECT_EQ(tree->refresh_count(), before);
+    // The rows, their order, selection and tab stop are those a full
+    // rebuild gives.
+    const auto rows = tree->root().child()->children();
+    std::vector<Element*> placed(rows.size());
+    std::vector<bool> selected(rows.size()), tab_stops(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+      placed[i] = rows[i].get();
+      selected[i] = rows[i]->get_color(Prop::background).a != 0;
+      tab_stops[i] = rows[i]->get_bool(Prop::is_tab_stop);
+    }
+    ASSERT_EQ(rows.size(), expand ? kNodes : 1);
+    tree->refresh();
+    ASSERT_EQ(tree->root().child()->children().size(), placed.size());
+    for (std::size_t i = 0; i < placed.size(); ++i) {
+      const Element& row = *tree->root().child()->children()[i];
+      ASSERT_EQ(&row, placed[i]) << i;
+      EXPECT_EQ(row.get_color(Prop::background).a != 0, selected[i]) << i;
+      EXPECT_EQ(row.get_bool(Prop::is_tab_stop), tab_stops[i]) << i;
+    }
   }
 }
 

@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 #include "orv/ui/element.hpp"
@@ -71,7 +72,8 @@ class TreeView : public std::enable_shared_from_this<TreeView> {
   // Brings rows in line with the nodes shown now (after structural changes).
   void refresh();
   // How many times every row was brought in line with the nodes: adding a
-  // node without children places its own row only.
+  // node without children, expanding and collapsing place their own rows
+  // only.
   std::size_t refresh_count() const { return refreshes_; }
 
  private:
@@ -81,6 +83,10 @@ class TreeView : public std::enable_shared_from_this<TreeView> {
   // Gives a just appended node without children its row, if it shows;
   // false when the rows are not as the last refresh left them.
   bool place_appended(TreeViewNode& node);
+  // Brings the rows under a node in line with its expansion, the other
+  // rows kept as they are; false when the rows are not as the last refresh
+  // left them.
+  bool place_expansion(TreeViewNode& node);
   void show_selected(TreeViewNode& node);
   bool row_key(TreeViewNode& node, std::uint32_t key);
   // Makes the node's row the tree's one tab stop and, unless `focus` is
@@ -91,10 +97,13 @@ class TreeView : public std::enable_shared_from_this<TreeView> {
   TreeViewNode hidden_root_;
   TreeSelectionMode mode_ = TreeSelectionMode::single;
   std::vector<TreeViewNode*> selected_;
+  // The same nodes, for styling each row of a large selection in turn.
+  std::unordered_set<const TreeViewNode*> is_selected_;
   std::map<const TreeViewNode*, Ref<Element>> containers_;
   std::vector<TreeViewNode*> shown_;       // the nodes with rows, top to bottom
   const TreeViewNode* current_ = nullptr;  // whose row is the tab stop
   std::size_t refreshes_ = 0;
+  std::size_t clears_ = 0;
 };
 
 }  // namespace orv_ui
