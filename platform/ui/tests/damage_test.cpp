@@ -687,6 +687,42 @@ TEST(Damage, AChangedRowOfAnOpenListRepaintsWhereTheListShowsIt) {
   }
 }
 
+// A box too small for what it draws, a chevron, a date, a month or an open
+// list's rows, cuts that at its edge as it cuts text: what ran past the box
+// would be left behind where it was once the box moves.
+TEST(Damage, ABoxTooSmallForWhatItDrawsCutsItAndMovesAsAFullRepaint) {
+  const FlyoutOwner cases[] = {
+      {"a combo box narrower than its chevron", [] {
+         Ref<Element> combo = make(Kind::combo_box);
+         combo->set(Prop::width, 6.0);
+         return combo;
+       }},
+      {"a date picker narrower than its date", [] {
+         Ref<Element> picker = make(Kind::calendar_date_picker);
+         picker->set(Prop::width, 40.0);
+         return picker;
+       }},
+      {"a calendar smaller than its month", [] {
+         Ref<Element> calendar = make(Kind::calendar_view);
+         calendar->set(Prop::width, 120.0), calendar->set(Prop::height, 90.0);
+         return calendar;
+       }},
+      {"an open list narrower than its rows' text", [] {
+         Ref<Element> combo = with_rows<Kind::combo_box>(Prop::is_drop_down_open);
+         combo->children()[0]->set(Prop::text, "a row that reads long");
+         combo->set(Prop::width, 20.0);
+         return combo;
+       }},
+  };
+  for (const FlyoutOwner& k : cases) {
+    SCOPED_TRACE(k.name);
+    OpenFlyout f(k.make());
+    f.owner->set(Prop::canvas_left, 200.0), f.owner->set(Prop::canvas_top, 200.0);
+    f.window->paint();
+    EXPECT_EQ(unlike_a_full_repaint(f), "");
+  }
+}
+
 // Two buttons over a card, on a page roomy enough for a date picker's open
 // calendar below them.
 struct Buttons : Painted {
