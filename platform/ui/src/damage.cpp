@@ -10,6 +10,7 @@
 #include "drop_down_list.hpp"
 #include "focus_visual.hpp"
 #include "orv/ui/window.hpp"
+#include "overlays.hpp"
 #include "path_builder.hpp"
 #include "z_order.hpp"
 
@@ -205,6 +206,15 @@ void RegionPass::take_in_if_cut(Rect bounds, bool where_shown) {
 void RegionPass::take_in_focus_ring_if_cut(const Element& focused) {
   // The overhang takes in the ring with its antialiasing.
   take_in_if_cut(own_bounds(focused, focused.transform_to_window()), false);
+}
+
+void RegionPass::take_in_flyouts_if_cut(Window& window) {
+  auto holds_open = [](const Element& e) {
+    const Rect flyout = flyout_box(e);
+    return flyout.width > 0 && flyout.height > 0;
+  };
+  for (const Element* owner : shown_elements_where(window, holds_open))
+    take_in_if_cut(flyout_bounds(*owner, owner->transform_to_window()), false);
 }
 
 void RegionPass::clip_to(const Element& clipping) {

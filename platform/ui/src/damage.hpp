@@ -43,6 +43,10 @@ struct RegionPass {
   // Notes the keyboard focus ring around `focused` if it crosses the edge:
   // cairo rounds its corners' antialiasing at the clip as its own.
   void take_in_focus_ring_if_cut(const Element& focused);
+  // Notes the open lists and calendars of `window` that cross the edge: they
+  // draw their text over the tree, outside the clips of their owners'
+  // ancestors, which may keep the owners themselves from being visited.
+  void take_in_flyouts_if_cut(Window& window);
   // Narrows what shows to `clipping`'s box, for painting its children.
   void clip_to(const Element& clipping);
   bool crossed() const { return cut.width > 0 && cut.height > 0; }

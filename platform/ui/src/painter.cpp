@@ -711,6 +711,7 @@ void paint_window(Window& window, cairo_t* cr, RegionPass* pass) {
   }
   if (const Element* f = window.focused(); pass && f && window.focus_state() == FocusState::keyboard)
     pass->take_in_focus_ring_if_cut(*f);
+  if (pass) pass->take_in_flyouts_if_cut(window);
   paint_focus_visual(window, cr);
   paint_drop_down_lists(window, cr);
   paint_calendar_flyouts(window, cr);

@@ -687,6 +687,39 @@ TEST(Damage, AChangedRowOfAnOpenListRepaintsWhereTheListShowsIt) {
   }
 }
 
+// An open list or calendar draws over the tree, outside the clips of its
+// owner's ancestors, and cuts its rows at its own edge: a region that cuts
+// it takes it in whole, also where the box clipping its owner lies away
+// from the region.
+TEST(Damage, ARegionThatCutsAnOpenListOrCalendarTakesItInWhole) {
+  std::vector<FlyoutOwner> cases(std::begin(kOpenLists), std::end(kOpenLists));
+  cases.push_back({"date picker", [] {
+                     Ref<Element> picker = make(Kind::calendar_date_picker);
+                     picker->set(Prop::is_calendar_open, true);
+                     return picker;
+                   }});
+  for (const FlyoutOwner& k : cases)
+    for (const double strip_x : {41.3, 47.77, 52.1, 75.4, 98.2}) {
+      SCOPED_TRACE(std::string(k.name) + ", a strip from " + std::to_string(strip_x));
+      Painted p({400, 400});
+      p.window->set_scale(1.5);
+      Ref<Element> root = make(Kind::canvas);
+      root->set(Prop::background, solid(kWhite));
+      Ref<Element> holder = box(Kind::border, 20.3, 20.6, 130, 40);
+      holder->set(Prop::clip_to_bounds, true);
+      (void)holder->set_child(k.make());
+      // Across the flyout below the holder, clear of the holder itself.
+      Ref<Element> strip = box(Kind::border, strip_x, 70, 20, 300);
+      (void)root->append_child(holder);
+      (void)root->append_child(strip);
+      p.window->set_content(root);
+      p.window->paint();
+      strip->set(Prop::background, solid(Color::argb(0x4000A000)));
+      p.window->paint();
+      EXPECT_EQ(unlike_a_full_repaint(p), "");
+    }
+}
+
 // A box too small for what it draws, a chevron, a date, a month or an open
 // list's rows, cuts that at its edge as it cuts text: what ran past the box
 // would be left behind where it was once the box moves.
