@@ -165,6 +165,14 @@ void clip_to_device_pixels(cairo_t* cr, Rect area, double scale) {
   cairo_clip(cr);
 }
 
+void clip_to_drawn_bounds(cairo_t* cr, const Element& e, double scale) {
+  cairo_matrix_t user;
+  cairo_get_matrix(cr, &user);
+  cairo_identity_matrix(cr);
+  clip_to_device_pixels(cr, drawn_bounds(e), scale);
+  cairo_set_matrix(cr, &user);
+}
+
 bool reaches_clip(cairo_t* cr, const Element& e) {
   double x1, y1, x2, y2;
   cairo_clip_extents(cr, &x1, &y1, &x2, &y2);

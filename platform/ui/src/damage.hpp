@@ -15,6 +15,10 @@ namespace orv_ui {
 bool moves_pixels(Prop prop);
 // Clips to `area` (layout pixels) widened to whole device pixels.
 void clip_to_device_pixels(cairo_t* cr, Rect area, double scale);
+// Clips to where `e` and its descendants draw, widened to whole device
+// pixels; the context's user space is the window's scaled by `scale`
+// under `e`'s transform.
+void clip_to_drawn_bounds(cairo_t* cr, const Element& e, double scale);
 // Whether `e`'s own drawing (its box, shadow and overhanging strokes, in the
 // context's current user space) can reach the clip.
 bool reaches_clip(cairo_t* cr, const Element& e);

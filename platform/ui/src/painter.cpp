@@ -632,7 +632,15 @@ void paint_element(cairo_t* cr, const Element& e, const Window* window, RegionPa
   const bool combo = e.kind() == Kind::combo_box && !e.children().empty();
   const bool saved = !outside || clipped || group || combo;
   if (saved) cairo_save(cr);
-  if (group) cairo_push_group(cr);
+  if (group) {
+    // A group is as large as the clip. Bounded by where the element draws,
+    // and taken in whole by a region that cuts it, it starts at the same
+    // pixel in a partial repaint as in a full one, so what it resamples,
+    // turned or stretched, rounds alike.
+    if (window) clip_to_drawn_bounds(cr, e, window->scale());
+    if (pass) pass->take_in_if_cut(e, true);
+    cairo_push_group(cr);
+  }
   Size size = e.actual_size();
   if (!outside) {
     Value shadow = e.get(Prop::shadow);

@@ -445,6 +445,50 @@ TEST(Damage, ARegionThatCutsAPathAPictureOrTextTakesItInWhole) {
   }
 }
 
+// A translucent element is drawn into a group as large as the clip, and a
+// picture or text resampled into a group that starts at another pixel
+// rounds otherwise: a repaint of a region that holds it, or cuts it, draws
+// it as a full repaint does.
+TEST(Damage, ATranslucentElementRepaintsAsAFullRepaint) {
+  struct Case {
+    const char* name;
+    Ref<Element> (*make)();
+    double opacity;
+    Matrix turn;
+  } cases[] = {
+      {"a stretched picture", stretched_picture, 0.5, {}},
+      {"a turned picture", stretched_picture, 0.23, Matrix::rotation(17)},
+      {"turned text", words, 0.23, Matrix::rotation(-23)},
+      {"a turned path", [] { return wedge(Kind::path, 3); }, 0.7, Matrix::rotation(31)},
+      {"a turned shadow", [] {
+         Ref<Element> e = box(Kind::button, 58.473077, 36.146373, 57.433642, 32);
+         e->set(Prop::shadow, Shadow{});
+         return e;
+       }, 0.468905, Matrix{0.901368, -0.433053, 0.433053, 0.901368, 0, 0}},
+  };
+  struct Region {
+    const char* name;
+    Rect area;
+  } regions[] = {{"holding it", {3.4, 2.2, 150, 110}}, {"cutting it", {45.3, 5, 60, 100}},
+                 {"holding it from far", {-15.97, 11.3, 311.4, 209.9}}};
+  for (const Case& k : cases)
+    for (const Region& region : regions) {
+      SCOPED_TRACE(std::string(k.name) + ", " + region.name);
+      Painted p({200, 150});
+      Ref<Element> root = make(Kind::canvas);
+      root->set(Prop::background, solid(kWhite));
+      Ref<Element> e = k.make();
+      e->set(Prop::opacity, k.opacity);
+      e->set(Prop::render_transform, k.turn);
+      (void)root->append_child(e);
+      p.window->set_content(root);
+      p.window->paint();
+      p.window->invalidate_region(region.area);
+      p.window->paint();
+      EXPECT_EQ(unlike_a_full_repaint(p), "");
+    }
+}
+
 // Cut at the region's edge, a box's rounded corners are drawn with cairo's
 // rounding for a clipped fill too, a pixel or two a few levels off a full
 // repaint's: a region that cuts one takes the box in whole, and still
