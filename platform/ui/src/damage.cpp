@@ -225,6 +225,17 @@ void RegionPass::take_in_flyouts_if_cut(Window& window) {
     take_in_if_cut(flyout_bounds(*owner, owner->transform_to_window()), false);
 }
 
+void RegionPass::take_in_clip_if_cut(const Element& clipping, double scale) {
+  const Matrix m = clipping.transform_to_window();
+  const Rect box = window_bounds(clipping, m, 0);
+  auto whole = [scale](double at) { return std::abs(at * scale - std::round(at * scale)) < 1e-6; };
+  const CornerRadius r = clipping.get_corner_radius(Prop::corner_radius);
+  const bool square = m.xy == 0 && m.yx == 0 && std::max({r.top_left, r.top_right, r.bottom_right, r.bottom_left}) <= 0;
+  // A square clip on whole device pixels keeps whole pixels, as the region does.
+  if (square && whole(box.x) && whole(box.y) && whole(box.right()) && whole(box.bottom())) return;
+  take_in_if_cut(box, true);
+}
+
 void RegionPass::clip_to(const Element& clipping) {
   const Rect box = window_bounds(clipping, clipping.transform_to_window(), 0);
   shown = shown ? intersected(*shown, box) : box;

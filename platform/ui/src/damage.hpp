@@ -51,6 +51,11 @@ struct RegionPass {
   // draw their text over the tree, outside the clips of their owners'
   // ancestors, which may keep the owners themselves from being visited.
   void take_in_flyouts_if_cut(Window& window);
+  // Notes `clipping`'s box, to which it clips its drawing and its
+  // children's, if the edge crosses it and the box is rounded or has an
+  // edge between device pixels at `scale`: cairo antialiases what such a
+  // clip keeps otherwise once the region's edge narrows it.
+  void take_in_clip_if_cut(const Element& clipping, double scale);
   // Narrows what shows to `clipping`'s box, for painting its children.
   void clip_to(const Element& clipping);
   bool crossed() const { return cut.width > 0 && cut.height > 0; }

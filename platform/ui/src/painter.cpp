@@ -652,6 +652,7 @@ void paint_element(cairo_t* cr, const Element& e, const Window* window, RegionPa
     cairo_clip(cr);
   }
   if (clips_children(e)) {
+    if (pass) pass->take_in_clip_if_cut(e, window->scale());
     rounded_rect_path(cr, {0, 0, size.width, size.height}, e.get_corner_radius(Prop::corner_radius));
     cairo_clip(cr);
   }

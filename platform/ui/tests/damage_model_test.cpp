@@ -307,7 +307,7 @@ struct Scene {
       if (std::abs(int(a[c]) - int(b[c])) > kRounding) return true;
     return false;
   }
-  static constexpr int kRounding = 8;
+  static constexpr int kRounding = 2;
 
   std::vector<std::uint8_t> pixels() const {
     cairo_surface_t* surface = ui.window->surface();

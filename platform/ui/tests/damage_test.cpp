@@ -541,6 +541,67 @@ TEST(Damage, ARegionThatCutsARoundedBoxTakesItInWhole) {
   }
 }
 
+// A box clipping its own drawing and its children's to an edge between
+// device pixels keeps, under a region's edge that narrows the clip, other
+// antialiasing than under the whole window's: a region that cuts it takes
+// it in whole. A square clip on whole pixels keeps whole pixels, and a
+// region cutting it stays partial.
+TEST(Damage, ARegionThatCutsABoxClippingBetweenPixelsTakesItInWhole) {
+  struct Case {
+    const char* name;
+    Ref<Element> (*make)();
+    Rect region;
+  } cases[] = {
+      {"a clipping rectangle with a thin round-joined stroke",
+       [] {
+         Ref<Element> e = box(Kind::rectangle, 167.589322, 71.62222, 57.055112, 44.489018);
+         e->set(Prop::fill, solid(Color::argb(0xFFEE4972)));
+         e->set(Prop::stroke, solid(Color::argb(0xFF07A24B)));
+         e->set(Prop::stroke_thickness, 0.510107);
+         e->set(Prop::stroke_line_join, enum_value(PenLineJoin::round));
+         e->set(Prop::clip_to_bounds, true);
+         return e;
+       },
+       {115.835, 68.7915, 95.8364, 88.059}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Painted p({240, 180});
+    Ref<Element> root = make(Kind::canvas);
+    root->set(Prop::background, solid(kWhite));
+    (void)root->append_child(k.make());
+    p.window->set_content(root);
+    p.window->paint();
+    p.window->invalidate_region(k.region);
+    p.window->paint();
+    EXPECT_EQ(unlike_a_full_repaint(p), "");
+  }
+  // A scroll viewer on whole pixels, a row's change poking out of it.
+  auto recolour_row = [](Painted& p, bool mark) {
+    Ref<Element> root = make(Kind::canvas);
+    Ref<Element> viewer = box(Kind::scroll_viewer, 20, 60, 80, 100);
+    Ref<Element> stack = make(Kind::stack_panel);
+    for (int i = 0; i < 5; ++i) {
+      Ref<Element> row = make(Kind::border);
+      row->set(Prop::height, 20.0);
+      row->set(Prop::background, solid(Color::rgb(0, 0, std::uint8_t(100 + 30 * i))));
+      (void)stack->append_child(row);
+    }
+    (void)viewer->set_child(stack);
+    (void)root->append_child(viewer);
+    p.window->set_content(root);
+    p.window->paint();
+    if (mark) p.mark(50, 150);
+    stack->children()[0]->set(Prop::background, solid(Color::rgb(200, 0, 0)));
+    p.window->paint();
+  };
+  Painted marked({240, 180}), clean({240, 180});
+  recolour_row(marked, true);
+  EXPECT_TRUE(marked.marked(50, 150)) << "repainted the whole viewer";
+  recolour_row(clean, false);
+  EXPECT_EQ(unlike_a_full_repaint(clean), "");
+}
+
 // Only a cut through a corner's curve draws otherwise: a region whose edges
 // cross a rounded box's straight sides alone repaints just itself.
 TEST(Damage, ARegionThatCutsOnlyARoundedBoxsSidesStaysPartial) {
