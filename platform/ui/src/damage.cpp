@@ -10,6 +10,7 @@
 #include "drop_down_list.hpp"
 #include "focus_visual.hpp"
 #include "orv/ui/window.hpp"
+#include "overlays.hpp"
 #include "path_builder.hpp"
 #include "z_order.hpp"
 
@@ -164,6 +165,14 @@ void clip_to_device_pixels(cairo_t* cr, Rect area, double scale) {
   cairo_clip(cr);
 }
 
+void clip_to_drawn_bounds(cairo_t* cr, const Element& e, double scale) {
+  cairo_matrix_t user;
+  cairo_get_matrix(cr, &user);
+  cairo_identity_matrix(cr);
+  clip_to_device_pixels(cr, drawn_bounds(e), scale);
+  cairo_set_matrix(cr, &user);
+}
+
 bool reaches_clip(cairo_t* cr, const Element& e) {
   double x1, y1, x2, y2;
   cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
@@ -205,6 +214,26 @@ void RegionPass::take_in_if_cut(Rect bounds, bool where_shown) {
 void RegionPass::take_in_focus_ring_if_cut(const Element& focused) {
   // The overhang takes in the ring with its antialiasing.
   take_in_if_cut(own_bounds(focused, focused.transform_to_window()), false);
+}
+
+void RegionPass::take_in_flyouts_if_cut(Window& window) {
+  auto holds_open = [](const Element& e) {
+    const Rect flyout = flyout_box(e);
+    return flyout.width > 0 && flyout.height > 0;
+  };
+  for (const Element* owner : shown_elements_where(window, holds_open))
+    take_in_if_cut(flyout_bounds(*owner, owner->transform_to_window()), false);
+}
+
+void RegionPass::take_in_clip_if_cut(const Element& clipping, double scale) {
+  const Matrix m = clipping.transform_to_window();
+  const Rect box = window_bounds(clipping, m, 0);
+  auto whole = [scale](double at) { return std::abs(at * scale - std::round(at * scale)) < 1e-6; };
+  const CornerRadius r = clipping.get_corner_radius(Prop::corner_radius);
+  const bool square = m.xy == 0 && m.yx == 0 && std::max({r.top_left, r.top_right, r.bottom_right, r.bottom_left}) <= 0;
+  // A square clip on whole device pixels keeps whole pixels, as the region does.
+  if (square && whole(box.x) && whole(box.y) && whole(box.right()) && whole(box.bottom())) return;
+  take_in_if_cut(box, true);
 }
 
 void RegionPass::clip_to(const Element& clipping) {

@@ -15,6 +15,10 @@ namespace orv_ui {
 bool moves_pixels(Prop prop);
 // Clips to `area` (layout pixels) widened to whole device pixels.
 void clip_to_device_pixels(cairo_t* cr, Rect area, double scale);
+// Clips to where `e` and its descendants draw, widened to whole device
+// pixels; the context's user space is the window's scaled by `scale`
+// under `e`'s transform.
+void clip_to_drawn_bounds(cairo_t* cr, const Element& e, double scale);
 // Whether `e`'s own drawing (its box, shadow and overhanging strokes, in the
 // context's current user space) can reach the clip.
 bool reaches_clip(cairo_t* cr, const Element& e);
@@ -43,6 +47,15 @@ struct RegionPass {
   // Notes the keyboard focus ring around `focused` if it crosses the edge:
   // cairo rounds its corners' antialiasing at the clip as its own.
   void take_in_focus_ring_if_cut(const Element& focused);
+  // Notes the open lists and calendars of `window` that cross the edge: they
+  // draw their text over the tree, outside the clips of their owners'
+  // ancestors, which may keep the owners themselves from being visited.
+  void take_in_flyouts_if_cut(Window& window);
+  // Notes `clipping`'s box, to which it clips its drawing and its
+  // children's, if the edge crosses it and the box is rounded or has an
+  // edge between device pixels at `scale`: cairo antialiases what such a
+  // clip keeps otherwise once the region's edge narrows it.
+  void take_in_clip_if_cut(const Element& clipping, double scale);
   // Narrows what shows to `clipping`'s box, for painting its children.
   void clip_to(const Element& clipping);
   bool crossed() const { return cut.width > 0 && cut.height > 0; }

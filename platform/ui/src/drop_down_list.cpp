@@ -272,6 +272,9 @@ void paint_drop_down_lists(Window& window, cairo_t* cr) {
       continue;
     }
     paint_overlay_panel(cr, list, dark);
+    // A list too narrow for a row's text cuts it at its edge.
+    cairo_rectangle(cr, list.x, list.y, list.width, list.height);
+    cairo_clip(cr);
     const std::int64_t highlighted = browses(*box) ? marked_row(*box) : box->get_int(Prop::selected_index);
     const auto rows = box->children();
     for (std::size_t i = 0; i < rows.size(); ++i) {

@@ -383,6 +383,13 @@ void paint_expander(cairo_t* cr, const Element& e, Rect box, const Window* windo
   cairo_stroke(cr);
 }
 
+// A box too small for its chevron, date or month cuts them at its edge, as
+// it does text that runs past it.
+void clip_to_box(cairo_t* cr, Rect box) {
+  cairo_rectangle(cr, box.x, box.y, box.width, box.height);
+  cairo_clip(cr);
+}
+
 // The centre of the glyph a closed combo box or date picker shows in the
 // trailing space it keeps for it, with the glyph's brush and line set; none
 // when there is no brush to draw it in.
@@ -511,11 +518,14 @@ void paint_self(cairo_t* cr, const Element& e, const Window* window) {
     case Kind::calendar_view:
     case Kind::time_picker:
       paint_box(cr, e, box, theme_brush(e, "CardBackgroundFillColorDefaultBrush"), theme_brush(e, "ButtonBorderBrush"));
+      cairo_save(cr);
+      clip_to_box(cr, box);
       if (e.kind() == Kind::calendar_view) paint_calendar_view(cr, e);
       if (e.kind() == Kind::calendar_date_picker) {
         paint_picker_date(cr, e);
         paint_calendar_glyph(cr, e, box);
       }
+      cairo_restore(cr);
       break;
     case Kind::check_box: paint_check_box(cr, e, box); break;
     case Kind::radio_button: paint_radio_button(cr, e, box); break;
@@ -524,7 +534,10 @@ void paint_self(cairo_t* cr, const Element& e, const Window* window) {
                 state_brush(e, Prop::border_brush, "BorderBrush", window));
       // An editable box shows what was typed in place of the selected item.
       if (e.get_bool(Prop::is_editable)) paint_input_text(cr, e, box, window);
+      cairo_save(cr);
+      clip_to_box(cr, box);
       paint_combo_chevron(cr, e, box);
+      cairo_restore(cr);
       break;
     case Kind::combo_box_item:
     case Kind::split_view: break;
@@ -619,7 +632,15 @@ void paint_element(cairo_t* cr, const Element& e, const Window* window, RegionPa
   const bool combo = e.kind() == Kind::combo_box && !e.children().empty();
   const bool saved = !outside || clipped || group || combo;
   if (saved) cairo_save(cr);
-  if (group) cairo_push_group(cr);
+  if (group) {
+    // A group is as large as the clip. Bounded by where the element draws,
+    // and taken in whole by a region that cuts it, it starts at the same
+    // pixel in a partial repaint as in a full one, so what it resamples,
+    // turned or stretched, rounds alike.
+    if (window) clip_to_drawn_bounds(cr, e, window->scale());
+    if (pass) pass->take_in_if_cut(e, true);
+    cairo_push_group(cr);
+  }
   Size size = e.actual_size();
   if (!outside) {
     Value shadow = e.get(Prop::shadow);
@@ -631,6 +652,7 @@ void paint_element(cairo_t* cr, const Element& e, const Window* window, RegionPa
     cairo_clip(cr);
   }
   if (clips_children(e)) {
+    if (pass) pass->take_in_clip_if_cut(e, window->scale());
     rounded_rect_path(cr, {0, 0, size.width, size.height}, e.get_corner_radius(Prop::corner_radius));
     cairo_clip(cr);
   }
@@ -698,6 +720,7 @@ void paint_window(Window& window, cairo_t* cr, RegionPass* pass) {
   }
   if (const Element* f = window.focused(); pass && f && window.focus_state() == FocusState::keyboard)
     pass->take_in_focus_ring_if_cut(*f);
+  if (pass) pass->take_in_flyouts_if_cut(window);
   paint_focus_visual(window, cr);
   paint_drop_down_lists(window, cr);
   paint_calendar_flyouts(window, cr);

@@ -69,8 +69,16 @@ struct Scene {
     if (chance(0.1)) e.set(Prop::z_index, std::int64_t(pick(-1, 2)));
   }
 
+  // A label for a button or a list's row.
+  Ref<Element> label() {
+    Ref<Element> t = make(Kind::text_block);
+    t->set(Prop::text, std::string(chance(0.5) ? "a label that runs long" : "go"));
+    return t;
+  }
+
   Ref<Element> element(int depth) {
-    const int what = pick(0, depth > 0 ? 9 : 5);
+    // Leaves first, then what holds other elements.
+    const int what = pick(0, depth > 0 ? 12 : 8);
     Ref<Element> e;
     const double x = real(-10, 200), y = real(-10, 150), w = real(10, 80), h = real(10, 60);
     switch (what) {
@@ -108,7 +116,33 @@ struct Scene {
         e->set(Prop::is_tab_stop, true);
         break;
       case 6:
-      case 7: {
+        e = box(Kind::button, x, y, w, h);
+        (void)e->set_child(label());
+        e->set(Prop::is_tab_stop, true);
+        break;
+      case 7:
+        e = box(Kind::combo_box, x, y, w, 32);
+        for (int i = 0, n = pick(1, 4); i < n; ++i) {
+          Ref<Element> row = make(Kind::combo_box_item);
+          (void)row->set_child(label());
+          (void)e->append_child(row);
+        }
+        e->set(Prop::selected_index, std::int64_t(pick(-1, int(e->children().size()) - 1)));
+        e->set(Prop::is_drop_down_open, chance(0.5));
+        e->set(Prop::is_tab_stop, true);
+        break;
+      case 8:
+        if (chance(0.3)) {
+          e = box(Kind::calendar_view, x, y, real(150, 300), real(150, 300));
+          break;
+        }
+        e = box(Kind::calendar_date_picker, x, y, real(100, 140), 32);
+        if (chance(0.5)) e->set(Prop::date, std::int64_t(1775000000) + pick(0, 60) * 86400);
+        e->set(Prop::is_calendar_open, chance(0.5));
+        e->set(Prop::is_tab_stop, true);
+        break;
+      case 9:
+      case 10: {
         e = box(Kind::border, x, y, w, h);
         e->set(Prop::background, solid(colour()));
         e->set(Prop::corner_radius, CornerRadius::uniform(real(0, 12)));
@@ -119,7 +153,7 @@ struct Scene {
         (void)e->set_child(inside);
         break;
       }
-      case 8: {
+      case 11: {
         e = box(Kind::scroll_viewer, x, y, w, h);
         Ref<Element> stack = make(Kind::stack_panel);
         for (int i = 0; i < 6; ++i) {
@@ -172,7 +206,7 @@ struct Scene {
     Element& e = *all[std::size_t(pick(0, int(all.size()) - 1))];
     const std::string who = std::string(kind_name(e.kind())) + "#" + std::to_string(index_of(e, all));
     auto note = [&](const std::string& what) { log += "  " + who + ": " + what + "\n"; };
-    switch (pick(0, 19)) {
+    switch (pick(0, 21)) {
       case 0: e.set(Prop::background, solid(colour())), note("background"); break;
       case 1: e.set(Prop::corner_radius, CornerRadius::uniform(real(0, 14))), note("corner radius"); break;
       case 2: e.set(Prop::border_thickness, Thickness::uniform(real(0, 5))), note("border thickness"); break;
@@ -217,6 +251,18 @@ struct Scene {
       case 16: e.set(Prop::stroke, chance(0.3) ? BrushRef{} : solid(colour())), note("stroke"); break;
       case 17: e.set(Prop::opacity, real(0, 1)), note("opacity"); break;
       case 18: e.set(Prop::render_transform, Matrix::rotation(real(-40, 40))), note("turned"); break;
+      case 19:
+        if (e.kind() == Kind::combo_box) e.set(Prop::is_drop_down_open, !e.get_bool(Prop::is_drop_down_open));
+        else if (e.kind() == Kind::calendar_date_picker) e.set(Prop::is_calendar_open, !e.get_bool(Prop::is_calendar_open));
+        else break;
+        note("opened or closed");
+        break;
+      case 20:
+        if (e.kind() == Kind::combo_box) e.set(Prop::selected_index, std::int64_t(pick(-1, int(e.children().size()) - 1)));
+        else if (e.kind() == Kind::calendar_date_picker) e.set(Prop::date, std::int64_t(1775000000) + pick(0, 60) * 86400);
+        else break;
+        note("chosen");
+        break;
       default: e.set(Prop::text, std::string(chance(0.5) ? "other words, longer" : "ok")), note("text"); break;
     }
   }
@@ -242,6 +288,7 @@ struct Scene {
       if (e.get_bool(Prop::clip_to_bounds)) out += " clips";
       if (e.get_int(Prop::z_index)) out += " z " + std::to_string(e.get_int(Prop::z_index));
       if (e.get_enum<Visibility>(Prop::visibility) == Visibility::collapsed) out += " collapsed";
+      if (e.get_bool(Prop::is_drop_down_open) || e.get_bool(Prop::is_calendar_open)) out += " open";
       out += "\n";
     }
     return out;
@@ -260,7 +307,7 @@ struct Scene {
       if (std::abs(int(a[c]) - int(b[c])) > kRounding) return true;
     return false;
   }
-  static constexpr int kRounding = 8;
+  static constexpr int kRounding = 2;
 
   std::vector<std::uint8_t> pixels() const {
     cairo_surface_t* surface = ui.window->surface();

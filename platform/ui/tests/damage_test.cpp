@@ -445,6 +445,50 @@ TEST(Damage, ARegionThatCutsAPathAPictureOrTextTakesItInWhole) {
   }
 }
 
+// A translucent element is drawn into a group as large as the clip, and a
+// picture or text resampled into a group that starts at another pixel
+// rounds otherwise: a repaint of a region that holds it, or cuts it, draws
+// it as a full repaint does.
+TEST(Damage, ATranslucentElementRepaintsAsAFullRepaint) {
+  struct Case {
+    const char* name;
+    Ref<Element> (*make)();
+    double opacity;
+    Matrix turn;
+  } cases[] = {
+      {"a stretched picture", stretched_picture, 0.5, {}},
+      {"a turned picture", stretched_picture, 0.23, Matrix::rotation(17)},
+      {"turned text", words, 0.23, Matrix::rotation(-23)},
+      {"a turned path", [] { return wedge(Kind::path, 3); }, 0.7, Matrix::rotation(31)},
+      {"a turned shadow", [] {
+         Ref<Element> e = box(Kind::button, 58.473077, 36.146373, 57.433642, 32);
+         e->set(Prop::shadow, Shadow{});
+         return e;
+       }, 0.468905, Matrix{0.901368, -0.433053, 0.433053, 0.901368, 0, 0}},
+  };
+  struct Region {
+    const char* name;
+    Rect area;
+  } regions[] = {{"holding it", {3.4, 2.2, 150, 110}}, {"cutting it", {45.3, 5, 60, 100}},
+                 {"holding it from far", {-15.97, 11.3, 311.4, 209.9}}};
+  for (const Case& k : cases)
+    for (const Region& region : regions) {
+      SCOPED_TRACE(std::string(k.name) + ", " + region.name);
+      Painted p({200, 150});
+      Ref<Element> root = make(Kind::canvas);
+      root->set(Prop::background, solid(kWhite));
+      Ref<Element> e = k.make();
+      e->set(Prop::opacity, k.opacity);
+      e->set(Prop::render_transform, k.turn);
+      (void)root->append_child(e);
+      p.window->set_content(root);
+      p.window->paint();
+      p.window->invalidate_region(region.area);
+      p.window->paint();
+      EXPECT_EQ(unlike_a_full_repaint(p), "");
+    }
+}
+
 // Cut at the region's edge, a box's rounded corners are drawn with cairo's
 // rounding for a clipped fill too, a pixel or two a few levels off a full
 // repaint's: a region that cuts one takes the box in whole, and still
@@ -495,6 +539,67 @@ TEST(Damage, ARegionThatCutsARoundedBoxTakesItInWhole) {
     repaint_cut(clean, false);
     EXPECT_EQ(unlike_a_full_repaint(clean), "");
   }
+}
+
+// A box clipping its own drawing and its children's to an edge between
+// device pixels keeps, under a region's edge that narrows the clip, other
+// antialiasing than under the whole window's: a region that cuts it takes
+// it in whole. A square clip on whole pixels keeps whole pixels, and a
+// region cutting it stays partial.
+TEST(Damage, ARegionThatCutsABoxClippingBetweenPixelsTakesItInWhole) {
+  struct Case {
+    const char* name;
+    Ref<Element> (*make)();
+    Rect region;
+  } cases[] = {
+      {"a clipping rectangle with a thin round-joined stroke",
+       [] {
+         Ref<Element> e = box(Kind::rectangle, 167.589322, 71.62222, 57.055112, 44.489018);
+         e->set(Prop::fill, solid(Color::argb(0xFFEE4972)));
+         e->set(Prop::stroke, solid(Color::argb(0xFF07A24B)));
+         e->set(Prop::stroke_thickness, 0.510107);
+         e->set(Prop::stroke_line_join, enum_value(PenLineJoin::round));
+         e->set(Prop::clip_to_bounds, true);
+         return e;
+       },
+       {115.835, 68.7915, 95.8364, 88.059}},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Painted p({240, 180});
+    Ref<Element> root = make(Kind::canvas);
+    root->set(Prop::background, solid(kWhite));
+    (void)root->append_child(k.make());
+    p.window->set_content(root);
+    p.window->paint();
+    p.window->invalidate_region(k.region);
+    p.window->paint();
+    EXPECT_EQ(unlike_a_full_repaint(p), "");
+  }
+  // A scroll viewer on whole pixels, a row's change poking out of it.
+  auto recolour_row = [](Painted& p, bool mark) {
+    Ref<Element> root = make(Kind::canvas);
+    Ref<Element> viewer = box(Kind::scroll_viewer, 20, 60, 80, 100);
+    Ref<Element> stack = make(Kind::stack_panel);
+    for (int i = 0; i < 5; ++i) {
+      Ref<Element> row = make(Kind::border);
+      row->set(Prop::height, 20.0);
+      row->set(Prop::background, solid(Color::rgb(0, 0, std::uint8_t(100 + 30 * i))));
+      (void)stack->append_child(row);
+    }
+    (void)viewer->set_child(stack);
+    (void)root->append_child(viewer);
+    p.window->set_content(root);
+    p.window->paint();
+    if (mark) p.mark(50, 150);
+    stack->children()[0]->set(Prop::background, solid(Color::rgb(200, 0, 0)));
+    p.window->paint();
+  };
+  Painted marked({240, 180}), clean({240, 180});
+  recolour_row(marked, true);
+  EXPECT_TRUE(marked.marked(50, 150)) << "repainted the whole viewer";
+  recolour_row(clean, false);
+  EXPECT_EQ(unlike_a_full_repaint(clean), "");
 }
 
 // Only a cut through a corner's curve draws otherwise: a region whose edges
@@ -684,6 +789,75 @@ TEST(Damage, AChangedRowOfAnOpenListRepaintsWhereTheListShowsIt) {
     }
     EXPECT_TRUE(marked.marked(395, 395)) << "painted the whole window";
     EXPECT_EQ(unlike_a_full_repaint(clean), "");
+  }
+}
+
+// An open list or calendar draws over the tree, outside the clips of its
+// owner's ancestors, and cuts its rows at its own edge: a region that cuts
+// it takes it in whole, also where the box clipping its owner lies away
+// from the region.
+TEST(Damage, ARegionThatCutsAnOpenListOrCalendarTakesItInWhole) {
+  std::vector<FlyoutOwner> cases(std::begin(kOpenLists), std::end(kOpenLists));
+  cases.push_back({"date picker", [] {
+                     Ref<Element> picker = make(Kind::calendar_date_picker);
+                     picker->set(Prop::is_calendar_open, true);
+                     return picker;
+                   }});
+  for (const FlyoutOwner& k : cases)
+    for (const double strip_x : {41.3, 47.77, 52.1, 75.4, 98.2}) {
+      SCOPED_TRACE(std::string(k.name) + ", a strip from " + std::to_string(strip_x));
+      Painted p({400, 400});
+      p.window->set_scale(1.5);
+      Ref<Element> root = make(Kind::canvas);
+      root->set(Prop::background, solid(kWhite));
+      Ref<Element> holder = box(Kind::border, 20.3, 20.6, 130, 40);
+      holder->set(Prop::clip_to_bounds, true);
+      (void)holder->set_child(k.make());
+      // Across the flyout below the holder, clear of the holder itself.
+      Ref<Element> strip = box(Kind::border, strip_x, 70, 20, 300);
+      (void)root->append_child(holder);
+      (void)root->append_child(strip);
+      p.window->set_content(root);
+      p.window->paint();
+      strip->set(Prop::background, solid(Color::argb(0x4000A000)));
+      p.window->paint();
+      EXPECT_EQ(unlike_a_full_repaint(p), "");
+    }
+}
+
+// A box too small for what it draws, a chevron, a date, a month or an open
+// list's rows, cuts that at its edge as it cuts text: what ran past the box
+// would be left behind where it was once the box moves.
+TEST(Damage, ABoxTooSmallForWhatItDrawsCutsItAndMovesAsAFullRepaint) {
+  const FlyoutOwner cases[] = {
+      {"a combo box narrower than its chevron", [] {
+         Ref<Element> combo = make(Kind::combo_box);
+         combo->set(Prop::width, 6.0);
+         return combo;
+       }},
+      {"a date picker narrower than its date", [] {
+         Ref<Element> picker = make(Kind::calendar_date_picker);
+         picker->set(Prop::width, 40.0);
+         return picker;
+       }},
+      {"a calendar smaller than its month", [] {
+         Ref<Element> calendar = make(Kind::calendar_view);
+         calendar->set(Prop::width, 120.0), calendar->set(Prop::height, 90.0);
+         return calendar;
+       }},
+      {"an open list narrower than its rows' text", [] {
+         Ref<Element> combo = with_rows<Kind::combo_box>(Prop::is_drop_down_open);
+         combo->children()[0]->set(Prop::text, "a row that reads long");
+         combo->set(Prop::width, 20.0);
+         return combo;
+       }},
+  };
+  for (const FlyoutOwner& k : cases) {
+    SCOPED_TRACE(k.name);
+    OpenFlyout f(k.make());
+    f.owner->set(Prop::canvas_left, 200.0), f.owner->set(Prop::canvas_top, 200.0);
+    f.window->paint();
+    EXPECT_EQ(unlike_a_full_repaint(f), "");
   }
 }
 
