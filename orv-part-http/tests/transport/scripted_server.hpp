@@ -23,7 +23,7 @@
 
 #include <fmt/format.h>
 
-#include "loopback_acceptor.hpp"
+#include "orv/testing/loopback_acceptor.hpp"
 
 namespace orv_part_http::transport::testing {
 
@@ -200,7 +200,7 @@ class ScriptedConnections {
   std::condition_variable changed_;
   std::vector<Seen> seen_;
   std::vector<std::string> answered_;
-  LoopbackAcceptor acceptor_;  // last: its threads use everything above
+  orv::testing::LoopbackAcceptor acceptor_;  // last: its threads use everything above
 };
 
 }  // namespace orv_part_http::transport::testing
