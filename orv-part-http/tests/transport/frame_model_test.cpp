@@ -18,7 +18,7 @@
 
 #include "loopback_fixture.hpp"
 #include "orv/process/base64.hpp"
-#include "orv/testing/loopback_socket.hpp"
+#include "orv/testing/loopback_acceptor.hpp"
 
 namespace orv_part_http::transport::testing {
 namespace frame_model {
@@ -154,50 +154,35 @@ Script random_script(Rng& rng) {
 // script has the peer go away, ends its stream and reads until the client goes.
 class FramePeer {
  public:
-  FramePeer(Script script, std::uint64_t seed) {
-    listener_ = orv::testing::listen_on_loopback(port_);
-    thread_ = std::thread([this, script = std::move(script), seed] { serve(script, seed); });
+  FramePeer(Script script, std::uint64_t seed) : script_(std::move(script)), seed_(seed) {
+    acceptor_.start([this](int fd, int) { serve(fd); });
   }
-  ~FramePeer() {
-    ::shutdown(listener_, SHUT_RDWR);
-    if (const int fd = connection_; fd >= 0) ::shutdown(fd, SHUT_RDWR);
-    thread_.join();
-    ::close(listener_);
-  }
-  std::string url() const { return fmt::format("ws://127.0.0.1:{}/", port_); }
+  std::string url() const { return fmt::format("ws://127.0.0.1:{}/", acceptor_.port()); }
   // Whether the connection has ended on the peer's side.
-  bool wait_gone() {
-    std::unique_lock lock(mutex_);
-    return changed_.wait_for(lock, std::chrono::seconds(20), [&] { return gone_; });
-  }
+  bool wait_gone() { return acceptor_.wait_closed(1); }
 
  private:
-  void serve(const Script& script, std::uint64_t seed) {
-    const int fd = connection_ = ::accept(listener_, nullptr, nullptr);
-    if (fd >= 0 && upgrade(fd)) {
-      Rng rng(seed);
-      bool written = true;
-      for (std::size_t at = 0; at < script.frames.size() && written;) {
-        const std::size_t piece = std::min<std::size_t>(script.frames.size() - at, 1 + rng() % (rng() % 3 == 0 ? 7 : 30000));
-        written = ::send(fd, script.frames.data() + at, piece, MSG_NOSIGNAL) == static_cast<ssize_t>(piece);
-        at += piece;
-        if (rng() % 8 == 0) std::this_thread::sleep_for(std::chrono::microseconds(rng() % 2000));
-      }
-      if (written && !script.vanishes) read_until_close(fd, script.peer_closes);
-      if (written && script.vanishes) {
-        // The end of its stream, with no close; what the client still sends
-        // is read, so that it draws no reset, which would take the peer's
-        // last bytes with it.
-        ::shutdown(fd, SHUT_WR);
-        char buffer[65536];
-        while (::recv(fd, buffer, sizeof buffer, 0) > 0) {
-        }
+  void serve(int fd) {
+    if (!upgrade(fd)) return;
+    Rng rng(seed_);
+    const Script& script = script_;
+    bool written = true;
+    for (std::size_t at = 0; at < script.frames.size() && written;) {
+      const std::size_t piece = std::min<std::size_t>(script.frames.size() - at, 1 + rng() % (rng() % 3 == 0 ? 7 : 30000));
+      written = ::send(fd, script.frames.data() + at, piece, MSG_NOSIGNAL) == static_cast<ssize_t>(piece);
+      at += piece;
+      if (rng() % 8 == 0) std::this_thread::sleep_for(std::chrono::microseconds(rng() % 2000));
+    }
+    if (written && !script.vanishes) read_until_close(fd, script.peer_closes);
+    if (written && script.vanishes) {
+      // The end of its stream, with no close; what the client still sends
+      // is read, so that it draws no reset, which would take the peer's
+      // last bytes with it.
+      ::shutdown(fd, SHUT_WR);
+      char buffer[65536];
+      while (::recv(fd, buffer, sizeof buffer, 0) > 0) {
       }
     }
-    if (fd >= 0) ::close(fd);
-    std::lock_guard lock(mutex_);
-    gone_ = true;
-    changed_.notify_all();
   }
 
   // Reads the client's masked frames until its close (answered unless the
@@ -250,13 +235,9 @@ class FramePeer {
     return ::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(answer.size());
   }
 
-  int listener_ = -1;
-  std::atomic<int> connection_ = -1;
-  std::uint16_t port_ = 0;
-  std::thread thread_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  bool gone_ = false;
+  const Script script_;
+  const std::uint64_t seed_;
+  orv::testing::LoopbackAcceptor acceptor_;  // last: its thread uses everything above
 };
 
 class FrameModelTest : public LoopbackTest {

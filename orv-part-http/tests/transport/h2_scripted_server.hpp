@@ -17,7 +17,7 @@
 
 #include <fmt/format.h>
 
-#include "loopback_acceptor.hpp"
+#include "orv/testing/loopback_acceptor.hpp"
 
 namespace orv_part_http::transport::testing {
 
@@ -112,7 +112,7 @@ class H2ScriptedServer {
   SSL_CTX* tls_ = nullptr;
   std::mutex mutex_;
   int requests_ = 0;
-  LoopbackAcceptor acceptor_;  // last: its threads use everything above
+  orv::testing::LoopbackAcceptor acceptor_;  // last: its threads use everything above
 };
 
 }  // namespace orv_part_http::transport::testing

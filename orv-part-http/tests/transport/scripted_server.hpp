@@ -26,7 +26,7 @@
 
 #include <fmt/format.h>
 
-#include "loopback_acceptor.hpp"
+#include "orv/testing/loopback_acceptor.hpp"
 
 namespace orv_part_http::transport::testing {
 
@@ -220,7 +220,7 @@ class ScriptedConnections {
   std::condition_variable changed_;
   std::vector<Seen> seen_;
   std::vector<std::string> answered_;
-  LoopbackAcceptor acceptor_;  // last: its threads use everything above
+  orv::testing::LoopbackAcceptor acceptor_;  // last: its threads use everything above
 };
 
 }  // namespace orv_part_http::transport::testing

@@ -20,6 +20,7 @@
 #include "orv/process/base64.hpp"
 #include "orv/testing/eventually.hpp"
 #include "orv/testing/log_capture.hpp"
+#include "orv/testing/loopback_acceptor.hpp"
 #include "orv/testing/loopback_socket.hpp"
 #include "transport/winhttp_websocket.hpp"
 
@@ -97,19 +98,17 @@ std::string text_of(const client::WsMessage& message) {
 // proof that the key was read.
 constexpr const char* kSwitchingFields = "Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Accept: {}\r\n";
 
-// Accepts one connection on `listener` and answers its upgrade with 101 and
-// `fields`: the connection, or -1. Its reads are bounded, so that a client
-// that never lets go cannot hold a test.
-int accept_upgrade(int listener, const char* fields = kSwitchingFields) {
-  const int fd = ::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC);
-  if (fd < 0) return -1;
+// Answers the upgrade on connection `fd` with 101 and `fields`: whether
+// that went out. Its reads are bounded, so that a client that never lets go
+// cannot hold a test.
+bool answer_upgrade(int fd, const char* fields = kSwitchingFields) {
   const timeval patience{30, 0};
   ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
   std::string head;
   char buffer[4096];
   while (head.find("\r\n\r\n") == std::string::npos) {
     const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-    if (n <= 0) return ::close(fd), -1;
+    if (n <= 0) return false;
     head.append(buffer, static_cast<std::size_t>(n));
   }
   const std::size_t at = head.find("Sec-WebSocket-Key: ") + 19;
@@ -118,10 +117,7 @@ int accept_upgrade(int listener, const char* fields = kSwitchingFields) {
   SHA1(reinterpret_cast<const unsigned char*>(proof.data()), proof.size(), digest);
   const std::string answer = "HTTP/1.1 101 Switching Protocols\r\n" +
                              fmt::format(fmt::runtime(fields), orv_process::base64_encode(std::span(digest))) + "\r\n";
-  if (::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(answer.size())) {
-    return ::close(fd), -1;
-  }
-  return fd;
+  return ::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(answer.size());
 }
 
 // A peer of our own for what the loopback server cannot do: it upgrades
@@ -131,40 +127,34 @@ int accept_upgrade(int listener, const char* fields = kSwitchingFields) {
 // the client's close.
 class PingingPeer {
  public:
-  explicit PingingPeer(std::size_t pings, bool answers_close = true) : answers_close_(answers_close) {
-    // A small window, so that our pongs back up in the client.
-    listener_ = orv::testing::listen_on_loopback(port_, 1, 4096);
-    thread_ = std::thread([this, pings] { serve(pings); });
+  // A small window, so that our pongs back up in the client.
+  explicit PingingPeer(std::size_t pings, bool answers_close = true)
+      : answers_close_(answers_close), acceptor_(4096) {
+    acceptor_.start([this, pings](int fd, int) { serve(fd, pings); });
   }
-  ~PingingPeer() {
-    ::shutdown(listener_, SHUT_RDWR);
-    if (thread_.joinable()) thread_.join();
-    ::close(listener_);
-  }
-  std::string url() const { return fmt::format("ws://127.0.0.1:{}/", port_); }
+  std::string url() const { return fmt::format("ws://127.0.0.1:{}/", acceptor_.port()); }
   // Once the client has closed.
   std::size_t pongs() {
-    if (thread_.joinable()) thread_.join();
+    acceptor_.wait_closed(1);
     return pongs_;
   }
   // Whether the client closed the connection, rather than the peer giving
   // up on a client that kept it open.
   bool client_closed() {
-    if (thread_.joinable()) thread_.join();
+    acceptor_.wait_closed(1);
     return client_closed_;
   }
 
  private:
-  void serve(std::size_t pings) {
-    const int fd = accept_upgrade(listener_);
-    if (fd < 0) return;
+  void serve(int fd, std::size_t pings) {
+    if (!answer_upgrade(fd)) return;
     std::string frames;
     for (std::size_t i = 0; i < pings; ++i) frames += "\x89\x7d" + std::string(125, 'p');
     frames += "\x81\x04" "done";
     std::string_view rest = frames;
     while (!rest.empty()) {
       const ssize_t n = ::send(fd, rest.data(), rest.size(), MSG_NOSIGNAL);
-      if (n <= 0) return (void)::close(fd);
+      if (n <= 0) return;
       rest.remove_prefix(static_cast<std::size_t>(n));
     }
     // Client frames are masked: two header bytes, the mask, the payload.
@@ -182,26 +172,22 @@ class PingingPeer {
         in.erase(0, 6 + length);
       }
     }
-    ::close(fd);
   }
 
   const bool answers_close_;
-  int listener_ = -1;
-  std::uint16_t port_ = 0;
-  std::thread thread_;
-  std::size_t pongs_ = 0;
-  bool client_closed_ = false;
+  // Read by the test once the connection is served, or when it never is.
+  std::atomic<std::size_t> pongs_ = 0;
+  std::atomic<bool> client_closed_ = false;
+  orv::testing::LoopbackAcceptor acceptor_;  // last: its thread uses everything above
 };
 
-// A peer that answers the upgrade with `fields` (see accept_upgrade), then
+// A peer that answers the upgrade with `fields` (see answer_upgrade), then
 // only the client's close.
 class AnsweringPeer {
  public:
   explicit AnsweringPeer(const char* fields) {
-    listener_ = orv::testing::listen_on_loopback(port_);
-    thread_ = std::thread([this, fields] {
-      const int fd = connection_ = accept_upgrade(listener_, fields);
-      if (fd < 0) return;
+    acceptor_.start([fields](int fd, int) {
+      if (!answer_upgrade(fd, fields)) return;
       char buffer[4096];
       ssize_t n;
       while ((n = ::recv(fd, buffer, sizeof buffer, 0)) > 0) {
@@ -209,20 +195,10 @@ class AnsweringPeer {
       }
     });
   }
-  ~AnsweringPeer() {
-    ::shutdown(listener_, SHUT_RDWR);
-    if (const int fd = connection_; fd >= 0) ::shutdown(fd, SHUT_RDWR);
-    thread_.join();
-    if (connection_ >= 0) ::close(connection_);
-    ::close(listener_);
-  }
-  std::string url() const { return fmt::format("ws://127.0.0.1:{}/", port_); }
+  std::string url() const { return fmt::format("ws://127.0.0.1:{}/", acceptor_.port()); }
 
  private:
-  int listener_ = -1;
-  std::atomic<int> connection_ = -1;
-  std::uint16_t port_ = 0;
-  std::thread thread_;
+  orv::testing::LoopbackAcceptor acceptor_;
 };
 
 // A peer that never answers: the kernel takes the connection and the upgrade
@@ -245,13 +221,11 @@ class SilentPeer {
 // small window, until it is dropped.
 class DeafPeer {
  public:
-  DeafPeer() {
-    listener_ = orv::testing::listen_on_loopback(port_, 1, 4096);
-    thread_ = std::thread([this] {
-      const int fd = accept_upgrade(listener_);
+  DeafPeer() : acceptor_(4096) {
+    acceptor_.start([this](int fd, int) {
+      answer_upgrade(fd);
       std::unique_lock lock(mutex_);
       dropped_.wait(lock, [this] { return dropping_; });
-      if (fd >= 0) ::close(fd);
     });
   }
   ~DeafPeer() {
@@ -260,29 +234,31 @@ class DeafPeer {
       dropping_ = true;
     }
     dropped_.notify_all();
-    ::shutdown(listener_, SHUT_RDWR);
-    thread_.join();
-    ::close(listener_);
+    acceptor_.stop();
   }
-  std::string url() const { return fmt::format("ws://127.0.0.1:{}/", port_); }
+  std::string url() const { return fmt::format("ws://127.0.0.1:{}/", acceptor_.port()); }
 
  private:
-  int listener_ = -1;
-  std::uint16_t port_ = 0;
   std::mutex mutex_;
   std::condition_variable dropped_;
   bool dropping_ = false;
-  std::thread thread_;
+  orv::testing::LoopbackAcceptor acceptor_;  // last: its thread uses everything above
 };
 
 // A peer that takes the upgrade, then goes away when told: with a reset
 // (no lingering), or by closing its end, and without reading what follows.
+// It accepts on its own: the test closes the connection, and the shutdown
+// an acceptor makes first would turn the reset into an orderly end.
 class VanishingPeer {
  public:
   enum class Leaving { Reset, Close };
   VanishingPeer() {
     listener_ = orv::testing::listen_on_loopback(port_);
-    thread_ = std::thread([this] { connection_ = accept_upgrade(listener_); });
+    thread_ = std::thread([this] {
+      int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
+      if (fd >= 0 && !answer_upgrade(fd)) fd = (::close(fd), -1);
+      connection_ = fd;
+    });
   }
   ~VanishingPeer() {
     ::shutdown(listener_, SHUT_RDWR);
@@ -315,10 +291,8 @@ class VanishingPeer {
 class PartingPeer {
  public:
   explicit PartingPeer(std::string frames) {
-    listener_ = orv::testing::listen_on_loopback(port_);
-    thread_ = std::thread([this, frames = std::move(frames)] {
-      const int fd = accept_upgrade(listener_);
-      if (fd < 0) return;
+    acceptor_.start([this, frames = std::move(frames)](int fd, int) {
+      if (!answer_upgrade(fd)) return;
       ::send(fd, frames.data(), frames.size(), MSG_NOSIGNAL);
       {
         std::unique_lock lock(mutex_);
@@ -329,16 +303,13 @@ class PartingPeer {
       char buffer[4096];
       while (::recv(fd, buffer, sizeof buffer, 0) > 0) {
       }
-      ::close(fd);
     });
   }
   ~PartingPeer() {
     leave();
-    ::shutdown(listener_, SHUT_RDWR);
-    thread_.join();
-    ::close(listener_);
+    acceptor_.stop();
   }
-  std::string url() const { return fmt::format("ws://127.0.0.1:{}/", port_); }
+  std::string url() const { return fmt::format("ws://127.0.0.1:{}/", acceptor_.port()); }
   void leave() {
     std::lock_guard lock(mutex_);
     leaving_ = true;
@@ -346,12 +317,10 @@ class PartingPeer {
   }
 
  private:
-  int listener_ = -1;
-  std::uint16_t port_ = 0;
   std::mutex mutex_;
   std::condition_variable told_;
   bool leaving_ = false;
-  std::thread thread_;
+  orv::testing::LoopbackAcceptor acceptor_;  // last: its thread uses everything above
 };
 
 class WebSocketLoopbackTest : public LoopbackTest {

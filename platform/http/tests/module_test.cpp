@@ -18,7 +18,7 @@
 #include "loopback.hpp"
 #include "module_controls.hpp"
 #include "orv/testing/eventually.hpp"
-#include "orv/testing/loopback_socket.hpp"
+#include "orv/testing/loopback_acceptor.hpp"
 #include "orv/winhttp/loader.hpp"
 
 namespace orv_winhttp {
@@ -668,27 +668,19 @@ TEST(ModuleCallsTest, AnUpgradeHeadWithAControlCharacterIsRefusedBeforeConnectin
 class UpgradingPeer {
  public:
   explicit UpgradingPeer(std::string frames) : frames_(std::move(frames)) {
-    listener_ = orv::testing::listen_on_loopback(port_);
-    thread_ = std::thread([this] { serve(); });
+    acceptor_.start([this](int fd, int) { serve(fd); });
   }
-  ~UpgradingPeer() {
-    ::shutdown(listener_, SHUT_RDWR);
-    thread_.join();
-    ::close(listener_);
-  }
-  WORD port() const { return port_; }
+  WORD port() const { return acceptor_.port(); }
 
  private:
-  void serve() {
-    const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-    if (fd < 0) return;
+  void serve(int fd) {
     const timeval patience{20, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
     std::string head;
     char buffer[4096];
     while (head.find("\r\n\r\n") == std::string::npos) {
       const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-      if (n <= 0) return (void)::close(fd);
+      if (n <= 0) return;
       head.append(buffer, static_cast<std::size_t>(n));
     }
     const std::size_t at = head.find("Sec-WebSocket-Key: ") + 19;
@@ -702,13 +694,10 @@ class UpgradingPeer {
     ::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL);
     while (::recv(fd, buffer, sizeof buffer, 0) > 0) {
     }
-    ::close(fd);
   }
 
-  std::string frames_;
-  int listener_ = -1;
-  WORD port_ = 0;
-  std::thread thread_;
+  const std::string frames_;
+  orv::testing::LoopbackAcceptor acceptor_;  // last: its thread uses everything above
 };
 
 // Notices of one upgrade and its socket handle, and what the caller's

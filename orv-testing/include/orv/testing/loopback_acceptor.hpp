@@ -21,7 +21,7 @@
 
 #include "orv/testing/loopback_socket.hpp"
 
-namespace orv_part_http::transport::testing {
+namespace orv::testing {
 
 class LoopbackAcceptor {
  public:
@@ -29,8 +29,11 @@ class LoopbackAcceptor {
   // the acceptor closes it when this returns.
   using Serve = std::function<void(int fd, int connection)>;
 
-  // Listens at once, so that the port is known; accepts nothing until started.
-  LoopbackAcceptor() : listener_(orv::testing::listen_on_loopback(port_, 16)) {}
+  // Listens at once, so that the port is known; accepts nothing until
+  // started. `receive_window` bytes of receive buffer for each connection,
+  // when given (a small one makes what the peer sends back up).
+  explicit LoopbackAcceptor(int receive_window = 0)
+      : listener_(listen_on_loopback(port_, 16, receive_window)) {}
   LoopbackAcceptor(const LoopbackAcceptor&) = delete;
   LoopbackAcceptor& operator=(const LoopbackAcceptor&) = delete;
   ~LoopbackAcceptor() { stop(); }
@@ -63,6 +66,11 @@ class LoopbackAcceptor {
     std::unique_lock lock(mutex_);
     return closed_.wait_for(lock, std::chrono::seconds(20), [&] { return open_.empty(); });
   }
+  // Waits (bounded) until `count` connections have been served and closed.
+  bool wait_closed(std::size_t count) {
+    std::unique_lock lock(mutex_);
+    return closed_.wait_for(lock, std::chrono::seconds(20), [&] { return closed_count_ >= count; });
+  }
 
  private:
   void accept_loop() {
@@ -83,6 +91,7 @@ class LoopbackAcceptor {
         ::shutdown(fd, SHUT_RDWR);
         ::close(fd);
         std::erase(open_, fd);
+        ++closed_count_;
         closed_.notify_all();
       });
     }
@@ -95,7 +104,8 @@ class LoopbackAcceptor {
   std::mutex mutex_;
   std::condition_variable closed_;
   std::vector<int> open_;
+  std::size_t closed_count_ = 0;
   std::vector<std::thread> threads_;  // touched by the accepting thread until it is joined
 };
 
-}  // namespace orv_part_http::transport::testing
+}  // namespace orv::testing
