@@ -592,11 +592,15 @@ bool cut_shows(const Element& e) {
 
 // The radius of `e`'s roundest corner, 0 when it draws its box square: a
 // background and ring, a rounded rectangle, or the outline it clips its
-// children to.
+// children to. A square rectangle's stroke joined otherwise than by a mitre
+// cuts its corners off, at a slant or a curve within its width of them.
 double corner_rounding(const Element& e) {
   if (e.kind() == Kind::rectangle) {
     const double rx = e.get_double(Prop::radius_x), ry = e.get_double(Prop::radius_y);
-    return std::min(rx, ry) > 0 ? std::max(rx, ry) : 0;
+    if (std::min(rx, ry) > 0) return std::max(rx, ry);
+    const bool unmitred =
+        e.get_brush(Prop::stroke) && e.get_enum<PenLineJoin>(Prop::stroke_line_join) != PenLineJoin::miter;
+    return unmitred ? std::max(0.0, e.get_double(Prop::stroke_thickness)) : 0;
   }
   const CornerRadius r = e.get_corner_radius(Prop::corner_radius);
   return std::max({r.top_left, r.top_right, r.bottom_right, r.bottom_left, 0.0});

@@ -501,12 +501,18 @@ TEST(Damage, ARegionThatCutsARoundedBoxTakesItInWhole) {
     double radius, ring;
     bool background;
     double scale, region_x;
+    PenLineJoin join = PenLineJoin::miter;
   } cases[] = {
       {"a rounded background", Kind::border, {1.34076, 74.4215, 73.2648, 20.0932}, 8.93319, 0, true, 1, 2.90375},
       {"a rounded ring over a background", Kind::border, {107.587563, 116.451329, 62.84663, 56.329109}, 9.072671,
        3.364647, true, 1.5, 112.808},
       {"a rounded ring alone", Kind::border, {68.5481, 20.9215, 50.8378, 70.0402}, 11.492, 3.10674, false, 1, 74.8203},
       {"a rounded rectangle", Kind::rectangle, {98.6705, 55.0223, 69.8343, 27.4795}, 6, 0, true, 1, 104.934},
+      // Square, but its stroke's joins cut the corners off.
+      {"a bevel-joined stroke", Kind::rectangle, {12.994046, 15.691225, 55.821533, 56.577595}, 0, 2.7, true, 1.5,
+       69.55, PenLineJoin::bevel},
+      {"a round-joined stroke", Kind::rectangle, {12.994046, 15.691225, 55.821533, 56.577595}, 0, 4.1, true, 1.5,
+       69.55, PenLineJoin::round},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
@@ -518,6 +524,11 @@ TEST(Damage, ARegionThatCutsARoundedBoxTakesItInWhole) {
       if (k.kind == Kind::rectangle) {
         e->set(Prop::radius_x, k.radius), e->set(Prop::radius_y, k.radius);
         e->set(Prop::fill, solid(kBlack));
+        if (k.ring > 0) {
+          e->set(Prop::stroke, solid(Color::argb(0xFF002CEF)));
+          e->set(Prop::stroke_thickness, k.ring);
+          e->set(Prop::stroke_line_join, enum_value(k.join));
+        }
       } else {
         e->set(Prop::corner_radius, CornerRadius::uniform(k.radius));
         if (k.background) e->set(Prop::background, solid(Color::argb(0xFFC650EB)));
