@@ -344,11 +344,15 @@ TEST_F(DocTabs, ADragReportsOnlyItsEnd) {
   std::vector<Element*> before = rows();
   orv_ui::TabView* strip = tab_strip_of(nav);
   ASSERT_NE(strip, nullptr);
-  strip->begin_drag(0);  // the pressed tab is selected as the drag starts
+  orv_xaml_nav_set_selected(nav, 2);
+  strip->begin_drag(0);
+  // The selection, of which nobody hears during the drag, stays with its tab.
+  EXPECT_EQ(strip->selected_index(), 2);
   strip->complete_drag(2);
   EXPECT_TRUE(reports.selected.empty());
   EXPECT_THAT(reports.tabs, ElementsAre("2 2 a"));
   EXPECT_EQ(rows()[2], before[0]);
+  EXPECT_EQ(strip->selected_index(), 1);
 }
 
 TEST_F(DocTabs, APointerDragOntoAnotherTabMovesItAndReportsOnce) {

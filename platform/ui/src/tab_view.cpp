@@ -144,9 +144,9 @@ void TabView::begin_drag(std::size_t index) {
   if (index >= tabs_.size()) return;
   dragged_ = tabs_[index].element;
   dragging_ = true;
+  // The selection stays where it was: the strip's owner hears of no choice
+  // while the drag lasts, so a tab selected now would show another's page.
   if (on_drag_starting) on_drag_starting(tabs_[index]);
-  // The pressed tab is selected as the drag begins.
-  set_selected_index(std::int64_t(index));
 }
 
 void TabView::complete_drag(std::size_t to) {

@@ -425,7 +425,7 @@ TEST(TabStrip, ACloseButtonTakesItsTapAndADragEndsEvenWhenItsTabLeft) {
     ++ended;
     with_tab = tab != nullptr;
   };
-  strip->set_selected_index(1);
+  strip->set_selected_index(0);
   strip->begin_drag(0);
   strip->remove_tab(0);
   EXPECT_EQ(strip->selected_index(), -1);  // the selected tab left with the drag
@@ -433,6 +433,41 @@ TEST(TabStrip, ACloseButtonTakesItsTapAndADragEndsEvenWhenItsTabLeft) {
   EXPECT_EQ(ended, 1);
   EXPECT_FALSE(with_tab);
   EXPECT_FALSE(strip->dragging());
+}
+
+// Its owner hears of no selection while a tab is dragged, so the drag
+// selects nothing: the selection follows the tab that had it, by the
+// pointer as by the calls.
+TEST(TabStrip, ADragLeavesTheSelectionWithTheTabThatHadIt) {
+  for (bool pointer : {false, true}) {
+    SCOPED_TRACE(pointer ? "pointer" : "calls");
+    UiFixture ui{{600, 100}};
+    std::shared_ptr<TabView> strip = TabView::create();
+    ui.window->set_content(Ref<Element>(&strip->root()));
+    for (const char* tag : {"a", "b", "c"}) strip->insert_tab(strip->tabs().size(), tag, tag);
+    strip->set_selected_index(2);
+    ui.settle();
+    if (pointer) {
+      const Point from = centre_of(*strip->tabs()[0].element), to = centre_of(*strip->tabs()[1].element);
+      test_control::inject_pointer(*ui.window, PointerPhase::down, from);
+      test_control::inject_pointer(*ui.window, PointerPhase::move, {from.x + 10, from.y});
+      ui.settle();
+      ASSERT_TRUE(strip->dragging());
+      EXPECT_EQ(strip->selected_index(), 2);
+      test_control::inject_pointer(*ui.window, PointerPhase::move, {to.x - 4, to.y});
+      test_control::inject_pointer(*ui.window, PointerPhase::move, to);
+      test_control::inject_pointer(*ui.window, PointerPhase::up, to);
+      ui.settle();
+    } else {
+      strip->begin_drag(0);
+      EXPECT_EQ(strip->selected_index(), 2);
+      strip->complete_drag(1);
+    }
+    EXPECT_FALSE(strip->dragging());
+    EXPECT_EQ(*strip->tabs()[1].tag, "a");
+    EXPECT_EQ(strip->selected_index(), 2);
+    EXPECT_EQ(*strip->tabs()[2].tag, "c");
+  }
 }
 
 // A tab the app closes while the pointer drags it still ends the drag, where
