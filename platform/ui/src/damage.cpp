@@ -107,13 +107,20 @@ Rect flyout_bounds(const Element& e, const Matrix& m) {
 // moves and hides with it; `m` is its transform to the window.
 Rect own_bounds(const Element& e, const Matrix& m) { return united(window_bounds(e, m), flyout_bounds(e, m)); }
 
-// Where `e` and its descendants draw, in window coordinates.
-Rect drawn_bounds(const Element& e) {
-  Rect bounds = own_bounds(e, e.transform_to_window());
+// Where `e` and its descendants draw, in window coordinates; `to_window` is
+// its transform to the window, from which its descendants' follow. With
+// `known`, notes there the bounds of each subtree walked.
+Rect subtree_bounds(const Element& e, const Matrix& to_window, std::unordered_map<const Element*, Rect>* known) {
+  Rect bounds = own_bounds(e, to_window);
+  const Matrix children_space = to_window.after(e.layout().child_transform);
   for (const auto& child : e.children())
-    if (!is_collapsed(*child)) bounds = united(bounds, drawn_bounds(*child));
+    if (!is_collapsed(*child))
+      bounds = united(bounds, subtree_bounds(*child, children_space.after(local_transform(*child)), known));
+  if (known) known->emplace(&e, bounds);
   return bounds;
 }
+
+Rect drawn_bounds(const Element& e) { return subtree_bounds(e, e.transform_to_window(), nullptr); }
 
 // Where a change of `e` shows: where it and its descendants draw, and the
 // open lists of the boxes it is a row of, which draw their rows' text.
@@ -165,11 +172,16 @@ void clip_to_device_pixels(cairo_t* cr, Rect area, double scale) {
   cairo_clip(cr);
 }
 
-void clip_to_drawn_bounds(cairo_t* cr, const Element& e, double scale) {
+Rect DrawnBounds::of(const Element& e) {
+  if (const auto found = known_.find(&e); found != known_.end()) return found->second;
+  return subtree_bounds(e, e.transform_to_window(), &known_);
+}
+
+void clip_to_window_area(cairo_t* cr, Rect area, double scale) {
   cairo_matrix_t user;
   cairo_get_matrix(cr, &user);
   cairo_identity_matrix(cr);
-  clip_to_device_pixels(cr, drawn_bounds(e), scale);
+  clip_to_device_pixels(cr, area, scale);
   cairo_set_matrix(cr, &user);
 }
 
@@ -179,10 +191,6 @@ bool reaches_clip(cairo_t* cr, const Element& e) {
   const Rect area = drawn_area(e);
   const double reach = overhang(e);
   return area.x - reach < x2 && area.right() + reach > x1 && area.y - reach < y2 && area.bottom() + reach > y1;
-}
-
-void RegionPass::take_in_if_cut(const Element& slanted, bool where_shown) {
-  take_in_if_cut(drawn_bounds(slanted), where_shown);
 }
 
 void RegionPass::take_in_box_if_cut(const Element& rounded, double radius) {

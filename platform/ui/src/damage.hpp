@@ -3,6 +3,7 @@
 // element and its descendants draw, and painting skips what lies outside.
 
 #include <optional>
+#include <unordered_map>
 
 #include "orv/ui/element.hpp"
 
@@ -15,10 +16,19 @@ namespace orv_ui {
 bool moves_pixels(Prop prop);
 // Clips to `area` (layout pixels) widened to whole device pixels.
 void clip_to_device_pixels(cairo_t* cr, Rect area, double scale);
-// Clips to where `e` and its descendants draw, widened to whole device
-// pixels; the context's user space is the window's scaled by `scale`
-// under `e`'s transform.
-void clip_to_drawn_bounds(cairo_t* cr, const Element& e, double scale);
+// Where elements and their descendants draw, in window coordinates, for
+// one paint: each subtree is walked once however many of its elements ask,
+// as nested translucent panels do, each for its own group.
+class DrawnBounds {
+ public:
+  Rect of(const Element& e);
+
+ private:
+  std::unordered_map<const Element*, Rect> known_;
+};
+// Clips to `area` (window coordinates) widened to whole device pixels,
+// whatever the context's user space.
+void clip_to_window_area(cairo_t* cr, Rect area, double scale);
 // Whether `e`'s own drawing (its box, shadow and overhanging strokes, in the
 // context's current user space) can reach the clip.
 bool reaches_clip(cairo_t* cr, const Element& e);
@@ -34,11 +44,11 @@ struct RegionPass {
   // Where the boxes that clip what is being painted leave room, in window
   // coordinates; none while nothing clips it.
   std::optional<Rect> shown;
-  // Notes `slanted`'s subtree, drawn turned or skewed, or drawing slanted
-  // edges, glyphs or a picture, if it crosses the edge; `where_shown`
-  // counts only what the clipping boxes leave of it, as a cut where a box
-  // already cuts it shows nothing new.
-  void take_in_if_cut(const Element& slanted, bool where_shown = false);
+  // Notes where a subtree draws (`bounds`), turned or skewed, or drawing
+  // slanted edges, glyphs or a picture, if it crosses the edge;
+  // `where_shown` counts only what the clipping boxes leave of it, as a cut
+  // where a box already cuts it shows nothing new.
+  void take_in_if_cut(Rect bounds, bool where_shown);
   // Notes where `rounded`, a box whose corners are rounded by up to
   // `radius`, draws itself if the edge crosses one of its corners, as far
   // as the clipping boxes leave it: its descendants are not drawn rounded
@@ -59,9 +69,6 @@ struct RegionPass {
   // Narrows what shows to `clipping`'s box, for painting its children.
   void clip_to(const Element& clipping);
   bool crossed() const { return cut.width > 0 && cut.height > 0; }
-
- private:
-  void take_in_if_cut(Rect bounds, bool where_shown);
 };
 // Repaints what a new view of `viewer` (a scroll viewer) moves: its box, to
 // which it clips its content, or the whole window when some of that content

@@ -606,7 +606,7 @@ double corner_rounding(const Element& e) {
   return std::max({r.top_left, r.top_right, r.bottom_right, r.bottom_left, 0.0});
 }
 
-void paint_element(cairo_t* cr, const Element& e, const Window* window, RegionPass* pass) {
+void paint_element(cairo_t* cr, const Element& e, const Window* window, RegionPass* pass, DrawnBounds& drawn) {
   if (is_collapsed(e)) return;
   double opacity = std::clamp(e.get_double(Prop::opacity), 0.0, 1.0);
   if (opacity <= 0) return;
@@ -618,7 +618,7 @@ void paint_element(cairo_t* cr, const Element& e, const Window* window, RegionPa
   Matrix m = local_transform(e);
   if (!m.is_identity() && !apply_transform(cr, m)) return;
   const bool turned = m.xy != 0 || m.yx != 0;
-  if (pass && (turned || cut_shows(e))) pass->take_in_if_cut(e, !turned);
+  if (pass && (turned || cut_shows(e))) pass->take_in_if_cut(drawn.of(e), !turned);
   else if (const double radius = pass ? corner_rounding(e) : 0; radius > 0) pass->take_in_box_if_cut(e, radius);
   // A repaint of a damaged region skips what cannot reach it, and the
   // children of an element that clips them when it cannot.
@@ -641,8 +641,9 @@ void paint_element(cairo_t* cr, const Element& e, const Window* window, RegionPa
     // and taken in whole by a region that cuts it, it starts at the same
     // pixel in a partial repaint as in a full one, so what it resamples,
     // turned or stretched, rounds alike.
-    if (window) clip_to_drawn_bounds(cr, e, window->scale());
-    if (pass) pass->take_in_if_cut(e, true);
+    const Rect bounds = drawn.of(e);
+    if (window) clip_to_window_area(cr, bounds, window->scale());
+    if (pass) pass->take_in_if_cut(bounds, true);
     cairo_push_group(cr);
   }
   Size size = e.actual_size();
@@ -673,7 +674,7 @@ void paint_element(cairo_t* cr, const Element& e, const Window* window, RegionPa
     if (pass && clips_children(e)) pass->clip_to(e);
     // Popups are drawn after the whole tree, over everything.
     for (Element* child : in_z_order(e))
-      if (child->kind() != Kind::popup && shows_child(e, *child)) paint_element(cr, *child, window, pass);
+      if (child->kind() != Kind::popup && shows_child(e, *child)) paint_element(cr, *child, window, pass, drawn);
     if (pass) pass->shown = shown;
   }
   if (group) {
@@ -712,14 +713,15 @@ void paint_window(Window& window, cairo_t* cr, RegionPass* pass) {
     cairo_set_source_rgba(cr, 1, 1, 1, 1);
   cairo_paint(cr);
   cairo_restore(cr);
-  if (content) paint_element(cr, *content, &window, pass);
+  DrawnBounds drawn;
+  if (content) paint_element(cr, *content, &window, pass, drawn);
   for (Element* popup : window.open_popups()) {
     if (!popup->child() || is_collapsed(*popup)) continue;
     cairo_save(cr);
     // Its child's own transform is plain: the popup's turn shows only here.
     const Matrix m = popup->transform_to_window();
-    if (pass && (m.xy != 0 || m.yx != 0)) pass->take_in_if_cut(*popup->child());
-    if (apply_transform(cr, m)) paint_element(cr, *popup->child(), &window, pass);
+    if (pass && (m.xy != 0 || m.yx != 0)) pass->take_in_if_cut(drawn.of(*popup->child()), false);
+    if (apply_transform(cr, m)) paint_element(cr, *popup->child(), &window, pass, drawn);
     cairo_restore(cr);
   }
   if (const Element* f = window.focused(); pass && f && window.focus_state() == FocusState::keyboard)

@@ -465,6 +465,15 @@ TEST(Damage, ATranslucentElementRepaintsAsAFullRepaint) {
          e->set(Prop::shadow, Shadow{});
          return e;
        }, 0.468905, Matrix{0.901368, -0.433053, 0.433053, 0.901368, 0, 0}},
+      // The inner group is bounded by where the picture draws under both turns.
+      {"a turned picture in a turned translucent panel", [] {
+         Ref<Element> panel = box(Kind::canvas, 7.3, 4.1, 120, 100);
+         Ref<Element> picture = stretched_picture();
+         picture->set(Prop::opacity, 0.61);
+         picture->set(Prop::render_transform, Matrix::rotation(17));
+         (void)panel->append_child(picture);
+         return panel;
+       }, 0.5, Matrix::rotation(-9)},
   };
   struct Region {
     const char* name;

@@ -108,6 +108,35 @@ TEST(Painter, OpacityBlendsTheWholeSubtreeOnce) {
   EXPECT_NEAR(at(b, 50, 50).r, 128, 1);
 }
 
+// A translucent element's group is bounded by where it and its descendants
+// draw: a descendant moved or turned out of its parent's box shows whole.
+TEST(Painter, ATranslucentGroupHoldsWhatItsDescendantsDrawOutsideIt) {
+  struct Case {
+    const char* name;
+    Matrix turn;
+    int x, y;  // a pixel only the moved box covers
+  } cases[] = {
+      {"moved", Matrix::translation(100, 80), 175, 155},
+      {"turned", Matrix::rotation(180), 40, 40},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    Scene s;
+    Ref<Element> outer = s.add(box(Kind::canvas, 0, 0, 100, 100));
+    outer->set(Prop::opacity, 0.5);
+    Ref<Element> panel = box(Kind::canvas, 0, 0, 100, 100);
+    panel->set(Prop::opacity, 0.8);
+    Ref<Element> inner = box(Kind::border, 60, 60, 30, 30);
+    inner->set(Prop::background, solid(kBlack));
+    inner->set(Prop::opacity, 0.9);
+    inner->set(Prop::render_transform, k.turn);
+    (void)panel->append_child(inner);
+    (void)outer->append_child(panel);
+    Bitmap b = s.window->snapshot();
+    EXPECT_NEAR(at(b, k.x, k.y).r, 255 - 255 * 0.5 * 0.8 * 0.9, 2);
+  }
+}
+
 TEST(Painter, ChildrenFollowTransformsAndClips) {
   Scene s;
   Ref<Element> clip = s.add(box(Kind::canvas, 0, 0, 50, 50));
