@@ -90,6 +90,9 @@ bool TreeView::place_appended(TreeViewNode& node) {
     at = std::size_t(shown_.rend() - found);
   }
   node.depth = &parent == &hidden_root_ ? 0 : parent.depth + 1;
+  // Inside an expansion handler a node may be collapsed while its rows
+  // still show: the new row then goes after them, which a refresh finds.
+  if (at < shown_.size() && shown_[at]->depth >= node.depth) return false;
   Ref<Element> row = make_row(node, node.depth);
   containers_.emplace(&node, row);
   shown_.insert(shown_.begin() + std::ptrdiff_t(at), &node);

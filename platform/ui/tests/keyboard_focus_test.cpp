@@ -642,6 +642,50 @@ TEST(FocusScroll, FocusInsideAPopupLeavesThePagesViewersWhereTheyAre) {
   EXPECT_EQ(f.window->focused(), buttons[1].get());
 }
 
+// A scroll viewer inside a popup is the popup's own: the focus moving
+// down its controls, either way, scrolls it, and still not the page.
+TEST(FocusScroll, FocusInsideAPopupScrollsTheViewersWithinIt) {
+  UiFixture f;
+  Ref<Element> viewer = make(Kind::scroll_viewer);
+  viewer->set(Prop::height, 100.0);
+  Ref<Element> column = make(Kind::stack_panel);
+  Ref<Element> text = make(Kind::text_block);
+  text->set(Prop::height, 400.0);
+  (void)column->append_child(text);
+  Ref<Element> popup = make(Kind::popup);
+  Ref<Element> inner = make(Kind::scroll_viewer);
+  inner->set(Prop::height, 80.0);
+  Ref<Element> rows = make(Kind::stack_panel);
+  std::vector<Ref<Element>> buttons;
+  for (int i = 0; i < 4; ++i) {
+    buttons.push_back(make(Kind::button));
+    buttons.back()->set(Prop::height, 40.0);
+    (void)rows->append_child(buttons.back());
+  }
+  (void)inner->set_child(rows);
+  (void)popup->set_child(inner);
+  popup->set(Prop::vertical_offset, 150.0);
+  (void)column->insert_child(0, popup);
+  (void)viewer->set_child(column);
+  f.window->set_content(viewer);
+  popup->set(Prop::is_open, true);
+  f.settle();
+  ASSERT_EQ(f.window->focused(), buttons[0].get());
+  for (int i = 1; i < 4; ++i) {
+    press(f, kKeyTab);
+    f.settle();
+    ASSERT_EQ(f.window->focused(), buttons[std::size_t(i)].get());
+    EXPECT_DOUBLE_EQ(inner->scroll().vertical_offset, i * 40.0 - 40) << "after Tab " << i;
+  }
+  press(f, kKeyTab, kModShift);
+  press(f, kKeyTab, kModShift);
+  press(f, kKeyTab, kModShift);
+  f.settle();
+  ASSERT_EQ(f.window->focused(), buttons[0].get());
+  EXPECT_DOUBLE_EQ(inner->scroll().vertical_offset, 0);
+  EXPECT_DOUBLE_EQ(viewer->scroll().vertical_offset, 0);
+}
+
 TEST(FocusVisual, ARingShowsOnlyWhileTheFocusCameFromTheKeyboard) {
   UiFixture f;
   Ref<Element> root = make(Kind::canvas);

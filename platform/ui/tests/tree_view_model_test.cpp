@@ -1,8 +1,9 @@
 // A tree view driven by random appends (single nodes and small subtrees,
 // under shown, collapsed and hidden parents, and children added as their
 // parent expands), expansions (one node, or every node one at a time as an
-// "expand all" or "collapse all" does), selections, taps, clears (also from
-// a collapse handler) and refills against a plain model: the rows are the nodes under expanded parents, depth first in
+// "expand all" or "collapse all" does, and from the handlers of other
+// expansions), selections, taps, clears (also from a collapse handler) and
+// refills against a plain model: the rows are the nodes under expanded parents, depth first in
 // child order. After every turn the rows, their order and indentation,
 // their expand buttons and selection, the one tab stop, and which rows were
 // kept or recycled agree with the model.
@@ -52,9 +53,11 @@ class TreeModel {
       if (pick(2) == 0) return;
       log_ += "  which adds a child\n";
       tree_->append(node, fresh());
+      toggle_from_handler();
     };
     // Now and then a handler empties the tree as a node closes.
     tree_->on_collapsed = [this](TreeViewNode&) {
+      toggle_from_handler();
       if (pick(16) != 0) return;
       log_ += "  which clears the tree\n";
       tree_->clear();
@@ -70,6 +73,18 @@ class TreeModel {
   }
 
  private:
+  // Now and then a handler expands or collapses another node (or the same
+  // one back) before the first change has placed its rows.
+  void toggle_from_handler() {
+    if (all_.empty() || nested_ > 2 || pick(4) != 0) return;
+    TreeViewNode& other = *all_[pick(all_.size())];
+    log_ += "  which expands or collapses another\n";
+    ++nested_;
+    toggled_ = true;
+    tree_->set_expanded(other, !other.expanded);
+    --nested_;
+  }
+
   std::shared_ptr<TreeViewNode> fresh() {
     // Now and then a node the caller selected before adding it.
     if (!unattached_.empty() && pick(2) == 0) {
@@ -190,16 +205,24 @@ class TreeModel {
       EXPECT_EQ(expand.child()->get_string(Prop::text), node.expanded ? "\u2304" : "\u203A") << "row " << i;
       const bool is_selected = std::ranges::find(selected, &node) != selected.end();
       EXPECT_EQ(row->get_color(Prop::background).a != 0, is_selected) << "row " << i;
-      if (const auto before = rows_before_.find(&node); before != rows_before_.end()) {
+      // A node hidden and shown again by a handler's change gets a new row.
+      if (const auto before = rows_before_.find(&node); before != rows_before_.end() && !toggled_) {
         EXPECT_EQ(before->second, row) << "row " << i << " kept while shown";
       }
     }
     for (const TreeViewNode* node : all_) EXPECT_EQ(tree_->container_from_node(*node) != nullptr, now.contains(node));
-    // Rows of nodes that left were recycled, and no other.
+    // Rows of nodes that left were recycled, and no other (nor, after a
+    // handler's change, any row shown now).
     std::set<Element*> left;
     for (const auto& [node, row] : rows_before_)
       if (!rows_now.contains(row)) left.insert(row);
-    EXPECT_EQ(recycled_, left);
+    if (toggled_) {
+      for (Element* row : left) EXPECT_TRUE(recycled_.contains(row));
+      for (Element* row : recycled_) EXPECT_FALSE(rows_now.contains(row));
+    } else {
+      EXPECT_EQ(recycled_, left);
+    }
+    toggled_ = false;
     recycled_.clear();
     recycled_held_.clear();
     // The tab stop stays on its row while shown, else goes to the first
@@ -223,6 +246,8 @@ class TreeModel {
   std::set<Element*> recycled_;
   std::vector<Ref<Element>> recycled_held_;
   const TreeViewNode* current_ = nullptr;
+  int nested_ = 0;
+  bool toggled_ = false;  // by a handler in this turn
   std::string log_;
 };
 

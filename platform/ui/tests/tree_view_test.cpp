@@ -151,5 +151,39 @@ TEST(TreeViewExpansion, ExpandingOrCollapsingEveryNodeInTurnPlacesTheirOwnRowsOn
   }
 }
 
+// A handler may add nodes while the node it was called for has its new
+// state but not yet its rows: a folder closing that makes its parent load a
+// sibling. The rows still end as the nodes call for, with no row twice.
+TEST(TreeViewExpansion, ANodeAddedFromACollapseHandlerLeavesTheCollapsedRowsHidden) {
+  std::shared_ptr<TreeView> tree = TreeView::create();
+  auto make = [](bool expanded) {
+    auto node = std::make_shared<TreeViewNode>();
+    node->expanded = expanded;
+    return node;
+  };
+  auto top = make(true), folder = make(true), file = make(false), sibling = make(false);
+  tree->append(tree->root_node(), top);
+  tree->append(*top, folder);
+  tree->append(*folder, file);
+  tree->on_collapsed = [&](TreeViewNode& node) {
+    if (&node == folder.get()) tree->append(*top, sibling);
+  };
+  auto rows = [&] {
+    std::vector<const Element*> out;
+    for (const auto& row : tree->root().child()->children()) out.push_back(row.get());
+    return out;
+  };
+  auto row_of = [&](const std::shared_ptr<TreeViewNode>& node) -> const Element* {
+    return tree->container_from_node(*node);
+  };
+  tree->set_expanded(*folder, false);
+  EXPECT_EQ(row_of(file), nullptr);
+  EXPECT_EQ(rows(), (std::vector{row_of(top), row_of(folder), row_of(sibling)}));
+  tree->set_expanded(*folder, true);
+  EXPECT_EQ(rows(), (std::vector{row_of(top), row_of(folder), row_of(file), row_of(sibling)}));
+  tree->set_expanded(*top, false);
+  EXPECT_EQ(rows(), (std::vector{row_of(top)}));
+}
+
 }  // namespace
 }  // namespace orv_ui
