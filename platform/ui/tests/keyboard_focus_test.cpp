@@ -606,10 +606,10 @@ TEST(FocusScroll, TabOnTheOnlyStopScrollsItIntoView) {
   EXPECT_DOUBLE_EQ(viewer->scroll().vertical_offset, 240) << "the button's bottom meets the view's";
 }
 
-// A popup shows over the page, outside the page's scroll viewers: the focus
-// moving among its controls leaves the page where it was.
-TEST(FocusScroll, FocusInsideAPopupLeavesThePagesViewersWhereTheyAre) {
-  UiFixture f;
+// A page scrolled by a viewer 100 high over 400 of text, with an open popup
+// at the top of its content holding `rows`: the popup's rows show below
+// the viewer, over the window. Answers the page's viewer.
+Ref<Element> show_page_with_popup(UiFixture& f, Ref<Element> rows) {
   Ref<Element> viewer = make(Kind::scroll_viewer);
   viewer->set(Prop::height, 100.0);
   Ref<Element> column = make(Kind::stack_panel);
@@ -617,22 +617,33 @@ TEST(FocusScroll, FocusInsideAPopupLeavesThePagesViewersWhereTheyAre) {
   text->set(Prop::height, 400.0);
   (void)column->append_child(text);
   Ref<Element> popup = make(Kind::popup);
-  Ref<Element> rows = make(Kind::stack_panel);
-  std::vector<Ref<Element>> buttons;
-  for (int i = 0; i < 2; ++i) {
-    buttons.push_back(make(Kind::button));
-    buttons.back()->set(Prop::height, 40.0);
-    (void)rows->append_child(buttons.back());
-  }
   (void)popup->set_child(rows);
-  // Within the page's viewer the popup sits at its top; its rows show
-  // below the viewer, over the window.
   popup->set(Prop::vertical_offset, 150.0);
   (void)column->insert_child(0, popup);
   (void)viewer->set_child(column);
   f.window->set_content(viewer);
   popup->set(Prop::is_open, true);
   f.settle();
+  return viewer;
+}
+
+// A column of `count` buttons 40 high.
+Ref<Element> button_column(std::vector<Ref<Element>>& buttons, int count) {
+  Ref<Element> rows = make(Kind::stack_panel);
+  for (int i = 0; i < count; ++i) {
+    buttons.push_back(make(Kind::button));
+    buttons.back()->set(Prop::height, 40.0);
+    (void)rows->append_child(buttons.back());
+  }
+  return rows;
+}
+
+// A popup shows over the page, outside the page's scroll viewers: the focus
+// moving among its controls leaves the page where it was.
+TEST(FocusScroll, FocusInsideAPopupLeavesThePagesViewersWhereTheyAre) {
+  UiFixture f;
+  std::vector<Ref<Element>> buttons;
+  Ref<Element> viewer = show_page_with_popup(f, button_column(buttons, 2));
   ASSERT_EQ(f.window->focused(), buttons[0].get()) << "the open popup keeps the focus";
   for (int i = 0; i < 3; ++i) {
     press(f, kKeyTab);
@@ -646,30 +657,11 @@ TEST(FocusScroll, FocusInsideAPopupLeavesThePagesViewersWhereTheyAre) {
 // down its controls, either way, scrolls it, and still not the page.
 TEST(FocusScroll, FocusInsideAPopupScrollsTheViewersWithinIt) {
   UiFixture f;
-  Ref<Element> viewer = make(Kind::scroll_viewer);
-  viewer->set(Prop::height, 100.0);
-  Ref<Element> column = make(Kind::stack_panel);
-  Ref<Element> text = make(Kind::text_block);
-  text->set(Prop::height, 400.0);
-  (void)column->append_child(text);
-  Ref<Element> popup = make(Kind::popup);
   Ref<Element> inner = make(Kind::scroll_viewer);
   inner->set(Prop::height, 80.0);
-  Ref<Element> rows = make(Kind::stack_panel);
   std::vector<Ref<Element>> buttons;
-  for (int i = 0; i < 4; ++i) {
-    buttons.push_back(make(Kind::button));
-    buttons.back()->set(Prop::height, 40.0);
-    (void)rows->append_child(buttons.back());
-  }
-  (void)inner->set_child(rows);
-  (void)popup->set_child(inner);
-  popup->set(Prop::vertical_offset, 150.0);
-  (void)column->insert_child(0, popup);
-  (void)viewer->set_child(column);
-  f.window->set_content(viewer);
-  popup->set(Prop::is_open, true);
-  f.settle();
+  (void)inner->set_child(button_column(buttons, 4));
+  Ref<Element> viewer = show_page_with_popup(f, inner);
   ASSERT_EQ(f.window->focused(), buttons[0].get());
   for (int i = 1; i < 4; ++i) {
     press(f, kKeyTab);
