@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "list_actions.hpp"
+#include "list_cells.hpp"
 #include "list_records.hpp"
 #include "orv/core/menu/menu_lines.hpp"
 #include "orv/pieces/leaves/label.hpp"
@@ -148,22 +149,7 @@ class ListActionsModel {
     return std::nullopt;
   }
 
-  // The bound row cells the window shows whole.
-  std::vector<std::shared_ptr<xaml::WinuiListCell>> shown_cells() const {
-    std::vector<std::shared_ptr<xaml::WinuiListCell>> shown;
-    for (const auto& cell : shim_list().cells) {
-      if (cell->row < 0 || cell->header_kind) continue;
-      const orv_ui::Element& root = cell->root();
-      const orv_ui::Point top = root.transform_to_window().apply({0, 0});
-      if (top.y >= 0 && top.y + root.actual_size().height <= PiecePipeline::kHeight && root.actual_size().height > 0)
-        shown.push_back(cell);
-    }
-    return shown;
-  }
-  orv_ui::Point centre_of(const xaml::WinuiListCell& cell) const {
-    const orv_ui::Size size = cell.root().actual_size();
-    return cell.root().transform_to_window().apply({size.width / 2, size.height / 2});
-  }
+  std::vector<std::shared_ptr<xaml::WinuiListCell>> shown_cells() const { return headless::shown_cells(shim_list()); }
 
   // The application changes its rows: the model follows at once.
   void change_rows() {
