@@ -140,6 +140,11 @@ double random_value(std::mt19937_64& rng) {
   }
 }
 
+// MODEL_SEEDS=n runs n times as many seeds.
+unsigned model_seeds_of(unsigned base) {
+  return base * (std::getenv("MODEL_SEEDS") ? std::atoi(std::getenv("MODEL_SEEDS")) : 1);
+}
+
 TEST(FluentNumberModel, RandomOptionsAndValuesAgreeWithPlainModel) {
   // The shipped locales with Western digits; Spanish groups from five
   // integer digits on.
@@ -147,8 +152,7 @@ TEST(FluentNumberModel, RandomOptionsAndValuesAgreeWithPlainModel) {
                                    {"fr", "\u202F", ",", "\u202F%"}, {"es", ".", ",", "\u00A0%", 5},
                                    {"ja", ",", ".", "%"},          {"zh", ",", ".", "%"},
                                    {"ko", ",", ".", "%"}};
-  // MODEL_SEEDS=n runs n times as many seeds.
-  const unsigned seeds = 3000 * (std::getenv("MODEL_SEEDS") ? std::atoi(std::getenv("MODEL_SEEDS")) : 1);
+  const unsigned seeds = model_seeds_of(3000);
   for (unsigned seed = 1; seed <= seeds; ++seed) {
     std::mt19937_64 rng(seed);
     const double x = random_value(rng);
@@ -180,45 +184,50 @@ TEST(FluentNumberModel, RandomOptionsAndValuesAgreeWithPlainModel) {
   }
 }
 
-TEST(FluentNumberModel, PercentsSelectAsTheNumberTheyShow) {
-  // Values with three or four decimals put many percents on a tie. The
-  // variant a percent picks is the one the number it shows picks: that
-  // number read back from the English text (only its symbols vary by
-  // language), with as many fraction digits as it shows.
+// Whether the variants `call` picks for `x` in each of `locales` are those
+// the number it shows picks: that number read back from the English text
+// (only its symbols vary by language), with as many fraction digits as it
+// shows.
+::testing::AssertionResult selects_as_shown(const std::string& call, double x, bool percent,
+                                            std::initializer_list<const char*> locales) {
   constexpr std::string_view kVariants = "[zero] zero\n [one] one\n [two] two\n [few] few\n [many] many\n *[other] other\n}";
-  const unsigned seeds = 3000 * (std::getenv("MODEL_SEEDS") ? std::atoi(std::getenv("MODEL_SEEDS")) : 1);
-  for (unsigned seed = 1; seed <= seeds; ++seed) {
+  FluentArgs args;
+  args.set("x", x);
+  std::string shown = testing::format_one("en", "m = { " + call + " }", args);
+  std::erase(shown, ',');
+  if (percent) {
+    if (!shown.ends_with('%')) return ::testing::AssertionFailure() << call << " shows " << shown;
+    shown.pop_back();
+  }
+  const std::size_t point = shown.find('.');
+  const std::size_t fraction = point == std::string::npos ? 0 : shown.size() - point - 1;
+  FluentArgs plain;
+  plain.set("n", std::stod(shown));
+  for (const char* locale : locales) {
+    const std::string picked = testing::format_one(locale, "m = { " + call + " ->\n " + std::string(kVariants), args);
+    const std::string expected = testing::format_one(
+        locale, fmt::format("m = {{ NUMBER($n, minimumFractionDigits: {}) ->\n {}", fraction, kVariants), plain);
+    if (picked != expected)
+      return ::testing::AssertionFailure() << locale << " " << call << " with x = " << fmt::format("{}", x)
+                                           << " shows " << shown << " and picks " << picked << ", not " << expected;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TEST(FluentNumberModel, PercentsSelectAsTheNumberTheyShow) {
+  // Values with three or four decimals put many percents on a tie.
+  for (unsigned seed = 1, seeds = model_seeds_of(3000); seed <= seeds; ++seed) {
     std::mt19937_64 rng(seed);
     const double x = static_cast<double>(rng() % 200000) / (rng() % 2 ? 1000 : 10000);
     const std::string digits = rng() % 3 == 0 ? ", maximumFractionDigits: 1" : "";
-    const std::string percent = "NUMBER($x, style: \"percent\"" + digits + ")";
-    FluentArgs args;
-    args.set("x", x);
-    std::string shown = testing::format_one("en", "m = { " + percent + " }", args);
-    std::erase(shown, ',');
-    ASSERT_TRUE(shown.ends_with('%')) << shown;
-    shown.pop_back();
-    const std::size_t point = shown.find('.');
-    const std::size_t fraction = point == std::string::npos ? 0 : shown.size() - point - 1;
-    FluentArgs plain;
-    plain.set("n", std::stod(shown));
-    for (const char* locale : {"ar", "fr", "en"}) {
-      const std::string picked = testing::format_one(locale, "m = { " + percent + " ->\n " + std::string(kVariants), args);
-      const std::string expected = testing::format_one(
-          locale, fmt::format("m = {{ NUMBER($n, minimumFractionDigits: {}) ->\n {}", fraction, kVariants), plain);
-      ASSERT_EQ(picked, expected) << "seed " << seed << ": " << locale << " " << percent << " with x = "
-                                  << fmt::format("{}", x) << " shows " << shown;
-    }
+    ASSERT_TRUE(selects_as_shown("NUMBER($x, style: \"percent\"" + digits + ")", x, true, {"ar", "fr", "en"}))
+        << "seed " << seed;
   }
 }
 
 TEST(FluentNumberModel, DigitOptionsSelectAsTheNumberTheyShow) {
-  // Digit options of every mix, a maximum below its minimum too, pick the
-  // variant the number they show picks: read back from the English text
-  // with as many fraction digits as it shows.
-  constexpr std::string_view kVariants = "[zero] zero\n [one] one\n [two] two\n [few] few\n [many] many\n *[other] other\n}";
-  const unsigned seeds = 3000 * (std::getenv("MODEL_SEEDS") ? std::atoi(std::getenv("MODEL_SEEDS")) : 1);
-  for (unsigned seed = 1; seed <= seeds; ++seed) {
+  // Digit options of every mix, a maximum below its minimum too.
+  for (unsigned seed = 1, seeds = model_seeds_of(3000); seed <= seeds; ++seed) {
     std::mt19937_64 rng(seed);
     const double sign = rng() % 4 == 0 ? -1 : 1;
     const double x = sign * static_cast<double>(rng() % 200000) / std::pow(10.0, static_cast<int>(rng() % 5));
@@ -229,25 +238,7 @@ TEST(FluentNumberModel, DigitOptionsSelectAsTheNumberTheyShow) {
     const bool percent = rng() % 4 == 0;
     if (percent) call += ", style: \"percent\"";
     call += ")";
-    FluentArgs args;
-    args.set("x", x);
-    std::string shown = testing::format_one("en", "m = { " + call + " }", args);
-    std::erase(shown, ',');
-    if (percent) {
-      ASSERT_TRUE(shown.ends_with('%')) << shown;
-      shown.pop_back();
-    }
-    const std::size_t point = shown.find('.');
-    const std::size_t fraction = point == std::string::npos ? 0 : shown.size() - point - 1;
-    FluentArgs plain;
-    plain.set("n", std::stod(shown));
-    for (const char* locale : {"fr", "ar", "ru", "en"}) {
-      const std::string picked = testing::format_one(locale, "m = { " + call + " ->\n " + std::string(kVariants), args);
-      const std::string expected = testing::format_one(
-          locale, fmt::format("m = {{ NUMBER($n, minimumFractionDigits: {}) ->\n {}", fraction, kVariants), plain);
-      ASSERT_EQ(picked, expected) << "seed " << seed << ": " << locale << " " << call << " with x = "
-                                  << fmt::format("{}", x) << " shows " << shown;
-    }
+    ASSERT_TRUE(selects_as_shown(call, x, percent, {"fr", "ar", "ru", "en"})) << "seed " << seed;
   }
 }
 
