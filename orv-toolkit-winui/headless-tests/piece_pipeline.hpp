@@ -162,7 +162,10 @@ class PiecePipeline {
   }
 
   // A second window opened through the backend, as the shell opens one,
-  // and registered under a scope of its own.
+  // and registered under a scope of its own. The pipeline's main window is
+  // not registered unless the test does so (`register_main_window`): until
+  // then, closing this one closes the last window, which ends the
+  // application and leaves the loop running nothing more.
   struct SecondWindow {
     orv_core::tree::NodeId root;
     orv_ui::Window* native;
