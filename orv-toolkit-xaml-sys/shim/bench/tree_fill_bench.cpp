@@ -39,13 +39,18 @@ void ignore_expanded(uint64_t, uint64_t, int32_t) {}
 void ignore_selection(uint64_t, const uint64_t*, int32_t) {}
 void ignore_relayout(ElementHandle*) {}
 
+// An empty tree of 36-pixel rows indented 16, selecting one node at a time.
+ElementHandle* empty_tree() {
+  ElementHandle* tree = orv_xaml_tree_new(1, 36, 16, 1, 0, ignore_expanded, ignore_selection, ignore_relayout);
+  orv_xaml_tree_clear(tree);
+  return tree;
+}
+
 void fill(benchmark::State& state, bool deep) {
   t::reset();
   const auto rows = uint64_t(state.range(0));
   for (auto _ : state) {
-    ElementHandle* tree =
-        orv_xaml_tree_new(1, 36, 16, 1, 0, ignore_expanded, ignore_selection, ignore_relayout);
-    orv_xaml_tree_clear(tree);
+    ElementHandle* tree = empty_tree();
     for (uint64_t id = 1; id <= rows; ++id) {
       const std::string title = "row " + std::to_string(id);
       const bool has_parent = deep && id > 1;
@@ -89,9 +94,7 @@ void change(benchmark::State& state, After after) {
   t::reset();
   const auto rows = uint64_t(state.range(0));
   for (auto _ : state) {
-    ElementHandle* tree =
-        orv_xaml_tree_new(1, 36, 16, 1, 0, ignore_expanded, ignore_selection, ignore_relayout);
-    orv_xaml_tree_clear(tree);
+    ElementHandle* tree = empty_tree();
     add_folders(tree, rows, after != After::expand_all);
     orv_xaml_tree_end_update(tree);
     int32_t realised = realised_pass(tree, rows);
