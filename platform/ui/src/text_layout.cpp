@@ -178,20 +178,23 @@ TextLayout::TextLayout(SharedRuns runs, TextStyle style, double max_width, std::
   if (earlier && earlier->blocks_.size() > 1)
     for (std::size_t i = 0; i < earlier->blocks_.size(); ++i) {
       const Block& block = earlier->blocks_[i];
-      if (block.cut || block.hides_last_line) continue;  // its layout shows other than its bytes
-      lendable[std::string_view(earlier->text_).substr(block.start, block.end - block.start)].push_back(i);
+      if (block.cut) continue;  // its layout shows other than its bytes
+      // One that keeps its break is laid out with it, up to its reach.
+      const std::size_t laid_end = block.hides_last_line ? block.reach : block.end;
+      lendable[std::string_view(earlier->text_).substr(block.start, laid_end - block.start)].push_back(i);
     }
 
   // Blocks end at a line feed (and a carriage return before it) once they
   // hold `block_bytes`, at the end of a paragraph its bytes pick, or at four
   // times that: where a block ends depends on the paragraphs near it, not
   // on the text before it, so the blocks after an edit are those before.
-  // The break itself belongs to neither block. Two rules hold a block open
+  // The break itself belongs to neither block. One rule holds a block open
   // whatever its size, so that a long text shows as a short one: a block
   // with tabs in or after it starts only where the text's first font is
   // (see `tabs_as_in_one_layout`; these ends also move with the text's
-  // first font and its last tab), and no block ends after a paragraph that
-  // ends in white space, which the engine would let hang past the width.
+  // first font and its last tab). A block whose last paragraph ends in
+  // white space is laid out with its break, as the spaces would otherwise
+  // hang past the width.
   // The font engine ends a text at a NUL, so nothing after one is laid
   // out, in any block: every offset past it answers as the shown end.
   const std::size_t shown = std::min(text_.find('\0'), text_.size());
@@ -204,8 +207,11 @@ TextLayout::TextLayout(SharedRuns runs, TextStyle style, double max_width, std::
     const bool picked = std::hash<std::string_view>()(std::string_view(text_).substr(paragraph, end - paragraph)) % 4 == 0;
     if (!picked && at - start < most) continue;
     if (!tabs_as_in_one_layout(at + 1)) continue;  // its tabs would stand elsewhere
-    if (ends_in_white_space(text_, paragraph, end)) continue;
-    blocks_.push_back({start, end, at + 1, block_layout(start, end, at + 1, earlier, lendable), 0});
+    // Spaces that end a paragraph wrap before its line break but hang past
+    // the width at the end of a layout: such a block keeps its break.
+    const bool with_break = ends_in_white_space(text_, paragraph, end);
+    blocks_.push_back({start, end, at + 1, block_layout(start, with_break ? at + 1 : end, at + 1, earlier, lendable),
+                       0, false, with_break});
     start = at + 1;
   }
   blocks_.push_back({start, shown, text_.size(), block_layout(start, shown, text_.size(), earlier, lendable), 0});
@@ -229,7 +235,7 @@ void TextLayout::cut_to_line_limit() {
   int before = 0;
   std::size_t b = 0;
   for (; b < blocks_.size(); ++b) {
-    const int lines = pango_layout_get_line_count(blocks_[b].layout);
+    const int lines = pango_layout_get_line_count(blocks_[b].layout) - blocks_[b].hides_last_line;
     if (before + lines >= style_.max_lines) break;
     before += lines;
   }

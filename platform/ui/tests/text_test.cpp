@@ -563,12 +563,15 @@ TEST(TextLayout, BlocksTakenFromTheLayoutBeforeAnEditAnswerAsAFreshOne) {
   };
   const auto before = runs_of({{"first line\nsecond\n", false}, {"bold one\n", true}, {"\nlast line", false}});
   const auto repeated = runs_of({{"same\nsame\n", false}, {"same\n", true}, {"same\nsame", false}});
+  // Blocks laid out with the break after their spaces.
+  const auto spaced = runs_of({{"first line   \nsecond \n", false}, {"bold one  \n", true}, {"\nlast line", false}});
   const TextStyle wrapped = style_with([](TextStyle& s) { s.wrapping = TextWrapping::wrap; });
   const struct {
     const char* edit;
     std::vector<TextRun> after;
     TextStyle style;
     const std::vector<TextRun>* before;
+    TextStyle before_style = {};
   } cases[] = {
       {"typed at the end", runs_of({{"first line\nsecond\n", false}, {"bold one\n", true}, {"\nlast lines", false}}), {}, &before},
       {"typed in the middle", runs_of({{"first line\nseconds\n", false}, {"bold one\n", true}, {"\nlast line", false}}), {}, &before},
@@ -577,9 +580,13 @@ TEST(TextLayout, BlocksTakenFromTheLayoutBeforeAnEditAnswerAsAFreshOne) {
       {"style changed", before, wrapped, &before},
       {"typed after a repeated paragraph", runs_of({{"same\nsame\n", false}, {"same\n", true}, {"same\nsames", false}}), {}, &repeated},
       {"repeated paragraph's look moved", runs_of({{"same\n", true}, {"same\nsame\nsame\nsame", false}}), {}, &repeated},
+      {"typed after spaces", runs_of({{"first line   \nsecond \n", false}, {"bold one  \n", true}, {"\nlast lines", false}}), wrapped, &spaced, wrapped},
+      {"a space typed before a break", runs_of({{"first line    \nsecond \n", false}, {"bold one  \n", true}, {"\nlast line", false}}), wrapped, &spaced, wrapped},
+      {"the text cut after a paragraph with spaces", runs_of({{"first line   \nsecond ", false}}), wrapped, &spaced, wrapped},
+      {"spaces taken from a paragraph's end", runs_of({{"first line\nsecond \n", false}, {"bold one  \n", true}, {"\nlast line", false}}), wrapped, &spaced, wrapped},
   };
   for (const auto& c : cases) {
-    TextLayout earlier(*c.before, {}, 70, 0);
+    TextLayout earlier(*c.before, c.before_style, 70, 0);
     const TextLayout taking(std::make_shared<const std::vector<TextRun>>(c.after), c.style, 70, 0, &earlier);
     expect_answers_of(TextLayout(c.after, c.style, 70, SIZE_MAX), taking, c.edit);
   }
