@@ -101,8 +101,7 @@ bool TreeView::place_appended(TreeViewNode& node) {
   if (current_ && current_ != &node && containers_.contains(current_)) {
     row->set(Prop::is_tab_stop, false);
   } else {
-    const auto selected = std::ranges::find_if(selected_, [&](TreeViewNode* n) { return containers_.contains(n); });
-    make_current(selected != selected_.end() ? *selected : shown_.front());
+    make_current(first_tab_stop());
   }
   return true;
 }
@@ -178,8 +177,7 @@ bool TreeView::place_expansion(TreeViewNode& node) {
   // As a full rebuild, the tab stop leaves a hidden row for the first
   // selected row shown, else the first row.
   if (!current_ || !containers_.contains(current_)) {
-    const auto selected = std::ranges::find_if(selected_, [&](TreeViewNode* n) { return containers_.contains(n); });
-    make_current(selected != selected_.end() ? *selected : shown_.front());
+    make_current(first_tab_stop());
   }
   for (auto& left : before | std::views::values)
     if (on_container_recycled) on_container_recycled(*left);
@@ -208,6 +206,11 @@ void TreeView::tap(TreeViewNode& node) {
       return;
     }
   }
+}
+
+const TreeViewNode* TreeView::first_tab_stop() const {
+  const auto selected = std::ranges::find_if(selected_, [&](TreeViewNode* n) { return containers_.contains(n); });
+  return selected != selected_.end() ? *selected : shown_.empty() ? nullptr : shown_.front();
 }
 
 void TreeView::make_current(const TreeViewNode* node, FocusState focus) {
@@ -364,8 +367,7 @@ void TreeView::refresh() {
   // The tab stop stays on its row while shown, else goes to the first
   // selected row shown, else to the first row.
   if (!current_ || !containers_.contains(current_)) {
-    const auto selected = std::ranges::find_if(selected_, [&](TreeViewNode* n) { return containers_.contains(n); });
-    current_ = selected != selected_.end() ? *selected : shown_.empty() ? nullptr : shown_.front();
+    current_ = first_tab_stop();
   }
   make_current(current_);
 }

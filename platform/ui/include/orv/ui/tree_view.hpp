@@ -88,6 +88,9 @@ class TreeView : public std::enable_shared_from_this<TreeView> {
   // left them.
   bool place_expansion(TreeViewNode& node);
   void show_selected(TreeViewNode& node);
+  // Where the tab stop goes when its row is gone: the first selected node
+  // with a row, else the first row.
+  const TreeViewNode* first_tab_stop() const;
   bool row_key(TreeViewNode& node, std::uint32_t key);
   // Makes the node's row the tree's one tab stop and, unless `focus` is
   // unfocused, gives it the focus so.
