@@ -96,9 +96,11 @@ struct Decimal {
   }
   void round_to_fraction(int fraction) { round_to_digits(point + fraction); }
 
-  // "-12.50": plain ASCII, as the locale data's decimal parser expects.
+  // "-12.50": plain ASCII, as the locale data's decimal parser expects. A
+  // negative zero, and a negative value rounded to zero, keep their sign:
+  // "0" would read back as another number than the one shown.
   std::string text() const {
-    std::string out = negative && !digits.empty() ? "-" : "";
+    std::string out = negative ? "-" : "";
     if (point <= 0) out.push_back('0');
     for (int i = 0; i < point; ++i) out.push_back(i < static_cast<int>(digits.size()) ? digits[i] : '0');
     if (shown_fraction > 0) {

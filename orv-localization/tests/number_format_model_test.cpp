@@ -107,7 +107,7 @@ std::string model(double x, const Options& o, const Locale& locale) {
   if (integer.empty()) integer = "0";
   const int width = std::min(std::max(o.min_integer, 1), 21);
   if (static_cast<int>(integer.size()) < width) integer.insert(0, static_cast<std::size_t>(width) - integer.size(), '0');
-  std::string text = x < 0 && !d.digits.empty() ? "-" : "";
+  std::string text = std::signbit(x) ? "-" : "";
   for (std::size_t i = 0; i < integer.size(); ++i) {
     if (o.grouping && integer.size() >= locale.grouped_from && i > 0 && (integer.size() - i) % 3 == 0)
       text += locale.group;

@@ -43,7 +43,14 @@ TEST(FluentNumber, RoundsTheExactDecimalHalfToEven) {
       // Significant digits far below the point all show, none cut off.
       {"en", "m = { NUMBER($x, maximumSignificantDigits: 3) }", 1.2649e-19, "0.000000000000000000126"},
       {"en", "m = { NUMBER($x, minimumSignificantDigits: 1) }", 1.5e-21, "0.0000000000000000000015"},
-      {"en", "m = { NUMBER($x) }", -0.0004, "0"},  // no sign on a value rounded to zero
+      // A negative value keeps its sign when it rounds to zero, and so does
+      // a negative zero, as the locale data shows them.
+      {"en", "m = { NUMBER($x) }", -0.0004, "-0"},
+      {"en", "m = { NUMBER($x) }", -0.0, "-0"},
+      {"en", "m = { NUMBER($x, minimumFractionDigits: 2) }", -0.0, "-0.00"},
+      {"en", "m = { NUMBER($x, maximumSignificantDigits: 2) }", -0.0, "-0"},
+      {"en", "m = { NUMBER($x) }", 0.0, "0"},
+      {"de", "m = { NUMBER($x, style: \"percent\") }", -0.001, "-0\u00A0%"},
       {"en", "m = { $x }", 1234.5678, "1,234.568"},  // a bare number formats as NUMBER does
       {"en", "m = { NUMBER($x, style: \"percent\") }", 0.125, "12%"},
       {"fr", "m = { NUMBER($x, style: \"percent\") }", 0.125, "12\u202F%"},

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -73,18 +74,52 @@ class LoopbackAcceptor {
   }
 
  private:
+  // Whether accept() failed for this one connection or for want of
+  // resources for a moment: the listener still works, and a test server that
+  // stopped there would leave every later connection unanswered. Once stop()
+  // has shut the listener, accept() fails otherwise and the loop ends.
+  static bool accept_may_retry(int error) {
+    switch (error) {
+      case EINTR:
+      case ECONNABORTED:
+      case EPROTO:
+      case ENETDOWN:
+      case ENETUNREACH:
+      case EHOSTDOWN:
+      case EHOSTUNREACH:
+      case ENONET:
+      case ENOPROTOOPT:
+      case EOPNOTSUPP:
+        return true;
+      case EMFILE:
+      case ENFILE:
+      case ENOBUFS:
+      case ENOMEM:
+        // The connection waits in the backlog; give the descriptors or
+        // memory a moment to come free rather than spin.
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        return true;
+      default:
+        return false;
+    }
+  }
+
   void accept_loop() {
-    for (int count = 1;; ++count) {
+    for (int count = 1;;) {
       const int fd = ::accept(listener_, nullptr, nullptr);
-      if (fd < 0) return;
+      if (fd < 0) {
+        if (accept_may_retry(errno)) continue;
+        return;
+      }
+      const int connection = count++;
       // Each write goes out as it is made, not held back for the
       // acknowledgement of the one before.
       const int on = 1;
       ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
       std::lock_guard lock(mutex_);
       open_.push_back(fd);
-      threads_.emplace_back([this, fd, count] {
-        serve_(fd, count);
+      threads_.emplace_back([this, fd, connection] {
+        serve_(fd, connection);
         std::lock_guard lock(mutex_);
         // Closed under the lock, so that stop() never shuts a socket that
         // has taken the number since.
