@@ -316,6 +316,7 @@ const Declaration kInlineCss[] = {
     {"font-weight: +600", bold(true)},
     {"font-weight: 600", bold(true)},
     {"font-weight: 599", bold(false)},
+    {"font-weight: 99999999999999999999", bold(true)},
     {"font-weight: -700", bold(false)},
     {"font-weight: normal", bold(false)},
     {"font-weight: bolder", bold(false)},
