@@ -118,6 +118,16 @@ void apply_font_size(RunStyle& style, std::string_view value) {
   }
 }
 
+// A decimal number (one "+" allowed) above 599, however many digits it has:
+// a number too long for any integer type is still above 599.
+bool is_bold_weight_number(std::string_view value) {
+  if (value.starts_with('+')) value.remove_prefix(1);
+  if (value.empty() || !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    return false;
+  value.remove_prefix(std::min(value.find_first_not_of('0'), value.size()));
+  return value.size() > 3 || (value.size() == 3 && value >= "600");
+}
+
 void apply_inline_css(RunStyle& style, std::string_view css) {
   for_each_declaration(css, [&](const std::string& property, std::string_view value) {
     if (property == "color") {
@@ -130,8 +140,7 @@ void apply_inline_css(RunStyle& style, std::string_view css) {
       style.italic = value == "italic" || value == "oblique";
     } else if (property == "font-weight") {
       style.weight.reset();
-      const auto number = orv::number::parse_int<std::int64_t>(value, true);
-      if (value == "bold" || (number && *number > 599)) style.weight = kBoldWeight;
+      if (value == "bold" || is_bold_weight_number(value)) style.weight = kBoldWeight;
     } else if (property == "font-family") {
       style.monospace = value.find("monospace") != std::string_view::npos ||
                         value.find("Courier") != std::string_view::npos;

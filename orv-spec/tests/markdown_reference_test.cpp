@@ -2,12 +2,15 @@
 // against a literal, exponential transcription of the rules on many small
 // inputs built from the characters that matter.
 
+#include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "orv/base/utf8.hpp"
 #include "orv/spec/markdown.hpp"
 
 namespace orv_spec::markdown {
@@ -123,9 +126,7 @@ class Reference {
     if (paren == std::string_view::npos) return false;
     if (!child.link) {
       std::string_view target = in_.substr(bracket + 2, paren - bracket - 2);
-      while (!target.empty() && target.front() == ' ') target.remove_prefix(1);
-      while (!target.empty() && target.back() == ' ') target.remove_suffix(1);
-      child.link = std::string(target);
+      child.link = std::string(orv::utf8::trim_white_space(target));
     }
     const size_t text = out_.text.size(), runs = out_.runs.size(), at = pos_;
     ++pos_;
@@ -156,6 +157,31 @@ TEST(MarkdownReference, AgreesWithTheLiteralRulesOnSmallInputs) {
     const StyledText actual = parse_markdown(input, FontSpec::named(0));
     ASSERT_EQ(actual.text, expected.text) << input;
     ASSERT_EQ(actual.runs, expected.runs) << input;
+  }
+}
+
+std::uint64_t from_environment(const char* name, std::uint64_t otherwise) {
+  const char* value = std::getenv(name);
+  return value ? std::strtoull(value, nullptr, 10) : otherwise;
+}
+
+// Longer inputs from pieces: escapes of markup and of letters, characters of
+// every width, line feeds and white space that link targets lose.
+// MODEL_FIRST_SEED and MODEL_SEEDS run other seeds than the suite's.
+TEST(MarkdownReference, AgreesWithTheLiteralRulesOnPiecesOfEveryKind) {
+  constexpr std::string_view kPieces[] = {
+      "*",  "**", "_",  "__",       "~",        "~~",       "`",         "[",         "]",
+      "(",  ")",  "](", "\\",     "\\*",    "\\]",    "\\`",     "\\q",     " ",
+      "\n", "\t", "a", "bc",      "\xc3\xa9", "\xe3\x80\x80", "\xc2\xa0", "!", "x"};
+  const std::uint64_t first = from_environment("MODEL_FIRST_SEED", 1), seeds = from_environment("MODEL_SEEDS", 20000);
+  for (std::uint64_t seed = first; seed < first + seeds; ++seed) {
+    std::mt19937_64 random(seed);
+    std::string input;
+    for (std::size_t j = 0, length = random() % 18; j < length; ++j) input += kPieces[random() % std::size(kPieces)];
+    const StyledText expected = Reference(input).run();
+    const StyledText actual = parse_markdown(input, FontSpec::named(0));
+    ASSERT_EQ(actual.text, expected.text) << "seed " << seed << ": " << input;
+    ASSERT_EQ(actual.runs, expected.runs) << "seed " << seed << ": " << input;
   }
 }
 

@@ -14,7 +14,7 @@
 #include "orv/base/utf8.hpp"
 #include "orv/spec/styled_text.hpp"
 
-namespace orv_spec {
+namespace orv_spec::markup_reference {
 namespace {
 
 const FontSpec kBase = FontSpec::named(6);
@@ -277,4 +277,4 @@ TEST(MarkupReference, AgreesWithTheLiteralRulesOnSmallInputs) {
 }
 
 }  // namespace
-}  // namespace orv_spec
+}  // namespace orv_spec::markup_reference

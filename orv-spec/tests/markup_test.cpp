@@ -154,6 +154,11 @@ TEST(Markup, InlineCss) {
   EXPECT_EQ(style_of("font-weight: bold").weight, kBoldWeight);
   EXPECT_EQ(style_of("font-weight: +600").weight, kBoldWeight);
   EXPECT_FALSE(style_of("font-weight: 599").weight);
+  // A number past every integer type is still a number above 599.
+  EXPECT_EQ(style_of("font-weight: 99999999999999999999").weight, kBoldWeight);
+  EXPECT_EQ(style_of("font-weight: +0000000000000000000600").weight, kBoldWeight);
+  EXPECT_FALSE(style_of("font-weight: -99999999999999999999").weight);
+  EXPECT_FALSE(style_of("font-weight: 00000000000000000000599").weight);
   EXPECT_TRUE(style_of("font-family: 'Courier New'").monospace);
   EXPECT_TRUE(style_of("text-decoration: underline line-through").underline);
   EXPECT_TRUE(style_of("text-decoration: underline line-through").strikethrough);
