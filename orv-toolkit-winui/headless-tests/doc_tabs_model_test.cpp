@@ -227,14 +227,15 @@ class DocTabsModel {
         expect_actions(fmt::format("orv:tab-move:{}:{};", key_of(id), to));
         return;
       }
-      case 10: {  // the keyboard: a tab focused, the next one, Enter
+      case 10: {  // the keyboard: a tab focused, the next one (Down, or Right as the strip reads), Enter
         const std::optional<std::size_t> at = some_tab();
         if (!at) return;
+        const std::uint32_t onward = random_() % 2 ? orv_ui::kKeyDown : orv_ui::kKeyRight;
         orv_ui::Element& row = *strip().tabs()[*at].element;
         pipeline_->pass_time();
         if (!pipeline_->window().focus(row)) return;
         const std::size_t to = std::min(*at + 1, strip().tabs().size() - 1);
-        for (const std::uint32_t key : {orv_ui::kKeyDown, orv_ui::kKeyEnter}) {
+        for (const std::uint32_t key : {onward, orv_ui::kKeyEnter}) {
           orv_ui::test_control::inject_key(pipeline_->window(), key, true);
           orv_ui::test_control::inject_key(pipeline_->window(), key, false);
           pipeline_->settle();
