@@ -1,13 +1,15 @@
 // A navigation piece shown as document tabs, one tab per open document,
 // built as the application builds one, through the tree and this backend
 // onto the real shim's tab strip, kept in step with a plain model: the user
-// picks tabs (by pointer and keyboard), closes and drags them; the
-// application opens, closes, reorders and renames documents, refuses some
-// closes and selects a document itself, now and then in the same turn as a
-// tap. After every settled turn the strip holds the model's tabs under
-// their titles with the current one selected, the page on screen is that
-// tab's, each new choice of the user's was heard once, and every tab
-// action reached the application once, naming the tab it was made on.
+// picks tabs (by pointer and keyboard), closes and drags them and asks for
+// a new one with the strip's add button; the application opens, closes,
+// reorders and renames documents, refuses some closes and selects a
+// document itself, now and then in the same turn as a tap. After every
+// settled turn the strip holds the model's tabs under their titles with the
+// current one selected and its add button shown under the application's
+// label, the page on screen is that tab's, each new choice of the user's
+// was heard once, and every tab action reached the application once,
+// naming the tab it was made on.
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -22,6 +24,7 @@
 #include <vector>
 
 #include "doc_tabs.hpp"
+#include "elements.hpp"
 #include "orv/core/tree/event_kinds.hpp"
 #include "orv/pieces/leaves/label.hpp"
 #include "orv/pieces/nav/nav_piece.hpp"
@@ -68,12 +71,13 @@ struct Shown {
   std::string page;     // the texts of the pages on screen, joined by '+'
   int picks = 0;        // the selections the application heard of
   std::string actions;  // the tab actions the application heard
+  std::string add;      // the add button's name and tooltip, when it shows
   friend bool operator==(const Shown&, const Shown&) = default;
 };
 
 void PrintTo(const Shown& s, std::ostream* out) {
-  *out << fmt::format("{{tabs '{}', keys '{}', selected {}, page '{}', {} picks, actions '{}'}}", s.tabs, s.keys,
-                      s.selected ? std::to_string(*s.selected) : "none", s.page, s.picks, s.actions);
+  *out << fmt::format("{{tabs '{}', keys '{}', selected {}, page '{}', {} picks, actions '{}', add '{}'}}", s.tabs,
+                      s.keys, s.selected ? std::to_string(*s.selected) : "none", s.page, s.picks, s.actions, s.add);
 }
 
 class DocTabsModel {
@@ -97,7 +101,7 @@ class DocTabsModel {
                        return routes.empty() ? std::nullopt : std::optional(routes.front());
                      })
                      .style(orv_pieces::nav::NavStyle::Tabs)
-                     .document_tabs(orv_core::tree::NavDocumentTabs{"New document", "", 1})
+                     .document_tabs(orv_core::tree::NavDocumentTabs{std::string(kAddLabel), "", 1})
                      .handler([this](const orv_core::tree::NativeEvent& event) { heard(event); })
                      .on_select([this] { ++picks_; });
     piece = std::move(piece).group([docs = docs_, names = names_] {
@@ -121,6 +125,7 @@ class DocTabsModel {
     return it == names.end() ? fmt::format("Doc {}", id) : fmt::format("Doc {} v{}", id, it->second);
   }
   static std::string key_of(int id) { return fmt::format("doc-{}", id); }
+  static constexpr std::string_view kAddLabel = "New document";
   std::size_t pick(std::size_t n) { return std::size_t(random_() % n); }
 
   orv_ui::TabView& strip() const { return *orv_toolkit_xaml_sys::shim::tab_strip_of(pipeline_->handle(node_)); }
@@ -136,6 +141,10 @@ class DocTabsModel {
       if (refuse_close_) return;
       const std::optional<int> id = id_of(custom->value);
       if (id) close_doc(*id);
+    } else if (custom->name == "orv:tab-new") {
+      std::vector<int> docs = docs_now_;
+      docs.push_back(next_id_++);
+      set_docs(std::move(docs));
     } else if (custom->name == "orv:tab-move") {
       const std::optional<int> id = id_of(custom->value);
       if (!id) return;
@@ -185,7 +194,7 @@ class DocTabsModel {
   }
 
   void step() {
-    const std::uint64_t action = random_() % 11;
+    const std::uint64_t action = random_() % 12;
     log_ += fmt::format("{} ", action);
     switch (action) {
       case 0:
@@ -218,19 +227,30 @@ class DocTabsModel {
         expect_actions(fmt::format("orv:tab-move:{}:{};", key_of(id), to));
         return;
       }
-      case 10: {  // the keyboard: a tab focused, the next one, Enter
+      case 10: {  // the keyboard: a tab focused, the next one (Down, or Right as the strip reads), Enter
         const std::optional<std::size_t> at = some_tab();
         if (!at) return;
+        const std::uint32_t onward = random_() % 2 ? orv_ui::kKeyDown : orv_ui::kKeyRight;
         orv_ui::Element& row = *strip().tabs()[*at].element;
         pipeline_->pass_time();
         if (!pipeline_->window().focus(row)) return;
         const std::size_t to = std::min(*at + 1, strip().tabs().size() - 1);
-        for (const std::uint32_t key : {orv_ui::kKeyDown, orv_ui::kKeyEnter}) {
+        for (const std::uint32_t key : {onward, orv_ui::kKeyEnter}) {
           orv_ui::test_control::inject_key(pipeline_->window(), key, true);
           orv_ui::test_control::inject_key(pipeline_->window(), key, false);
           pipeline_->settle();
         }
         return picked(to);
+      }
+      case 11: {  // the keyboard: the add button focused, Enter
+        pipeline_->pass_time();
+        // The strip's add button always shows, so the window can focus it.
+        expect_actions("orv:tab-new::0;");
+        if (!pipeline_->window().focus(strip().add_button())) return;
+        orv_ui::test_control::inject_key(pipeline_->window(), orv_ui::kKeyEnter, true);
+        orv_ui::test_control::inject_key(pipeline_->window(), orv_ui::kKeyEnter, false);
+        pipeline_->settle();
+        return;
       }
       case 4:
       case 5: {  // the application opens a document
@@ -287,6 +307,7 @@ class DocTabsModel {
     }
     s.actions = expected_actions_;
     s.picks = expected_picks_;
+    s.add = fmt::format("{}/{}", kAddLabel, kAddLabel);
     return s;
   }
 
@@ -305,6 +326,11 @@ class DocTabsModel {
     }
     s.actions = heard_;
     s.picks = picks_;
+    const orv_ui::Element& add = strip().add_button();
+    if (add.is_shown_in_tree()) {
+      const char* tooltip = orv_toolkit_xaml_sys::shim::tooltip_of(&add);
+      s.add = fmt::format("{}/{}", add.get_string(orv_ui::Prop::automation_name), tooltip ? tooltip : "");
+    }
     return s;
   }
 

@@ -1,6 +1,7 @@
 #include "orv/toolkit_winui/navigation_hosting.hpp"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -275,15 +276,16 @@ std::vector<std::pair<Element, bool>> nav_visibility_plan(const NavHost& host) {
 }
 
 ElementHandle* create_nav(const orv_core::tree::NavProps& props, ContextWord context) {
-  const bool has_title = !props.title.empty();
   const bool stack = props.mode == 1;
   ElementHandle* pages_host = nullptr;
   // The entry's options: minimal style, right to left, document tabs, add
-  // button, add-button label.
-  ElementHandle* nav = orv_xaml_nav_new(
-      context, on_nav_selected, on_nav_content_resized, on_nav_back, &pages_host, 0,
-      orv_core::settings::layout_is_rtl() ? 1 : 0, props.document_tabs ? 1 : 0, has_title ? props.header : 0,
-      to_shim_text(props.title).c_str(), on_tab_event);
+  // button, add-button label. Document tabs bring their add button's flag
+  // and label; a menu has no add button.
+  const std::optional<orv_core::tree::NavDocumentTabs>& tabs = props.document_tabs;
+  ElementHandle* nav = orv_xaml_nav_new(context, on_nav_selected, on_nav_content_resized, on_nav_back, &pages_host,
+                                        0, orv_core::settings::layout_is_rtl() ? 1 : 0, tabs ? 1 : 0,
+                                        tabs ? tabs->flag : 0, to_shim_text(tabs ? tabs->first : "").c_str(),
+                                        on_tab_event);
   if (props.pane_mode == 2 || props.pane_mode == 3) orv_xaml_nav_set_pane(nav, props.pane_mode);
   NavHost host;
   host.root_title = stack ? props.title : std::string();

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <optional>
 
+#include "flow_direction.hpp"
 #include "orv/ui/scroll_viewer.hpp"
 #include "overlays.hpp"
 #include "z_order.hpp"
@@ -159,6 +160,15 @@ bool list_item_key(Window& window, Element& item, std::uint32_t key) {
   switch (key) {
     case kKeyUp: next = at == items.begin() ? *at : *(at - 1); break;
     case kKeyDown: next = at + 1 == items.end() ? *at : *(at + 1); break;
+    case kKeyLeft:
+    case kKeyRight: {
+      // Along a row of items the arrows follow the reading direction.
+      if (list->get_enum<Orientation>(Prop::orientation) != Orientation::horizontal) return false;
+      const bool forward = (key == kKeyRight) != is_right_to_left(*list);
+      if (forward) next = at + 1 == items.end() ? *at : *(at + 1);
+      else next = at == items.begin() ? *at : *(at - 1);
+      break;
+    }
     case kKeyHome: next = items.front(); break;
     case kKeyEnd: next = items.back(); break;
     default: return false;

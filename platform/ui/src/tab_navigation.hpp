@@ -27,7 +27,8 @@ Element* first_tab_stop(Element& root);
 void bring_into_view(Element& e);
 
 // Up, Down, Home and End on a focused list item move the focus among the
-// list's enabled items; Enter and Space select the focused one. Answers
+// list's enabled items, and so do Left and Right in a horizontal list, in
+// its reading direction; Enter and Space select the focused one. Answers
 // whether the key did either.
 bool list_item_key(Window& window, Element& item, std::uint32_t key);
 

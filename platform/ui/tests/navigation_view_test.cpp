@@ -402,6 +402,41 @@ TEST(TabStrip, RightToLeftTabsAreMirrored) {
   }
 }
 
+// Along the strip the arrows move the focus the way the tabs read, stopping
+// at either end; Enter selects the focused tab.
+TEST(TabStrip, TheArrowsMoveAlongTheTabsInTheirReadingDirection) {
+  for (FlowDirection direction : {FlowDirection::left_to_right, FlowDirection::right_to_left}) {
+    const bool rtl = direction == FlowDirection::right_to_left;
+    SCOPED_TRACE(rtl ? "right to left" : "left to right");
+    UiFixture ui{{600, 100}};
+    std::shared_ptr<TabView> strip = TabView::create();
+    strip->root().set(Prop::flow_direction, enum_value(direction));
+    ui.window->set_content(Ref<Element>(&strip->root()));
+    for (const char* tag : {"a", "b", "c"}) strip->insert_tab(strip->tabs().size(), tag, tag);
+    std::vector<std::int64_t> selections;
+    strip->on_selection_changed = [&](std::int64_t i) { selections.push_back(i); };
+    ui.settle();
+    ASSERT_TRUE(ui.window->focus(*strip->tabs()[0].element, FocusState::keyboard));
+    const std::uint32_t onward = rtl ? kKeyLeft : kKeyRight, back = rtl ? kKeyRight : kKeyLeft;
+    auto focused_tab = [&] { return strip->index_of(*ui.window->focused()); };
+    const struct {
+      std::uint32_t key;
+      std::size_t focused;
+    } steps[] = {{back, 0}, {onward, 1}, {onward, 2}, {onward, 2}, {back, 1}};
+    for (const auto& step : steps) {
+      test_control::inject_key(*ui.window, step.key, true);
+      test_control::inject_key(*ui.window, step.key, false);
+      ui.settle();
+      EXPECT_EQ(focused_tab(), step.focused) << (step.key == onward ? "onward" : "back");
+    }
+    EXPECT_TRUE(selections.empty()) << "moving the focus selects nothing";
+    test_control::inject_key(*ui.window, kKeyEnter, true);
+    test_control::inject_key(*ui.window, kKeyEnter, false);
+    ui.settle();
+    EXPECT_EQ(selections, (std::vector<std::int64_t>{1}));
+  }
+}
+
 TEST(TabStrip, ACloseButtonTakesItsTapAndADragEndsEvenWhenItsTabLeft) {
   UiFixture ui{{600, 100}};
   std::shared_ptr<TabView> strip = TabView::create();
