@@ -247,11 +247,13 @@ bool attach_to_inspector(Element inspector, Element child, std::size_t index) {
 bool detach_from_inspector(Element inspector, Element child) {
   WinuiState& state = winui_state();
   Element content = nullptr;
+  ContextWord node = 0;
   {
     const auto inspectors = state.inspectors.borrow("inspectors already borrowed");
     const auto it = inspectors->find(inspector);
     if (it == inspectors->end()) return false;
     content = it->second.content;
+    node = it->second.node;
   }
   Element side = content;
   {
@@ -262,6 +264,20 @@ bool detach_from_inspector(Element inspector, Element child) {
     }
   }
   orv_xaml_remove_child(side, child);
+  // A pane that left hears no more of its side's sizes; a pane attached to
+  // that side since keeps its own.
+  std::optional<ContextWord> pane_node;
+  {
+    const auto slots = state.inspector_slots.borrow("inspector slots already borrowed");
+    if (const auto it = slots->find(child); it != slots->end() && it->second.pane_node != 0)
+      pane_node = it->second.pane_node;
+  }
+  if (pane_node) {
+    auto children = state.inspector_children.borrow_mut("inspector children already borrowed");
+    if (const auto it = children->find(node); it != children->end())
+      for (std::optional<ContextWord>* recorded : {&it->second.content_side, &it->second.pane_side})
+        if (*recorded == pane_node) recorded->reset();
+  }
   return true;
 }
 

@@ -268,6 +268,27 @@ TEST_F(NavigationHosting, SizesReachOnlyPageAndPaneNodes) {
   on_inspector_resized(3, 1, 280, 600);
   EXPECT_EQ(contexts(), std::vector<std::uint64_t>{});
   backend.detach_native(inspector, loose);
+
+  // Panes hear their side's sizes while they are on it: one that left
+  // hears nothing more, one that came to its side since keeps hearing.
+  const orv_core::NativeHandle leaving = create("orv.inspector_pane", AnyValue::of(tree::InspectorPaneProps{1}), 8);
+  const orv_core::NativeHandle staying = create("orv.inspector_pane", AnyValue::of(tree::InspectorPaneProps{1}), 9);
+  backend.attach_native(inspector, leaving, 0);
+  EXPECT_EQ(contexts(), std::vector<std::uint64_t>{8});
+  on_inspector_resized(3, 1, 280, 600);
+  EXPECT_EQ(contexts(), std::vector<std::uint64_t>{8});
+  backend.detach_native(inspector, leaving);
+  on_inspector_resized(3, 1, 280, 600);
+  EXPECT_EQ(contexts(), std::vector<std::uint64_t>{});
+  backend.attach_native(inspector, leaving, 0);
+  backend.attach_native(inspector, staying, 0);
+  EXPECT_EQ(contexts(), (std::vector<std::uint64_t>{8, 9}));
+  backend.detach_native(inspector, leaving);
+  on_inspector_resized(3, 1, 280, 600);
+  EXPECT_EQ(contexts(), std::vector<std::uint64_t>{9});
+  backend.detach_native(inspector, staying);
+  on_inspector_resized(3, 1, 280, 600);
+  EXPECT_EQ(contexts(), std::vector<std::uint64_t>{});
 }
 
 TEST_F(NavigationHosting, PlainChildrenKeepTheNodeOrder) {

@@ -167,13 +167,15 @@ void tree_add_node(ElementHandle* handle, uint64_t id, uint64_t parent_id, int32
   auto parent = has_parent ? tree->nodes.find(parent_id) : tree->nodes.end();
   // Appending may show rows, which is the tree changing itself.
   const bool was_applying = std::exchange(tree->applying, true);
+  std::expected<void, orv_ui::UiError> added;
   if (parent != tree->nodes.end() && parent->second != node) {
     parent->second->has_unrealized_children = false;
-    tree->view->append(*parent->second, std::move(node));
+    added = tree->view->append(*parent->second, std::move(node));
   } else {
-    tree->view->append(tree->view->root_node(), std::move(node));
+    added = tree->view->append(tree->view->root_node(), std::move(node));
   }
   tree->applying = was_applying;
+  if (!added) fail(added.error());
 }
 
 void tree_clear(ElementHandle* handle) {

@@ -82,6 +82,34 @@ TEST_F(Disclosures, OnlyUserChangesReportAndOnlyTheHeaderToggles) {
   EXPECT_EQ(element_of(d)->get_string(Prop::text), "More");
 }
 
+// Open or closed, a disclosure is at least as wide as its header: the
+// title and the chevron beside it, within the width it is offered.
+TEST_F(Disclosures, ADisclosureMeasuresAtLeastItsHeader) {
+  struct Measured {
+    double width = -1, height = -1;
+  };
+  auto measured = [this](const char* title, int32_t expanded, const char* body, double offered) {
+    ElementHandle* d = keep(orv_xaml_disclosure_new(title, expanded, 0, [](uint64_t, int32_t) {}));
+    if (body) orv_xaml_add_child(d, keep(orv_xaml_label_new(body, 0)));
+    Measured m;
+    orv_xaml_disclosure_measure(d, offered, &m.width, &m.height);
+    return m;
+  };
+  const Measured empty = measured("", 0, nullptr, -1);
+  const Measured closed = measured("Details", 0, "Body", -1);
+  const Measured longer = measured("Details of the second leg", 0, "Body", -1);
+  EXPECT_EQ(closed.height, 48);
+  EXPECT_GT(empty.width, 0) << "the chevron has its room";
+  EXPECT_GT(closed.width, empty.width) << "the title has its room";
+  EXPECT_GT(longer.width, closed.width);
+  EXPECT_EQ(measured("Details", 0, "Body", 300).width, closed.width);
+  EXPECT_LE(measured("Details of the second leg", 0, "Body", 60).width, 60);
+  const Measured open = measured("Details", 1, "B", -1);  // content narrower than the header
+  EXPECT_EQ(open.width, closed.width);
+  EXPECT_GT(open.height, 48);
+  EXPECT_EQ(measured("Details", 1, nullptr, -1).width, closed.width);
+}
+
 TEST_F(Disclosures, APopoverReportsALightDismissOnceAndACloseNever) {
   ElementHandle* anchor = place_in_root(orv_xaml_button_new("Open", 1, [](uint64_t) {}), 10, 10, 80, 32);
   ElementHandle* content = keep(orv_xaml_container_new());

@@ -1,11 +1,13 @@
 #include "layout_kinds.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "control_input.hpp"
 #include "flow_direction.hpp"
 #include "orv/ui/layout.hpp"
+#include "orv/ui/text_layout.hpp"
 
 namespace orv_ui {
 namespace {
@@ -48,12 +50,18 @@ void arrange_combo(Element& e, Size size) {
 
 constexpr double kExpanderHeader = kExpanderHeaderHeight;
 
-// An expander: the header row, then the content while expanded.
+// An expander: the header row, then the content while expanded. The header
+// holds its title inside the padding and, at its trailing end, a square as
+// high as the row for the chevron; it is never narrower than that, open or
+// closed.
 Size measure_expander(Element& e, Size available) {
+  const double chrome = e.get_thickness(Prop::padding).horizontal() + kExpanderHeader;
+  const double title = std::ceil(e.text_layout(std::max(0.0, available.width - chrome)).size().width);
+  const double header = title + chrome;
   Element* content = e.child();
-  if (!content || !e.get_bool(Prop::is_expanded)) return {0, kExpanderHeader};
+  if (!content || !e.get_bool(Prop::is_expanded)) return {header, kExpanderHeader};
   Size s = measure(*content, {available.width, std::max(0.0, available.height - kExpanderHeader)});
-  return {s.width, s.height + kExpanderHeader};
+  return {std::max(header, s.width), s.height + kExpanderHeader};
 }
 
 void arrange_expander(Element& e, Size size) {

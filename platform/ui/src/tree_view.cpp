@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <functional>
 #include <ranges>
+#include <unordered_set>
+#include <vector>
 
 #include "builtin_texts.hpp"
 #include "composed_parts.hpp"
@@ -62,13 +64,37 @@ void TreeView::build() {
   must(viewer_->set_child(rows_));
 }
 
-void TreeView::append(TreeViewNode& parent, std::shared_ptr<TreeViewNode> node) {
+namespace {
+
+// Whether `node` is `target` or reaches it through children: the walk
+// costs the node's own subtree, nothing for the leaves trees fill with.
+bool holds(const TreeViewNode& node, const TreeViewNode& target) {
+  if (node.children.empty()) return &node == &target;
+  std::vector<const TreeViewNode*> pending{&node};
+  std::unordered_set<const TreeViewNode*> seen;
+  while (!pending.empty()) {
+    const TreeViewNode* at = pending.back();
+    pending.pop_back();
+    if (at == &target) return true;
+    if (!seen.insert(at).second) continue;
+    for (const auto& child : at->children)
+      if (child) pending.push_back(child.get());
+  }
+  return false;
+}
+
+}  // namespace
+
+std::expected<void, UiError> TreeView::append(TreeViewNode& parent, std::shared_ptr<TreeViewNode> node) {
+  if (!node) return std::unexpected(UiError{kInvalidArgument, "node is null"});
+  if (holds(*node, parent)) return std::unexpected(UiError{kInvalidArgument, "node cannot contain itself"});
   node->parent = &parent;
   TreeViewNode& added = *node;
   parent.children.push_back(std::move(node));
   // Trees fill one node at a time: one without children changes its own
   // row and its parent's expand button only, not every row.
   if (!added.children.empty() || !place_appended(added)) refresh();
+  return {};
 }
 
 bool TreeView::place_appended(TreeViewNode& node) {

@@ -70,6 +70,39 @@ TEST(TreeViewDepth, AChainShowsCollapsesClearsAndDropsOnASmallStack) {
   }
 }
 
+// A node appended under itself or its own descendant would make a loop
+// that every later walk of the rows follows forever: it is refused, and the
+// tree shows what it showed before.
+TEST(TreeViewCycle, ANodeUnderItselfOrItsDescendantIsRefused) {
+  struct Case {
+    const char* what;
+    bool placed;         // the chain is in the tree before the append
+    std::size_t under;   // the depth of the parent in the chain, from 0
+  };
+  for (const Case c : {Case{"itself", true, 0}, Case{"its child", true, 1}, Case{"its deepest node", true, 99},
+                       Case{"a chain not yet placed, under its end", false, 99}}) {
+    SCOPED_TRACE(c.what);
+    std::shared_ptr<TreeView> tree = TreeView::create();
+    Chain nodes = chain(100, true);
+    std::shared_ptr<TreeViewNode> top = nodes.top;
+    if (c.placed) ASSERT_TRUE(tree->append(tree->root_node(), top));
+    TreeViewNode* parent = top.get();
+    for (std::size_t i = 0; i < c.under; ++i) parent = parent->children.front().get();
+    const std::size_t rows = tree->root().child()->children().size();
+    const auto refused = tree->append(*parent, top);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().code, kInvalidArgument);
+    EXPECT_EQ(refused.error().message, "node cannot contain itself");
+    EXPECT_EQ(parent->children.size(), c.under == 99 ? 0u : 1u);
+    tree->refresh();
+    EXPECT_EQ(tree->root().child()->children().size(), rows);
+    // A fresh node still goes under the same parent.
+    EXPECT_TRUE(tree->append(*parent, std::make_shared<TreeViewNode>()));
+  }
+  std::shared_ptr<TreeView> tree = TreeView::create();
+  EXPECT_FALSE(tree->append(tree->root_node(), nullptr));
+}
+
 TEST(TreeViewFill, NodesAddedOneAtATimePlaceTheirOwnRowsOnly) {
   enum class Shape { flat, chain, under_collapsed, into_the_middle };
   constexpr std::size_t kNodes = 1'000;

@@ -12,6 +12,7 @@
 // does what a tap does.
 
 #include <cstddef>
+#include <expected>
 #include <functional>
 #include <map>
 #include <memory>
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "orv/ui/element.hpp"
+#include "orv/ui/error.hpp"
 #include "orv/ui/window.hpp"
 
 namespace orv_ui {
@@ -48,7 +50,9 @@ class TreeView : public std::enable_shared_from_this<TreeView> {
   Element& root() const { return *viewer_; }
   TreeViewNode& root_node() { return hidden_root_; }
 
-  void append(TreeViewNode& parent, std::shared_ptr<TreeViewNode> node);
+  // Refuses a null node and one that holds `parent` (itself or below),
+  // which would put the node under its own descendant.
+  std::expected<void, UiError> append(TreeViewNode& parent, std::shared_ptr<TreeViewNode> node);
   void clear();
 
   void set_expanded(TreeViewNode& node, bool expanded);
