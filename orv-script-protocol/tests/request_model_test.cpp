@@ -517,7 +517,7 @@ struct FormModel<form::Opt<F>> {
 // ---- whole steps ----
 
 // What to get wrong in a step, if anything.
-enum class Fault { None, UnknownOp, MissingField, DuplicateField, WrongValue, DuplicateOp };
+enum class Fault { None, UnknownOp, OpNotText, NoOp, MissingField, DuplicateField, WrongValue, DuplicateOp, ExtraElements };
 
 struct StepText {
   Step step;
@@ -566,6 +566,15 @@ class StepMaker {
       unknown_op = m_.chance(2) ? op + "_" : std::string(1, static_cast<char>(op[0] - 'a' + 'A')) + op.substr(1);
       op_text = "\"" + *unknown_op + "\"";
     }
+    std::optional<std::string> op_not_text;
+    if (fault == Fault::OpNotText) {
+      static constexpr std::pair<std::string_view, std::string_view> kNotText[] = {
+          {"5", "integer `5`"}, {"null", "null"}, {"[\"tap\"]", "sequence"}, {"{\"tap\":null}", "map"},
+          {"true", "boolean `true`"}, {"-1.5", "floating point `-1.5`"}};
+      const auto& [text, named] = m_.one_of(kNotText);
+      op_text = std::string(text);
+      op_not_text = fmt::format("invalid type: {}, expected variant identifier", named);
+    }
 
     std::vector<std::size_t> required_fields, any_fields, wrong_fields;
     for (std::size_t i = 0; i < kFields; ++i) {
@@ -581,13 +590,17 @@ class StepMaker {
     if (fault == Fault::MissingField) target = choose(required_fields);
     if (fault == Fault::DuplicateField) target = choose(any_fields);
     if (fault == Fault::WrongValue) target = choose(wrong_fields);
-    const bool faulted = fault == Fault::None || fault == Fault::UnknownOp || fault == Fault::DuplicateOp || target;
+    const bool faulted = (fault != Fault::MissingField && fault != Fault::DuplicateField && fault != Fault::WrongValue) || target;
 
     StepText out{Step(std::in_place_type<Kind>, record), "", 0, std::nullopt, 0};
     if (!faulted) return make(Fault::None);
 
-    const bool array_form = fault != Fault::DuplicateField && fault != Fault::DuplicateOp && m_.chance(2);
-    if (array_form) {
+    const bool array_form = fault == Fault::ExtraElements ||
+                            (fault != Fault::DuplicateField && fault != Fault::DuplicateOp && m_.chance(2));
+    if (array_form && fault == Fault::NoOp) {
+      out.text = "[" + m_.space() + "]";
+      out.error = "missing field `op`";
+    } else if (array_form) {
       out.text = "[" + m_.space() + op_text;
       out.op_end = out.text.size();
       // Trailing fields at their defaults may be left out, unless one must
@@ -596,14 +609,20 @@ class StepMaker {
       if (fault == Fault::MissingField) {
         given = *target;
         while (given > 0 && !required[given - 1] && is_default[given - 1] && m_.chance(2)) --given;
-      } else if (fault != Fault::WrongValue) {
+      } else if (fault != Fault::WrongValue && fault != Fault::ExtraElements) {
         while (given > 0 && !required[given - 1] && is_default[given - 1] && m_.chance(2)) --given;
       }
       for (std::size_t i = 0; i < given; ++i) {
         out.text += m_.space() + "," + m_.space();
         out.text += fault == Fault::WrongValue && i == *target ? wrong[i]->text : spelled[i];
       }
+      const std::size_t extra = fault == Fault::ExtraElements ? 1 + m_.pick(2) : 0;
+      for (std::size_t i = 0; i < extra; ++i) out.text += "," + m_.space() + m_.json().text;
       out.text += m_.space() + "]";
+      if (extra > 0) {
+        out.error = fmt::format("invalid length {}, expected {} {} in sequence", kFields + extra, kFields,
+                                kFields == 1 ? "element" : "elements");
+      }
       if (fault == Fault::MissingField) {
         std::size_t first = given;
         while (!required[first]) ++first;
@@ -636,7 +655,7 @@ class StepMaker {
         members.insert(members.begin() + static_cast<std::ptrdiff_t>(m_.pick(members.size() + 1)),
                        std::string(m_.one_of(kUnknownNames)) + m_.space() + ":" + m_.space() + value);
       }
-      const std::size_t op_at = m_.pick(members.size() + 1);
+      const std::size_t op_at = fault == Fault::NoOp ? members.size() + 1 : m_.pick(members.size() + 1);
       out.text = "{" + m_.space();
       std::size_t second_op_colon = 0;
       for (std::size_t i = 0; i <= members.size(); ++i) {
@@ -657,6 +676,7 @@ class StepMaker {
       }
       out.text += "}";
       if (fault == Fault::MissingField) out.error = fmt::format("missing field `{}`", names[*target]);
+      if (fault == Fault::NoOp) out.error = "missing field `op`";
       if (fault == Fault::DuplicateField) out.error = fmt::format("duplicate field `{}`", names[*target]);
       if (fault == Fault::DuplicateOp) {
         out.error = "duplicate field `op`";
@@ -666,6 +686,10 @@ class StepMaker {
     }
     out.error_at = out.text.size();
     if (fault == Fault::WrongValue) out.error = wrong[*target]->message;
+    if (op_not_text) {
+      out.error = op_not_text;
+      out.error_at = out.op_end;
+    }
     if (unknown_op) {
       std::string expected = "one of ";
       for (std::size_t i = 0; i < step_op_names().size(); ++i) {
@@ -815,8 +839,9 @@ TEST(RequestModel, RandomRequestsReadToTheRecordsTheyWereMadeFrom) {
 }
 
 TEST(RequestModel, OneThingWrongGivesItsOwnErrorWhereReadingMeetsIt) {
-  constexpr Fault kStepFaults[] = {Fault::UnknownOp, Fault::MissingField, Fault::DuplicateField, Fault::WrongValue,
-                                   Fault::DuplicateOp};
+  constexpr Fault kStepFaults[] = {Fault::UnknownOp,      Fault::OpNotText,  Fault::NoOp,
+                                   Fault::MissingField,   Fault::DuplicateField, Fault::WrongValue,
+                                   Fault::DuplicateOp,    Fault::ExtraElements};
   constexpr EnvelopeFault kEnvelopeFaults[] = {EnvelopeFault::TokenNotText, EnvelopeFault::DuplicateToken,
                                                EnvelopeFault::MissingToken, EnvelopeFault::MissingStep,
                                                EnvelopeFault::ExtraElement, EnvelopeFault::ExtraComma};
