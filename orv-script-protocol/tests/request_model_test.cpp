@@ -357,7 +357,7 @@ struct FormModel<form::Number> {
   }
 };
 
-template <typename Form, typename T, std::string_view const& Name>
+template <typename T, std::string_view const& Name>
 struct IntegerModel {
   static Spelled<T> draw(Maker& m) { return m.integer<T>(); }
   static std::optional<Wrong> wrong(Maker& m) {
@@ -379,21 +379,21 @@ inline constexpr std::string_view kU32Name = "u32";
 inline constexpr std::string_view kU64Name = "u64";
 inline constexpr std::string_view kUsizeName = "usize";
 inline constexpr std::string_view kI64Name = "i64";
-template <> struct FormModel<form::U8> : IntegerModel<form::U8, std::uint8_t, kU8Name> {
+template <> struct FormModel<form::U8> : IntegerModel<std::uint8_t, kU8Name> {
   static std::optional<Wrong> wrong(Maker& m) {
     if (m.chance(2)) return Wrong{"256", "invalid value: integer `256`, expected u8"};
     return IntegerModel::wrong(m);
   }
 };
-template <> struct FormModel<form::U32> : IntegerModel<form::U32, std::uint32_t, kU32Name> {
+template <> struct FormModel<form::U32> : IntegerModel<std::uint32_t, kU32Name> {
   static std::optional<Wrong> wrong(Maker& m) {
     if (m.chance(2)) return Wrong{"4294967296", "invalid value: integer `4294967296`, expected u32"};
     return IntegerModel::wrong(m);
   }
 };
-template <> struct FormModel<form::U64> : IntegerModel<form::U64, std::uint64_t, kU64Name> {};
-template <> struct FormModel<form::Count> : IntegerModel<form::Count, std::size_t, kUsizeName> {};
-template <> struct FormModel<form::I64> : IntegerModel<form::I64, std::int64_t, kI64Name> {};
+template <> struct FormModel<form::U64> : IntegerModel<std::uint64_t, kU64Name> {};
+template <> struct FormModel<form::Count> : IntegerModel<std::size_t, kUsizeName> {};
+template <> struct FormModel<form::I64> : IntegerModel<std::int64_t, kI64Name> {};
 
 template <>
 struct FormModel<form::Point> {
