@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <random>
 #include <thread>
 
 namespace orv_script {
@@ -55,6 +57,72 @@ TEST(LineReader, ADeadlineEndsASilentPeer) {
   const auto started = std::chrono::steady_clock::now();
   EXPECT_EQ(reader.read_line(line, started + 100ms), Result::End);
   EXPECT_LT(std::chrono::steady_clock::now() - started, 2s);
+}
+
+// Random lines (carriage returns, NUL, broken UTF-8, lines at and past the
+// cap) sent in random pieces with pauses between, so the reader meets every
+// split a line can have: each line comes out whole and in order, a last one
+// without "\n" included, and the first line past the cap stops the reading.
+// MODEL_SEEDS=n runs n times as many seeds; a failure names its seed.
+TEST(LineReader, LinesComeOutWholeHoweverTheBytesArrive) {
+  const char* scale = std::getenv("MODEL_SEEDS");
+  const unsigned seeds = 150 * static_cast<unsigned>(scale ? std::max(1, std::atoi(scale)) : 1);
+  for (unsigned seed = 1; seed <= seeds; ++seed) {
+    std::mt19937_64 rng(seed);
+    auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };
+    const std::size_t cap = pick(3) == 0 ? 1 + pick(40) : 100 + pick(20000);
+    std::vector<std::string> lines;
+    for (std::size_t count = pick(12); count > 0; --count) {
+      std::string line;
+      std::size_t length = pick(4) == 0 ? cap - 1 + pick(3) : pick(std::min<std::size_t>(cap, 200) + 1);
+      if (pick(10) == 0) length = cap + 1 + pick(9000);
+      static constexpr std::string_view kBytes[] = {"a", "{", "\"", "\r", " ", std::string_view("\0", 1), "\xff", "\xc3\xa9"};
+      while (line.size() < length) line += kBytes[pick(std::size(kBytes))];
+      line.resize(length);
+      lines.push_back(line);
+    }
+    const bool last_has_newline = lines.empty() || pick(2);
+    std::string stream;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      stream += lines[i];
+      if (i + 1 < lines.size() || last_has_newline) stream += '\n';
+    }
+    // What the reader must give: the lines up to the first one past the cap.
+    std::vector<std::string> expected;
+    bool too_long = false;
+    for (const std::string& line : lines) {
+      if (line.size() > cap) {
+        too_long = true;
+        break;
+      }
+      expected.push_back(line);
+    }
+    if (!last_has_newline && !too_long && !expected.empty() && expected.back().empty()) expected.pop_back();
+
+    SocketPair pair;
+    std::thread writer([&, piece_seed = rng()] {
+      std::mt19937_64 pieces(piece_seed);
+      for (std::size_t at = 0; at < stream.size();) {
+        const std::size_t size = std::min(stream.size() - at, 1 + pieces() % (pieces() % 4 == 0 ? 20000 : 9));
+        const ssize_t sent = ::send(pair.fds[1], stream.data() + at, size, MSG_NOSIGNAL);
+        if (sent <= 0) return;  // the reader has stopped and gone
+        at += static_cast<std::size_t>(sent);
+        if (pieces() % 8 == 0) std::this_thread::sleep_for(std::chrono::microseconds(pieces() % 300));
+      }
+      ::shutdown(pair.fds[1], SHUT_WR);
+    });
+    LineReader reader(pair.fds[0], cap);
+    std::vector<std::string> read;
+    std::string line;
+    Result result;
+    const auto deadline = seed % 2 ? std::optional(std::chrono::steady_clock::now() + 20s) : std::nullopt;
+    while ((result = reader.read_line(line, deadline)) == Result::Line) read.push_back(line);
+    ::shutdown(pair.fds[0], SHUT_RDWR);
+    writer.join();
+    ASSERT_EQ(result, too_long ? Result::TooLong : Result::End) << "seed " << seed << ", cap " << cap;
+    ASSERT_EQ(read.size(), expected.size()) << "seed " << seed << ", cap " << cap;
+    for (std::size_t i = 0; i < read.size(); ++i) ASSERT_EQ(read[i], expected[i]) << "seed " << seed << ", line " << i;
+  }
 }
 
 TEST(ConnectionWriter, APeerThatLeftIsAFailureNotASignal) {

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/resource.h>
 #include <signal.h>
 #include <spawn.h>
@@ -17,6 +18,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <thread>
 
@@ -191,6 +193,72 @@ TEST(ScriptServer, AProgramStartedMeanwhileDoesNotKeepTheConnectionOpen) {
   ::kill(child, SIGKILL);
   ::waitpid(child, nullptr, 0);
   ::close(client);
+}
+
+// Requests reach the server in pieces of any size, split inside a line, its
+// "\r\n" or a multi-byte white space around it: each line is answered once,
+// whole and in order, as if it had come at once; a last line without "\n" is
+// answered when the client stops sending, and a line that is not UTF-8 ends
+// the connection without an answer.
+TEST(ScriptServer, RequestsSplitAnywhereAreAnsweredAsWhole) {
+  orv::testing::LogCapture log;
+  const std::string token = "0123456789abcdef-long-enough";
+  std::thread(ScriptServer::serve, std::uint16_t{0}, token).detach();
+  const std::optional<int> port = logged_port(log);
+  ASSERT_TRUE(port);
+  const std::string ok = R"({"ok":true,"retryable":false,"screenshot_unsupported":false})";
+  const std::string watch = R"({"step":["memory_watch",0],"token":")" + token + "\"}";
+  for (unsigned seed = 1; seed <= 12; ++seed) {
+    std::mt19937 rng(seed);
+    std::string stream, expected;
+    const struct {
+      std::string line, answer;
+    } kLines[] = {
+        {"x\r\n", R"({"ok":false,"error":"bad request: expected value at line 1 column 1","retryable":false,"screenshot_unsupported":false})"},
+        {"\n", R"({"ok":false,"error":"bad request: EOF while parsing a value at line 1 column 0","retryable":false,"screenshot_unsupported":false})"},
+        {"\xc2\xa0 " + watch + " \xe3\x80\x80\r\n", ok},
+        {"[\"" + token + "\",{\"op\":\"memory_watch\",\"interval_ms\":0}]\n", ok},
+    };
+    for (int i = 0; i < 6; ++i) {
+      const auto& [line, answer] = kLines[rng() % std::size(kLines)];
+      stream += line;
+      expected += answer + "\n";
+    }
+    const bool ends_unterminated = seed % 2;
+    if (ends_unterminated) {
+      stream += watch;
+      expected += ok + "\n";
+    } else {
+      stream += "\xff" + watch + "\n";  // closed there, with no answer
+    }
+
+    const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(client, 0);
+    const int on = 1;
+    ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    const timeval wait{5, 0};
+    ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    ASSERT_EQ(connect_to(client, *port), 0);
+    std::thread sender([&, pieces_seed = rng()] {
+      std::mt19937 pieces(pieces_seed);
+      for (std::size_t at = 0; at < stream.size();) {
+        const std::size_t size = std::min<std::size_t>(stream.size() - at, 1 + pieces() % 7);
+        const ssize_t sent = ::send(client, stream.data() + at, size, MSG_NOSIGNAL);
+        if (sent <= 0) return;
+        at += static_cast<std::size_t>(sent);
+        if (pieces() % 3 == 0) std::this_thread::sleep_for(std::chrono::microseconds(pieces() % 2000));
+      }
+      ::shutdown(client, SHUT_WR);
+    });
+    std::string answers;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = ::recv(client, buffer, sizeof buffer, 0)) > 0) answers.append(buffer, static_cast<std::size_t>(got));
+    sender.join();
+    ::close(client);
+    EXPECT_EQ(got, 0) << "seed " << seed << ": the server did not end the connection";
+    EXPECT_EQ(answers, expected) << "seed " << seed;
+  }
 }
 
 // Whether thread `tid` of this process is blocked in accept: its syscall
