@@ -26,6 +26,7 @@
 
 #include "blocking_pool.hpp"
 #include "orv/async/blocking.hpp"
+#include "orv/testing/model_seeds.hpp"
 #include "sync_helpers.hpp"
 
 namespace orv_async {
@@ -254,7 +255,8 @@ void resolve_after_teardown(Model& model, const Harness& harness) {
 }
 
 TEST(PoolModel, RandomTurnsMatchAPlainModelOfThePool) {
-  for (int seed = 1; seed <= kSeeds; ++seed) {
+  const std::uint64_t first = orv::testing::first_model_seed(1), seeds = orv::testing::model_seed_count(kSeeds);
+  for (std::uint64_t seed = first; seed < first + seeds; ++seed) {
     SCOPED_TRACE(::testing::Message() << "seed " << seed);
     std::mt19937 random(static_cast<unsigned>(seed));
     Harness harness;

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "orv/testing/model_seeds.hpp"
 #include "sync_helpers.hpp"
 #include "timer_service.hpp"
 
@@ -91,7 +92,8 @@ class Model {
 };
 
 TEST(TimerModel, RandomTurnsRunWhatAPlainModelRuns) {
-  for (int seed = 1; seed <= kSeeds; ++seed) {
+  const std::uint64_t first = orv::testing::first_model_seed(1), seeds = orv::testing::model_seed_count(kSeeds);
+  for (std::uint64_t seed = first; seed < first + seeds; ++seed) {
     SCOPED_TRACE(::testing::Message() << "seed " << seed);
     std::mt19937 random(static_cast<unsigned>(seed));
     auto shared = std::make_shared<Shared>();

@@ -21,6 +21,7 @@
 #include "orv/reactive/effect.hpp"
 #include "orv/reactive/runtime.hpp"
 #include "orv/testing/log_capture.hpp"
+#include "orv/testing/model_seeds.hpp"
 
 namespace orv_localization {
 namespace {
@@ -232,7 +233,8 @@ void run_seed(std::uint64_t seed, const std::optional<std::string>& forced) {
 
 TEST(LocaleModel, RandomInstallsWritesAndRequestsAgreeWithAPlainModel) {
   const orv::testing::LogCapture broken_catalogues;  // each broken message logs a line
-  for (std::uint64_t seed = 0; seed < 200 && !::testing::Test::HasFailure(); ++seed) {
+  const std::uint64_t first = orv::testing::first_model_seed(0), seeds = orv::testing::model_seed_count(200);
+  for (std::uint64_t seed = first; seed < first + seeds && !::testing::Test::HasFailure(); ++seed) {
     SCOPED_TRACE(::testing::Message() << "seed " << seed);
     // Forced by ORV_LOCALE now and then; a value that is not UTF-8 counts as none.
     std::mt19937_64 env_random(seed ^ 0x5eed);

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "localization_fixture.hpp"
+#include "orv/testing/model_seeds.hpp"
 
 namespace orv_localization {
 namespace {
@@ -153,7 +154,7 @@ TEST(FluentNumberModel, RandomOptionsAndValuesAgreeWithPlainModel) {
                                    {"ja", ",", ".", "%"},          {"zh", ",", ".", "%"},
                                    {"ko", ",", ".", "%"}};
   const unsigned seeds = model_seeds_of(3000);
-  for (unsigned seed = 1; seed <= seeds; ++seed) {
+  for (unsigned seed = orv::testing::first_model_seed(), end = seed + seeds; seed < end; ++seed) {
     std::mt19937_64 rng(seed);
     const double x = random_value(rng);
     Options o;
@@ -216,7 +217,7 @@ TEST(FluentNumberModel, RandomOptionsAndValuesAgreeWithPlainModel) {
 
 TEST(FluentNumberModel, PercentsSelectAsTheNumberTheyShow) {
   // Values with three or four decimals put many percents on a tie.
-  for (unsigned seed = 1, seeds = model_seeds_of(3000); seed <= seeds; ++seed) {
+  for (unsigned seed = orv::testing::first_model_seed(), end = seed + model_seeds_of(3000); seed < end; ++seed) {
     std::mt19937_64 rng(seed);
     const double x = static_cast<double>(rng() % 200000) / (rng() % 2 ? 1000 : 10000);
     const std::string digits = rng() % 3 == 0 ? ", maximumFractionDigits: 1" : "";
@@ -227,7 +228,7 @@ TEST(FluentNumberModel, PercentsSelectAsTheNumberTheyShow) {
 
 TEST(FluentNumberModel, DigitOptionsSelectAsTheNumberTheyShow) {
   // Digit options of every mix, a maximum below its minimum too.
-  for (unsigned seed = 1, seeds = model_seeds_of(3000); seed <= seeds; ++seed) {
+  for (unsigned seed = orv::testing::first_model_seed(), end = seed + model_seeds_of(3000); seed < end; ++seed) {
     std::mt19937_64 rng(seed);
     const double sign = rng() % 4 == 0 ? -1 : 1;
     const double x = sign * static_cast<double>(rng() % 200000) / std::pow(10.0, static_cast<int>(rng() % 5));

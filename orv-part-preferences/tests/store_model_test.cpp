@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include "orv/testing/model_seeds.hpp"
 #include "store_file.hpp"
 #include "store_fixture.hpp"
 
@@ -57,7 +58,8 @@ bool prefs_set_with_file_size_limit(const std::string& key, const std::string& v
 }
 
 TEST_F(StoreTest, RandomUseReadsBackWhatWasLastWrittenWhole) {
-  for (std::uint64_t seed = 0; seed < 20 && !HasFailure(); ++seed) {
+  const std::uint64_t first = orv::testing::first_model_seed(0), seeds = orv::testing::model_seed_count(20);
+  for (std::uint64_t seed = first; seed < first + seeds && !HasFailure(); ++seed) {
     SCOPED_TRACE(::testing::Message() << "seed " << seed);
     std::filesystem::remove(store());
     std::mt19937_64 random(seed);

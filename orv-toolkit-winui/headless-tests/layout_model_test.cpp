@@ -15,6 +15,7 @@
 #include <fmt/format.h>
 
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <random>
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "orv/core/layout/node_layout.hpp"
+#include "orv/core/layout/size_key.hpp"
 #include "orv/pieces/containers/scroll.hpp"
 #include "orv/pieces/containers/show.hpp"
 #include "orv/pieces/containers/stacks.hpp"
@@ -283,8 +285,17 @@ class LayoutModel {
     return out;
   }
 
+  // The layout keeps one measurement per proposal to a tenth of a unit, so a
+  // label asked within a tenth of an earlier proposal answers as it did
+  // then, though its size may jump within a tenth: nothing at no width, a
+  // letter's at any. The model asks a label at its proposal's tenth, as a
+  // pass first asks it at a box's own length.
   Size label_size(const Box& b, Proposal p) const {
-    return pipeline_->backend().native_size(*b.view, "orv.label", p);
+    const auto kept = [](std::optional<double> v) {
+      const std::uint64_t key = orv_core::layout::size_key(v);
+      return key == orv_core::layout::kAbsentKey ? v : std::optional<double>(double(key) / 10);
+    };
+    return pipeline_->backend().native_size(*b.view, "orv.label", {kept(p.width), kept(p.height)});
   }
 
   Size measure(const Box& b, Proposal p) const {

@@ -28,6 +28,7 @@
 #include "orv/reactive/runtime.hpp"
 #include "orv/spec/civil_date.hpp"
 #include "orv/spec/stepper_text.hpp"
+#include "orv/testing/model_seeds.hpp"
 #include "orv/travel/cities.hpp"
 #include "orv/travel/city_table.hpp"
 #include "orv/travel/texts.hpp"
@@ -465,7 +466,8 @@ struct Session {
 };
 
 TEST(TravelAppModel, RandomUseKeepsTheTripDataAndScreensAsTheModelSays) {
-  for (int seed = 0; seed < kSeeds; ++seed) {
+  const std::uint64_t first = orv::testing::first_model_seed(0), seeds = orv::testing::model_seed_count(kSeeds);
+  for (std::uint64_t seed = first; seed < first + seeds; ++seed) {
     SCOPED_TRACE(::testing::Message() << "seed " << seed);
     testing::on_fresh_thread([seed] {
       Session session(static_cast<std::uint64_t>(seed));
@@ -681,7 +683,8 @@ struct NetSession {
 TEST(TravelAppModel, RandomUseOnABadNetworkShowsEachMapAsItIsAndKeepsTheUsersData) {
   constexpr int kNetSeeds = kSeeds;
   constexpr int kNetTurns = 100;
-  for (int seed = 0; seed < kNetSeeds; ++seed) {
+  const std::uint64_t first = orv::testing::first_model_seed(0), seeds = orv::testing::model_seed_count(kNetSeeds);
+  for (std::uint64_t seed = first; seed < first + seeds; ++seed) {
     SCOPED_TRACE(::testing::Message() << "seed " << seed);
     testing::on_fresh_thread([seed] {
       testing::NetRun run("en");

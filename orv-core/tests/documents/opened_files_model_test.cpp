@@ -15,6 +15,7 @@
 #include "orv/core/documents/opened_files.hpp"
 #include "orv/core/urls/deep_links.hpp"  // split_launch_arguments
 #include "orv/core/urls/open_urls.hpp"
+#include "orv/testing/model_seeds.hpp"
 #include "support/fresh_thread.hpp"
 #include "support/ui_loop_post.hpp"
 
@@ -95,7 +96,8 @@ TEST(OpenedFilesModel, RandomCommandLinesSplitAsTheGrammarSays) {
     links.clear();
     const std::set<std::string> regular_files = {"model-file.txt", "./model-file.txt", fixture.absolute_file};
 
-    for (unsigned seed = 1; seed <= 300; ++seed) {
+    const std::uint64_t first = orv::testing::first_model_seed(1), seeds = orv::testing::model_seed_count(300);
+    for (std::uint64_t seed = first; seed < first + seeds; ++seed) {
       std::mt19937 random(seed);
       ArgumentList args(random() % 9);
       for (std::string& a : args) a = alphabet[random() % alphabet.size()];

@@ -23,6 +23,7 @@
 #include <fmt/format.h>
 
 #include "orv/core/frame/frame_clock.hpp"
+#include "orv/testing/model_seeds.hpp"
 #include "support/fresh_thread.hpp"
 
 namespace orv_core::frame {
@@ -182,7 +183,8 @@ class FrameClockModel {
 };
 
 TEST(FrameClockModel, TicksAndRequestsFollowThePlainModel) {
-  for (std::uint64_t seed = 1; seed <= 200 && !::testing::Test::HasFailure(); ++seed) {
+  const std::uint64_t first = orv::testing::first_model_seed(1), seeds = orv::testing::model_seed_count(200);
+  for (std::uint64_t seed = first; seed < first + seeds && !::testing::Test::HasFailure(); ++seed) {
     SCOPED_TRACE(fmt::format("seed {}", seed));
     orv_core::testing::on_fresh_thread([seed] { FrameClockModel(seed).run(120); });
   }

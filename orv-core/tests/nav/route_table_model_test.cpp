@@ -23,6 +23,7 @@
 #include "nav/fake_router.hpp"
 #include "orv/core/nav/route_table.hpp"
 #include "orv/testing/log_capture.hpp"
+#include "orv/testing/model_seeds.hpp"
 #include "support/fresh_thread.hpp"
 
 namespace orv_core::nav {
@@ -374,7 +375,8 @@ class RouteTableModel {
 };
 
 TEST(RouteTableModel, RoutersShowWhatAPlainModelOfTheTableShowsAfterEachTurn) {
-  for (std::uint64_t seed = 1; seed <= 200 && !::testing::Test::HasFailure(); ++seed)
+  const std::uint64_t first = orv::testing::first_model_seed(1), seeds = orv::testing::model_seed_count(200);
+  for (std::uint64_t seed = first; seed < first + seeds && !::testing::Test::HasFailure(); ++seed)
     orv_core::testing::on_fresh_thread([seed] { RouteTableModel(seed).run(150); });
 }
 
@@ -545,7 +547,8 @@ class NestedRoutesModel {
 };
 
 TEST(RouteTableModel, NestedLevelsShowWhatALinkNamesLevelByLevel) {
-  for (std::uint64_t seed = 1; seed <= 300 && !::testing::Test::HasFailure(); ++seed)
+  const std::uint64_t first = orv::testing::first_model_seed(1), seeds = orv::testing::model_seed_count(300);
+  for (std::uint64_t seed = first; seed < first + seeds && !::testing::Test::HasFailure(); ++seed)
     orv_core::testing::on_fresh_thread([seed] { NestedRoutesModel(seed).run(100); });
 }
 

@@ -27,6 +27,7 @@
 #include "orv/process/deep_link.hpp"
 #include "orv/testing/fresh_process.hpp"
 #include "orv/testing/log_capture.hpp"
+#include "orv/testing/model_seeds.hpp"
 #include "orv/testing/scoped_env.hpp"
 #include "orv/testing/ui_loop.hpp"
 #include "support/fresh_thread.hpp"
@@ -295,7 +296,8 @@ class DeepLinkModel {
 TEST(DeepLinkModel, RandomArrivalsReachTheHandlersTheSlotAndTheRouterAsTheModelSays) {
   orv::testing::in_fresh_process([] {
     ProcessModel process;
-    for (std::uint64_t seed = 1; seed <= 150 && !::testing::Test::HasFailure(); ++seed)
+    const std::uint64_t first = orv::testing::first_model_seed(1), seeds = orv::testing::model_seed_count(150);
+    for (std::uint64_t seed = first; seed < first + seeds && !::testing::Test::HasFailure(); ++seed)
       orv_core::testing::on_fresh_thread([&] { DeepLinkModel(seed, process).run(120); });
   });
 }

@@ -22,6 +22,7 @@
 
 #include "client/test_values.hpp"
 #include "orv/http/client/cookie_jar.hpp"
+#include "orv/testing/model_seeds.hpp"
 #include "orv/testing/temp_folder.hpp"
 
 namespace orv_part_http::client {
@@ -401,7 +402,7 @@ orv_url::Url random_url(Rng& rng) {
 TEST(CookieJarModel, RandomResponsesAndRequestsAgreeWithAPlainList) {
   const std::uint64_t seeds = getenv("MODEL_SEEDS") ? std::strtoull(getenv("MODEL_SEEDS"), nullptr, 10) : 40;
   const orv::testing::TempFolder temp("orv-cookie-model");
-  for (std::uint64_t seed = 1; seed <= seeds; ++seed) {
+  for (std::uint64_t seed = orv::testing::first_model_seed(), end = seed + seeds; seed < end; ++seed) {
     Rng rng(seed);
     const auto file = temp / fmt::format("cookies-{}.txt", seed);
     CookieJar jar(file);

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "orv/http/client/body.hpp"
+#include "orv/testing/model_seeds.hpp"
 #include "orv/testing/temp_folder.hpp"
 
 namespace orv_part_http::client::multipart_model {
@@ -210,7 +211,7 @@ TEST(MultipartModelTest, RandomFormsReadBackWholeByAPlainReader) {
   const char* env = std::getenv("MODEL_SEEDS");
   const std::uint64_t seeds = env ? std::strtoull(env, nullptr, 10) : 150;
   const orv::testing::TempFolder folder("orv-multipart-model");
-  for (std::uint64_t seed = 1; seed <= seeds; ++seed) {
+  for (std::uint64_t seed = orv::testing::first_model_seed(), end = seed + seeds; seed < end; ++seed) {
     Rng rng(seed);
     const std::string boundary = random_boundary(rng);
     MultipartBody body{boundary, {}};

@@ -18,6 +18,7 @@
 #include "client/fake_transport.hpp"
 #include "orv/http/client/client.hpp"
 #include "fault_model.hpp"
+#include "orv/testing/model_seeds.hpp"
 #include "simulation_fixture.hpp"
 
 namespace orv_part_http::simulation::testing {
@@ -524,7 +525,7 @@ void run_client_seed(std::uint64_t seed) {
 
 TEST(ClientModel, ManyRequestsOverAFaultyNetworkGetWhatTheModelSays) {
   const std::uint64_t seeds = getenv("MODEL_SEEDS") ? std::strtoull(getenv("MODEL_SEEDS"), nullptr, 10) : 60;
-  for (std::uint64_t seed = 1; seed <= seeds; ++seed) {
+  for (std::uint64_t seed = orv::testing::first_model_seed(), end = seed + seeds; seed < end; ++seed) {
     run_client_seed(seed);
     if (::testing::Test::HasFatalFailure()) return;
   }

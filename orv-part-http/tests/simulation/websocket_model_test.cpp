@@ -9,6 +9,7 @@
 #include <random>
 
 #include "fault_model.hpp"
+#include "orv/testing/model_seeds.hpp"
 #include "simulation_fixture.hpp"
 
 namespace orv_part_http::simulation::testing {
@@ -237,7 +238,7 @@ void run_socket_seed(std::uint64_t seed) {
 
 TEST(WebSocketModel, SocketsUnderRandomTrafficAndSwitchesSendWhatTheModelSays) {
   const std::uint64_t seeds = getenv("MODEL_SEEDS") ? std::strtoull(getenv("MODEL_SEEDS"), nullptr, 10) : 60;
-  for (std::uint64_t seed = 1; seed <= seeds; ++seed) {
+  for (std::uint64_t seed = orv::testing::first_model_seed(), end = seed + seeds; seed < end; ++seed) {
     run_socket_seed(seed);
     if (::testing::Test::HasFatalFailure()) return;
   }

@@ -21,6 +21,7 @@
 #include "loopback_fixture.hpp"
 #include "orv/http/client/client.hpp"
 #include "orv/testing/eventually.hpp"
+#include "orv/testing/model_seeds.hpp"
 #include "orv/testing/temp_folder.hpp"
 #include "scripted_server.hpp"
 
@@ -399,7 +400,9 @@ class BodyModelTest : public LoopbackTest {
 TEST_F(BodyModelTest, RandomUploadsAndDownloadsArriveWholeOrFailAsTheirKindSays) {
   if (const char* one = std::getenv("MODEL_SEED")) return run_seed(std::strtoull(one, nullptr, 10));
   const std::uint64_t seeds = std::getenv("MODEL_SEEDS") ? std::strtoull(std::getenv("MODEL_SEEDS"), nullptr, 10) : 10;
-  for (std::uint64_t seed = 1; seed <= seeds && !HasFailure(); ++seed) run_seed(seed);
+  const std::uint64_t first = orv::testing::first_model_seed();
+  for (std::uint64_t seed = first; seed < first + seeds && !HasFailure(); ++seed)
+    run_seed(seed);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "loopback_fixture.hpp"
 #include "orv/process/base64.hpp"
 #include "orv/testing/loopback_acceptor.hpp"
+#include "orv/testing/model_seeds.hpp"
 
 namespace orv_part_http::transport::testing {
 namespace frame_model {
@@ -326,7 +327,9 @@ void FrameModelTest::run_seed(std::uint64_t seed) {
 TEST_F(FrameModelTest, EveryPeersFramesReachTheCallerAsTheirPlainReadingSays) {
   if (const char* one = std::getenv("MODEL_SEED")) return run_seed(std::strtoull(one, nullptr, 10));
   const std::uint64_t seeds = std::getenv("MODEL_SEEDS") ? std::strtoull(std::getenv("MODEL_SEEDS"), nullptr, 10) : 4;
-  for (std::uint64_t seed = 1; seed <= seeds && !HasFailure(); ++seed) run_seed(seed);
+  const std::uint64_t first = orv::testing::first_model_seed();
+  for (std::uint64_t seed = first; seed < first + seeds && !HasFailure(); ++seed)
+    run_seed(seed);
 }
 
 }  // namespace frame_model

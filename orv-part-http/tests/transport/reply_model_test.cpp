@@ -14,6 +14,7 @@
 #include <random>
 
 #include "loopback_fixture.hpp"
+#include "orv/testing/model_seeds.hpp"
 #include "scripted_server.hpp"
 
 namespace orv_part_http::transport::testing {
@@ -392,7 +393,9 @@ void ReplyModelTest::run_seed(std::uint64_t seed) {
 TEST_F(ReplyModelTest, EveryReplyReachesTheCallerAsItsPlainReadingSays) {
   if (const char* one = std::getenv("MODEL_SEED")) return run_seed(std::strtoull(one, nullptr, 10));
   const std::uint64_t seeds = std::getenv("MODEL_SEEDS") ? std::strtoull(std::getenv("MODEL_SEEDS"), nullptr, 10) : 4;
-  for (std::uint64_t seed = 1; seed <= seeds && !HasFailure(); ++seed) run_seed(seed);
+  const std::uint64_t first = orv::testing::first_model_seed();
+  for (std::uint64_t seed = first; seed < first + seeds && !HasFailure(); ++seed)
+    run_seed(seed);
 }
 
 }  // namespace reply_model

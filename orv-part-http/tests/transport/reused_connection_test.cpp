@@ -24,6 +24,7 @@
 
 #include "h2_scripted_server.hpp"
 #include "loopback_fixture.hpp"
+#include "orv/testing/model_seeds.hpp"
 #include "scripted_server.hpp"
 
 namespace orv_part_http::transport::testing {
@@ -474,7 +475,9 @@ TEST_F(ReusedConnectionTest, RequestsOneAfterAnotherGetTheirOwnAnswersWhateverTh
       continue;
     }
     const std::uint64_t seeds = std::getenv("MODEL_SEEDS") ? std::strtoull(std::getenv("MODEL_SEEDS"), nullptr, 10) : 4;
-    for (std::uint64_t seed = 1; seed <= seeds && !HasFailure(); ++seed) run_seed(seed, tls);
+    const std::uint64_t first = orv::testing::first_model_seed();
+    for (std::uint64_t seed = first; seed < first + seeds && !HasFailure(); ++seed)
+      run_seed(seed, tls);
   }
 }
 
@@ -651,7 +654,9 @@ TEST_F(ReusedConnectionTest, RedirectChainsAndPasswordChallengesOverKeptConnecti
       continue;
     }
     const std::uint64_t seeds = std::getenv("MODEL_SEEDS") ? std::strtoull(std::getenv("MODEL_SEEDS"), nullptr, 10) : 4;
-    for (std::uint64_t seed = 1; seed <= seeds && !HasFailure(); ++seed) run_redirect_seed(seed, tls);
+    const std::uint64_t first = orv::testing::first_model_seed();
+    for (std::uint64_t seed = first; seed < first + seeds && !HasFailure(); ++seed)
+      run_redirect_seed(seed, tls);
   }
 }
 

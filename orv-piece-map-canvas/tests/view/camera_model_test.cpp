@@ -29,6 +29,7 @@
 #include "orv/core/shell/wrappers.hpp"
 #include "orv/core/tree/event_kinds.hpp"
 #include "orv/piece_map/geo/geography.hpp"
+#include "orv/testing/model_seeds.hpp"
 #include "support/piece_scene.hpp"
 
 namespace orv_piece_map_canvas::view {
@@ -470,7 +471,8 @@ class CameraModel {
 }  // namespace camera_model
 
 TEST(CameraModel, GesturesFlightsAndOddFramesFollowTheModel) {
-  for (std::uint64_t seed = 1; seed <= 16; ++seed) {
+  const std::uint64_t first = orv::testing::first_model_seed(1), seeds = orv::testing::model_seed_count(16);
+  for (std::uint64_t seed = first; seed < first + seeds; ++seed) {
     const std::string failure = camera_model::CameraModel(seed).run(150);
     EXPECT_EQ(failure, "") << "seed " << seed;
   }

@@ -25,6 +25,7 @@
 
 #include "orv/piece_map/geo/geography.hpp"
 #include "orv/piece_map_canvas/view/loading.hpp"
+#include "orv/testing/model_seeds.hpp"
 #include "support/piece_scene.hpp"
 
 namespace orv_piece_map_canvas::view {
@@ -643,7 +644,8 @@ class MapModel {
 };
 
 TEST(MapModel, StateDrawingAndTapsFollowTheModelUnderChange) {
-  for (std::uint64_t seed = 1; seed <= 24; ++seed) {
+  const std::uint64_t first = orv::testing::first_model_seed(1), seeds = orv::testing::model_seed_count(24);
+  for (std::uint64_t seed = first; seed < first + seeds; ++seed) {
     const std::string failure = MapModel(seed).run(200);
     EXPECT_EQ(failure, "") << "seed " << seed;
   }

@@ -25,6 +25,7 @@
 #include "orv/piece_map/symbol/label_anchors.hpp"
 #include "orv/piece_map/symbol/symbol_layout.hpp"
 #include "orv/piece_map_canvas/view/symbol_placement.hpp"
+#include "orv/testing/model_seeds.hpp"
 #include "support/draw_fixtures.hpp"
 
 namespace orv_piece_map_canvas::view {
@@ -527,9 +528,9 @@ TEST(SymbolPlacementModel, RandomLabelsArePlacedAsThePlainModelPlacesThem) {
   auto sprite = std::make_shared<orv_piece_map::render::SpriteSheet>();
   sprite->index.insert("pin", {0, 0, 20, 20, 1});
   sprite->index.insert("wide", {20, 0, 120, 16, 2});
-  const int seeds = 150;
   int turns = 0, crowded_turns = 0;
-  for (int seed = 0; seed < seeds; ++seed) {
+  const std::uint64_t first = orv::testing::first_model_seed(0), seeds = orv::testing::model_seed_count(150);
+  for (std::uint64_t seed = first; seed < first + seeds; ++seed) {
     std::mt19937 rng(static_cast<unsigned>(seed));
     for (int turn = 0; turn < 4; ++turn) {
       SCOPED_TRACE("seed " + std::to_string(seed) + " turn " + std::to_string(turn));

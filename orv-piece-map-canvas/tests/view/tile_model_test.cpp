@@ -32,6 +32,7 @@
 
 #include "orv/piece_map/source/pmtiles_format.hpp"
 #include "orv/piece_map/writer/gzip_writer.hpp"
+#include "orv/testing/model_seeds.hpp"
 #include "support/view_harness.hpp"
 
 namespace orv_piece_map_canvas::view {
@@ -418,8 +419,9 @@ std::string run(std::uint64_t seed, int turns) {
 }
 
 TEST(MapTileModel, TilesRequestedCachedAndDrawnFollowTheModelUnderMovesAndFaults) {
-  for (int seed = 1; seed <= 16; ++seed) {
-    const std::string failure = run(static_cast<std::uint64_t>(seed), 400);
+  const std::uint64_t first = orv::testing::first_model_seed(1), seeds = orv::testing::model_seed_count(16);
+  for (std::uint64_t seed = first; seed < first + seeds; ++seed) {
+    const std::string failure = run(seed, 400);
     ASSERT_EQ(failure, "") << "seed " << seed;
   }
 }

@@ -12,6 +12,7 @@
 
 #include "orv/base/utf8.hpp"
 #include "orv/piece_map/expression/collator.hpp"
+#include "orv/testing/model_seeds.hpp"
 
 namespace {
 
@@ -91,7 +92,7 @@ std::string utf8(const std::u32string& text) {
 TEST(CollatorModelTest, RandomTextsAgreeWithPlainFolding) {
   // MODEL_SEEDS=n runs n times as many seeds.
   const unsigned seeds = 20000 * (std::getenv("MODEL_SEEDS") ? std::atoi(std::getenv("MODEL_SEEDS")) : 1);
-  for (unsigned seed = 1; seed <= seeds; ++seed) {
+  for (unsigned seed = orv::testing::first_model_seed(), end = seed + seeds; seed < end; ++seed) {
     std::mt19937 rng(seed);
     const std::u32string a = random_text(rng);
     // Often the same letters in another case or with other marks.

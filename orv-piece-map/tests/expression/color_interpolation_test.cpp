@@ -10,6 +10,7 @@
 #include <random>
 
 #include "orv/piece_map/expression/ramp.hpp"
+#include "orv/testing/model_seeds.hpp"
 
 namespace {
 
@@ -28,7 +29,7 @@ double chroma_of(const Color& c) {
 
 TEST(ColorInterpolationTest, RandomBlendsStayColorsAndEndAtTheirStops) {
   const unsigned seeds = 5000 * (std::getenv("MODEL_SEEDS") ? std::atoi(std::getenv("MODEL_SEEDS")) : 1);
-  for (unsigned seed = 1; seed <= seeds; ++seed) {
+  for (unsigned seed = orv::testing::first_model_seed(), end = seed + seeds; seed < end; ++seed) {
     std::mt19937 rng(seed);
     std::uniform_real_distribution<double> unit(0, 1);
     // Channels from a few exact levels or anywhere, so greys, black and

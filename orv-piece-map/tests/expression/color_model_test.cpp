@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "orv/piece_map/expression/color.hpp"
+#include "orv/testing/model_seeds.hpp"
 
 namespace {
 
@@ -276,7 +277,7 @@ TEST(ColorModelTest, RandomColorTextsAgreeWithPlainReader) {
   int read = 0;
   // MODEL_SEEDS=n runs n times as many seeds.
   const unsigned seeds = 30000 * (std::getenv("MODEL_SEEDS") ? std::atoi(std::getenv("MODEL_SEEDS")) : 1);
-  for (unsigned seed = 1; seed <= seeds; ++seed) {
+  for (unsigned seed = orv::testing::first_model_seed(), end = seed + seeds; seed < end; ++seed) {
     Gen g{std::mt19937(seed)};
     const std::string text = g.text();
     const std::optional<Color> want = model(text), got = Color::parse(text);

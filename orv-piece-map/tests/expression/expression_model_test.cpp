@@ -17,6 +17,7 @@
 #include "orv/piece_map/expression/number_text.hpp"
 #include "orv/piece_map/expression/parser.hpp"
 #include "orv/piece_map/expression/property_expression.hpp"
+#include "orv/testing/model_seeds.hpp"
 
 namespace expression_model {
 namespace {
@@ -805,7 +806,7 @@ TEST(ExpressionModelTest, RandomExpressionsAgreeWithPlainEvaluator) {
   int compared = 0, parse_failures = 0;
   // MODEL_SEEDS=n runs n times as many seeds.
   const unsigned seeds = 8000 * (std::getenv("MODEL_SEEDS") ? std::atoi(std::getenv("MODEL_SEEDS")) : 1);
-  for (unsigned seed = 1; seed <= seeds; ++seed) {
+  for (unsigned seed = orv::testing::first_model_seed(), end = seed + seeds; seed < end; ++seed) {
     Gen g(seed);
     const char t = g.any_type();
     Node root = g.gen("", '0', t, 4);

@@ -15,6 +15,7 @@
 
 #include "orv/piece_map/expression/number_format.hpp"
 #include "orv/piece_map/expression/number_text.hpp"
+#include "orv/testing/model_seeds.hpp"
 
 namespace {
 
@@ -183,7 +184,7 @@ TEST(NumberFormatModelTest, RandomNumbersAndOptionsAgreeWithPlainModel) {
   static const char* units[] = {"day", "celsius", "percent", "kilometer-per-hour", "furlong", "byte", ""};
   // MODEL_SEEDS=n runs n times as many seeds.
   const unsigned seeds = 20000 * (std::getenv("MODEL_SEEDS") ? std::atoi(std::getenv("MODEL_SEEDS")) : 1);
-  for (unsigned seed = 1; seed <= seeds; ++seed) {
+  for (unsigned seed = orv::testing::first_model_seed(), end = seed + seeds; seed < end; ++seed) {
     std::mt19937_64 rng(seed);
     const double number = random_number(rng);
     std::optional<std::string> currency, unit;
@@ -216,7 +217,7 @@ std::string number_text_model(double x) {
 
 TEST(NumberFormatModelTest, NumberTextsAgreeWithPlainModel) {
   const unsigned seeds = 20000 * (std::getenv("MODEL_SEEDS") ? std::atoi(std::getenv("MODEL_SEEDS")) : 1);
-  for (unsigned seed = 1; seed <= seeds; ++seed) {
+  for (unsigned seed = orv::testing::first_model_seed(), end = seed + seeds; seed < end; ++seed) {
     std::mt19937_64 rng(seed);
     const double x = random_number(rng);
     char shown[64];

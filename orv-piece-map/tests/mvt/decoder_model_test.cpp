@@ -10,6 +10,7 @@
 #include <random>
 
 #include "orv/piece_map/mvt/tile.hpp"
+#include "orv/testing/model_seeds.hpp"
 #include "support/proto_writer.hpp"
 
 namespace {
@@ -31,7 +32,8 @@ struct ModelLayer {
 };
 
 TEST(MvtDecoderModel, RandomLayersDecodeToWhatWasWritten) {
-  for (std::uint32_t seed = 1; seed <= 300; ++seed) {
+  const std::uint64_t first = orv::testing::first_model_seed(1), seeds = orv::testing::model_seed_count(300);
+  for (std::uint64_t seed = first; seed < first + seeds; ++seed) {
     std::mt19937_64 rng(seed);
     const auto below = [&](std::uint64_t n) { return std::uniform_int_distribution<std::uint64_t>(0, n - 1)(rng); };
     const auto text = [&] {

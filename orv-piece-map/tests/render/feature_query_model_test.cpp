@@ -20,6 +20,7 @@
 #include "orv/piece_map/geo/geography.hpp"
 #include "orv/piece_map/render/feature_query.hpp"
 #include "orv/piece_map/render/place_tiles.hpp"
+#include "orv/testing/model_seeds.hpp"
 #include "support/draw_fixtures.hpp"
 
 namespace orv_piece_map::render {
@@ -258,8 +259,9 @@ std::string describe(const World& w) {
 }
 
 TEST(QueryFeaturesModel, RandomTapsAnswerAsThePlainGeometryDoes) {
-  int compared = 0, answered = 0;
-  for (unsigned seed = 1; seed <= kSeeds; ++seed) {
+  std::uint64_t compared = 0, answered = 0;
+  const std::uint64_t first = orv::testing::first_model_seed(1), seeds = orv::testing::model_seed_count(kSeeds);
+  for (std::uint64_t seed = first; seed < first + seeds; ++seed) {
     std::mt19937 rng(seed);
     auto uniform = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
     World w = random_world(rng);
@@ -336,8 +338,8 @@ TEST(QueryFeaturesModel, RandomTapsAnswerAsThePlainGeometryDoes) {
     }
   }
   // The comparisons must mean something: most taps are decided, many hit.
-  EXPECT_GT(compared, kSeeds * 60 / 2);
-  EXPECT_GT(answered, kSeeds * 60 / 10);
+  EXPECT_GT(compared, seeds * 60 / 2);
+  EXPECT_GT(answered, seeds * 60 / 10);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 
 #include "orv/piece_map/geo/geography.hpp"
 #include "orv/piece_map/render/overlays.hpp"
+#include "orv/testing/model_seeds.hpp"
 
 namespace orv_piece_map::render {
 namespace {
@@ -49,7 +50,8 @@ void expect_points(const std::vector<orv_spec::Point>& actual, const std::vector
 }
 
 TEST(OverlaysModel, RandomEditsAndCameraMovesDrawWhatThePlainArithmeticGives) {
-  for (unsigned seed = 1; seed <= 200; ++seed) {
+  const std::uint64_t first = orv::testing::first_model_seed(1), seeds = orv::testing::model_seed_count(200);
+  for (std::uint64_t seed = first; seed < first + seeds; ++seed) {
     std::mt19937 rng(seed);
     auto uniform = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
     auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };

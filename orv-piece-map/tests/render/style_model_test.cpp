@@ -23,6 +23,7 @@
 #include "orv/piece_map/render/layer_drawing.hpp"
 #include "orv/piece_map/style/label_language.hpp"
 #include "orv/piece_map/symbol/symbol_layout.hpp"
+#include "orv/testing/model_seeds.hpp"
 #include "support/draw_fixtures.hpp"
 
 namespace style_model {
@@ -398,7 +399,7 @@ TEST(StyleModelTest, RandomStyleChangesDrawWhatThePlainModelDraws) {
   // MODEL_SEEDS=n runs n times as many seeds.
   const unsigned runs = 300 * (std::getenv("MODEL_SEEDS") ? std::atoi(std::getenv("MODEL_SEEDS")) : 1);
   int turns = 0, refused = 0;
-  for (unsigned seed = 1; seed <= runs; ++seed) {
+  for (unsigned seed = orv::testing::first_model_seed(), end = seed + runs; seed < end; ++seed) {
     std::mt19937 rng(seed);
     auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };
     // Background paint may not read features.

@@ -18,6 +18,7 @@
 #include "orv/piece_map/style/label_language.hpp"
 #include "orv/piece_map/style/legacy_filter.hpp"
 #include "orv/piece_map/style/property_value.hpp"
+#include "orv/testing/model_seeds.hpp"
 
 namespace legacy_model {
 namespace {
@@ -322,7 +323,7 @@ bool parses(const Filter& f) {
 
 TEST(LegacyFilterModel, ConvertedFiltersDecideAsTheLegacyRules) {
   int compared = 0;
-  for (unsigned seed = 1; seed <= seed_count(3000); ++seed) {
+  for (unsigned seed = orv::testing::first_model_seed(), end = seed + seed_count(3000); seed < end; ++seed) {
     Gen g(seed);
     const Filter f = random_filter(g, 0);
     auto parsed = style::parse_filter(json(f.json));
@@ -550,7 +551,7 @@ Expected expect_single(const Function& f, double zoom, const Feature& x) {
 TEST(LegacyFunctionModel, ConvertedFunctionsGiveTheLegacyValues) {
   const style::PropertySpec spec = style::property_spec("line-width");
   int compared = 0, compared_over_zooms = 0;
-  for (unsigned seed = 1; seed <= seed_count(3000); ++seed) {
+  for (unsigned seed = orv::testing::first_model_seed(), end = seed + seed_count(3000); seed < end; ++seed) {
     Gen g(seed);
     const Function f = random_function(g);
     auto parsed = style::parse_property_value(json(f.json), spec, true, false);
@@ -591,7 +592,7 @@ TEST(LegacyFunctionModel, ColourZoomFunctionsBlendTheirStops) {
   static const std::vector<std::string> colours{"red", "#00ff00", "rgba(0, 0, 255, 0.5)", "transparent", "#fff"};
   static const std::vector<std::string> spaces{"", "\"rgb\"", "\"hcl\"", "\"lab\"", "3"};
   const style::PropertySpec spec = style::property_spec("fill-color");
-  for (unsigned seed = 1; seed <= seed_count(1500); ++seed) {
+  for (unsigned seed = orv::testing::first_model_seed(), end = seed + seed_count(1500); seed < end; ++seed) {
     Gen g(seed);
     const std::string space = g.of(spaces);
     const double base = g.chance(50) ? 1 : 1.5;
@@ -677,7 +678,7 @@ TEST(LabelLanguageModel, RewritesExactlyTheSymbolTextFields) {
   static const std::vector<std::pair<std::string, std::string>> languages{
       {"de", "de"}, {" de\t", "de"}, {"", ""}, {" \n ", ""}, {"\xC2\xA0" "fr\xE3\x80\x80", "fr"},
       {"x\"y", "x\"y"}, {"{a}", "{a}"}, {"zh-Hant", "zh-Hant"}, {"\xE3\x80\x80", ""}};
-  for (unsigned seed = 1; seed <= seed_count(2000); ++seed) {
+  for (unsigned seed = orv::testing::first_model_seed(), end = seed + seed_count(2000); seed < end; ++seed) {
     Gen g(seed);
     const auto& [language, trimmed] = g.of(languages);
     Array layers, expected_layers;

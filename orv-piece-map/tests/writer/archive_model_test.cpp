@@ -11,6 +11,7 @@
 
 #include "orv/piece_map/writer/archive_writer.hpp"
 #include "orv/piece_map/writer/gzip_writer.hpp"
+#include "orv/testing/model_seeds.hpp"
 #include "support/memory_archive.hpp"
 
 namespace {
@@ -41,7 +42,8 @@ TileId tile_at(std::uint64_t id) {
 std::uint64_t first_id(std::uint8_t z) { return ((std::uint64_t{1} << (2 * z)) - 1) / 3; }
 
 TEST(ArchiveModelTest, RandomTileSetsReadBackByteForByte) {
-  for (std::uint32_t seed = 1; seed <= 40; ++seed) {
+  const std::uint64_t first = orv::testing::first_model_seed(1), seeds = orv::testing::model_seed_count(40);
+  for (std::uint64_t seed = first; seed < first + seeds; ++seed) {
     std::mt19937_64 rng(seed);
     const auto below = [&](std::uint64_t n) { return std::uniform_int_distribution<std::uint64_t>(0, n - 1)(rng); };
     const bool raw = seed % 3 == 0;  // tiles stored as they are, else gzipped

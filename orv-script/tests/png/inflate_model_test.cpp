@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "orv/script/png_reader.hpp"
+#include "orv/testing/model_seeds.hpp"
 #include "png/png_writer.hpp"
 
 namespace orv_script::png {
@@ -328,9 +329,10 @@ std::string reader_outcome(const Bytes& data, std::uint64_t limit) {
 }
 
 TEST(InflateModel, RandomStreamsDecodeAsThePlainModelDoes) {
-  std::mt19937 random(20270101);
-  int decoded = 0;
-  for (int turn = 0; turn < 40000; ++turn) {
+  std::mt19937 random(orv::testing::first_model_seed(20270101));
+  const std::uint64_t turns = orv::testing::model_seed_count(40000);
+  std::uint64_t decoded = 0;
+  for (std::uint64_t turn = 0; turn < turns; ++turn) {
     const Bytes data = random_stream(random);
     const std::uint64_t limit = random() % 4 == 0 ? random() % 64 : std::uint64_t{1} << 20;
     const std::string expected = plain_inflate::inflate(data, limit);
@@ -338,7 +340,7 @@ TEST(InflateModel, RandomStreamsDecodeAsThePlainModelDoes) {
     if (!expected.starts_with("error: ")) ++decoded;
   }
   // The streams reach past the first failures the decoders share.
-  EXPECT_GT(decoded, 4000);
+  EXPECT_GT(decoded, turns / 10);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <fmt/format.h>
 
 #include "orv/fluent/parser.hpp"
+#include "orv/testing/model_seeds.hpp"
 
 namespace orv::fluent::parser_model {
 namespace {
@@ -485,7 +486,7 @@ std::string crlf(const std::string& text) {
 TEST(FtlParserModel, RandomResourcesReadBackEntryByEntry) {
   // MODEL_SEEDS=n runs n times as many seeds.
   const unsigned seeds = 4000 * (std::getenv("MODEL_SEEDS") ? std::atoi(std::getenv("MODEL_SEEDS")) : 1);
-  for (unsigned seed = 1; seed <= seeds; ++seed) {
+  for (unsigned seed = orv::testing::first_model_seed(), end = seed + seeds; seed < end; ++seed) {
     Model model = random_resource(seed);
     std::string source = model.ftl;
     if (seed % 3 == 0) source = crlf(source);

@@ -21,6 +21,7 @@
 
 #include "orv/fluent/bundle.hpp"
 #include "orv/fluent/parser.hpp"
+#include "orv/testing/model_seeds.hpp"
 
 namespace orv::fluent::resolver_model {
 namespace {
@@ -278,7 +279,7 @@ TEST(FluentResolverModel, RandomMessagesFormatAsThePlainModelSays) {
   // MODEL_SEEDS=n runs n times as many seeds.
   const unsigned seeds = 1500 * (std::getenv("MODEL_SEEDS") ? std::atoi(std::getenv("MODEL_SEEDS")) : 1);
   unsigned compared = 0;
-  for (unsigned seed = 1; seed <= seeds; ++seed) {
+  for (unsigned seed = orv::testing::first_model_seed(), end = seed + seeds; seed < end; ++seed) {
     Generator g(seed);
     const std::vector<ModelEntry> entries = g.entries();
     std::string ftl;

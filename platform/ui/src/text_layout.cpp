@@ -124,15 +124,20 @@ std::size_t advance_characters(std::string_view text, std::size_t byte, int char
   return byte;
 }
 
+// Where the last character of [start, end) starts, or `end` if none does.
+std::size_t last_character(std::string_view text, std::size_t start, std::size_t end) {
+  std::size_t last = end;
+  while (last > start && (static_cast<unsigned char>(text[last - 1]) & 0xC0) == 0x80 && end - last < 3) --last;
+  return last == start ? end : last - 1;
+}
+
 // Whether the paragraph [start, end) ends in white space. Before a line
 // break no line may end, so one layout wraps spaces that do not fit onto a
 // line of their own; at the end of a layout they hang past the width. A
 // block does not end after such a paragraph.
 bool ends_in_white_space(std::string_view text, std::size_t start, std::size_t end) {
-  std::size_t last = end;
-  while (last > start && (static_cast<unsigned char>(text[last - 1]) & 0xC0) == 0x80 && end - last < 3) --last;
-  if (last == start) return false;
-  --last;
+  const std::size_t last = last_character(text, start, end);
+  if (last == end) return false;
   const gunichar c = g_utf8_get_char_validated(text.data() + last, static_cast<gssize>(end - last));
   return c < 0x110000 && g_unichar_isspace(c);
 }
@@ -341,6 +346,12 @@ PangoLayout* TextLayout::layout_for(std::size_t start, std::size_t end, std::siz
            0, reach - start + ellipsis);
   if (style_.line_height > 0)
     insert(attrs, pango_attr_line_height_new_absolute(to_pango(style_.line_height)), 0, reach - start + ellipsis);
+  // Spaces that end a cut paragraph wrap as before its line break, where no
+  // line may end, instead of hanging past the width before the ellipsis: no
+  // line ends between the last of them and the ellipsis.
+  if (cut_after > 0 && ends_in_white_space(text_, start, end))
+    insert(attrs, pango_attr_allow_breaks_new(FALSE), last_character(text_, start, end) - start,
+           end - start + ellipsis);
   pango_layout_set_attributes(layout, attrs);
   pango_attr_list_unref(attrs);
 

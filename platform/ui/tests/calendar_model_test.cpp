@@ -20,6 +20,7 @@
 #include "date_text.hpp"
 #include "orv/base/civil_days.hpp"
 #include "orv/base/floor_quotient.hpp"
+#include "orv/testing/model_seeds.hpp"
 #include "orv/ui/input.hpp"
 #include "orv/ui/test_control.hpp"
 #include "ui_fixture.hpp"
@@ -275,7 +276,9 @@ TEST(CalendarModel, RandomKeysClicksAndWritesAgreeWithTheGregorianCalendar) {
   InUtc utc;
   const char* more = std::getenv("MODEL_SEEDS");
   const std::uint64_t seeds = more ? std::strtoull(more, nullptr, 10) : 150;
-  for (std::uint64_t seed = 1; seed <= seeds && !::testing::Test::HasFailure(); ++seed) run_seed(seed);
+  const std::uint64_t first = orv::testing::first_model_seed();
+  for (std::uint64_t seed = first; seed < first + seeds && !::testing::Test::HasFailure(); ++seed)
+    run_seed(seed);
 }
 
 }  // namespace

@@ -491,6 +491,44 @@ TEST(TextLayout, AParagraphCutByALineLimitKeepsTheTextsTabStops) {
   }
 }
 
+// A paragraph whose spaces before its line break wrap onto a line of their
+// own, cut by a limit at its last line, keeps those lines: its ellipsis
+// gives the spaces no place to hang past the width, so the lines above do
+// not take them in. In a process of its own, as whether such spaces wrap
+// turns on the fonts the font engine met first.
+TEST(TextLayout, AParagraphCutByALineLimitWrapsTheSpacesItEndsIn) {
+  orv::testing::in_fresh_process([] {
+    TextRun big_space = run(" ");
+    big_space.font_size = 31;
+    const std::vector<std::vector<TextRun>> texts = {
+        {run("\xE6\x97\xA5\xE6\x9C\xAC   "), big_space, run("\r\nnext\nlast")},  // CJK, then spaces
+        {run("ab cd   "), big_space, run("\nnext")},
+    };
+    for (const auto& runs : texts) {
+      SCOPED_TRACE(testing::PrintToString(TextLayout(runs, {}, 0).text()));
+      const auto limited = [](int max_lines) {
+        return style_with([&](TextStyle& s) {
+          s.font_size = 9;
+          s.wrapping = TextWrapping::wrap;
+          s.max_lines = max_lines;
+        });
+      };
+      const TextLayout whole(runs, limited(0), 25);
+      // The first paragraph's lines, its last one the spaces past the width.
+      std::vector<TextLayout::Line> lines{whole.line_at(0)};
+      while (lines.back().end == lines.back().next) lines.push_back(whole.line_at(lines.back().next));
+      ASSERT_GE(lines.size(), 2u);
+      const TextLayout cut(runs, limited(int(lines.size())), 25);
+      EXPECT_EQ(cut.line_count(), int(lines.size()));
+      for (const TextLayout::Line& line : lines) {
+        const TextLayout::Line shown = cut.line_at(line.start);
+        EXPECT_TRUE(shown.start == line.start && shown.end == line.end)
+            << line.start << ": " << shown.start << " " << shown.end << " for " << line.end;
+      }
+    }
+  });
+}
+
 // A text laid out in blocks of paragraphs answers exactly as one layout of
 // it, for the styles whose placement depends on the other lines (right to
 // left, wrapped, justified, limited).

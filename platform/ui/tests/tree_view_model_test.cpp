@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "orv/testing/model_seeds.hpp"
 #include "orv/ui/tree_view.hpp"
 
 namespace orv_ui {
@@ -255,7 +256,8 @@ class TreeModel {
 TEST(TreeViewModel, RandomFillsExpansionsAndSelectionsShowTheRowsTheNodesCallFor) {
   const char* more = std::getenv("MODEL_SEEDS");
   const std::uint64_t seeds = more ? std::strtoull(more, nullptr, 10) : 200;
-  for (std::uint64_t seed = 1; seed <= seeds && !::testing::Test::HasFailure(); ++seed) {
+  const std::uint64_t first = orv::testing::first_model_seed();
+  for (std::uint64_t seed = first; seed < first + seeds && !::testing::Test::HasFailure(); ++seed) {
     SCOPED_TRACE(testing::Message() << "seed " << seed);
     TreeModel(seed).run(120);
   }
