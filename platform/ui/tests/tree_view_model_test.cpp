@@ -54,10 +54,16 @@ class TreeModel {
       log_ += "  which adds a child\n";
       tree_->append(node, fresh());
       toggle_from_handler();
+      append_from_handler();
     };
     // Now and then a handler empties the tree as a node closes.
-    tree_->on_collapsed = [this](TreeViewNode&) {
+    tree_->on_collapsed = [this](TreeViewNode& node) {
+      if (pick(4) == 0) {
+        log_ += "  which adds a child to it\n";
+        tree_->append(node, fresh());
+      }
       toggle_from_handler();
+      append_from_handler();
       if (pick(16) != 0) return;
       log_ += "  which clears the tree\n";
       tree_->clear();
@@ -83,6 +89,21 @@ class TreeModel {
     toggled_ = true;
     tree_->set_expanded(other, !other.expanded);
     --nested_;
+  }
+
+  // Now and then a handler adds a node or a small subtree anywhere.
+  void append_from_handler() {
+    if (pick(3) != 0) return;
+    TreeViewNode& parent = any_parent();
+    auto top = fresh();
+    for (std::size_t i = 0, n = pick(3); i < n; ++i) {
+      auto child = fresh();
+      child->parent = top.get();
+      top->children.push_back(child);
+    }
+    log_ += "  which adds a node elsewhere\n";
+    toggled_ = true;
+    tree_->append(parent, top);
   }
 
   std::shared_ptr<TreeViewNode> fresh() {
