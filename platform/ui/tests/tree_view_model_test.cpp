@@ -1,6 +1,7 @@
 // A tree view driven by random appends (single nodes and small subtrees,
-// under shown, collapsed and hidden parents, and children added as their
-// parent expands), expansions (one node, or every node one at a time as an
+// under shown, collapsed and hidden parents, children added as their
+// parent expands or collapses, and nodes added anywhere from the handlers
+// of expansions), expansions (one node, or every node one at a time as an
 // "expand all" or "collapse all" does, and from the handlers of other
 // expansions), selections, taps, clears (also from a collapse handler) and
 // refills against a plain model: the rows are the nodes under expanded parents, depth first in
