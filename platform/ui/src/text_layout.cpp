@@ -635,7 +635,14 @@ std::size_t TextLayout::caret_moved_visually(std::size_t utf16_offset, bool righ
     // the paragraph's own font would space tabs and so wrap otherwise.
     if (!tabs_as_in_one_layout(from)) from = upper.start;
     const std::size_t first_break = text_.find('\n', lower.start);
-    const std::size_t to = first_break == std::string::npos || first_break > lower.end ? lower.end : first_break;
+    std::size_t to = first_break == std::string::npos || first_break > lower.end ? lower.end : first_break;
+    // A lower paragraph ending in white space keeps its break, as its block
+    // does: its spaces wrap there, where at the pair's end they would hang.
+    const std::size_t paragraph_end = to > lower.start && text_[to - 1] == '\r' ? to - 1 : to;
+    std::size_t break_end = paragraph_end;
+    if (text_.compare(break_end, 2, "\r\n") == 0) break_end += 2;
+    else if (break_end < text_.size() && text_[break_end] == '\n') ++break_end;
+    if (break_end > paragraph_end && ends_in_white_space(text_, lower.start, paragraph_end)) to = break_end;
     PangoLayout* pair = layout_for(from, to, std::min(text_.size(), to + 2));
     index = static_cast<int>(std::min(byte, block.end) - from);
     pango_layout_move_cursor_visually(pair, TRUE, index, 0, rightward ? 1 : -1, &moved, &trailing);

@@ -206,7 +206,16 @@ struct Scene {
     Element& e = *all[std::size_t(pick(0, int(all.size()) - 1))];
     const std::string who = std::string(kind_name(e.kind())) + "#" + std::to_string(index_of(e, all));
     auto note = [&](const std::string& what) { log += "  " + who + ": " + what + "\n"; };
-    switch (pick(0, 21)) {
+    switch (pick(0, 26)) {
+      case 22: e.set(Prop::stroke_thickness, real(0, 9)), note("stroke thickness"); break;
+      case 23: e.set(Prop::radius_x, real(0, 12)), e.set(Prop::radius_y, real(0, 12)), note("radii"); break;
+      case 24: e.set(Prop::clip_to_bounds, !e.get_bool(Prop::clip_to_bounds)), note("clip"); break;
+      case 25:
+        if (std::holds_alternative<Shadow>(e.get(Prop::shadow))) e.set(Prop::shadow, Value{});
+        else e.set(Prop::shadow, Shadow{});
+        note("shadow");
+        break;
+      case 26: e.set(Prop::render_transform, Matrix::scaling(real(0.5, 2), real(0.5, 2))), note("stretched"); break;
       case 0: e.set(Prop::background, solid(colour())), note("background"); break;
       case 1: e.set(Prop::corner_radius, CornerRadius::uniform(real(0, 14))), note("corner radius"); break;
       case 2: e.set(Prop::border_thickness, Thickness::uniform(real(0, 5))), note("border thickness"); break;

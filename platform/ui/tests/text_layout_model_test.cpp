@@ -305,6 +305,13 @@ void expect_answers_of_one_layout(const TextLayout& one, const TextLayout& layou
       EXPECT_TRUE(a.x == b.x && a.y == b.y && a.height == b.height) << where << " caret " << i << ": " << a.x << "," << a.y << " h " << a.height << " vs " << b.x << "," << b.y << " h " << b.height;
     const TextLayout::Line la = layout.line_at(i), lb = one.line_at(i);
     EXPECT_TRUE(la.start == lb.start && la.end == lb.end && la.next == lb.next) << where << " line at " << i;
+    // A caret moves across a block's edge as in one layout (checked in
+    // short texts: a move in one layout of a long one costs a pass over it).
+    for (bool rightward : {false, true})
+      if (!trims(one_style) && units <= 256) {
+        EXPECT_EQ(layout.caret_moved_visually(i, rightward), one.caret_moved_visually(i, rightward))
+            << where << " move " << (rightward ? "right" : "left") << " from " << i;
+      }
   }
   if (trims(one_style)) return;
   for (double y = -5; y < one.size().height + 10; y += row_step(one.size().height))
@@ -508,6 +515,51 @@ TEST(TextLayoutModel, WiderRandomTextsAnswerAsTheirClustersAndLinesSay) {
   for (std::uint64_t seed = first; seed < first + seeds && !::testing::Test::HasFailure(); ++seed) {
     std::mt19937_64 random(seed);
     check(random_case(random, seed, true));
+  }
+}
+
+// An edit of a random text: a run's text grown or shrunk at either end, a
+// run taken out or repeated, or its looks changed.
+std::vector<TextRun> edited(std::mt19937_64& random, const std::vector<TextRun>& runs) {
+  auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+  std::vector<TextRun> out = runs;
+  const std::size_t r = pick(out.size());
+  TextRun& run = out[r];
+  static const std::vector<std::string> pieces = {"x", " ", "  ", "\n", "\r\n", " \n", "\n\n", "\t", "word "};
+  switch (pick(6)) {
+    case 0: run.text.insert(0, pieces[pick(pieces.size())]); break;
+    case 1: run.text += pieces[pick(pieces.size())]; break;
+    case 2:
+      if (out.size() > 1) out.erase(out.begin() + static_cast<std::ptrdiff_t>(r));
+      break;
+    case 3: out.insert(out.begin() + static_cast<std::ptrdiff_t>(r), run); break;
+    case 4: run.bold = !run.bold.value_or(false); break;
+    default: {
+      // The last character of the run, when it is one byte.
+      if (!run.text.empty() && static_cast<unsigned char>(run.text.back()) < 0x80) run.text.pop_back();
+    }
+  }
+  return out;
+}
+
+// A layout that takes over the blocks of the one before an edit answers as
+// one laid out afresh.
+TEST(TextLayoutModel, EditedRandomTextsAnswerAsTheirFreshLayout) {
+  const std::uint64_t first = from_environment("MODEL_FIRST_SEED", 1), seeds = from_environment("MODEL_SEEDS", 200);
+  for (std::uint64_t seed = first; seed < first + seeds && !::testing::Test::HasFailure(); ++seed) {
+    std::mt19937_64 random(seed);
+    Case c = random_case(random, seed, true);
+    if (c.block_bytes == kTextBlockBytes) c.block_bytes = 0;
+    TextLayout earlier(c.runs, c.style, c.width, c.block_bytes);
+    auto after = std::make_shared<const std::vector<TextRun>>(edited(random, c.runs));
+    const TextLayout taking(after, c.style, c.width, c.block_bytes, &earlier);
+    const TextLayout one(*after, c.style, c.width, SIZE_MAX);
+    const std::size_t units = orv::utf8::utf16_length(one.text());
+    std::string text;
+    for (const TextRun& run : *after) text += run.text;
+    const std::string where = c.where + " edited to " + testing::PrintToString(text);
+    expect_answers_in_range(taking, units, where);
+    expect_answers_of_one_layout(one, taking, c.style, units, where);
   }
 }
 

@@ -550,6 +550,9 @@ TEST(TextLayout, BlocksOfParagraphsAnswerAsOneLayout) {
       {run("tab\tstops\n"), big_tabs, run("\nlast\tone")},
       // Spaces in another font past the width, before a line break.
       {run("ab\nhello world "), big_space, run("\nx")},
+      // Paragraphs whose spaces wrap before their breaks, which a caret
+      // moving from one to the next crosses.
+      {run("WW          \nWW          \nWW          \nWW")},
   };
   const struct {
     const char* name;

@@ -1,6 +1,7 @@
 // A tree view driven by random appends (single nodes and small subtrees,
-// under shown, collapsed and hidden parents, and children added as their
-// parent expands), expansions (one node, or every node one at a time as an
+// under shown, collapsed and hidden parents, children added as their
+// parent expands or collapses, and nodes added anywhere from the handlers
+// of expansions), expansions (one node, or every node one at a time as an
 // "expand all" or "collapse all" does, and from the handlers of other
 // expansions), selections, taps, clears (also from a collapse handler) and
 // refills against a plain model: the rows are the nodes under expanded parents, depth first in
@@ -55,10 +56,16 @@ class TreeModel {
       log_ += "  which adds a child\n";
       tree_->append(node, fresh());
       toggle_from_handler();
+      append_from_handler();
     };
     // Now and then a handler empties the tree as a node closes.
-    tree_->on_collapsed = [this](TreeViewNode&) {
+    tree_->on_collapsed = [this](TreeViewNode& node) {
+      if (pick(4) == 0) {
+        log_ += "  which adds a child to it\n";
+        tree_->append(node, fresh());
+      }
       toggle_from_handler();
+      append_from_handler();
       if (pick(16) != 0) return;
       log_ += "  which clears the tree\n";
       tree_->clear();
@@ -84,6 +91,21 @@ class TreeModel {
     toggled_ = true;
     tree_->set_expanded(other, !other.expanded);
     --nested_;
+  }
+
+  // Now and then a handler adds a node or a small subtree anywhere.
+  void append_from_handler() {
+    if (pick(3) != 0) return;
+    TreeViewNode& parent = any_parent();
+    auto top = fresh();
+    for (std::size_t i = 0, n = pick(3); i < n; ++i) {
+      auto child = fresh();
+      child->parent = top.get();
+      top->children.push_back(child);
+    }
+    log_ += "  which adds a node elsewhere\n";
+    toggled_ = true;
+    tree_->append(parent, top);
   }
 
   std::shared_ptr<TreeViewNode> fresh() {
