@@ -331,8 +331,10 @@ bool toggle_first_sidebar() {
     view.set_pane_open(false);
   } else {
     view.set_pane_display_mode(orv_ui::PaneDisplayMode::left);
-    view.set_open_pane_length(240);
+    view.set_open_pane_length(kOpenPaneLength);
   }
+  // Coming from the top or compact pane, the section headers show again.
+  apply_header_visibility(view);
   return true;
 }
 

@@ -279,6 +279,21 @@ TEST_F(NavView, TheSidebarToggleSwitchesTheFirstViewBetweenLeftAndMinimal) {
   EXPECT_EQ(orv_xaml_toggle_sidebar(), 0) << "a destroyed view is dropped";
 }
 
+// The sidebar toggle opens the left pane from any other mode, and the left
+// pane shows its section headers however it was reached.
+TEST_F(NavView, TheSidebarToggleShowsTheSectionHeadersOfTheTopAndCompactPanesAgain) {
+  make_nav();
+  items_with_headers();
+  for (const int32_t mode : {2, 3}) {
+    orv_xaml_nav_set_pane(nav, mode);
+    ASSERT_FALSE(visible(*rows()[0])) << "mode " << mode;
+    EXPECT_EQ(orv_xaml_toggle_sidebar(), 1);
+    EXPECT_EQ(navigation_view_of(nav)->pane_display_mode(), orv_ui::PaneDisplayMode::left);
+    std::vector<Element*> r = rows();
+    for (std::size_t i : {0u, 2u}) EXPECT_TRUE(visible(*r[i])) << "from mode " << mode << ", header " << i;
+  }
+}
+
 TEST_F(NavView, TheSidebarToggleDropsAViewOutsideAnyWindow) {
   ElementHandle* detached = keep(orv_xaml_nav_new(1, nullptr, nullptr, nullptr, nullptr, 0, 0, 0, 0, "", nullptr));
   make_nav();
