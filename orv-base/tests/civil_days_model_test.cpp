@@ -12,14 +12,11 @@
 #include <random>
 #include <string>
 
+#include "orv/testing/model_seeds.hpp"
+
 namespace {
 
 namespace civil = orv::civil;
-
-unsigned civil_seeds_of(unsigned base) {
-  const char* env = std::getenv("MODEL_SEEDS");
-  return base * (env ? static_cast<unsigned>(std::max(1, std::atoi(env))) : 1u);
-}
 
 std::int64_t floor_div(std::int64_t a, std::int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
 
@@ -36,7 +33,7 @@ std::int64_t model_days_from_date(std::int64_t year, unsigned month, unsigned da
 }
 
 TEST(CivilDaysModel, RandomDatesCountTheDaysTheCalendarRuleGives) {
-  for (unsigned seed = 1, seeds = civil_seeds_of(20000); seed <= seeds; ++seed) {
+  for (std::uint64_t seed = orv::testing::first_model_seed(), stop = seed + orv::testing::model_seed_count(20000); seed < stop; ++seed) {
     std::mt19937_64 rng(seed);
     // Years near the epoch, around century and era boundaries, and out to
     // a few quadrillion either way.

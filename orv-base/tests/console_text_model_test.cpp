@@ -11,12 +11,9 @@
 #include <random>
 #include <string>
 
-namespace {
+#include "orv/testing/model_seeds.hpp"
 
-unsigned console_seeds_of(unsigned base) {
-  const char* env = std::getenv("MODEL_SEEDS");
-  return base * (env ? static_cast<unsigned>(std::max(1, std::atoi(env))) : 1u);
-}
+namespace {
 
 // Reads `"..."` with \" \\ \n \r \t and \u{hex}; none for anything else.
 std::optional<std::string> unquote(std::string_view text) {
@@ -72,7 +69,7 @@ TEST(ConsoleTextModel, QuotedRandomBytesReadBackAndDriveNoTerminal) {
   static const std::string_view kPieces[] = {"a", "Z", " ", "\"", "\\", "\\u{1b}", "\n", "\r", "\t", "\x1b[2J",
                                              std::string_view("\0", 1), "\x7f", "\xc2\x9b", "\xc2\x85",
                                              "\xc2", "\xc2\xa0", "\xc3\xa9", "\xe2\x80\xa8", "\x9b", "\xff", "}"};
-  for (unsigned seed = 1, seeds = console_seeds_of(20000); seed <= seeds; ++seed) {
+  for (std::uint64_t seed = orv::testing::first_model_seed(), stop = seed + orv::testing::model_seed_count(20000); seed < stop; ++seed) {
     std::mt19937_64 rng(seed);
     std::string text;
     for (int n = static_cast<int>(rng() % 10); n > 0; --n) {

@@ -18,14 +18,11 @@
 #include <random>
 #include <string>
 
+#include "orv/testing/model_seeds.hpp"
+
 namespace {
 
 namespace number = orv::number;
-
-unsigned number_seeds_of(unsigned base) {
-  const char* env = std::getenv("MODEL_SEEDS");
-  return base * (env ? static_cast<unsigned>(std::max(1, std::atoi(env))) : 1u);
-}
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -140,7 +137,7 @@ std::string shown(std::optional<double> value) {
 }
 
 TEST(NumberModel, ReadsRandomTextsAsTheGrammarAndStrtodDo) {
-  for (unsigned seed = 1, seeds = number_seeds_of(30000); seed <= seeds; ++seed) {
+  for (std::uint64_t seed = orv::testing::first_model_seed(), stop = seed + orv::testing::model_seed_count(30000); seed < stop; ++seed) {
     std::mt19937_64 rng(seed);
     const std::string text = random_number_text(rng);
     const number::DoubleSyntax syntax{.allow_plus = (rng() & 1) != 0,
@@ -178,7 +175,7 @@ int significant_digits(std::string_view text) {
 }
 
 TEST(NumberModel, WritesEveryDoubleInTheFewestDigitsThatReadBack) {
-  for (unsigned seed = 1, seeds = number_seeds_of(30000); seed <= seeds; ++seed) {
+  for (std::uint64_t seed = orv::testing::first_model_seed(), stop = seed + orv::testing::model_seed_count(30000); seed < stop; ++seed) {
     std::mt19937_64 rng(seed);
     double value;
     switch (rng() % 3) {
@@ -228,8 +225,8 @@ std::optional<T> model_parse_int(std::string_view text, bool allow_plus) {
 }
 
 template <class T>
-void check_integers(unsigned seeds) {
-  for (unsigned seed = 1; seed <= seeds; ++seed) {
+void check_integers(std::uint64_t seeds) {
+  for (std::uint64_t seed = orv::testing::first_model_seed(), stop = seed + seeds; seed < stop; ++seed) {
     std::mt19937_64 rng(seed);
     const auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); };
     std::string text;
@@ -253,11 +250,11 @@ void check_integers(unsigned seeds) {
 }
 
 TEST(NumberModel, ReadsIntegersThatFitAndRefusesTheRest) {
-  check_integers<int>(number_seeds_of(10000));
-  check_integers<std::int64_t>(number_seeds_of(10000));
-  check_integers<std::uint8_t>(number_seeds_of(10000));
-  check_integers<std::uint32_t>(number_seeds_of(10000));
-  check_integers<std::int16_t>(number_seeds_of(10000));
+  check_integers<int>(orv::testing::model_seed_count(10000));
+  check_integers<std::int64_t>(orv::testing::model_seed_count(10000));
+  check_integers<std::uint8_t>(orv::testing::model_seed_count(10000));
+  check_integers<std::uint32_t>(orv::testing::model_seed_count(10000));
+  check_integers<std::int16_t>(orv::testing::model_seed_count(10000));
 }
 
 }  // namespace

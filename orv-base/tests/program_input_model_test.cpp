@@ -14,12 +14,9 @@
 #include <string>
 #include <vector>
 
-namespace {
+#include "orv/testing/model_seeds.hpp"
 
-unsigned input_seeds_of(unsigned base) {
-  const char* env = std::getenv("MODEL_SEEDS");
-  return base * (env ? static_cast<unsigned>(std::max(1, std::atoi(env))) : 1u);
-}
+namespace {
 
 struct ModelLines {
   std::vector<std::string> lines;
@@ -42,7 +39,7 @@ ModelLines model_lines(const std::string& stream, std::size_t max_bytes) {
 }
 
 TEST(ProgramInputModel, RandomStreamsSplitIntoLinesWithinTheBound) {
-  for (unsigned seed = 1, seeds = input_seeds_of(2000); seed <= seeds; ++seed) {
+  for (std::uint64_t seed = orv::testing::first_model_seed(), stop = seed + orv::testing::model_seed_count(2000); seed < stop; ++seed) {
     std::mt19937_64 rng(seed);
     std::string stream;
     for (std::size_t n = rng() % 30; n > 0; --n) {

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "orv/testing/model_seeds.hpp"
+
 namespace {
 
 namespace utf8 = orv::utf8;
@@ -115,11 +117,6 @@ std::string raw_encode(std::uint32_t cp, int length) {
   return out;
 }
 
-unsigned seeds_of(unsigned base) {
-  const char* env = std::getenv("MODEL_SEEDS");
-  return base * (env ? static_cast<unsigned>(std::max(1, std::atoi(env))) : 1u);
-}
-
 // Text made of pieces that matter to a decoder: ASCII, white space,
 // well-formed sequences of every length, overlong forms, surrogates,
 // values past U+10FFFF, sequences cut short, stray continuation bytes and
@@ -179,7 +176,7 @@ std::string escaped(std::string_view text) {
 }
 
 TEST(Utf8Model, ReadsRandomBytesAsTheTableOfWellFormedSequencesDoes) {
-  for (unsigned seed = 1, seeds = seeds_of(20000); seed <= seeds; ++seed) {
+  for (std::uint64_t seed = orv::testing::first_model_seed(), stop = seed + orv::testing::model_seed_count(20000); seed < stop; ++seed) {
     std::mt19937_64 rng(seed);
     const std::string text = random_utf8_text(rng);
     const std::vector<ModelCodePoint> model = model_decode(text);
@@ -223,7 +220,7 @@ TEST(Utf8Model, ReadsRandomBytesAsTheTableOfWellFormedSequencesDoes) {
 }
 
 TEST(Utf8Model, TrimsAndCollapsesWhiteSpaceAsTheCodePointsSay) {
-  for (unsigned seed = 1, seeds = seeds_of(20000); seed <= seeds; ++seed) {
+  for (std::uint64_t seed = orv::testing::first_model_seed(), stop = seed + orv::testing::model_seed_count(20000); seed < stop; ++seed) {
     std::mt19937_64 rng(seed);
     const std::string text = random_utf8_text(rng);
     const std::vector<ModelCodePoint> model = model_decode(text);

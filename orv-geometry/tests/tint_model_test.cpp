@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <optional>
 #include <random>
@@ -14,16 +15,12 @@
 #include "orv/geometry/color_parse.hpp"
 #include "orv/geometry/contrast.hpp"
 #include "orv/geometry/tint.hpp"
+#include "orv/testing/model_seeds.hpp"
 
 namespace {
 
 using orv_geometry::Rgba;
 using orv_geometry::Tint;
-
-unsigned tint_seeds_of(unsigned base) {
-  const char* env = std::getenv("MODEL_SEEDS");
-  return base * (env ? static_cast<unsigned>(std::max(1, std::atoi(env))) : 1u);
-}
 
 std::string_view model_trim(std::string_view text) {
   static const std::string_view kWhiteSpace[] = {"\t", "\n", "\v", "\f", "\r", " ", "\xC2\x85", "\xC2\xA0",
@@ -61,9 +58,9 @@ std::optional<Tint> model_tint(std::string_view text) {
 TEST(TintModel, RandomTextsReadAsTheTintRuleSays) {
   static const std::string_view kPieces[] = {"#", "#", "/", "/", " ", "\t", "\xC2\xA0", "\xE3\x80\x80", "\xC2",
                                              "0", "f", "A", "9", "c", "1 0 0", "0.5", "-", "e", "x", "\xFF"};
-  const unsigned seeds = tint_seeds_of(20000);
-  unsigned accepted = 0;
-  for (unsigned seed = 1; seed <= seeds; ++seed) {
+  const std::uint64_t seeds = orv::testing::model_seed_count(20000);
+  std::uint64_t accepted = 0;
+  for (std::uint64_t seed = orv::testing::first_model_seed(), stop = seed + seeds; seed < stop; ++seed) {
     std::mt19937_64 rng(seed);
     // A well-formed tint of one or two colours, then bent by a few pieces.
     const auto hex_colour = [&] {
