@@ -2,12 +2,13 @@
 // data, built as the application builds one, through the tree and this
 // backend onto the real shim, kept in step with a plain model. The
 // application inserts, removes, moves and updates rows (also between the
-// user's press and the action it chose, before the list has caught up),
-// the user scrolls, flips the reading direction, chooses actions from a
-// row's swipe sets and from its menu, deletes and drags rows. After every
-// settled turn each realised cell carries the actions of the row it shows,
-// on the sides the direction gives, and every action the application heard
-// reached the row the user chose it on, or nothing did.
+// user's press and the action it chose, before the list has caught up, and
+// while the row's menu or swipe sets are open), the user scrolls, flips the
+// reading direction, chooses actions from a row's swipe sets and from its
+// menu, deletes and drags rows. After every settled turn each realised cell
+// carries the actions of the row it shows, on the sides the direction
+// gives, and every action the application heard reached the row the user
+// chose it on as the action the user saw there, or nothing did.
 
 #include <gtest/gtest.h>
 
@@ -28,6 +29,7 @@
 #include "orv/pieces/structure/list.hpp"
 #include "orv/pieces/structure/row_key.hpp"
 #include "orv/reactive/signal.hpp"
+#include "orv/toolkit_winui/native_lists.hpp"
 #include "orv/ui/hit_test.hpp"
 #include "orv/ui/menu.hpp"
 #include "orv/ui/test_control.hpp"
@@ -180,10 +182,20 @@ class ListActionsModel {
     orv_reactive::batch([&] { signal_.set(items_); });
   }
 
+  // The application changes one row's data, under the same key.
+  void change_row_data(std::uint64_t key) {
+    for (ActionRow& item : items_)
+      if (item.key == key) ++item.version;
+    changes_ += fmt::format(" data of {}", key);
+    model_ = items_;
+    orv_reactive::batch([&] { signal_.set(items_); });
+  }
+
   // What choosing an action installed on a cell should do: the action
   // reaches the row whose key it was built for when that row is still at
-  // the cell's row, with the row's data as it is now; otherwise nothing.
-  void expect_action(const xaml::CellAction& action, bool binding_kept) {
+  // the cell's row and, with the row's data as it is now, still offers the
+  // action the user saw there; otherwise nothing.
+  void expect_action(const xaml::CellAction& action, const xaml::WinuiListCell& cell, bool binding_kept) {
     if (!binding_kept || std::size_t(action.row) >= model_.size()) return;
     const ActionRow& now = model_[std::size_t(action.row)];
     if (row_key_of(now.key) != action.key) return;
@@ -191,9 +203,13 @@ class ListActionsModel {
       if (!row_deletable(now)) return;
       expected_.push_back({now.key, now.version, 1, -1});
       model_.erase(model_.begin() + action.row);
-    } else if (std::size_t(action.index) < offered_actions(now, action.side).size()) {
-      expected_.push_back({now.key, now.version, action.side, action.index});
+      return;
     }
+    const std::vector<xaml::CellAction> offered = actions_of(now, action.side, cell);
+    if (std::size_t(action.index) >= offered.size()) return;
+    const xaml::CellAction& there = offered[std::size_t(action.index)];
+    if (there.title == action.title && there.icon == action.icon && there.background == action.background)
+      expected_.push_back({now.key, now.version, action.side, action.index});
   }
 
   // The cell whose row the window shows at `point`, or null.
@@ -206,10 +222,12 @@ class ListActionsModel {
 
   // The user chooses one action of a shown row, from its swipe sets or its
   // menu. The application may change its rows meanwhile: just before the
-  // press, in the same turn of the loop (`Late::before_press`), or between
+  // press, in the same turn of the loop (`Late::before_press`), between
   // the press that built the actions and the choice, before the list has
-  // caught up (`Late::after_press`).
-  enum class Late { no, after_press, before_press };
+  // caught up (`Late::after_press`), or while the row's menu or swipe sets
+  // stay open, changing the data of the row itself and maybe others, and
+  // the list catching up or not (`Late::while_open`).
+  enum class Late { no, after_press, before_press, while_open };
   void choose_action(Late late, bool from_menu) {
     const auto shown = shown_cells();
     if (shown.empty()) return;
@@ -241,17 +259,40 @@ class ListActionsModel {
     const xaml::CellAction action = chosen_from[position];
     const int installed_side = &chosen_from == &actions.left ? 0 : 1;
     const std::uint64_t generation = cell->generation;
-    did_ = fmt::format("{}{} action {} of row {} (shown key {})",
-                       late == Late::no ? "" : late == Late::after_press ? "late " : "pressed late ",
-                       from_menu ? "menu" : "swipe", action.title, cell->row, shown_key);
+    static constexpr const char* kLate[] = {"", "late ", "pressed late ", "open while changed "};
+    did_ = fmt::format("{}{} action {} of row {} (shown key {})", kLate[int(late)], from_menu ? "menu" : "swipe",
+                       action.title, cell->row, shown_key);
     if (late == Late::after_press) change_rows();
+    if (late == Late::while_open) {
+      change_row_data(shown_key);
+      if (random_() % 2) change_rows();
+      if (random_() % 2) {
+        changes_ += " settled";
+        pipeline_->settle();
+      }
+      if (random_() % 2) {
+        // The list's view changed, as on a resize: the list refreshes.
+        changes_ += " view changed";
+        on_list_viewport(list_handle());
+        pipeline_->settle();
+      }
+    }
+    const bool binding_kept = cell->generation == generation && cell->row == action.row;
     if (from_menu) {
-      // A click on the menu's row of that action.
+      // A click on the menu's row of that action, while the menu is open:
+      // a cell bound again meanwhile closed it.
+      if (!cell->menu_flyout || !orv_ui::is_menu_flyout_open(*cell->menu_flyout)) {
+        EXPECT_FALSE(binding_kept) << did_ << ": the menu closed while its row stayed";
+        return;
+      }
       ASSERT_TRUE(orv_ui::choose_menu_row(*cell->menu_flyout, position)) << did_;
     } else {
+      // A tap on the swipe item the user saw, while it is still there.
+      const std::vector<xaml::CellAction>& now_installed = installed_side == 0 ? actions.left : actions.right;
+      if (position >= now_installed.size() || !(now_installed[position] == action)) return;
       xaml::invoke_list_action(list_handle(), cell->handle.get(), installed_side, std::int32_t(position));
     }
-    expect_action(action, cell->generation == generation && cell->row == action.row);
+    expect_action(action, *cell, binding_kept);
   }
 
   // The user drags a shown row onto another; with `late`, the rows change
@@ -298,8 +339,8 @@ class ListActionsModel {
       case 0:
       case 1: did_ = "rows changed"; change_rows(); break;
       case 2: choose_action(Late::no, random_() % 2 == 0); break;
-      case 3: choose_action(random_() % 2 ? Late::after_press : Late::before_press, false); break;
-      case 4: choose_action(Late(random_() % 3), true); break;
+      case 3: choose_action(Late(1 + random_() % 3), false); break;
+      case 4: choose_action(Late(random_() % 4), true); break;
       case 5: drag_row(random_() % 2 == 0); break;
       case 6: flip_direction(); break;
       default:

@@ -45,6 +45,33 @@ void add_action(ElementHandle* list, ElementHandle* cell, std::uint64_t key, std
                             color ? color->data() : nullptr);
 }
 
+// Two actions look the same to the user: same title, colour, role and icon.
+bool same_look(const orv_core::list::SwipeAction& a, const orv_core::list::SwipeAction& b) {
+  return a.title == b.title && a.tint == b.tint && a.style == b.style && a.icon == b.icon;
+}
+
+// Whether the row still offers, at `index` of `side`, the action its cell
+// was last given there. A row's actions follow its data, which may change
+// under the same key without its cell being built again: the index then
+// names another action than the one the user chose. Rows whose actions this
+// backend did not build are taken as they are.
+bool still_offered(ElementHandle* list, const ListDriver& callbacks, std::uint64_t row, std::uint64_t key,
+                   SwipeSide side, std::size_t index) {
+  std::optional<orv_core::list::SwipeAction> given;
+  {
+    const auto lists = native_lists().borrow(kNativeListsBorrowed);
+    const auto it = lists->find(list);
+    if (it == lists->end()) return true;
+    const auto offered = it->second.offered.find(key);
+    if (offered == it->second.offered.end()) return true;
+    const auto& actions = side == SwipeSide::Trailing ? offered->second.trailing : offered->second.leading;
+    if (index >= actions.size()) return false;
+    given = actions[index];
+  }
+  const auto now = callbacks.swipe_offer(row, side);
+  return index < now.size() && same_look(now[index], *given);
+}
+
 }  // namespace
 
 extern "C" void on_list_viewport(ElementHandle* list) {
@@ -98,11 +125,13 @@ extern "C" void on_list_cell_actions(ElementHandle* list, ElementHandle* cell, s
     if (is_header_or_inert(*callbacks, at)) return;  // such rows keep what they have
     const std::uint64_t key = callbacks->display_key(at);
     orv_winui_list_action_begin(list, cell);
+    OfferedActions offered;
     if (callbacks->swipe_offer && callbacks->swipe_perform) {
       for (SwipeSide side : {SwipeSide::Leading, SwipeSide::Trailing}) {
-        const auto actions = callbacks->swipe_offer(at, side);
+        auto actions = callbacks->swipe_offer(at, side);
         for (std::size_t i = 0; i < actions.size() && i <= INT32_MAX; ++i)
           add_action(list, cell, key, static_cast<std::int32_t>(side), static_cast<std::int32_t>(i), actions[i]);
+        (side == SwipeSide::Trailing ? offered.trailing : offered.leading) = std::move(actions);
       }
     }
     if (can_delete(*callbacks, at)) {
@@ -116,6 +145,8 @@ extern "C" void on_list_cell_actions(ElementHandle* list, ElementHandle* cell, s
                                 nullptr);
     }
     orv_winui_list_action_end(list, cell);
+    auto lists = native_lists().borrow_mut(kNativeListsBorrowed);
+    if (const auto it = lists->find(list); it != lists->end()) it->second.offered[key] = std::move(offered);
   });
 }
 
@@ -127,11 +158,12 @@ extern "C" void on_list_action(ElementHandle* list, std::int32_t row, std::uint6
     const auto at = static_cast<std::uint64_t>(row);
     // The row moved or changed since its actions were built.
     if (callbacks->display_key(at) != key) return;
+    const SwipeSide on = side != 0 ? SwipeSide::Trailing : SwipeSide::Leading;
     if (index < 0) {
       if (can_delete(*callbacks, at)) callbacks->remove(at);
-    } else if (callbacks->swipe_offer && callbacks->swipe_perform) {
-      callbacks->swipe_perform(at, side != 0 ? SwipeSide::Trailing : SwipeSide::Leading,
-                               static_cast<std::uint64_t>(index));
+    } else if (callbacks->swipe_offer && callbacks->swipe_perform &&
+               still_offered(list, *callbacks, at, key, on, static_cast<std::size_t>(index))) {
+      callbacks->swipe_perform(at, on, static_cast<std::uint64_t>(index));
     }
     schedule_list_flush(list, kRebindAll);
   });

@@ -254,6 +254,52 @@ TEST_F(ListCallbacksTest, InvokedActionsCheckTheRowKey) {
   EXPECT_EQ(shim.pending_posts(), 1u);
 }
 
+// A row's actions follow its data: row 2 offers "Mark read" while unread
+// and "Mark unread" once read, under the same key. A choice runs only when
+// the row still offers, where the user chose, the action its cell showed.
+TEST_F(ListCallbacksTest, AChoiceRunsOnlyTheActionTheCellShowed) {
+  struct Case {
+    const char* name;
+    bool read_after;        // the row's state when the choice arrives
+    bool flag_after;        // whether it offers a second action then
+    std::int32_t index;     // the index chosen on side 0
+    bool runs;
+  } cases[] = {
+      {"unchanged", false, true, 0, true},
+      {"the action changed under the same key", true, true, 0, false},
+      {"other data changed, the action looks the same", false, false, 0, true},
+      {"the action is gone", false, false, 1, false},
+      {"an index the cell never showed", false, true, 2, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    bool read = false, flag = true;
+    std::vector<std::string> performed;
+    ListDriver d = ten_rows_with_header_and_inert();
+    d.swipe_offer = [&](std::uint64_t, SwipeSide side) {
+      std::vector<SwipeAction> actions;
+      if (side == SwipeSide::Leading) {
+        actions.push_back({read ? "Mark unread" : "Mark read", std::nullopt, 0, std::nullopt});
+        if (flag) actions.push_back({"Flag", std::nullopt, 0, std::uint8_t{3}});
+      }
+      return actions;
+    };
+    d.swipe_perform = [&](std::uint64_t row, SwipeSide side, std::uint64_t action) {
+      performed.push_back(fmt::format("perform {} {} {}", row, static_cast<int>(side), action));
+    };
+    Element list = configured(std::move(d));
+    on_list_cell_actions(list, cell(0), 2);
+    read = c.read_after;
+    flag = c.flag_after;
+    on_list_action(list, 2, 102, 0, c.index);
+    EXPECT_EQ(performed, c.runs ? std::vector<std::string>{fmt::format("perform 2 0 {}", c.index)}
+                                : std::vector<std::string>{});
+    // Either way the row's actions are built again.
+    EXPECT_EQ(dirty_bits(list), kRebindAll);
+    dispose_list(list);
+  }
+}
+
 TEST_F(ListCallbacksTest, FaultInAClosureGivesTheFallback) {
   orv::testing::LogCapture log;
   ListDriver d = ten_rows_with_header_and_inert();

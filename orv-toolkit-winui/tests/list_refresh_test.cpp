@@ -87,6 +87,25 @@ TEST_F(ListRefresh, ChangedKeyRebindsWithoutUnbinding) {
   EXPECT_EQ(count_prefix("unbind "), 0u);
 }
 
+TEST_F(ListRefresh, EveryRealisedCellGetsTheActionsOfItsRowAsItIsNow) {
+  // Row data may change under the same key, which binds no cell again: a
+  // refresh still builds each realised cell's actions from the rows now.
+  std::string title = "Mark read";
+  ListDriver d = driver(kRows);
+  d.swipe_offer = [&](std::uint64_t, SwipeSide) { return std::vector<SwipeAction>{{title, std::nullopt, 0, {}}}; };
+  d.swipe_perform = [](std::uint64_t, SwipeSide, std::uint64_t) {};
+  backend.configure_list(handle_of(list), std::move(d));
+  shim.run_posted();
+  trace.clear();
+  shim.clear_log();
+  title = "Mark unread";
+  on_list_viewport(list);
+  shim.run_posted();
+  EXPECT_EQ(count_prefix("bind "), 0u);
+  ASSERT_EQ(shim.count("orv_winui_list_action_begin"), 40u);
+  EXPECT_EQ(shim.last("orv_winui_list_action_add").text(5), "Mark unread");
+}
+
 TEST_F(ListRefresh, SmallSizeChangesCauseNoRelayout) {
   struct Case {
     double width_change, height_change;

@@ -42,11 +42,20 @@ std::string glyph_of(const std::string& icon) {
   return utf8;
 }
 
+// Whether the cell still carries the action: a rebuild replaces the items
+// of actions that changed, but a menu already open keeps showing them.
+bool installed(const CellActions& actions, const CellAction& action) {
+  return std::ranges::find(actions.left, action) != actions.left.end() ||
+         std::ranges::find(actions.right, action) != actions.right.end();
+}
+
 // Runs an action of the binding it was added for; an action of a cell
-// recycled or rebound since is stale and does nothing.
+// recycled or rebound since, or one its actions no longer hold, is stale
+// and does nothing.
 void invoke_recorded(const WinuiList& list, const WinuiListCell& cell, const CellAction& action) {
   if (!list.handle || !list.on_action) return;
   if (cell.generation != action.generation || cell.row != action.row) return;
+  if (!installed(cell.actions, action)) return;
   list.on_action(list.handle, action.row, action.key, action.side, action.index);
 }
 

@@ -29,6 +29,36 @@ TEST_F(ListInput, ARightClickShowsTheRowsActionsAndInvokesThem) {
 }
 
 
+TEST_F(ListInput, AnOpenMenuRunsOnlyTheActionsTheCellStillCarries) {
+  seen.rebuild_actions = true;
+  make_list(10);
+  // The row's actions are built again while its menu is open: "Pin" became
+  // "Unpin", "Delete" stayed.
+  const auto open_then_rebuild = [&] {
+    orv_ui::test_control::right_click_at(window(), row_centre(2));
+    settle();
+    auto cell = cell_record(2);
+    EXPECT_TRUE(cell && cell->menu_flyout && orv_ui::is_menu_flyout_open(*cell->menu_flyout));
+    ElementHandle* handle = cell->handle.get();
+    orv_winui_list_action_begin(list, handle);
+    orv_winui_list_action_add(list, handle, 102, 0, 0, "Unpin", "E77A", 0, nullptr);
+    orv_winui_list_action_add(list, handle, 102, 1, -1, "Delete", "E74D", 1, nullptr);
+    orv_winui_list_action_end(list, handle);
+    return cell;
+  };
+  auto cell = open_then_rebuild();
+  ASSERT_TRUE(cell && cell->menu_flyout);
+  ASSERT_TRUE(orv_ui::choose_menu_row(*cell->menu_flyout, 0));  // "Pin", no longer there
+  settle();
+  EXPECT_TRUE(seen.actions.empty());
+  cell = open_then_rebuild();
+  ASSERT_TRUE(cell && cell->menu_flyout);
+  ASSERT_TRUE(orv_ui::choose_menu_row(*cell->menu_flyout, 1));  // "Delete", still there
+  settle();
+  EXPECT_THAT(seen.actions, ElementsAre(ElementsAre(2, 102, 1, -1)));
+}
+
+
 TEST_F(ListInput, TheKeyboardOpensTheMenuAndAStaleMenuDoesNothing) {
   seen.rebuild_actions = true;
   make_list(100);

@@ -70,12 +70,19 @@ struct KeptSelection {
   std::optional<KeptRow> anchor;
 };
 
+// The swipe actions a row was last given on its cell, by side: what the
+// user may still choose from until they are built again.
+struct OfferedActions {
+  std::vector<orv_core::list::SwipeAction> leading, trailing;
+};
+
 struct NativeList {
   std::uint64_t serial = 0;  // posted work for another serial is stale
   ContextWord node = kNoNode;
   orv_core::list::ListProps props;
   ListCallbacks callbacks;  // absent until configured
   std::unordered_map<Element, BoundCell> cells;
+  std::unordered_map<std::uint64_t, OfferedActions> offered;  // by row key, for the realised cells
   std::optional<PinnedHeader> pinned_header;
   std::optional<std::chrono::steady_clock::time_point> dirty_since;
   KeptSelection selection;
