@@ -224,6 +224,13 @@ std::optional<T> model_parse_int(std::string_view text, bool allow_plus) {
   return static_cast<T>(value);
 }
 
+std::string decimal(__int128 value) {
+  std::string digits;
+  do digits.insert(digits.begin(), static_cast<char>('0' + value % 10));
+  while ((value /= 10) != 0);
+  return digits;
+}
+
 template <class T>
 void check_integers(std::uint64_t seeds) {
   for (std::uint64_t seed = orv::testing::first_model_seed(), stop = seed + seeds; seed < stop; ++seed) {
@@ -237,7 +244,11 @@ void check_integers(std::uint64_t seeds) {
       if (pick(0, 1)) text += pick(0, 1) ? '-' : '+';
       if (pick(0, 3) == 0) text += std::string(static_cast<std::size_t>(pick(1, 30)), '0');
       const T bound = pick(0, 1) ? std::numeric_limits<T>::max() : std::numeric_limits<T>::min();
-      text += std::to_string(static_cast<long long>(bound) + pick(-2, 2)).substr(bound < 0 ? 1 : 0);
+      // Near the bound, in a type wide enough that the bounds of 64 bits
+      // step past without overflow; a negative bound's sign is written above.
+      const __int128 near = static_cast<__int128>(bound) + pick(-2, 2);
+      if (near < 0 && bound >= 0) text += '-';
+      text += decimal(near < 0 ? -near : near);
       if (pick(0, 4) == 0) text += std::to_string(pick(0, 99));
     }
     // Unsigned types refuse a minus sign even on zero, as the standard
