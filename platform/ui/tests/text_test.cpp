@@ -2,6 +2,8 @@
 
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cmath>
@@ -11,6 +13,8 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "orv/base/utf8.hpp"
@@ -463,6 +467,94 @@ TEST(TextLayout, ALineLimitCountsTheLinesOfTheWholeText) {
         EXPECT_LE(layout.size().width, c.width) << c.text;
       }
   });
+}
+
+// What texts answer whose lines turn on how the font engine takes spaces
+// before a line break (wrapped onto a line of their own or hung past the
+// width), with and without a line limit: lines, size and the line of every
+// offset.
+std::string answers_of_spaces_before_breaks() {
+  const TextStyle wrapped = style_with([](TextStyle& s) { s.wrapping = TextWrapping::wrap; });
+  const TextStyle limited = style_with([](TextStyle& s) {
+    s.wrapping = TextWrapping::wrap;
+    s.max_lines = 3;
+    s.trimming = TextTrimming::character_ellipsis;
+  });
+  const struct {
+    std::string text;
+    TextStyle style;
+    double width;
+  } texts[] = {
+      {"W   \nb\nc", wrapped, 25},
+      {"W   \r\nb", wrapped, 25},
+      {"one two   \nthree", wrapped, 60},
+      {"W   \nb\nc", limited, 25},
+      {"W   \r\nb\rc", limited, 25},
+  };
+  std::ostringstream out;
+  out.precision(17);
+  for (const auto& t : texts) {
+    const TextLayout layout({run(t.text)}, t.style, t.width);
+    out << t.text << ": " << layout.line_count() << " lines, " << layout.size().width << " x "
+        << layout.size().height << ", lines at";
+    for (std::size_t i = 0; i <= orv::utf8::utf16_length(t.text); ++i) out << ' ' << layout.line_at(i).start;
+    out << '\n';
+  }
+  return out.str();
+}
+
+// What those texts answer in a program that has laid out nothing: in a
+// copy of this one, made before it lays out any text.
+std::string answers_of_spaces_before_breaks_in_a_copy() {
+  int pipe_ends[2];
+  if (pipe(pipe_ends) != 0) return "no pipe";
+  const pid_t copy = fork();
+  if (copy == 0) {
+    close(pipe_ends[0]);
+    const std::string answers = answers_of_spaces_before_breaks();
+    const bool written = write(pipe_ends[1], answers.data(), answers.size()) == static_cast<ssize_t>(answers.size());
+    _exit(written ? 0 : 1);
+  }
+  close(pipe_ends[1]);
+  std::string answers;
+  char buffer[4096];
+  for (ssize_t n; (n = read(pipe_ends[0], buffer, sizeof buffer)) > 0;)
+    answers.append(buffer, static_cast<std::size_t>(n));
+  close(pipe_ends[0]);
+  int status = 0;
+  if (copy < 0 || waitpid(copy, &status, 0) != copy || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return "no answers";
+  return answers;
+}
+
+// A text lays out the same whatever texts the program laid out before it,
+// as in a program that lays out nothing else: after each of texts in the
+// other fonts laid out first.
+TEST(TextLayout, ATextLaysOutAsInAFreshProgramWhateverWasLaidOutBefore) {
+  const TextStyle trimmed = style_with([](TextStyle& s) { s.trimming = TextTrimming::character_ellipsis; });
+  const struct {
+    const char* what;
+    std::string text;
+    std::string family;
+    double width;
+  } before[] = {
+      {"a letter in the Arabic font, trimmed", "x", "Noto Sans Arabic", 2},
+      {"an Arabic word", "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7", "Noto Sans Arabic", INFINITY},
+      {"a full stop in the Arabic font", ".", "Noto Sans Arabic", INFINITY},
+      {"CJK", "\xE6\x97\xA5\xE6\x9C\xAC", "Noto Sans CJK JP", INFINITY},
+      {"monospace", "x", "Consolas", INFINITY},
+  };
+  for (const auto& b : before) {
+    SCOPED_TRACE(b.what);
+    orv::testing::in_fresh_process([&] {
+      const std::string alone = answers_of_spaces_before_breaks_in_a_copy();
+      TextStyle style = trimmed;
+      style.font_family = b.family;
+      const TextLayout first({run(b.text)}, style, b.width);
+      EXPECT_GE(first.line_count(), 1);
+      EXPECT_EQ(answers_of_spaces_before_breaks(), alone);
+    });
+  }
 }
 
 // The paragraph a line limit cuts sets its tabs as the whole text does,
