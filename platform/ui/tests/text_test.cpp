@@ -380,93 +380,86 @@ TextStyle style_with(const std::function<void(TextStyle&)>& change) {
 
 // A line limit counts the lines of the whole text, over all its paragraphs
 // and blocks: the text shows as what is left of it with an ellipsis after
-// the last line, and offsets past the cut answer at its end. In a process of
-// its own: whether the font engine wraps spaces before a line break or lets
-// them hang past the width turns on the fonts its shared font map met
-// first (a letter in the Arabic font, trimmed to a narrow width, makes them
-// hang), and the cases here take them to wrap.
+// the last line, and offsets past the cut answer at its end.
 TEST(TextLayout, ALineLimitCountsTheLinesOfTheWholeText) {
-  orv::testing::in_fresh_process([] {
-    const TextStyle wrapped_to_two = style_with([](TextStyle& s) {
-      s.wrapping = TextWrapping::wrap;
-      s.max_lines = 2;
-      s.trimming = TextTrimming::character_ellipsis;
-    });
-    const TextStyle wrapped_to_three = style_with([](TextStyle& s) {
-      s.wrapping = TextWrapping::wrap;
-      s.max_lines = 3;
-      s.trimming = TextTrimming::character_ellipsis;
-    });
-    const TextStyle one_line = style_with([](TextStyle& s) {
-      s.max_lines = 1;
-      s.trimming = TextTrimming::character_ellipsis;
-    });
-    std::string many_lines;
-    for (int i = 0; i < 300; ++i) many_lines += "line " + std::to_string(i) + "\n";
-    const std::string ellipsis = "\xE2\x80\xA6";
-    const struct {
-      const char* what;
-      std::string text;
-      TextStyle style;
-      double width;
-      std::string shown;  // a text that looks as the cut one
-    } cases[] = {
-        {"wrapped, over paragraphs", "a\nb\nc\nd", wrapped_to_two, 200, "a\nb" + ellipsis},
-        {"wrapped, over empty paragraphs", "\n\n\n", wrapped_to_two, 200, "\n" + ellipsis},
-        {"one line, a line break", "first\nsecond", one_line, 200, "first" + ellipsis},
-        {"one line, a line break, no width", "first\r\nsecond", one_line, INFINITY, "first" + ellipsis},
-        {"a long text", many_lines, style_with([](TextStyle& s) {
-           s.wrapping = TextWrapping::wrap;
-           s.max_lines = 3;
-         }), 200, "line 0\nline 1\nline 2" + ellipsis},
-        {"no limit", "a\nb\nc\nd", style_with([](TextStyle& s) { s.wrapping = TextWrapping::wrap; }), 200,
-         "a\nb\nc\nd"},
-        {"a text that fits", "a\nb", wrapped_to_two, 200, "a\nb"},
-        // Spaces before a line break wrap onto a line of their own.
-        {"spaces before a break", "W   \nb\nc", wrapped_to_three, 25, "W   \nb" + ellipsis},
-        {"spaces before a CR LF", "W   \r\nb\rc", wrapped_to_three, 25, "W   \r\nb" + ellipsis},
-    };
-    for (const auto& c : cases)
-      for (std::size_t block_bytes : {kTextBlockBytes, std::size_t{0}, std::size_t{3}}) {
-        SCOPED_TRACE(std::string(c.what) + " in blocks of " + std::to_string(block_bytes));
-        const TextLayout layout({run(c.text)}, c.style, c.width, block_bytes), shown({run(c.shown)}, c.style, c.width);
-        EXPECT_EQ(layout.line_count(), shown.line_count());
-        EXPECT_EQ(layout.size(), shown.size());
-        EXPECT_TRUE(same_rect(layout.ink_bounds(), shown.ink_bounds())) << "ink";
-        EXPECT_TRUE(painted(layout) == painted(shown)) << "pixels";
-        const std::size_t units = orv::utf8::utf16_length(c.text);
-        const std::size_t cut = orv::utf8::utf16_length(c.shown) - (c.shown.ends_with(ellipsis) ? 1 : 0);
-        for (std::size_t i = 0; i <= units; ++i) {
-          EXPECT_TRUE(same_rect(layout.caret(i), shown.caret(std::min(i, cut)))) << "caret " << i;
-          if (i >= cut) { EXPECT_EQ(layout.line_at(i).end, cut) << "line at " << i; }
-        }
-        EXPECT_EQ(layout.hit_test({layout.size().width + 50, layout.size().height + 50}), cut);
-        EXPECT_EQ(layout.caret_moved_visually(cut, true), cut);
-        const std::vector<Rect> all = layout.range_boxes(0, units), expected = shown.range_boxes(0, units);
-        ASSERT_EQ(all.size(), expected.size());
-        for (std::size_t k = 0; k < all.size(); ++k) EXPECT_TRUE(same_rect(all[k], expected[k])) << "box " << k;
-      }
-    // A last line trimmed to the width, cut at a line break or inside a
-    // paragraph after the first; spaces before a line break that wrap onto a
-    // line of their own, in a paragraph before the last one shown.
-    const struct {
-      std::string text;
-      TextStyle style;
-      double width;
-    } trimmed[] = {
-        {"first\nsecond", one_line, 30},
-        {"a\none two three four five six seven", wrapped_to_two, 60},
-        {"one two three four five six seven\na", wrapped_to_two, 60},
-        {"W   \nb\nc", wrapped_to_three, 25},
-        {"W   \r\nb\rc", wrapped_to_three, 25},
-    };
-    for (const auto& c : trimmed)
-      for (std::size_t block_bytes : {kTextBlockBytes, std::size_t{0}}) {
-        const TextLayout layout({run(c.text)}, c.style, c.width, block_bytes);
-        EXPECT_EQ(layout.line_count(), c.style.max_lines) << c.text;
-        EXPECT_LE(layout.size().width, c.width) << c.text;
-      }
+  const TextStyle wrapped_to_two = style_with([](TextStyle& s) {
+    s.wrapping = TextWrapping::wrap;
+    s.max_lines = 2;
+    s.trimming = TextTrimming::character_ellipsis;
   });
+  const TextStyle wrapped_to_three = style_with([](TextStyle& s) {
+    s.wrapping = TextWrapping::wrap;
+    s.max_lines = 3;
+    s.trimming = TextTrimming::character_ellipsis;
+  });
+  const TextStyle one_line = style_with([](TextStyle& s) {
+    s.max_lines = 1;
+    s.trimming = TextTrimming::character_ellipsis;
+  });
+  std::string many_lines;
+  for (int i = 0; i < 300; ++i) many_lines += "line " + std::to_string(i) + "\n";
+  const std::string ellipsis = "\xE2\x80\xA6";
+  const struct {
+    const char* what;
+    std::string text;
+    TextStyle style;
+    double width;
+    std::string shown;  // a text that looks as the cut one
+  } cases[] = {
+      {"wrapped, over paragraphs", "a\nb\nc\nd", wrapped_to_two, 200, "a\nb" + ellipsis},
+      {"wrapped, over empty paragraphs", "\n\n\n", wrapped_to_two, 200, "\n" + ellipsis},
+      {"one line, a line break", "first\nsecond", one_line, 200, "first" + ellipsis},
+      {"one line, a line break, no width", "first\r\nsecond", one_line, INFINITY, "first" + ellipsis},
+      {"a long text", many_lines, style_with([](TextStyle& s) {
+         s.wrapping = TextWrapping::wrap;
+         s.max_lines = 3;
+       }), 200, "line 0\nline 1\nline 2" + ellipsis},
+      {"no limit", "a\nb\nc\nd", style_with([](TextStyle& s) { s.wrapping = TextWrapping::wrap; }), 200, "a\nb\nc\nd"},
+      {"a text that fits", "a\nb", wrapped_to_two, 200, "a\nb"},
+      // Spaces before a line break wrap onto a line of their own.
+      {"spaces before a break", "W   \nb\nc", wrapped_to_three, 25, "W   \nb" + ellipsis},
+      {"spaces before a CR LF", "W   \r\nb\rc", wrapped_to_three, 25, "W   \r\nb" + ellipsis},
+  };
+  for (const auto& c : cases)
+    for (std::size_t block_bytes : {kTextBlockBytes, std::size_t{0}, std::size_t{3}}) {
+      SCOPED_TRACE(std::string(c.what) + " in blocks of " + std::to_string(block_bytes));
+      const TextLayout layout({run(c.text)}, c.style, c.width, block_bytes), shown({run(c.shown)}, c.style, c.width);
+      EXPECT_EQ(layout.line_count(), shown.line_count());
+      EXPECT_EQ(layout.size(), shown.size());
+      EXPECT_TRUE(same_rect(layout.ink_bounds(), shown.ink_bounds())) << "ink";
+      EXPECT_TRUE(painted(layout) == painted(shown)) << "pixels";
+      const std::size_t units = orv::utf8::utf16_length(c.text);
+      const std::size_t cut = orv::utf8::utf16_length(c.shown) - (c.shown.ends_with(ellipsis) ? 1 : 0);
+      for (std::size_t i = 0; i <= units; ++i) {
+        EXPECT_TRUE(same_rect(layout.caret(i), shown.caret(std::min(i, cut)))) << "caret " << i;
+        if (i >= cut) { EXPECT_EQ(layout.line_at(i).end, cut) << "line at " << i; }
+      }
+      EXPECT_EQ(layout.hit_test({layout.size().width + 50, layout.size().height + 50}), cut);
+      EXPECT_EQ(layout.caret_moved_visually(cut, true), cut);
+      const std::vector<Rect> all = layout.range_boxes(0, units), expected = shown.range_boxes(0, units);
+      ASSERT_EQ(all.size(), expected.size());
+      for (std::size_t k = 0; k < all.size(); ++k) EXPECT_TRUE(same_rect(all[k], expected[k])) << "box " << k;
+    }
+  // A last line trimmed to the width, cut at a line break or inside a
+  // paragraph after the first; spaces before a line break that wrap onto a
+  // line of their own, in a paragraph before the last one shown.
+  const struct {
+    std::string text;
+    TextStyle style;
+    double width;
+  } trimmed[] = {
+      {"first\nsecond", one_line, 30},
+      {"a\none two three four five six seven", wrapped_to_two, 60},
+      {"one two three four five six seven\na", wrapped_to_two, 60},
+      {"W   \nb\nc", wrapped_to_three, 25},
+      {"W   \r\nb\rc", wrapped_to_three, 25},
+  };
+  for (const auto& c : trimmed)
+    for (std::size_t block_bytes : {kTextBlockBytes, std::size_t{0}}) {
+      const TextLayout layout({run(c.text)}, c.style, c.width, block_bytes);
+      EXPECT_EQ(layout.line_count(), c.style.max_lines) << c.text;
+      EXPECT_LE(layout.size().width, c.width) << c.text;
+    }
 }
 
 // What texts answer whose lines turn on how the font engine takes spaces
