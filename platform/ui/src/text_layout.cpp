@@ -33,6 +33,29 @@ PangoContext* make_context(PangoFontMap* map, PangoDirection direction) {
   return ctx;
 }
 
+// A font map for the contexts, with the faces of the default text loaded
+// first. The font engine's map breaks some lines by the order it first met
+// its faces in: spaces before a line break wrap onto a line of their own
+// when the Latin face came before the Arabic one, and hang past the width
+// the other way round. Loaded first in every map, before any text of the
+// application, the default faces make a text lay out the same whatever was
+// laid out before it.
+PangoFontMap* primed_font_map() {
+  PangoFontMap* map = pango_cairo_font_map_new();
+  PangoContext* ctx = make_context(map, PANGO_DIRECTION_LTR);
+  PangoLayout* layout = pango_layout_new(ctx);
+  const TextStyle defaults;
+  PangoFontDescription* font = pango_font_description_from_string(defaults.font_family.c_str());
+  pango_font_description_set_absolute_size(font, defaults.font_size * PANGO_SCALE);
+  pango_layout_set_font_description(layout, font);
+  pango_font_description_free(font);
+  pango_layout_set_text(layout, "x", 1);
+  pango_layout_get_line_count(layout);  // lays it out, loading its faces
+  g_object_unref(layout);
+  g_object_unref(ctx);
+  return map;
+}
+
 // Direction is a property of the context, so each direction has its own;
 // both share one font map, which keeps the fonts it listed and the faces it
 // matched. Fonts added since give both a fresh map. Telling the old map
@@ -47,7 +70,7 @@ PangoContext* shared_context(FlowDirection direction) {
   };
   static const Contexts contexts = [] {
     load_font_config();
-    PangoFontMap* map = pango_cairo_font_map_new();
+    PangoFontMap* map = primed_font_map();
     const Contexts made{make_context(map, PANGO_DIRECTION_LTR), make_context(map, PANGO_DIRECTION_RTL)};
     g_object_unref(map);  // the contexts hold it
     return made;
@@ -55,7 +78,7 @@ PangoContext* shared_context(FlowDirection direction) {
   static std::uint64_t fonts_seen = font_set_generation();
   if (const std::uint64_t now = font_set_generation(); now != fonts_seen) {
     fonts_seen = now;
-    PangoFontMap* fresh = pango_cairo_font_map_new();
+    PangoFontMap* fresh = primed_font_map();
     pango_context_set_font_map(contexts.ltr, fresh);
     pango_context_set_font_map(contexts.rtl, fresh);
     g_object_unref(fresh);

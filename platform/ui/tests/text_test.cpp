@@ -2,6 +2,8 @@
 
 #include <cairo.h>
 #include <fontconfig/fontconfig.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <array>
 #include <cmath>
@@ -11,6 +13,8 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "orv/base/utf8.hpp"
@@ -376,93 +380,174 @@ TextStyle style_with(const std::function<void(TextStyle&)>& change) {
 
 // A line limit counts the lines of the whole text, over all its paragraphs
 // and blocks: the text shows as what is left of it with an ellipsis after
-// the last line, and offsets past the cut answer at its end. In a process of
-// its own: whether the font engine wraps spaces before a line break or lets
-// them hang past the width turns on the fonts its shared font map met
-// first (a letter in the Arabic font, trimmed to a narrow width, makes them
-// hang), and the cases here take them to wrap.
+// the last line, and offsets past the cut answer at its end.
 TEST(TextLayout, ALineLimitCountsTheLinesOfTheWholeText) {
-  orv::testing::in_fresh_process([] {
-    const TextStyle wrapped_to_two = style_with([](TextStyle& s) {
-      s.wrapping = TextWrapping::wrap;
-      s.max_lines = 2;
-      s.trimming = TextTrimming::character_ellipsis;
-    });
-    const TextStyle wrapped_to_three = style_with([](TextStyle& s) {
-      s.wrapping = TextWrapping::wrap;
-      s.max_lines = 3;
-      s.trimming = TextTrimming::character_ellipsis;
-    });
-    const TextStyle one_line = style_with([](TextStyle& s) {
-      s.max_lines = 1;
-      s.trimming = TextTrimming::character_ellipsis;
-    });
-    std::string many_lines;
-    for (int i = 0; i < 300; ++i) many_lines += "line " + std::to_string(i) + "\n";
-    const std::string ellipsis = "\xE2\x80\xA6";
-    const struct {
-      const char* what;
-      std::string text;
-      TextStyle style;
-      double width;
-      std::string shown;  // a text that looks as the cut one
-    } cases[] = {
-        {"wrapped, over paragraphs", "a\nb\nc\nd", wrapped_to_two, 200, "a\nb" + ellipsis},
-        {"wrapped, over empty paragraphs", "\n\n\n", wrapped_to_two, 200, "\n" + ellipsis},
-        {"one line, a line break", "first\nsecond", one_line, 200, "first" + ellipsis},
-        {"one line, a line break, no width", "first\r\nsecond", one_line, INFINITY, "first" + ellipsis},
-        {"a long text", many_lines, style_with([](TextStyle& s) {
-           s.wrapping = TextWrapping::wrap;
-           s.max_lines = 3;
-         }), 200, "line 0\nline 1\nline 2" + ellipsis},
-        {"no limit", "a\nb\nc\nd", style_with([](TextStyle& s) { s.wrapping = TextWrapping::wrap; }), 200,
-         "a\nb\nc\nd"},
-        {"a text that fits", "a\nb", wrapped_to_two, 200, "a\nb"},
-        // Spaces before a line break wrap onto a line of their own.
-        {"spaces before a break", "W   \nb\nc", wrapped_to_three, 25, "W   \nb" + ellipsis},
-        {"spaces before a CR LF", "W   \r\nb\rc", wrapped_to_three, 25, "W   \r\nb" + ellipsis},
-    };
-    for (const auto& c : cases)
-      for (std::size_t block_bytes : {kTextBlockBytes, std::size_t{0}, std::size_t{3}}) {
-        SCOPED_TRACE(std::string(c.what) + " in blocks of " + std::to_string(block_bytes));
-        const TextLayout layout({run(c.text)}, c.style, c.width, block_bytes), shown({run(c.shown)}, c.style, c.width);
-        EXPECT_EQ(layout.line_count(), shown.line_count());
-        EXPECT_EQ(layout.size(), shown.size());
-        EXPECT_TRUE(same_rect(layout.ink_bounds(), shown.ink_bounds())) << "ink";
-        EXPECT_TRUE(painted(layout) == painted(shown)) << "pixels";
-        const std::size_t units = orv::utf8::utf16_length(c.text);
-        const std::size_t cut = orv::utf8::utf16_length(c.shown) - (c.shown.ends_with(ellipsis) ? 1 : 0);
-        for (std::size_t i = 0; i <= units; ++i) {
-          EXPECT_TRUE(same_rect(layout.caret(i), shown.caret(std::min(i, cut)))) << "caret " << i;
-          if (i >= cut) { EXPECT_EQ(layout.line_at(i).end, cut) << "line at " << i; }
-        }
-        EXPECT_EQ(layout.hit_test({layout.size().width + 50, layout.size().height + 50}), cut);
-        EXPECT_EQ(layout.caret_moved_visually(cut, true), cut);
-        const std::vector<Rect> all = layout.range_boxes(0, units), expected = shown.range_boxes(0, units);
-        ASSERT_EQ(all.size(), expected.size());
-        for (std::size_t k = 0; k < all.size(); ++k) EXPECT_TRUE(same_rect(all[k], expected[k])) << "box " << k;
-      }
-    // A last line trimmed to the width, cut at a line break or inside a
-    // paragraph after the first; spaces before a line break that wrap onto a
-    // line of their own, in a paragraph before the last one shown.
-    const struct {
-      std::string text;
-      TextStyle style;
-      double width;
-    } trimmed[] = {
-        {"first\nsecond", one_line, 30},
-        {"a\none two three four five six seven", wrapped_to_two, 60},
-        {"one two three four five six seven\na", wrapped_to_two, 60},
-        {"W   \nb\nc", wrapped_to_three, 25},
-        {"W   \r\nb\rc", wrapped_to_three, 25},
-    };
-    for (const auto& c : trimmed)
-      for (std::size_t block_bytes : {kTextBlockBytes, std::size_t{0}}) {
-        const TextLayout layout({run(c.text)}, c.style, c.width, block_bytes);
-        EXPECT_EQ(layout.line_count(), c.style.max_lines) << c.text;
-        EXPECT_LE(layout.size().width, c.width) << c.text;
-      }
+  const TextStyle wrapped_to_two = style_with([](TextStyle& s) {
+    s.wrapping = TextWrapping::wrap;
+    s.max_lines = 2;
+    s.trimming = TextTrimming::character_ellipsis;
   });
+  const TextStyle wrapped_to_three = style_with([](TextStyle& s) {
+    s.wrapping = TextWrapping::wrap;
+    s.max_lines = 3;
+    s.trimming = TextTrimming::character_ellipsis;
+  });
+  const TextStyle one_line = style_with([](TextStyle& s) {
+    s.max_lines = 1;
+    s.trimming = TextTrimming::character_ellipsis;
+  });
+  std::string many_lines;
+  for (int i = 0; i < 300; ++i) many_lines += "line " + std::to_string(i) + "\n";
+  const std::string ellipsis = "\xE2\x80\xA6";
+  const struct {
+    const char* what;
+    std::string text;
+    TextStyle style;
+    double width;
+    std::string shown;  // a text that looks as the cut one
+  } cases[] = {
+      {"wrapped, over paragraphs", "a\nb\nc\nd", wrapped_to_two, 200, "a\nb" + ellipsis},
+      {"wrapped, over empty paragraphs", "\n\n\n", wrapped_to_two, 200, "\n" + ellipsis},
+      {"one line, a line break", "first\nsecond", one_line, 200, "first" + ellipsis},
+      {"one line, a line break, no width", "first\r\nsecond", one_line, INFINITY, "first" + ellipsis},
+      {"a long text", many_lines, style_with([](TextStyle& s) {
+         s.wrapping = TextWrapping::wrap;
+         s.max_lines = 3;
+       }), 200, "line 0\nline 1\nline 2" + ellipsis},
+      {"no limit", "a\nb\nc\nd", style_with([](TextStyle& s) { s.wrapping = TextWrapping::wrap; }), 200, "a\nb\nc\nd"},
+      {"a text that fits", "a\nb", wrapped_to_two, 200, "a\nb"},
+      // Spaces before a line break wrap onto a line of their own.
+      {"spaces before a break", "W   \nb\nc", wrapped_to_three, 25, "W   \nb" + ellipsis},
+      {"spaces before a CR LF", "W   \r\nb\rc", wrapped_to_three, 25, "W   \r\nb" + ellipsis},
+  };
+  for (const auto& c : cases)
+    for (std::size_t block_bytes : {kTextBlockBytes, std::size_t{0}, std::size_t{3}}) {
+      SCOPED_TRACE(std::string(c.what) + " in blocks of " + std::to_string(block_bytes));
+      const TextLayout layout({run(c.text)}, c.style, c.width, block_bytes), shown({run(c.shown)}, c.style, c.width);
+      EXPECT_EQ(layout.line_count(), shown.line_count());
+      EXPECT_EQ(layout.size(), shown.size());
+      EXPECT_TRUE(same_rect(layout.ink_bounds(), shown.ink_bounds())) << "ink";
+      EXPECT_TRUE(painted(layout) == painted(shown)) << "pixels";
+      const std::size_t units = orv::utf8::utf16_length(c.text);
+      const std::size_t cut = orv::utf8::utf16_length(c.shown) - (c.shown.ends_with(ellipsis) ? 1 : 0);
+      for (std::size_t i = 0; i <= units; ++i) {
+        EXPECT_TRUE(same_rect(layout.caret(i), shown.caret(std::min(i, cut)))) << "caret " << i;
+        if (i >= cut) { EXPECT_EQ(layout.line_at(i).end, cut) << "line at " << i; }
+      }
+      EXPECT_EQ(layout.hit_test({layout.size().width + 50, layout.size().height + 50}), cut);
+      EXPECT_EQ(layout.caret_moved_visually(cut, true), cut);
+      const std::vector<Rect> all = layout.range_boxes(0, units), expected = shown.range_boxes(0, units);
+      ASSERT_EQ(all.size(), expected.size());
+      for (std::size_t k = 0; k < all.size(); ++k) EXPECT_TRUE(same_rect(all[k], expected[k])) << "box " << k;
+    }
+  // A last line trimmed to the width, cut at a line break or inside a
+  // paragraph after the first; spaces before a line break that wrap onto a
+  // line of their own, in a paragraph before the last one shown.
+  const struct {
+    std::string text;
+    TextStyle style;
+    double width;
+  } trimmed[] = {
+      {"first\nsecond", one_line, 30},
+      {"a\none two three four five six seven", wrapped_to_two, 60},
+      {"one two three four five six seven\na", wrapped_to_two, 60},
+      {"W   \nb\nc", wrapped_to_three, 25},
+      {"W   \r\nb\rc", wrapped_to_three, 25},
+  };
+  for (const auto& c : trimmed)
+    for (std::size_t block_bytes : {kTextBlockBytes, std::size_t{0}}) {
+      const TextLayout layout({run(c.text)}, c.style, c.width, block_bytes);
+      EXPECT_EQ(layout.line_count(), c.style.max_lines) << c.text;
+      EXPECT_LE(layout.size().width, c.width) << c.text;
+    }
+}
+
+// What texts answer whose lines turn on how the font engine takes spaces
+// before a line break (wrapped onto a line of their own or hung past the
+// width), with and without a line limit: lines, size and the line of every
+// offset.
+std::string answers_of_spaces_before_breaks() {
+  const TextStyle wrapped = style_with([](TextStyle& s) { s.wrapping = TextWrapping::wrap; });
+  const TextStyle limited = style_with([](TextStyle& s) {
+    s.wrapping = TextWrapping::wrap;
+    s.max_lines = 3;
+    s.trimming = TextTrimming::character_ellipsis;
+  });
+  const struct {
+    std::string text;
+    TextStyle style;
+    double width;
+  } texts[] = {
+      {"W   \nb\nc", wrapped, 25},
+      {"W   \r\nb", wrapped, 25},
+      {"one two   \nthree", wrapped, 60},
+      {"W   \nb\nc", limited, 25},
+      {"W   \r\nb\rc", limited, 25},
+  };
+  std::ostringstream out;
+  out.precision(17);
+  for (const auto& t : texts) {
+    const TextLayout layout({run(t.text)}, t.style, t.width);
+    out << t.text << ": " << layout.line_count() << " lines, " << layout.size().width << " x "
+        << layout.size().height << ", lines at";
+    for (std::size_t i = 0; i <= orv::utf8::utf16_length(t.text); ++i) out << ' ' << layout.line_at(i).start;
+    out << '\n';
+  }
+  return out.str();
+}
+
+// What those texts answer in a program that has laid out nothing: in a
+// copy of this one, made before it lays out any text.
+std::string answers_of_spaces_before_breaks_in_a_copy() {
+  int pipe_ends[2];
+  if (pipe(pipe_ends) != 0) return "no pipe";
+  const pid_t copy = fork();
+  if (copy == 0) {
+    close(pipe_ends[0]);
+    const std::string answers = answers_of_spaces_before_breaks();
+    const bool written = write(pipe_ends[1], answers.data(), answers.size()) == static_cast<ssize_t>(answers.size());
+    _exit(written ? 0 : 1);
+  }
+  close(pipe_ends[1]);
+  std::string answers;
+  char buffer[4096];
+  for (ssize_t n; (n = read(pipe_ends[0], buffer, sizeof buffer)) > 0;)
+    answers.append(buffer, static_cast<std::size_t>(n));
+  close(pipe_ends[0]);
+  int status = 0;
+  if (copy < 0 || waitpid(copy, &status, 0) != copy || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return "no answers";
+  return answers;
+}
+
+// A text lays out the same whatever texts the program laid out before it,
+// as in a program that lays out nothing else: after each of texts in the
+// other fonts laid out first.
+TEST(TextLayout, ATextLaysOutAsInAFreshProgramWhateverWasLaidOutBefore) {
+  const TextStyle trimmed = style_with([](TextStyle& s) { s.trimming = TextTrimming::character_ellipsis; });
+  const struct {
+    const char* what;
+    std::string text;
+    std::string family;
+    double width;
+  } before[] = {
+      {"a letter in the Arabic font, trimmed", "x", "Noto Sans Arabic", 2},
+      {"an Arabic word", "\xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7", "Noto Sans Arabic", INFINITY},
+      {"a full stop in the Arabic font", ".", "Noto Sans Arabic", INFINITY},
+      {"CJK", "\xE6\x97\xA5\xE6\x9C\xAC", "Noto Sans CJK JP", INFINITY},
+      {"monospace", "x", "Consolas", INFINITY},
+  };
+  for (const auto& b : before) {
+    SCOPED_TRACE(b.what);
+    orv::testing::in_fresh_process([&] {
+      const std::string alone = answers_of_spaces_before_breaks_in_a_copy();
+      TextStyle style = trimmed;
+      style.font_family = b.family;
+      const TextLayout first({run(b.text)}, style, b.width);
+      EXPECT_GE(first.line_count(), 1);
+      EXPECT_EQ(answers_of_spaces_before_breaks(), alone);
+    });
+  }
 }
 
 // The paragraph a line limit cuts sets its tabs as the whole text does,
