@@ -16,6 +16,7 @@
 #include <fmt/format.h>
 
 #include "orv/spec/drag_payload.hpp"
+#include "orv/testing/model_seeds.hpp"
 
 namespace orv_spec::drag_payload_model {
 namespace {
@@ -188,14 +189,8 @@ class Generator {
   std::mt19937_64 rng_;
 };
 
-std::uint64_t from_environment(const char* name, std::uint64_t otherwise) {
-  const char* value = std::getenv(name);
-  return value ? std::strtoull(value, nullptr, 10) : otherwise;
-}
-
-// MODEL_FIRST_SEED and MODEL_SEEDS run other seeds than the suite's.
 TEST(DragPayloadModel, DamagedContainersDecodeAsTheRulesSay) {
-  const std::uint64_t first = from_environment("MODEL_FIRST_SEED", 1), seeds = from_environment("MODEL_SEEDS", 3000);
+  const std::uint64_t first = orv::testing::first_model_seed(), seeds = orv::testing::model_seed_count(3000);
   std::size_t decoded = 0;
   for (std::uint64_t seed = first; seed < first + seeds; ++seed) {
     Generator generator(seed);

@@ -22,6 +22,7 @@
 #include "orv/geometry/decimal.hpp"
 #include "orv/spec/drawing/draw_commands.hpp"
 #include "theme_env.hpp"
+#include "orv/testing/model_seeds.hpp"
 
 namespace orv_spec::lowering_model {
 namespace {
@@ -393,16 +394,10 @@ bool same(const Record& a, const Record& b) {
 
 std::string shown(const Record& r) { return fmt::format("[{}]", fmt::join(r, ", ")); }
 
-std::uint64_t from_environment(const char* name, std::uint64_t otherwise) {
-  const char* value = std::getenv(name);
-  return value ? std::strtoull(value, nullptr, 10) : otherwise;
-}
-
-// MODEL_FIRST_SEED and MODEL_SEEDS run other seeds than the suite's.
 TEST(DrawCommandsModel, RandomListsLowerAsTheOpcodeTableSays) {
   for (const char* theme : {static_cast<const char*>(nullptr), "dark"}) {
     ThemeEnv env(theme);
-    const std::uint64_t first = from_environment("MODEL_FIRST_SEED", 1), seeds = from_environment("MODEL_SEEDS", 2000);
+    const std::uint64_t first = orv::testing::first_model_seed(), seeds = orv::testing::model_seed_count(2000);
     for (std::uint64_t seed = first; seed < first + seeds; ++seed) {
       const std::vector<DrawItem> items = Generator(seed).items();
       Model model;

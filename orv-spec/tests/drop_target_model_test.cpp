@@ -17,6 +17,7 @@
 
 #include "orv/spec/drop_target.hpp"
 #include "orv/testing/log_capture.hpp"
+#include "orv/testing/model_seeds.hpp"
 
 namespace orv_spec::drop_target_model {
 namespace {
@@ -60,15 +61,9 @@ DropTarget scripted_target(Script& script, std::vector<std::string> accepted, bo
   return target;
 }
 
-std::uint64_t from_environment(const char* name, std::uint64_t otherwise) {
-  const char* value = std::getenv(name);
-  return value ? std::strtoull(value, nullptr, 10) : otherwise;
-}
-
-// MODEL_FIRST_SEED and MODEL_SEEDS run other seeds than the suite's.
 TEST(DropTargetModel, RandomDragsAnswerAndRunHandlersAsTheTwoStatesSay) {
   orv::testing::LogCapture log;  // failing handlers are logged, not shown
-  const std::uint64_t first = from_environment("MODEL_FIRST_SEED", 1), seeds = from_environment("MODEL_SEEDS", 2000);
+  const std::uint64_t first = orv::testing::first_model_seed(), seeds = orv::testing::model_seed_count(2000);
   for (std::uint64_t seed = first; seed < first + seeds; ++seed) {
     std::mt19937_64 rng(seed);
     auto pick = [&](std::size_t n) { return static_cast<unsigned>(rng() % n); };

@@ -21,6 +21,7 @@
 #include <fmt/format.h>
 
 #include "orv/spec/markdown.hpp"
+#include "orv/testing/model_seeds.hpp"
 
 namespace orv_spec::markdown_model {
 namespace {
@@ -221,14 +222,8 @@ std::string shown(const std::vector<StyledRun>& runs) {
   return out;
 }
 
-std::uint64_t from_environment(const char* name, std::uint64_t otherwise) {
-  const char* value = std::getenv(name);
-  return value ? std::strtoull(value, nullptr, 10) : otherwise;
-}
-
-// MODEL_FIRST_SEED and MODEL_SEEDS run other seeds than the suite's.
 TEST(MarkdownModel, NestedSpansParseAsTheTreeThatWroteThem) {
-  const std::uint64_t first = from_environment("MODEL_FIRST_SEED", 1), seeds = from_environment("MODEL_SEEDS", 4000);
+  const std::uint64_t first = orv::testing::first_model_seed(), seeds = orv::testing::model_seed_count(4000);
   for (std::uint64_t seed = first; seed < first + seeds; ++seed) {
     Expected expected;
     const std::string source = Generator(seed).markdown(expected);

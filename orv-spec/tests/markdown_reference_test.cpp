@@ -12,6 +12,7 @@
 
 #include "orv/base/utf8.hpp"
 #include "orv/spec/markdown.hpp"
+#include "orv/testing/model_seeds.hpp"
 
 namespace orv_spec::markdown {
 namespace {
@@ -160,20 +161,14 @@ TEST(MarkdownReference, AgreesWithTheLiteralRulesOnSmallInputs) {
   }
 }
 
-std::uint64_t from_environment(const char* name, std::uint64_t otherwise) {
-  const char* value = std::getenv(name);
-  return value ? std::strtoull(value, nullptr, 10) : otherwise;
-}
-
 // Longer inputs from pieces: escapes of markup and of letters, characters of
 // every width, line feeds and white space that link targets lose.
-// MODEL_FIRST_SEED and MODEL_SEEDS run other seeds than the suite's.
 TEST(MarkdownReference, AgreesWithTheLiteralRulesOnPiecesOfEveryKind) {
   constexpr std::string_view kPieces[] = {
       "*",  "**", "_",  "__",       "~",        "~~",       "`",         "[",         "]",
       "(",  ")",  "](", "\\",     "\\*",    "\\]",    "\\`",     "\\q",     " ",
       "\n", "\t", "a", "bc",      "\xc3\xa9", "\xe3\x80\x80", "\xc2\xa0", "!", "x"};
-  const std::uint64_t first = from_environment("MODEL_FIRST_SEED", 1), seeds = from_environment("MODEL_SEEDS", 20000);
+  const std::uint64_t first = orv::testing::first_model_seed(), seeds = orv::testing::model_seed_count(20000);
   for (std::uint64_t seed = first; seed < first + seeds; ++seed) {
     std::mt19937_64 random(seed);
     std::string input;

@@ -22,6 +22,7 @@
 
 #include "orv/base/utf8.hpp"
 #include "orv/spec/styled_text.hpp"
+#include "orv/testing/model_seeds.hpp"
 
 namespace orv_spec::markup_model {
 namespace {
@@ -677,14 +678,8 @@ std::string shown(const StyledText& styled) {
   return out;
 }
 
-std::uint64_t from_environment(const char* name, std::uint64_t otherwise) {
-  const char* value = std::getenv(name);
-  return value ? std::strtoull(value, nullptr, 10) : otherwise;
-}
-
-// MODEL_FIRST_SEED and MODEL_SEEDS run other seeds than the suite's.
 TEST(MarkupModel, RandomMarkupReadsAsTheMeaningOfItsPieces) {
-  const std::uint64_t first = from_environment("MODEL_FIRST_SEED", 1), seeds = from_environment("MODEL_SEEDS", 4000);
+  const std::uint64_t first = orv::testing::first_model_seed(), seeds = orv::testing::model_seed_count(4000);
   for (std::uint64_t seed = first; seed < first + seeds; ++seed) {
     Model model;
     const std::string markup = Generator(seed).markup(model);
@@ -709,7 +704,7 @@ TEST(MarkupModel, ArbitraryBytesGiveAWellFormedValue) {
       "<", ">", "/", "b", "p", "li", "ul", "ol", "h1", "a", " href=", "style=", "'", "\"", "color:#f00", ";", ":",
       "font-size:2em", "&", "#", "x", "1", "41", "amp", "lt", "nbsp", " ", "\n", "\t", "\xff", "\xc3", "\xa9",
       "\xe2\x80", "\xa8", std::string_view("\0", 1), "script", "style", "</", "br", "=", "\xc2\xa0", "e", "\xf0\x9f"};
-  const std::uint64_t first = from_environment("MODEL_FIRST_SEED", 1), seeds = from_environment("MODEL_SEEDS", 4000);
+  const std::uint64_t first = orv::testing::first_model_seed(), seeds = orv::testing::model_seed_count(4000);
   for (std::uint64_t seed = first; seed < first + seeds; ++seed) {
     std::mt19937_64 rng(seed);
     std::string markup;

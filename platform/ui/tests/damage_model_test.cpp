@@ -19,6 +19,7 @@
 #include "orv/ui/scroll_viewer.hpp"
 #include "orv/ui/test_control.hpp"
 #include "ui_fixture.hpp"
+#include "orv/testing/model_seeds.hpp"
 
 namespace orv_ui::damage_model {
 namespace {
@@ -358,14 +359,8 @@ struct Scene {
   std::string log;
 };
 
-std::uint64_t from_environment(const char* name, std::uint64_t otherwise) {
-  const char* value = std::getenv(name);
-  return value ? std::strtoull(value, nullptr, 10) : otherwise;
-}
-
-// MODEL_FIRST_SEED and MODEL_SEEDS run other seeds than the suite's.
 TEST(DamageModel, APartialRepaintLooksAsAFullRepaintAfterEveryFrame) {
-  const std::uint64_t first = from_environment("MODEL_FIRST_SEED", 1), seeds = from_environment("MODEL_SEEDS", 200);
+  const std::uint64_t first = orv::testing::first_model_seed(), seeds = orv::testing::model_seed_count(200);
   for (std::uint64_t seed = first; seed < first + seeds; ++seed) {
     Scene scene(seed);
     for (int frame = 0; frame < 12; ++frame) {

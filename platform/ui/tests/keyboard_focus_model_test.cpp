@@ -23,6 +23,7 @@
 
 #include "orv/ui/content_dialog.hpp"
 #include "ui_fixture.hpp"
+#include "orv/testing/model_seeds.hpp"
 
 namespace orv_ui::keyboard_focus_model {
 namespace {
@@ -569,14 +570,8 @@ class Session {
   std::string where_, history_;
 };
 
-std::uint64_t from_environment(const char* name, std::uint64_t fallback) {
-  const char* text = std::getenv(name);
-  return text ? std::strtoull(text, nullptr, 10) : fallback;
-}
-
-// MODEL_FIRST_SEED and MODEL_SEEDS run other seeds than the suite's.
 TEST(KeyboardFocusModel, RandomWindowsKeepTheFocusWhereThePlainModelSays) {
-  const std::uint64_t first = from_environment("MODEL_FIRST_SEED", 1), seeds = from_environment("MODEL_SEEDS", 400);
+  const std::uint64_t first = orv::testing::first_model_seed(), seeds = orv::testing::model_seed_count(400);
   for (std::uint64_t seed = first; seed < first + seeds && !::testing::Test::HasFailure(); ++seed) {
     Session(seed).turns(60);
   }

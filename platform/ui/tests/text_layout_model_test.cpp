@@ -22,6 +22,7 @@
 #include "orv/base/utf8.hpp"
 #include "orv/ui/text_layout.hpp"
 #include "orv/ui/utf16_offsets.hpp"
+#include "orv/testing/model_seeds.hpp"
 
 namespace orv_ui::text_layout_model {
 namespace {
@@ -496,14 +497,8 @@ void check(const Case& c) {
     }
 }
 
-// MODEL_FIRST_SEED and MODEL_SEEDS run other seeds than the suite's.
-std::uint64_t from_environment(const char* name, std::uint64_t otherwise) {
-  const char* value = std::getenv(name);
-  return value ? std::strtoull(value, nullptr, 10) : otherwise;
-}
-
 TEST(TextLayoutModel, RandomTextsAnswerAsTheirClustersAndLinesSay) {
-  const std::uint64_t first = from_environment("MODEL_FIRST_SEED", 1), seeds = from_environment("MODEL_SEEDS", 400);
+  const std::uint64_t first = orv::testing::first_model_seed(), seeds = orv::testing::model_seed_count(400);
   for (std::uint64_t seed = first; seed < first + seeds && !::testing::Test::HasFailure(); ++seed) {
     std::mt19937_64 random(seed);
     check(random_case(random, seed));
@@ -511,7 +506,7 @@ TEST(TextLayoutModel, RandomTextsAnswerAsTheirClustersAndLinesSay) {
 }
 
 TEST(TextLayoutModel, WiderRandomTextsAnswerAsTheirClustersAndLinesSay) {
-  const std::uint64_t first = from_environment("MODEL_FIRST_SEED", 1), seeds = from_environment("MODEL_SEEDS", 100);
+  const std::uint64_t first = orv::testing::first_model_seed(), seeds = orv::testing::model_seed_count(100);
   for (std::uint64_t seed = first; seed < first + seeds && !::testing::Test::HasFailure(); ++seed) {
     std::mt19937_64 random(seed);
     check(random_case(random, seed, true));
@@ -545,7 +540,7 @@ std::vector<TextRun> edited(std::mt19937_64& random, const std::vector<TextRun>&
 // A layout that takes over the blocks of the one before an edit answers as
 // one laid out afresh.
 TEST(TextLayoutModel, EditedRandomTextsAnswerAsTheirFreshLayout) {
-  const std::uint64_t first = from_environment("MODEL_FIRST_SEED", 1), seeds = from_environment("MODEL_SEEDS", 200);
+  const std::uint64_t first = orv::testing::first_model_seed(), seeds = orv::testing::model_seed_count(200);
   for (std::uint64_t seed = first; seed < first + seeds && !::testing::Test::HasFailure(); ++seed) {
     std::mt19937_64 random(seed);
     Case c = random_case(random, seed, true);
