@@ -16,6 +16,7 @@
 #include "orv/ui/window.hpp"
 #include "damage.hpp"
 #include "flow_direction.hpp"
+#include "z_order.hpp"
 
 namespace orv_ui {
 namespace {
@@ -624,10 +625,8 @@ bool Element::change_view(std::optional<double> horizontal, std::optional<double
 Matrix Element::transform_to_window() const {
   Matrix m;
   for (const Element* e = this; e; e = e->parent_) {
-    Matrix own = Matrix::translation(e->layout_.slot.x, e->layout_.slot.y);
-    const Value& rt = e->raw(Prop::render_transform);
-    if (auto* t = std::get_if<Matrix>(&rt); t && !t->is_identity()) own = own.after(*t);
-    m = own.after(m);
+    // As painting and hit testing place it, theme references resolved.
+    m = local_transform(*e).after(m);
     if (e->parent_) m = e->parent_->layout_.child_transform.after(m);
   }
   return m;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "orv/ui/hit_test.hpp"
+#include "orv/ui/resources.hpp"
 #include "ui_fixture.hpp"
 
 namespace orv_ui {
@@ -94,6 +96,23 @@ TEST(Automation, PeersReadPropertiesStateAndBounds) {
   group->set(Prop::visibility, enum_value(Visibility::collapsed));
   EXPECT_FALSE(automation_peer(*check).bounds);
   EXPECT_FALSE(automation_peer(*make(Kind::button)).bounds) << "in no window";
+}
+
+// The bounds a reader is told are where the element is painted, also when
+// its transform is a theme resource, and a point inside them hits it.
+TEST(Automation, BoundsFollowATransformGivenAsAResource) {
+  application_resources().set("ShiftedSeat", Matrix::translation(60, 30));
+  UiFixture f;
+  Ref<Element> root = make(Kind::canvas), seat = box(Kind::button, 20, 10, 40, 32);
+  seat->set(Prop::render_transform, ThemeKey{"ShiftedSeat"});
+  (void)root->append_child(seat);
+  f.window->set_content(root);
+  f.settle();
+  const AutomationPeer peer = automation_peer(*seat);
+  ASSERT_TRUE(peer.bounds);
+  EXPECT_EQ(*peer.bounds, (Rect{80, 40, 40, 32}));
+  EXPECT_EQ(hit_test(*f.window, {100, 50}), seat.get());
+  reset_application_resources();
 }
 
 }  // namespace

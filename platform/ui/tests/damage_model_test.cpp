@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "orv/ui/resources.hpp"
 #include "orv/ui/scroll_viewer.hpp"
 #include "orv/ui/test_control.hpp"
 #include "ui_fixture.hpp"
@@ -36,6 +37,7 @@ struct Scene {
     ui.window->set_content(root);
     ui.window->paint();
   }
+  ~Scene() { reset_application_resources(); }
 
   int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); }
   double real(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(random); }
@@ -62,8 +64,24 @@ struct Scene {
     return std::make_shared<const Bitmap>(std::move(b));
   }
 
+  // A transform given as the element's own matrix, through a style's setter
+  // or as a theme resource: each must place the element alike.
+  // Answers how, for the log.
+  std::string turn(Element& e, const Matrix& m) {
+    switch (pick(0, 2)) {
+      case 0: e.set(Prop::render_transform, m); return "";
+      case 1: e.set_style(std::make_shared<Style>(Style{{{Prop::render_transform, m}}, {}})); return " by a style";
+      default: {
+        const std::string key = "Turn" + std::to_string(resources_made++);
+        application_resources().set(key, m);
+        e.set(Prop::render_transform, ThemeKey{key});
+        return " by a resource";
+      }
+    }
+  }
+
   void looks(Element& e) {
-    if (chance(0.2)) e.set(Prop::render_transform, Matrix::rotation(real(-30, 30)));
+    if (chance(0.2)) (void)turn(e, Matrix::rotation(real(-30, 30)));
     if (chance(0.2)) e.set(Prop::opacity, real(0.2, 1));
     if (chance(0.15)) e.set(Prop::shadow, Shadow{});
     if (chance(0.15)) e.set(Prop::clip_to_bounds, true);
@@ -216,7 +234,7 @@ struct Scene {
         else e.set(Prop::shadow, Shadow{});
         note("shadow");
         break;
-      case 26: e.set(Prop::render_transform, Matrix::scaling(real(0.5, 2), real(0.5, 2))), note("stretched"); break;
+      case 26: note("stretched" + turn(e, Matrix::scaling(real(0.5, 2), real(0.5, 2)))); break;
       case 0: e.set(Prop::background, solid(colour())), note("background"); break;
       case 1: e.set(Prop::corner_radius, CornerRadius::uniform(real(0, 14))), note("corner radius"); break;
       case 2: e.set(Prop::border_thickness, Thickness::uniform(real(0, 5))), note("border thickness"); break;
@@ -260,7 +278,7 @@ struct Scene {
       case 15: e.set(Prop::stroke_line_join, enum_value(PenLineJoin(pick(0, 2)))), note("line join"); break;
       case 16: e.set(Prop::stroke, chance(0.3) ? BrushRef{} : solid(colour())), note("stroke"); break;
       case 17: e.set(Prop::opacity, real(0, 1)), note("opacity"); break;
-      case 18: e.set(Prop::render_transform, Matrix::rotation(real(-40, 40))), note("turned"); break;
+      case 18: note("turned" + turn(e, Matrix::rotation(real(-40, 40)))); break;
       case 19:
         if (e.kind() == Kind::combo_box) e.set(Prop::is_drop_down_open, !e.get_bool(Prop::is_drop_down_open));
         else if (e.kind() == Kind::calendar_date_picker) e.set(Prop::is_calendar_open, !e.get_bool(Prop::is_calendar_open));
@@ -354,6 +372,7 @@ struct Scene {
   }
 
   std::mt19937_64 random;
+  int resources_made = 0;
   UiFixture ui;
   Ref<Element> root;
   std::string log;

@@ -11,6 +11,7 @@
 
 #include "box_cache.hpp"
 #include "orv/ui/painter.hpp"
+#include "orv/ui/resources.hpp"
 #include "orv/ui/scroll_viewer.hpp"
 #include "orv/ui/test_control.hpp"
 #include "ui_fixture.hpp"
@@ -214,6 +215,40 @@ TEST(Damage, ChangesThatMovePixelsOutsideLayoutRepaintEverything) {
     k.change(*c.cards[1]);
     c.window->paint();
     EXPECT_FALSE(c.marked(190, 90)) << k.name;
+  }
+}
+
+// However its transform reaches it (a matrix of its own, a style's setter,
+// a theme resource), a moved element repaints where it is painted: a
+// change of its looks leaves no stale pixels where it shows.
+TEST(Damage, AnElementMovedByAStyleOrResourceRepaintsWhereItIsPainted) {
+  struct Case {
+    const char* name;
+    void (*move)(Element&);
+  } cases[] = {
+      {"own matrix", [](Element& e) { e.set(Prop::render_transform, Matrix::translation(0, 45)); }},
+      {"style's matrix",
+       [](Element& e) {
+         e.set_style(std::make_shared<Style>(Style{{{Prop::render_transform, Matrix::translation(0, 45)}}, {}}));
+       }},
+      {"own resource", [](Element& e) { e.set(Prop::render_transform, ThemeKey{"LoweredCard"}); }},
+      {"style's resource",
+       [](Element& e) {
+         e.set_style(std::make_shared<Style>(Style{{{Prop::render_transform, ThemeKey{"LoweredCard"}}}, {}}));
+       }},
+  };
+  for (const Case& k : cases) {
+    application_resources().set("LoweredCard", Matrix::translation(0, 45));
+    Cards c;
+    k.move(*c.cards[1]);
+    c.window->paint();
+    c.cards[1]->set(Prop::background, solid(Color::rgb(0, 160, 0)));
+    c.window->paint();
+    EXPECT_EQ(unlike_a_full_repaint(c), "") << k.name;
+    c.cards[1]->child()->set(Prop::text, "other");
+    c.window->paint();
+    EXPECT_EQ(unlike_a_full_repaint(c), "") << k.name << ", its label changed";
+    reset_application_resources();
   }
 }
 
