@@ -200,7 +200,9 @@ TEST(DragPayloadModel, DamagedContainersDecodeAsTheRulesSay) {
     const auto actual = decode_drag_payload(bytes);
     const auto expected = reference_decode(bytes);
     ASSERT_EQ(actual.has_value(), expected.has_value()) << "seed " << seed << ", " << bytes.size() << " bytes";
-    if (actual) ASSERT_TRUE(*actual == *expected) << "seed " << seed;
+    if (actual) {
+      ASSERT_TRUE(*actual == *expected) << "seed " << seed;
+    }
     decoded += actual.has_value();
   }
   // Damage that keeps a container valid (a data byte, a name character) is
