@@ -400,7 +400,7 @@ orv_url::Url random_url(Rng& rng) {
 }
 
 TEST(CookieJarModel, RandomResponsesAndRequestsAgreeWithAPlainList) {
-  const std::uint64_t seeds = getenv("MODEL_SEEDS") ? std::strtoull(getenv("MODEL_SEEDS"), nullptr, 10) : 40;
+  const std::uint64_t seeds = orv::testing::model_seed_count(40);
   const orv::testing::TempFolder temp("orv-cookie-model");
   for (std::uint64_t seed = orv::testing::first_model_seed(), end = seed + seeds; seed < end; ++seed) {
     Rng rng(seed);

@@ -208,8 +208,7 @@ std::expected<std::string, std::string> read_in_pieces(Reader& reader, Rng& rng)
 }
 
 TEST(MultipartModelTest, RandomFormsReadBackWholeByAPlainReader) {
-  const char* env = std::getenv("MODEL_SEEDS");
-  const std::uint64_t seeds = env ? std::strtoull(env, nullptr, 10) : 150;
+  const std::uint64_t seeds = orv::testing::model_seed_count(150);
   const orv::testing::TempFolder folder("orv-multipart-model");
   for (std::uint64_t seed = orv::testing::first_model_seed(), end = seed + seeds; seed < end; ++seed) {
     Rng rng(seed);

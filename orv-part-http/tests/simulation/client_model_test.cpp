@@ -524,7 +524,7 @@ void run_client_seed(std::uint64_t seed) {
 }
 
 TEST(ClientModel, ManyRequestsOverAFaultyNetworkGetWhatTheModelSays) {
-  const std::uint64_t seeds = getenv("MODEL_SEEDS") ? std::strtoull(getenv("MODEL_SEEDS"), nullptr, 10) : 60;
+  const std::uint64_t seeds = orv::testing::model_seed_count(60);
   for (std::uint64_t seed = orv::testing::first_model_seed(), end = seed + seeds; seed < end; ++seed) {
     run_client_seed(seed);
     if (::testing::Test::HasFatalFailure()) return;

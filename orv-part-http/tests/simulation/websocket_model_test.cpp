@@ -237,7 +237,7 @@ void run_socket_seed(std::uint64_t seed) {
 }
 
 TEST(WebSocketModel, SocketsUnderRandomTrafficAndSwitchesSendWhatTheModelSays) {
-  const std::uint64_t seeds = getenv("MODEL_SEEDS") ? std::strtoull(getenv("MODEL_SEEDS"), nullptr, 10) : 60;
+  const std::uint64_t seeds = orv::testing::model_seed_count(60);
   for (std::uint64_t seed = orv::testing::first_model_seed(), end = seed + seeds; seed < end; ++seed) {
     run_socket_seed(seed);
     if (::testing::Test::HasFatalFailure()) return;

@@ -399,7 +399,7 @@ class BodyModelTest : public LoopbackTest {
 
 TEST_F(BodyModelTest, RandomUploadsAndDownloadsArriveWholeOrFailAsTheirKindSays) {
   if (const char* one = std::getenv("MODEL_SEED")) return run_seed(std::strtoull(one, nullptr, 10));
-  const std::uint64_t seeds = std::getenv("MODEL_SEEDS") ? std::strtoull(std::getenv("MODEL_SEEDS"), nullptr, 10) : 10;
+  const std::uint64_t seeds = orv::testing::model_seed_count(10);
   const std::uint64_t first = orv::testing::first_model_seed();
   for (std::uint64_t seed = first; seed < first + seeds && !HasFailure(); ++seed)
     run_seed(seed);

@@ -474,7 +474,7 @@ TEST_F(ReusedConnectionTest, RequestsOneAfterAnotherGetTheirOwnAnswersWhateverTh
       run_seed(std::strtoull(one, nullptr, 10), tls);
       continue;
     }
-    const std::uint64_t seeds = std::getenv("MODEL_SEEDS") ? std::strtoull(std::getenv("MODEL_SEEDS"), nullptr, 10) : 4;
+    const std::uint64_t seeds = orv::testing::model_seed_count(4);
     const std::uint64_t first = orv::testing::first_model_seed();
     for (std::uint64_t seed = first; seed < first + seeds && !HasFailure(); ++seed)
       run_seed(seed, tls);
@@ -653,7 +653,7 @@ TEST_F(ReusedConnectionTest, RedirectChainsAndPasswordChallengesOverKeptConnecti
       run_redirect_seed(std::strtoull(one, nullptr, 10), tls);
       continue;
     }
-    const std::uint64_t seeds = std::getenv("MODEL_SEEDS") ? std::strtoull(std::getenv("MODEL_SEEDS"), nullptr, 10) : 4;
+    const std::uint64_t seeds = orv::testing::model_seed_count(4);
     const std::uint64_t first = orv::testing::first_model_seed();
     for (std::uint64_t seed = first; seed < first + seeds && !HasFailure(); ++seed)
       run_redirect_seed(seed, tls);

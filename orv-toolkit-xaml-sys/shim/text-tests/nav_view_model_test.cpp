@@ -30,6 +30,7 @@
 #include "orv/ui/navigation_view.hpp"
 #include "orv/ui/test_control.hpp"
 #include "text_fixture.hpp"
+#include "orv/testing/model_seeds.hpp"
 
 namespace orv_toolkit_xaml_sys::shim::testing::nav_model {
 namespace {
@@ -393,11 +394,9 @@ class NavViewModel : public TextWindowTest {
   int backs_ = 0;
 };
 
-// MODEL_SEEDS runs more seeds than the suite's.
 TEST_F(NavViewModel, PaneModesSelectionBackAndWidthsFollowTheModel) {
-  const char* more = std::getenv("MODEL_SEEDS");
-  const std::uint64_t seeds = more ? std::strtoull(more, nullptr, 10) : 100;
-  for (std::uint64_t seed = 1; seed <= seeds && !HasFailure(); ++seed) {
+  const std::uint64_t first = orv::testing::first_model_seed(), seeds = orv::testing::model_seed_count(100);
+  for (std::uint64_t seed = first; seed < first + seeds && !HasFailure(); ++seed) {
     SCOPED_TRACE(fmt::format("seed {}", seed));
     run(seed, 80);
   }

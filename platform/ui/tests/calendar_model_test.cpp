@@ -274,8 +274,7 @@ void run_seed(std::uint64_t seed) {
 // MODEL_SEEDS runs more seeds than the suite's.
 TEST(CalendarModel, RandomKeysClicksAndWritesAgreeWithTheGregorianCalendar) {
   InUtc utc;
-  const char* more = std::getenv("MODEL_SEEDS");
-  const std::uint64_t seeds = more ? std::strtoull(more, nullptr, 10) : 150;
+  const std::uint64_t seeds = orv::testing::model_seed_count(150);
   const std::uint64_t first = orv::testing::first_model_seed();
   for (std::uint64_t seed = first; seed < first + seeds && !::testing::Test::HasFailure(); ++seed)
     run_seed(seed);

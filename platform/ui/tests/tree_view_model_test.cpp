@@ -276,8 +276,7 @@ class TreeModel {
 
 // MODEL_SEEDS runs more seeds than the suite's.
 TEST(TreeViewModel, RandomFillsExpansionsAndSelectionsShowTheRowsTheNodesCallFor) {
-  const char* more = std::getenv("MODEL_SEEDS");
-  const std::uint64_t seeds = more ? std::strtoull(more, nullptr, 10) : 200;
+  const std::uint64_t seeds = orv::testing::model_seed_count(200);
   const std::uint64_t first = orv::testing::first_model_seed();
   for (std::uint64_t seed = first; seed < first + seeds && !::testing::Test::HasFailure(); ++seed) {
     SCOPED_TRACE(testing::Message() << "seed " << seed);

@@ -85,7 +85,9 @@ TEST(TreeViewCycle, ANodeUnderItselfOrItsDescendantIsRefused) {
     std::shared_ptr<TreeView> tree = TreeView::create();
     Chain nodes = chain(100, true);
     std::shared_ptr<TreeViewNode> top = nodes.top;
-    if (c.placed) ASSERT_TRUE(tree->append(tree->root_node(), top));
+    if (c.placed) {
+      ASSERT_TRUE(tree->append(tree->root_node(), top));
+    }
     TreeViewNode* parent = top.get();
     for (std::size_t i = 0; i < c.under; ++i) parent = parent->children.front().get();
     const std::size_t rows = tree->root().child()->children().size();
