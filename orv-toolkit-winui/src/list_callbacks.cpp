@@ -50,6 +50,21 @@ bool same_look(const orv_core::list::SwipeAction& a, const orv_core::list::Swipe
   return a.title == b.title && a.tint == b.tint && a.style == b.style && a.icon == b.icon;
 }
 
+bool same_looks(const std::vector<orv_core::list::SwipeAction>& a, const std::vector<orv_core::list::SwipeAction>& b) {
+  return std::ranges::equal(a, b, same_look);
+}
+
+// What the row offers now, as its cell would be given it.
+OfferedActions offer_of(const ListDriver& callbacks, std::uint64_t row) {
+  OfferedActions offer;
+  if (callbacks.swipe_offer && callbacks.swipe_perform) {
+    offer.leading = callbacks.swipe_offer(row, SwipeSide::Leading);
+    offer.trailing = callbacks.swipe_offer(row, SwipeSide::Trailing);
+  }
+  offer.deletable = can_delete(callbacks, row);
+  return offer;
+}
+
 // Whether the row still offers, at `index` of `side`, the action its cell
 // was last given there. A row's actions follow its data, which may change
 // under the same key without its cell being built again: the index then
@@ -125,16 +140,13 @@ extern "C" void on_list_cell_actions(ElementHandle* list, ElementHandle* cell, s
     if (is_header_or_inert(*callbacks, at)) return;  // such rows keep what they have
     const std::uint64_t key = callbacks->display_key(at);
     orv_winui_list_action_begin(list, cell);
-    OfferedActions offered;
-    if (callbacks->swipe_offer && callbacks->swipe_perform) {
-      for (SwipeSide side : {SwipeSide::Leading, SwipeSide::Trailing}) {
-        auto actions = callbacks->swipe_offer(at, side);
-        for (std::size_t i = 0; i < actions.size() && i <= INT32_MAX; ++i)
-          add_action(list, cell, key, static_cast<std::int32_t>(side), static_cast<std::int32_t>(i), actions[i]);
-        (side == SwipeSide::Trailing ? offered.trailing : offered.leading) = std::move(actions);
-      }
+    OfferedActions offered = offer_of(*callbacks, at);
+    for (SwipeSide side : {SwipeSide::Leading, SwipeSide::Trailing}) {
+      const auto& actions = side == SwipeSide::Trailing ? offered.trailing : offered.leading;
+      for (std::size_t i = 0; i < actions.size() && i <= INT32_MAX; ++i)
+        add_action(list, cell, key, static_cast<std::int32_t>(side), static_cast<std::int32_t>(i), actions[i]);
     }
-    if (can_delete(*callbacks, at)) {
+    if (offered.deletable) {
       std::string title;
       {
         const auto lists = native_lists().borrow(kNativeListsBorrowed);
@@ -148,6 +160,32 @@ extern "C" void on_list_cell_actions(ElementHandle* list, ElementHandle* cell, s
     auto lists = native_lists().borrow_mut(kNativeListsBorrowed);
     if (const auto it = lists->find(list); it != lists->end()) it->second.offered[key] = std::move(offered);
   });
+}
+
+void refresh_list_cell_actions(ElementHandle* list, const ListDriver& callbacks, ElementHandle* cell,
+                               std::int32_t row) {
+  bool same = false;
+  orv_process::ffi_guard([&] {
+    if (!below(row, row_count(callbacks))) return;
+    const auto at = static_cast<std::uint64_t>(row);
+    if (is_header_or_inert(callbacks, at)) {
+      same = true;
+      return;
+    }
+    const OfferedActions now = offer_of(callbacks, at);
+    const std::uint64_t key = callbacks.display_key(at);
+    const auto lists = native_lists().borrow(kNativeListsBorrowed);
+    const auto it = lists->find(list);
+    if (it == lists->end()) return;
+    const auto given = it->second.offered.find(key);
+    same = given == it->second.offered.end()
+               ? now.leading.empty() && now.trailing.empty() && !now.deletable
+               : now.deletable == given->second.deletable && same_looks(now.leading, given->second.leading) &&
+                     same_looks(now.trailing, given->second.trailing);
+  });
+  // A refresh runs on every frame of a scroll: building an unchanged set
+  // again would cost the shim more than the rest of the refresh.
+  if (!same) on_list_cell_actions(list, cell, row);
 }
 
 extern "C" void on_list_action(ElementHandle* list, std::int32_t row, std::uint64_t key, std::int32_t side,

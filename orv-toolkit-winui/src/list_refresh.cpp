@@ -154,7 +154,7 @@ void list_refresh(Element list, std::uint64_t serial) {
 
   std::unordered_map<Element, BoundCell> bound_now;
   bound_now.reserve(records.size());
-  std::vector<std::pair<Element, std::int32_t>> processed;
+  std::vector<std::pair<Element, std::int32_t>> rebound, unchanged_cells;
   std::optional<std::int32_t> first_visible, last_visible;
   for (const OrvWinuiVisibleCell& record : records) {
     if (record.row < 0 || !(record.width > 0) || static_cast<std::uint64_t>(record.row) >= rows) continue;
@@ -166,11 +166,12 @@ void list_refresh(Element list, std::uint64_t serial) {
     const bool unchanged = !rebind_all && same_realisation && old->second.row == record.row && old->second.key == key;
     if (unchanged) {
       if (std::abs(old->second.width - record.width) > kSizeSlack) source.set_cell_width(handle, record.width);
+      unchanged_cells.emplace_back(record.cell, record.row);
     } else {
       source.make_cell(row, handle);
       source.set_cell_width(handle, record.width);
+      rebound.emplace_back(record.cell, record.row);
     }
-    processed.emplace_back(record.cell, record.row);
     const double height = row_height_of(source, start->row_height, row, handle);
     // The shim ignores a height change this small for the same realisation
     // at the same width, so it is not sent at all.
@@ -186,12 +187,17 @@ void list_refresh(Element list, std::uint64_t serial) {
   }
   // A row's actions follow its data, which may have changed under the same
   // key: every realised cell gets the actions of its row as it is now.
-  for (const auto& [cell, row] : processed) on_list_cell_actions(list, cell, row);
+  for (const auto& [cell, row] : rebound) on_list_cell_actions(list, cell, row);
+  for (const auto& [cell, row] : unchanged_cells) refresh_list_cell_actions(list, source, cell, row);
   write_back(list, serial, [&](NativeList& entry) {
-    // What rows no realised cell shows were offered is of no more use.
-    std::unordered_set<std::uint64_t> shown;
-    for (const auto& [cell, bound] : bound_now) shown.insert(bound.key);
-    std::erase_if(entry.offered, [&](const auto& offered) { return !shown.contains(offered.first); });
+    // What rows no realised cell shows were offered is of no more use. Each
+    // realised cell's row has its entry, so only more entries than cells
+    // means some are stale.
+    if (entry.offered.size() > bound_now.size()) {
+      std::unordered_set<std::uint64_t> shown;
+      for (const auto& [cell, bound] : bound_now) shown.insert(bound.key);
+      std::erase_if(entry.offered, [&](const auto& offered) { return !shown.contains(offered.first); });
+    }
     entry.cells = std::move(bound_now);
   });
 

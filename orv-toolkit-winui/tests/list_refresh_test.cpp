@@ -89,21 +89,37 @@ TEST_F(ListRefresh, ChangedKeyRebindsWithoutUnbinding) {
 
 TEST_F(ListRefresh, EveryRealisedCellGetsTheActionsOfItsRowAsItIsNow) {
   // Row data may change under the same key, which binds no cell again: a
-  // refresh still builds each realised cell's actions from the rows now.
-  std::string title = "Mark read";
+  // refresh still gives each realised cell the actions of its row now, and
+  // builds again only those that differ from what the cell was given.
+  std::string title = "Mark read", row_title;
+  std::optional<std::uint64_t> changed_row;
   ListDriver d = driver(kRows);
-  d.swipe_offer = [&](std::uint64_t, SwipeSide) { return std::vector<SwipeAction>{{title, std::nullopt, 0, {}}}; };
+  d.swipe_offer = [&](std::uint64_t row, SwipeSide) {
+    return std::vector<SwipeAction>{{row == changed_row ? row_title : title, std::nullopt, 0, {}}};
+  };
   d.swipe_perform = [](std::uint64_t, SwipeSide, std::uint64_t) {};
   backend.configure_list(handle_of(list), std::move(d));
   shim.run_posted();
-  trace.clear();
-  shim.clear_log();
+  const auto refresh = [&] {
+    trace.clear();
+    shim.clear_log();
+    on_list_viewport(list);
+    shim.run_posted();
+    EXPECT_EQ(count_prefix("bind "), 0u);
+  };
   title = "Mark unread";
-  on_list_viewport(list);
-  shim.run_posted();
-  EXPECT_EQ(count_prefix("bind "), 0u);
+  refresh();
   ASSERT_EQ(shim.count("orv_winui_list_action_begin"), 40u);
   EXPECT_EQ(shim.last("orv_winui_list_action_add").text(5), "Mark unread");
+
+  refresh();  // nothing changed
+  EXPECT_EQ(shim.count("orv_winui_list_action_begin"), 0u);
+
+  changed_row = static_cast<std::uint64_t>(realised[7].row);
+  row_title = "Archive";
+  refresh();
+  ASSERT_EQ(shim.count("orv_winui_list_action_begin"), 1u);
+  EXPECT_EQ(shim.last("orv_winui_list_action_add").text(5), "Archive");
 }
 
 TEST_F(ListRefresh, SmallSizeChangesCauseNoRelayout) {

@@ -74,6 +74,7 @@ struct KeptSelection {
 // user may still choose from until they are built again.
 struct OfferedActions {
   std::vector<orv_core::list::SwipeAction> leading, trailing;
+  bool deletable = false;
 };
 
 struct NativeList {
@@ -150,6 +151,11 @@ RowSelection current_selection(KeptSelection& kept, const orv_core::list::ListDr
 bool lists_busy(std::chrono::steady_clock::time_point now);
 // Every list element, for the shim's settling test.
 std::vector<Element> list_elements();
+
+// Gives a cell kept by a refresh the actions of its row as the row is now,
+// building them again only where they differ from what the cell was given.
+void refresh_list_cell_actions(ElementHandle* list, const orv_core::list::ListDriver& callbacks, ElementHandle* cell,
+                               std::int32_t row);
 
 // ---- the shim's callbacks, in the order orv_winui_list_new takes them
 extern "C" {
