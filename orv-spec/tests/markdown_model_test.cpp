@@ -22,6 +22,7 @@
 
 #include "orv/spec/markdown.hpp"
 #include "orv/testing/model_seeds.hpp"
+#include "styled_text_checks.hpp"
 
 namespace orv_spec::markdown_model {
 namespace {
@@ -203,15 +204,7 @@ class Generator {
   std::mt19937_64 rng_;
 };
 
-std::string shown(std::string_view text) {
-  std::string out;
-  for (unsigned char c : text) {
-    if (c == '\n') out += "\\n";
-    else if (c < 0x20 || c >= 0x7f) out += fmt::format("\\x{:02x}", c);
-    else out += static_cast<char>(c);
-  }
-  return out;
-}
+std::string shown(std::string_view text) { return styled_text_checks::shown_bytes(text); }
 
 std::string shown(const std::vector<StyledRun>& runs) {
   std::string out;

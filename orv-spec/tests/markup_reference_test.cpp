@@ -13,6 +13,7 @@
 
 #include "orv/base/utf8.hpp"
 #include "orv/spec/styled_text.hpp"
+#include "styled_text_checks.hpp"
 
 namespace orv_spec::markup_reference {
 namespace {
@@ -222,15 +223,7 @@ class Reference {
 
   void finish() {
     // Colours in markup are literal: resolving them changes nothing.
-    std::vector<StyledRun> runs;
-    for (const StyledRun& run : out_.runs) {
-      if (run.start >= run.end) continue;
-      if (!runs.empty() && runs.back().end == run.start && runs.back().style == run.style)
-        runs.back().end = run.end;
-      else
-        runs.push_back(run);
-    }
-    std::erase_if(runs, [](const StyledRun& run) { return run.style == RunStyle::plain(kBase); });
+    std::vector<StyledRun> runs = styled_text_checks::kept_runs(out_.runs, kBase);
     auto clamp = [&](auto& ranges) {
       for (auto& range : ranges)
         for (std::uint64_t* end : {&range.start, &range.end}) {

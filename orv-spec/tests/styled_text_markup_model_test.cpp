@@ -23,6 +23,7 @@
 #include "orv/base/utf8.hpp"
 #include "orv/spec/styled_text.hpp"
 #include "orv/testing/model_seeds.hpp"
+#include "styled_text_checks.hpp"
 
 namespace orv_spec::markup_model {
 namespace {
@@ -117,15 +118,7 @@ class Model {
     end_block();
     if (!out_.text.empty() && out_.text.back() == '\n') out_.text.pop_back();
     // Markup colours are literal, so resolving them changes nothing.
-    std::vector<StyledRun> runs;
-    for (const StyledRun& run : out_.runs) {
-      if (run.start >= run.end) continue;
-      if (!runs.empty() && runs.back().end == run.start && runs.back().style == run.style)
-        runs.back().end = run.end;
-      else
-        runs.push_back(run);
-    }
-    std::erase_if(runs, [](const StyledRun& run) { return run.style == RunStyle::plain(kBase); });
+    std::vector<StyledRun> runs = styled_text_checks::kept_runs(out_.runs, kBase);
     const std::uint64_t size = out_.text.size();
     for (StyledRun& run : runs) run.end = std::min(run.end, size);
     for (ParagraphFormat& paragraph : out_.paragraphs) paragraph.end = std::min(paragraph.end, size);
@@ -644,15 +637,7 @@ class Generator {
 
 // --- comparison ----------------------------------------------------------------------
 
-std::string shown(std::string_view text) {
-  std::string out;
-  for (unsigned char c : text) {
-    if (c == '\n') out += "\\n";
-    else if (c < 0x20 || c >= 0x7f) out += fmt::format("\\x{:02x}", c);
-    else out += static_cast<char>(c);
-  }
-  return out;
-}
+std::string shown(std::string_view text) { return styled_text_checks::shown_bytes(text); }
 
 std::string shown(const std::optional<ColorRef>& color) {
   if (!color) return "-";
