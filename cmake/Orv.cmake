@@ -189,3 +189,17 @@ function(orv_write_library_links file)
   list(JOIN links "\n" links)
   file(WRITE ${file} "${links}\n")
 endfunction()
+
+# Tests of `label` that use up every file descriptor: UBSan's type checks then
+# cannot read the type information they need and report errors that are not
+# there, so these run in the plain suite only. The file the labels are set in
+# runs after the discovered tests are defined.
+function(orv_plain_suite_only label)
+  set(text "")
+  foreach(test IN LISTS ARGN)
+    string(APPEND text "set_tests_properties(${test} PROPERTIES LABELS \"${label};no-sanitizers\")\n")
+  endforeach()
+  set(file ${CMAKE_CURRENT_BINARY_DIR}/unsanitized_tests.cmake)
+  file(WRITE ${file} "${text}")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${file})
+endfunction()
