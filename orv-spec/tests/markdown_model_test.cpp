@@ -29,22 +29,7 @@ namespace {
 
 const FontSpec kBase = FontSpec::named(3);
 
-struct Flags {
-  bool bold = false, italic = false, code = false, strike = false;
-  std::optional<std::string> link;
-  bool styled() const { return bold || italic || code || strike || link; }
-};
-
-RunStyle style_of(const Flags& flags) {
-  RunStyle style = RunStyle::plain(kBase);
-  style.italic = flags.italic;
-  style.monospace = flags.code;
-  if (flags.bold) style.weight = kBoldWeight;
-  style.link = flags.link;
-  if (flags.link) style.foreground = ColorRef::role(ThemeRole::Link), style.underline = TextDecoration{};
-  if (flags.strike) style.strikethrough = TextDecoration{};
-  return style;
-}
+using Flags = styled_text_checks::MarkdownFlags;
 
 // A piece of input with what it shows.
 struct Piece {
@@ -122,7 +107,7 @@ class Generator {
 
     void flush() {
       if (out.text.size() > pending && flags.styled())
-        out.runs.push_back({style_of(flags), pending, out.text.size()});
+        out.runs.push_back({styled_text_checks::markdown_style(flags, kBase), pending, out.text.size()});
       pending = out.text.size();
     }
   };

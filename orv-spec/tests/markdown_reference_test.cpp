@@ -13,15 +13,12 @@
 #include "orv/base/utf8.hpp"
 #include "orv/spec/markdown.hpp"
 #include "orv/testing/model_seeds.hpp"
+#include "styled_text_checks.hpp"
 
 namespace orv_spec::markdown {
 namespace {
 
-struct Flags {
-  bool bold = false, italic = false, code = false, strike = false;
-  std::optional<std::string> link;
-  bool any() const { return bold || italic || code || strike || link; }
-};
+using Flags = orv_spec::styled_text_checks::MarkdownFlags;
 
 // A direct reading of the rules: one call per level, every trial re-run.
 class Reference {
@@ -41,18 +38,8 @@ class Reference {
     return (c >= 0x21 && c <= 0x2F) || (c >= 0x3A && c <= 0x40) || (c >= 0x5B && c <= 0x60) ||
            (c >= 0x7B && c <= 0x7E);
   }
-  RunStyle style_of(const Flags& f) const {
-    RunStyle s = RunStyle::plain(FontSpec::named(0));
-    s.italic = f.italic;
-    s.monospace = f.code;
-    if (f.bold) s.weight = kBoldWeight;
-    s.link = f.link;
-    if (f.link) s.foreground = ColorRef::role(ThemeRole::Link), s.underline = TextDecoration{};
-    if (f.strike) s.strikethrough = TextDecoration{};
-    return s;
-  }
   void emit(const Flags& f, size_t start, size_t end) {
-    if (end > start && f.any()) out_.runs.push_back({style_of(f), start, end});
+    if (end > start && f.styled()) out_.runs.push_back({styled_text_checks::markdown_style(f, FontSpec::named(0)), start, end});
   }
 
   // True when the level met its closer.

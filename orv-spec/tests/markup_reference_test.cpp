@@ -136,16 +136,7 @@ class Reference {
   void end_block() {
     std::string& text = out_.text;
     if (text.empty()) return;
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    if (text.size() <= block_start_) return end_runs_at_text();
-    text.push_back('\n');
-    ParagraphFormat format = blocks_.back();
-    if (format.has_formatting()) {
-      format.start = block_start_;
-      format.end = text.size();
-      out_.paragraphs.push_back(format);
-    }
-    block_start_ = text.size();
+    if (!styled_text_checks::end_markup_paragraph(out_, block_start_, blocks_.back())) end_runs_at_text();
   }
 
   void tag() {

@@ -137,21 +137,11 @@ class Model {
   void end_block() {
     std::string& text = out_.text;
     if (text.empty()) return;
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    if (text.size() <= block_start_) {
-      // No line feed takes the trimmed space's place: runs that reached
-      // into it end at the text, so they style nothing that follows.
+    if (!styled_text_checks::end_markup_paragraph(out_, block_start_, blocks_.back())) {
+      // Runs that reached into the trimmed spaces end at the text, so they
+      // style nothing that follows.
       for (StyledRun& run : out_.runs) run.end = std::min<std::uint64_t>(run.end, text.size());
-      return;
     }
-    text.push_back('\n');
-    ParagraphFormat format = blocks_.back();
-    if (format.has_formatting()) {
-      format.start = block_start_;
-      format.end = text.size();
-      out_.paragraphs.push_back(format);
-    }
-    block_start_ = text.size();
   }
 
   StyledText out_;
