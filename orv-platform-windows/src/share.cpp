@@ -5,6 +5,7 @@
 #include <string>
 
 #include "orv/base/panic.hpp"
+#include "orv/process/ffi_guard.hpp"
 #include "platform/os/share.hpp"
 
 namespace orv_platform_windows {
@@ -62,10 +63,13 @@ std::expected<void, PlatformError> share_sheet_show(std::string_view link, std::
   const ShareManager::Token token = (*manager)->add_data_requested(
       [uri = *std::move(uri), shown_title = std::move(shown_title)](
           platform_os::DataRequest& request) -> platform_os::HResult {
-        auto package = request.data();
-        if (!package) return package.error().code;
-        if (auto result = (*package)->set_title(shown_title); result < 0) return result;
-        return (*package)->set_web_link(uri);
+        // The system calls this from its own code: a fault must not unwind there.
+        return orv_process::ffi_guard(platform_os::kUnexpected, [&]() -> platform_os::HResult {
+          auto package = request.data();
+          if (!package) return package.error().code;
+          if (auto result = (*package)->set_title(shown_title); result < 0) return result;
+          return (*package)->set_web_link(uri);
+        });
       });
   current.active = ShareRegistration::Active{*manager, token};
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "orv/platform_windows/share.hpp"
+#include "orv/testing/log_capture.hpp"
 #include "platform/os/share.hpp"
 
 namespace orv_platform_windows {
@@ -84,6 +85,20 @@ TEST_F(ShareSheet, TheHandlersFirstFailingCallIsItsResult) {
   auto package = os::testing::request_share_data(kWindow);
   ASSERT_FALSE(package);
   EXPECT_EQ(package.error().code, os::kInvalidArgument);
+}
+
+// The system calls the handler from its own code: a fault inside it is
+// contained, logged, and answered with a failure code.
+TEST_F(ShareSheet, AFaultInTheHandlerIsContainedAndAnsweredWithAFailure) {
+  ASSERT_TRUE(share_sheet_show("https://example.org", "t"));
+  orv::testing::LogCapture capture;
+  os::testing::arm_throw("DataRequest.Data", "the package is gone");
+  auto package = os::testing::request_share_data(kWindow);
+  ASSERT_FALSE(package);
+  EXPECT_EQ(package.error().code, os::kUnexpected);
+  EXPECT_EQ(capture.messages("orv_process::ffi_guard"),
+            std::vector<std::string>{"panic contained at an FFI boundary: the package is gone"});
+  EXPECT_EQ(os::testing::request_share_data(kWindow)->title(), "t");  // the next request is answered
 }
 
 }  // namespace

@@ -119,6 +119,31 @@ TEST(Base64, EncodesAndDecodesRandomTextLikeThePlainCodec) {
   }
 }
 
+// Every byte value, put in or swapped in at every place of the encodings of
+// every length up to a few groups, padded and not: each text is read as the
+// plain codec reads it. This reaches every table entry in each position of a
+// group, in the fast whole-group loop and in the careful tail alike.
+TEST(Base64, EveryByteAtEveryPlaceIsReadLikeThePlainCodec) {
+  for (std::size_t length = 0; length <= 10; ++length) {
+    std::vector<std::uint8_t> bytes(length);
+    for (std::size_t i = 0; i < length; ++i) bytes[i] = std::uint8_t(0xA5 ^ (i * 67));
+    const std::string padded = base64_encode(bytes);
+    ASSERT_EQ(base64_decode(padded), bytes) << padded;
+    for (const std::string& text : {padded, padded.substr(0, padded.find('='))}) {
+      for (std::size_t at = 0; at <= text.size(); ++at) {
+        for (int value = 0; value < 256; ++value) {
+          const char c = static_cast<char>(value);
+          std::string inserted = text, replaced = text;
+          inserted.insert(at, 1, c);
+          if (at < text.size()) replaced[at] = c;
+          ASSERT_EQ(base64_decode(inserted), model_decode(inserted)) << "byte " << value << " in " << inserted;
+          ASSERT_EQ(base64_decode(replaced), model_decode(replaced)) << "byte " << value << " in " << replaced;
+        }
+      }
+    }
+  }
+}
+
 RC_GTEST_PROP(Base64, DecodeUndoesEncode, (std::vector<std::uint8_t> bytes)) {
   const std::string text = base64_encode(bytes);
   RC_ASSERT(text.size() == (bytes.size() + 2) / 3 * 4);

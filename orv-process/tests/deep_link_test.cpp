@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <atomic>
@@ -31,6 +32,20 @@ TEST_F(DeepLinkSlot, TakePeekAndReplace) {
   EXPECT_EQ(pending_deep_link_peek(), "city/12");
   EXPECT_EQ(pending_deep_link_take(), "city/12");
   EXPECT_EQ(pending_deep_link_take(), std::nullopt);
+}
+
+// The slot keeps a copy of exactly the bytes it was given, whatever they
+// are; what the text means is for the router to judge.
+TEST_F(DeepLinkSlot, KeepsItsOwnCopyOfAnyTextByteForByte) {
+  const std::string kLinks[] = {std::string("trip/\0/3", 8), "city/\xFF\xC3", "../../etc/passwd",
+                                "trip/%00%2F..", "//trip///3//", "TRIP/3", std::string(1 << 20, 'x')};
+  for (const std::string& link : kLinks) {
+    std::string buffer = link;
+    pending_deep_link_set(buffer);
+    std::fill(buffer.begin(), buffer.end(), '#');  // the caller's buffer is reused at once
+    EXPECT_EQ(pending_deep_link_peek(), link) << link.size();
+    EXPECT_EQ(pending_deep_link_take(), link) << link.size();
+  }
 }
 
 // Stands in for the UI thread's queue that the navigation hook posts to.

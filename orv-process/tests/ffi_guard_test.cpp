@@ -1,4 +1,6 @@
 #include <functional>
+#include <memory>
+#include <stdexcept>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -49,6 +51,26 @@ TEST(FfiGuard, ACompletedBodyReturnsItsOwnResultAndLogsNothing) {
   ffi_guard([&] { ++calls; });
   EXPECT_EQ(calls, 1);
   EXPECT_TRUE(capture.lines().empty());
+}
+
+// A logger that itself fails while the fault is reported.
+class FailingLogger : public orv::log::Logger {
+ public:
+  bool enabled(orv::log::Level, std::string_view) const override { return true; }
+  void write(const orv::log::Record&) override { throw std::runtime_error("the log is full"); }
+};
+
+TEST(FfiGuard, ALoggerThatFailsDoesNotCarryTheFaultAcross) {
+  auto previous = orv::log::set_logger(std::make_shared<FailingLogger>());
+  const bool accepted = ffi_guard(false, []() -> bool { throw std::runtime_error("drop failed"); });
+  int calls = 0;
+  ffi_guard([&] {
+    ++calls;
+    orv::panic("leave failed");
+  });
+  orv::log::set_logger(previous);
+  EXPECT_FALSE(accepted);
+  EXPECT_EQ(calls, 1);
 }
 
 int first_hook_calls = 0;

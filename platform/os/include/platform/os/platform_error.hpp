@@ -17,6 +17,7 @@ inline constexpr HResult kInvalidArgument = static_cast<HResult>(0x80070057);  /
 inline constexpr HResult kClassNotRegistered = static_cast<HResult>(0x80040154);
 inline constexpr HResult kNotInitialized = static_cast<HResult>(0x800401F0);  // runtime not set up
 inline constexpr HResult kNoObject = static_cast<HResult>(0x80004003);  // success without an object
+inline constexpr HResult kUnexpected = static_cast<HResult>(0x8000FFFF);  // a fault in a callback
 
 struct PlatformError {
   HResult code;
@@ -29,10 +30,14 @@ namespace testing {
 // ("DataTransferManager.activate", "GetForWindow", "ShowShareUIForWindow",
 // "DataRequest.Data", "DataPackage.SetWebLink").
 void arm_failure(std::string call, HResult code, int times = 1);
+// Makes the next call of the named platform call throw std::runtime_error
+// with `message`, as a language projection does for a failed call.
+void arm_throw(std::string call, std::string message);
 void disarm_all_failures();
 }  // namespace testing
 
-// The armed failure of `call`, if any, used up by this call.
+// The armed failure of `call`, if any, used up by this call; throws when a
+// throw is armed for it.
 std::optional<HResult> take_armed_failure(std::string_view call);
 
 }  // namespace platform_os
