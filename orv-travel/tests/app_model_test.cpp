@@ -12,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <random>
@@ -484,6 +485,106 @@ TEST(TravelAppModel, RandomUseKeepsTheTripDataAndScreensAsTheModelSays) {
           if (!on_discover) on_discover = session.live();
           else EXPECT_EQ(session.live(), *on_discover) << "(reactive nodes, tree nodes)";
         }
+      }
+    });
+    if (::testing::Test::HasFailure()) break;
+  }
+}
+
+// The same random use, and now and then the page on screen built anew: a
+// page that saw the language or the theme change while it was shown reads
+// exactly as the one built in it, every label, button, picker and value
+// alike; the sidebar and the page's title follow too. Only a blank trip
+// name keeps the hint of the language its summary was built in.
+struct Relabelling {
+  Session& session;
+  std::string titles_sent;  // the sidebar's latest titles, as the backend got them
+  std::string title_sent;   // the page title the backend shows
+
+  testing::TravelRun& app() { return session.app; }
+
+  // Each node's kind, text and options, in tree order.
+  std::vector<std::string> screen_texts() {
+    const std::optional<orv_core::tree::NodeId> kept_hint =
+        session.model.saved && blank(session.model.saved->name) ? app().find("saved_name") : std::nullopt;
+    return orv_core::shell::with_tree([&](orv_core::tree::NodeOps& ops) {
+      auto& tree = dynamic_cast<orv_core::tree::Tree&>(ops);
+      std::vector<std::string> out;
+      std::function<void(orv_core::tree::NodeId)> walk = [&](orv_core::tree::NodeId node) {
+        if (node == kept_hint) return;
+        if (const auto values = tree.node_values(node)) {
+          std::string line = tree.kind(node).value_or("") + " " + testing::plain(values->text);
+          for (const std::string& option : values->options) line += " | " + testing::plain(option);
+          out.push_back(std::move(line));
+        }
+        if (const auto* n = tree.node(node))
+          for (const orv_core::tree::NodeId child : n->children) walk(child);
+      };
+      walk(tree.main_root());
+      return out;
+    });
+  }
+
+  // What the backend was last told of the sidebar and the page title.
+  void read_calls() {
+    constexpr std::string_view items = "orv.nav_menu, NavMenuUpdate.Items(";
+    for (const std::string& call : app().backend.fake().calls()) {
+      if (call.find(items) != std::string::npos) titles_sent = call;
+      for (const std::string_view update : {"orv.nav, NavUpdate.Title(\"", "orv.nav, NavUpdate.ShowPage(\""}) {
+        const std::size_t at = call.find(update);
+        if (at == std::string::npos) continue;
+        const std::size_t from = at + update.size();
+        title_sent = call.substr(from, call.find('"', from) - from);
+      }
+    }
+    app().backend.fake().clear_calls();
+  }
+
+  void check() {
+    read_calls();
+    std::string titles = "[" + quoted(message("discover"));
+    for (std::uint64_t city = 0; city < kCityCount; ++city) titles += "," + quoted(city_name_key(city));
+    titles += "," + quoted(message("my_trip")) + "," + quoted(message("preferences")) + "]";
+    // The titles the menu was made with are not told again until they change.
+    if (titles_sent.empty()) EXPECT_EQ(session.model.locale, "en-US");
+    else EXPECT_NE(titles_sent.find("," + titles + ","), std::string::npos) << titles_sent;
+    EXPECT_EQ(title_sent, page_title(session.model.top()));
+    if (session.pick(4) != 0) return;
+
+    const std::vector<std::string> shown = screen_texts();
+    const std::vector<AppRoute> path = session.model.path;
+    app().go({session.model.top() == AppRoute::settings() ? AppRoute::discover() : AppRoute::settings()});
+    app().go(path);
+    if (session.model.top() == AppRoute::trip()) session.model.saved_view_locale = session.model.locale;
+    EXPECT_EQ(shown, screen_texts()) << "the page as shown, then as built again";
+    read_calls();
+  }
+
+  static std::string quoted(const orv_localization_ui::LocalizedText& text) { return "\"" + text.resolve() + "\""; }
+  static std::string page_title(const AppRoute& route) {
+    switch (route.kind) {
+      case AppRoute::Kind::Discover: return message("discover").resolve();
+      case AppRoute::Kind::City: return city_name_key(route.city).resolve();
+      case AppRoute::Kind::Trip: return message("my_trip").resolve();
+      case AppRoute::Kind::Settings: return message("preferences").resolve();
+    }
+    return {};
+  }
+};
+
+TEST(TravelAppModel, ALanguageOrThemeChangeLeavesEachScreenAsIfBuiltInIt) {
+  const std::uint64_t first = orv::testing::first_model_seed(0), seeds = orv::testing::model_seed_count(kSeeds);
+  for (std::uint64_t seed = first; seed < first + seeds; ++seed) {
+    SCOPED_TRACE(::testing::Message() << "seed " << seed);
+    testing::on_fresh_thread([seed] {
+      Session session(static_cast<std::uint64_t>(seed));
+      Relabelling relabelling{.session = session};
+      relabelling.check();
+      for (int turn = 0; turn < kTurns && !::testing::Test::HasFailure(); ++turn) {
+        session.turn();
+        SCOPED_TRACE("turn " + std::to_string(turn) + " after " + session.action);
+        relabelling.check();
+        session.check("turn " + std::to_string(turn));
       }
     });
     if (::testing::Test::HasFailure()) break;
