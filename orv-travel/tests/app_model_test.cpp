@@ -549,6 +549,13 @@ struct Relabelling {
     if (titles_sent.empty()) EXPECT_EQ(session.model.locale, "en-US");
     else EXPECT_NE(titles_sent.find("," + titles + ","), std::string::npos) << titles_sent;
     EXPECT_EQ(title_sent, page_title(session.model.top()));
+    // The world pins, shown or not, are named in the language of now once zoomed in.
+    const WorldMap& world = app().state->world;
+    for (std::uint64_t city = 0; city < kCityCount; ++city) {
+      const std::optional<orv_piece_map::MapMarker> pin = world.state.marker(world.world_marker_ids[city]);
+      ASSERT_TRUE(pin);
+      EXPECT_EQ(pin->title, session.model.zoom >= kLabelZoom ? city_name_key(city).resolve() : std::string()) << city;
+    }
     if (session.pick(4) != 0) return;
 
     const std::vector<std::string> shown = screen_texts();
@@ -579,6 +586,11 @@ TEST(TravelAppModel, ALanguageOrThemeChangeLeavesEachScreenAsIfBuiltInIt) {
     testing::on_fresh_thread([seed] {
       Session session(static_cast<std::uint64_t>(seed));
       Relabelling relabelling{.session = session};
+      // Half the sessions begin with the world map zoomed in far enough to name its pins.
+      for (int press = 0; press < 3 && seed / 8 % 2 == 1; ++press) {
+        ASSERT_TRUE(session.send("map_zoom_in", event_kind::click));
+        session.model.zoom += 1;
+      }
       relabelling.check();
       for (int turn = 0; turn < kTurns && !::testing::Test::HasFailure(); ++turn) {
         session.turn();
