@@ -503,7 +503,8 @@ struct Relabelling {
 
   testing::TravelRun& app() { return session.app; }
 
-  // Each node's kind, text and options, in tree order.
+  // Each node's kind, text and options and what it tells assistive
+  // technology, in tree order.
   std::vector<std::string> screen_texts() {
     const std::optional<orv_core::tree::NodeId> kept_hint =
         session.model.saved && blank(session.model.saved->name) ? app().find("saved_name") : std::nullopt;
@@ -512,13 +513,17 @@ struct Relabelling {
       std::vector<std::string> out;
       std::function<void(orv_core::tree::NodeId)> walk = [&](orv_core::tree::NodeId node) {
         if (node == kept_hint) return;
-        if (const auto values = tree.node_values(node)) {
+        if (const auto values = tree.node_values(node); values && !(values->text.empty() && values->options.empty())) {
           std::string line = tree.kind(node).value_or("") + " " + testing::plain(values->text);
           for (const std::string& option : values->options) line += " | " + testing::plain(option);
           out.push_back(std::move(line));
         }
-        if (const auto* n = tree.node(node))
-          for (const orv_core::tree::NodeId child : n->children) walk(child);
+        const auto* n = tree.node(node);
+        if (!n) return;
+        for (const auto& [what, text] : {std::pair{"label", &n->props.label}, std::pair{"hint", &n->props.hint},
+                                         std::pair{"value", &n->props.value}})
+          if (*text) out.push_back(std::string(what) + " " + testing::plain(std::string((*text)->view())));
+        for (const orv_core::tree::NodeId child : n->children) walk(child);
       };
       walk(tree.main_root());
       return out;
