@@ -288,6 +288,15 @@ struct Session {
       case 1: {
         // The rows around the cities as often as the cities together.
         static constexpr std::array<std::uint64_t, 3> others{0, kCityCount + 1, kCityCount + 2};
+        if (pick(8) == 0) {
+          // A row the menu does not have opens nothing.
+          static constexpr std::array<std::int64_t, 4> missing{-1, kCityCount + 3, std::numeric_limits<std::int64_t>::max(),
+                                                               std::numeric_limits<std::int64_t>::min()};
+          const std::int64_t row = missing[pick(missing.size())];
+          action = "row " + std::to_string(row);
+          ASSERT_TRUE(send("nav_menu", event_kind::selected, AnyValue::of(row)));
+          break;
+        }
         select_row(pick(2) == 0 ? others[pick(others.size())] : 1 + pick(kCityCount));
         break;
       }
