@@ -601,7 +601,8 @@ TEST(TravelAppModel, ALanguageOrThemeChangeLeavesEachScreenAsIfBuiltInIt) {
       Session session(static_cast<std::uint64_t>(seed));
       Relabelling relabelling{.session = session};
       // Half the sessions begin with the world map zoomed in far enough to name its pins.
-      for (int press = 0; press < 3 && seed / 8 % 2 == 1; ++press) {
+      const bool zoomed_in = session.pick(2) == 0;
+      for (int press = 0; press < 3 && zoomed_in; ++press) {
         ASSERT_TRUE(session.send("map_zoom_in", event_kind::click));
         session.model.zoom += 1;
       }
