@@ -1,4 +1,5 @@
 #include "orv/base/panic.hpp"
+#include "orv/base/utf8.hpp"
 #include "orv/pieces/containers/rebuilt_content.hpp"
 #include "orv/pieces/containers/show.hpp"
 #include "orv/pieces/containers/stacks.hpp"
@@ -17,25 +18,9 @@ using containers::StackPiece;
 
 namespace {
 
-bool is_white_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
-}
-
 // Whether the name holds anything but Unicode white space. Bytes that are
-// not UTF-8 count as content.
-bool has_content(std::string_view name) {
-  for (std::size_t i = 0; i < name.size();) {
-    const auto lead = static_cast<unsigned char>(name[i]);
-    const std::size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3 : (lead >> 3) == 0x1E ? 4 : 0;
-    if (length == 0 || i + length > name.size()) return true;
-    char32_t c = length == 1 ? lead : lead & (0x7F >> length);
-    for (std::size_t k = 1; k < length; ++k) c = (c << 6) | (static_cast<unsigned char>(name[i + k]) & 0x3F);
-    if (!is_white_space(c)) return true;
-    i += length;
-  }
-  return false;
-}
+// not UTF-8 (overlong forms of a space included) count as content.
+bool has_content(std::string_view name) { return !orv::utf8::trim_white_space(name).empty(); }
 
 // Values past the known ones fall to the last message of their row.
 sources::TextSource interest_text(std::uint64_t choice) {

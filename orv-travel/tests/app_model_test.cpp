@@ -12,6 +12,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <random>
@@ -287,6 +288,15 @@ struct Session {
       case 1: {
         // The rows around the cities as often as the cities together.
         static constexpr std::array<std::uint64_t, 3> others{0, kCityCount + 1, kCityCount + 2};
+        if (pick(8) == 0) {
+          // A row the menu does not have opens nothing.
+          static constexpr std::array<std::int64_t, 4> missing{-1, kCityCount + 3, std::numeric_limits<std::int64_t>::max(),
+                                                               std::numeric_limits<std::int64_t>::min()};
+          const std::int64_t row = missing[pick(missing.size())];
+          action = "row " + std::to_string(row);
+          ASSERT_TRUE(send("nav_menu", event_kind::selected, AnyValue::of(row)));
+          break;
+        }
         select_row(pick(2) == 0 ? others[pick(others.size())] : 1 + pick(kCityCount));
         break;
       }
@@ -484,6 +494,124 @@ TEST(TravelAppModel, RandomUseKeepsTheTripDataAndScreensAsTheModelSays) {
           if (!on_discover) on_discover = session.live();
           else EXPECT_EQ(session.live(), *on_discover) << "(reactive nodes, tree nodes)";
         }
+      }
+    });
+    if (::testing::Test::HasFailure()) break;
+  }
+}
+
+// The same random use, and now and then the page on screen built anew: a
+// page that saw the language or the theme change while it was shown reads
+// exactly as the one built in it, every label, button, picker and value
+// alike; the sidebar and the page's title follow too. Only a blank trip
+// name keeps the hint of the language its summary was built in.
+struct Relabelling {
+  Session& session;
+  std::string titles_sent;  // the sidebar's latest titles, as the backend got them
+  std::string title_sent;   // the page title the backend shows
+
+  testing::TravelRun& app() { return session.app; }
+
+  // Each node's kind, text and options and what it tells assistive
+  // technology, in tree order.
+  std::vector<std::string> screen_texts() {
+    const std::optional<orv_core::tree::NodeId> kept_hint =
+        session.model.saved && blank(session.model.saved->name) ? app().find("saved_name") : std::nullopt;
+    return orv_core::shell::with_tree([&](orv_core::tree::NodeOps& ops) {
+      auto& tree = dynamic_cast<orv_core::tree::Tree&>(ops);
+      std::vector<std::string> out;
+      std::function<void(orv_core::tree::NodeId)> walk = [&](orv_core::tree::NodeId node) {
+        if (node == kept_hint) return;
+        if (const auto values = tree.node_values(node); values && !(values->text.empty() && values->options.empty())) {
+          std::string line = tree.kind(node).value_or("") + " " + testing::plain(values->text);
+          for (const std::string& option : values->options) line += " | " + testing::plain(option);
+          out.push_back(std::move(line));
+        }
+        const auto* n = tree.node(node);
+        if (!n) return;
+        for (const auto& [what, text] : {std::pair{"label", &n->props.label}, std::pair{"hint", &n->props.hint},
+                                         std::pair{"value", &n->props.value}})
+          if (*text) out.push_back(std::string(what) + " " + testing::plain(std::string((*text)->view())));
+        for (const orv_core::tree::NodeId child : n->children) walk(child);
+      };
+      walk(tree.main_root());
+      return out;
+    });
+  }
+
+  // What the backend was last told of the sidebar and the page title.
+  void read_calls() {
+    constexpr std::string_view items = "orv.nav_menu, NavMenuUpdate.Items(";
+    for (const std::string& call : app().backend.fake().calls()) {
+      if (call.find(items) != std::string::npos) titles_sent = call;
+      for (const std::string_view update : {"orv.nav, NavUpdate.Title(\"", "orv.nav, NavUpdate.ShowPage(\""}) {
+        const std::size_t at = call.find(update);
+        if (at == std::string::npos) continue;
+        const std::size_t from = at + update.size();
+        title_sent = call.substr(from, call.find('"', from) - from);
+      }
+    }
+    app().backend.fake().clear_calls();
+  }
+
+  void check() {
+    read_calls();
+    std::string titles = "[" + quoted(message("discover"));
+    for (std::uint64_t city = 0; city < kCityCount; ++city) titles += "," + quoted(city_name_key(city));
+    titles += "," + quoted(message("my_trip")) + "," + quoted(message("preferences")) + "]";
+    // The titles the menu was made with are not told again until they change.
+    if (titles_sent.empty()) EXPECT_EQ(session.model.locale, "en-US");
+    else EXPECT_NE(titles_sent.find("," + titles + ","), std::string::npos) << titles_sent;
+    EXPECT_EQ(title_sent, page_title(session.model.top()));
+    // The world pins, shown or not, are named in the language of now once zoomed in.
+    const WorldMap& world = app().state->world;
+    for (std::uint64_t city = 0; city < kCityCount; ++city) {
+      const std::optional<orv_piece_map::MapMarker> pin = world.state.marker(world.world_marker_ids[city]);
+      ASSERT_TRUE(pin);
+      EXPECT_EQ(pin->title, session.model.zoom >= kLabelZoom ? city_name_key(city).resolve() : std::string()) << city;
+    }
+    if (session.pick(4) != 0) return;
+
+    const std::vector<std::string> shown = screen_texts();
+    const std::vector<AppRoute> path = session.model.path;
+    app().go({session.model.top() == AppRoute::settings() ? AppRoute::discover() : AppRoute::settings()});
+    app().go(path);
+    if (session.model.top() == AppRoute::trip()) session.model.saved_view_locale = session.model.locale;
+    EXPECT_EQ(shown, screen_texts()) << "the page as shown, then as built again";
+    read_calls();
+  }
+
+  static std::string quoted(const orv_localization_ui::LocalizedText& text) { return "\"" + text.resolve() + "\""; }
+  static std::string page_title(const AppRoute& route) {
+    switch (route.kind) {
+      case AppRoute::Kind::Discover: return message("discover").resolve();
+      case AppRoute::Kind::City: return city_name_key(route.city).resolve();
+      case AppRoute::Kind::Trip: return message("my_trip").resolve();
+      case AppRoute::Kind::Settings: return message("preferences").resolve();
+    }
+    return {};
+  }
+};
+
+TEST(TravelAppModel, ALanguageOrThemeChangeLeavesEachScreenAsIfBuiltInIt) {
+  const std::uint64_t first = orv::testing::first_model_seed(0), seeds = orv::testing::model_seed_count(kSeeds);
+  for (std::uint64_t seed = first; seed < first + seeds; ++seed) {
+    SCOPED_TRACE(::testing::Message() << "seed " << seed);
+    testing::on_fresh_thread([seed] {
+      Session session(static_cast<std::uint64_t>(seed));
+      Relabelling relabelling{.session = session};
+      // Half the sessions begin with the world map zoomed in far enough to name its pins.
+      const bool zoomed_in = session.pick(2) == 0;
+      for (int press = 0; press < 3 && zoomed_in; ++press) {
+        ASSERT_TRUE(session.send("map_zoom_in", event_kind::click));
+        session.model.zoom += 1;
+      }
+      relabelling.check();
+      for (int turn = 0; turn < kTurns && !::testing::Test::HasFailure(); ++turn) {
+        session.turn();
+        SCOPED_TRACE("turn " + std::to_string(turn) + " after " + session.action);
+        relabelling.check();
+        session.check("turn " + std::to_string(turn));
       }
     });
     if (::testing::Test::HasFailure()) break;

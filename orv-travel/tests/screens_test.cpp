@@ -106,6 +106,31 @@ TEST(SavedTripView, RowsShowTheTripInTheCataloguesWords) {
   }
 }
 
+// Only a name made of white space characters shows the hint; bytes that
+// merely look like white space once decoded carelessly are shown as typed.
+TEST(SavedTripView, ANameShowsTheHintOnlyWhenEveryCharacterIsWhiteSpace) {
+  constexpr std::string_view kHint = "A little time away";
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"", kHint},
+      {"\u00A0\u3000\u2029 ", kHint},
+      {"\xC2\x20", "\xC2\x20"},              // a lead byte before a plain space
+      {"\xC0\xA0", "\xC0\xA0"},              // a space in two bytes
+      {"\xE0\x80\xA0", "\xE0\x80\xA0"},      // a space in three bytes
+      {"\xF0\x80\x80\xA0", "\xF0\x80\x80\xA0"},  // a space in four bytes
+      {"\xE3\x80", "\xE3\x80"},              // the start of an ideographic space
+      {"\xE3\x80\x80\xA0", "\xE3\x80\x80\xA0"},  // a stray continuation byte after one
+  };
+  for (const auto& [name, shown] : cases) {
+    SCOPED_TRACE(::testing::PrintToString(name));
+    with_screen_harness([&](PieceHarness& harness) {
+      Trip trip = trip_to(1);
+      trip.name = std::string(name);
+      harness.build(saved_trip_view(SavedTrip::create(trip), NavigationPath::create({})));
+      EXPECT_EQ(text(harness, "saved_name"), std::string(shown));
+    });
+  }
+}
+
 TEST(SavedTripView, TheHintForABlankNameKeepsTheLanguageOfTheBuild) {
   with_screen_harness([](PieceHarness& harness) {
     Trip trip = trip_to(1);
