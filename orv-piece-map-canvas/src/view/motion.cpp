@@ -212,7 +212,7 @@ void MapView::on_tap(double x, double y) {
       is_double = first.set && std::hypot(first.x - x, first.y - y) <= kDoubleTapRadius;
   }
   cancel(*this, &MotionState::tap_confirm);
-  inner.borrow_mut()->motion.first_tap = {!is_double, x, y, frame::frame_clock_now()};
+  inner.borrow_mut()->motion.first_tap = {!is_double, x, y, gesture_clock()};
   options.interacted.set(true);
   if (is_double && options.state.gestures.get_untracked().zoom) {
     const Camera current = camera();
@@ -257,7 +257,7 @@ bool MapView::drag_zoom(const PanEvent& event) {
     {
       auto in = inner.borrow_mut();
       const auto& first = in->motion.first_tap;
-      start = first.set && frame::frame_clock_now() - first.time <= kDragZoomWindow &&
+      start = first.set && gesture_clock() - first.time <= kDragZoomWindow &&
               std::hypot(event.x - event.tx - first.x, event.y - event.ty - first.y) <= kDoubleTapRadius &&
               options.state.gestures.get_untracked().zoom;
       in->motion.drag_zoom.active = false;
@@ -314,7 +314,7 @@ void MapView::on_scroll(double dx, double dy, std::uint8_t phase, double vx, dou
 void MapView::on_pinch(double scale, double x, double y, std::uint8_t phase) {
   if (!options.state.gestures.get_untracked().zoom) return;
   options.interacted.set(true);
-  const double now = frame::frame_clock_now();
+  const double now = gesture_clock();
   const Camera current = camera();
   // Written as a comparison so that a NaN scale counts as the smallest too.
   const double step = std::log2(scale > 0.000001 ? scale : 0.000001);

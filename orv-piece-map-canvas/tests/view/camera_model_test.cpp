@@ -3,11 +3,13 @@
 // length and writes the camera signals; the user drags, scrolls, flings,
 // pinches, rotates, double taps and tap-drags; the window resizes the
 // canvas; and frames arrive at odd times: the same time twice, a long gap,
-// backwards, NaN and past any clock. After every turn the signals hold
-// finite, normalised values; a flight runs exactly while the model's does
-// and every frame's camera is on the model's eased arc, with the signals at
-// most one frame behind; a flight lands exactly on its target; a zoom keeps
-// the world point under its anchor; and once nothing moves the signals hold
+// backwards, NaN and past any clock. The model keeps the view's gesture
+// clock, so a pinch's samples come at odd times too. After every turn the
+// signals hold finite, normalised values; a flight runs exactly while the
+// model's does and every frame's camera is on the model's eased arc, with
+// the signals at most one frame behind; a flight lands exactly on its
+// target; a zoom keeps the world point under its anchor, and its momentum
+// glides no faster than its cap; and once nothing moves the signals hold
 // the camera the model expects.
 
 #include <gtest/gtest.h>
@@ -70,6 +72,9 @@ bool near(const Cam& a, const Cam& b, double pixels) {
 // Model and view reach a camera by different sums; at zoom 20 their last
 // bits part by hundredths of a pixel.
 constexpr double kRounding = 0.05;
+// Each frame of zoom momentum places the camera again about its anchor; at
+// zoom 20 the last bits it drops add up to millionths of a pixel.
+constexpr double kAnchorRounding = 1e-4;
 
 std::string text(const Cam& c) { return fmt::format("{:.9f} {:.9f} z{:.9f} b{:.6f}", c.lon, c.lat, c.zoom, c.bearing); }
 
@@ -118,6 +123,7 @@ class CameraModel {
     on_fresh_thread([&] {
       PieceScene scene(orv_piece_map::MapState::create(10, 20, 3));
       s_ = &scene;
+      scene.view()->gesture_clock = [this] { return clock_; };
       shown_ = Cam{10, 20, 3, 0};
       for (int i = 0; i < 3; ++i) tick(1.0 / 60);
       for (int turn = 0; turn < turns && failure.empty(); ++turn) {
@@ -160,6 +166,14 @@ class CameraModel {
     if (std::isinf(gap)) t = 1e300;  // past any clock: no subscription runs
     const bool runs = t >= 0 && t < 1.8e19;
     if (runs) time_ = t;
+    if (runs && gap > 0) clock_ += gap;
+    // Zoom momentum glides at most 6 levels a second, however close in
+    // time or out of order the pinch's samples were. Its frame time starts
+    // at its first frame and never runs backwards.
+    const bool gliding = view().inner.borrow()->motion.momentum.has_value();
+    const double zoom_before = view().camera().zoom;
+    const double elapsed = runs && glide_time_ ? std::max(0.0, t - *glide_time_) : 0;
+    if (runs && gliding) glide_time_ = std::max(t, glide_time_.value_or(t));
     const std::optional<Cam> before = shown_;
     if (runs && flight_) {
       shown_ = flight_->at(t);
@@ -172,8 +186,11 @@ class CameraModel {
     }
     s_->pieces.backend->fire_frames(t);
     s_->run_posted();
+    if (const double glided = std::abs(view().camera().zoom - zoom_before); gliding && glided > 6 * elapsed + 1e-9)
+      fail(fmt::format("zoom momentum moved by {} levels in {} s", glided, elapsed));
     if (runs) {
       ++rest_, ++since_write_;
+      anchor_shown_ = true;
       // The frame committed what the view showed before it or during it.
       allowed_.clear();
       for (const auto& c : {before, shown_})
@@ -205,10 +222,10 @@ class CameraModel {
       return fail(fmt::format("the view {} a flight, the model {}", m.flight ? "runs" : "runs no", flight_ ? "does" : "does not"));
     const bool moving = m.inertia || m.momentum;
     if (!shown_ && !moving && !m.flight && !m.pending && !m.commit) sync();  // the gesture's own motion ended
-    if (anchor_ && m.momentum && !m.inertia && !m.flight) {
+    if (anchor_ && anchor_shown_ && m.momentum && !m.inertia && !m.flight) {
       const auto w = camera(got).screen_to_world(anchor_->first);
       const double off = std::hypot(std::remainder(w.x - anchor_->second.x, 512), w.y - anchor_->second.y) * std::exp2(got.zoom);
-      if (std::abs(got.lat) < 80 && off > 1e-6)
+      if (std::abs(got.lat) < 80 && off > kAnchorRounding)
         return fail(fmt::format("zoom momentum moved the point under its anchor by {} px", off));
     }
     if (!shown_ || moving) return;
@@ -260,6 +277,13 @@ class CameraModel {
     shown_ = of(view().camera());
     const auto centre = map().center.get_untracked();
     allowed_ = {of(camera({centre.lon, centre.lat, map().zoom.get_untracked(), map().bearing.get_untracked()}))};
+  }
+
+  // Zoom momentum keeps the world point under `at` of the camera `from`;
+  // the signals show it once the next frame has committed that camera.
+  void take_anchor(ScreenPoint at, const Cam& from) {
+    anchor_ = {at, camera(from).screen_to_world(at)};
+    anchor_shown_ = false;
   }
 
   // Ends flights and glides as a gesture's start does.
@@ -314,6 +338,8 @@ class CameraModel {
         since_write_ = 0;
         // Until a flight's next frame the view's camera is the written one.
         if (shown_) moved(of(camera(c)));
+        // Zoom momentum goes on about its anchor from the written camera.
+        if (anchor_) take_anchor(anchor_->first, of(view().camera()));
         return fmt::format("write {}", text(c));
       }
       case 3: {
@@ -350,7 +376,11 @@ class CameraModel {
       }
       case 5: {
         // A pinch about one point; it may carry on as zoom momentum. Its
-        // start ends flights and glides.
+        // start ends flights and glides. Its samples come at odd times: at
+        // once, closer than the tracker measures, out of order, or older
+        // than its window.
+        static const double kSpacings[] = {0, 1e-5, 0.0009, 0.0011, 1.0 / 60, 0.08, 0.25, -0.004};
+        const auto spaced = [&] { clock_ += kSpacings[pick(8)]; };
         const ScreenPoint p = point();
         view().on_pinch(1, p.x, p.y, 0);
         stop_all();
@@ -358,14 +388,21 @@ class CameraModel {
         double scale = 1;
         for (int n = 1 + pick(3); n > 0; --n) {
           scale = std::exp2(uniform(-1.5, 1.5));
+          spaced();
           view().on_pinch(scale, p.x, p.y, 1);
           moved(of(camera(*shown_).zoomed_about(start + std::log2(scale), p)));
           if (pick(2)) tick(1.0 / 60);
         }
+        spaced();
         view().on_pinch(scale, p.x, p.y, 2);
         moved(of(camera(*shown_).zoomed_about(start + std::log2(scale), p)));
-        anchor_ = {p, camera(*shown_).screen_to_world(p)};
-        if (view().inner.borrow()->motion.momentum) moved(std::nullopt);
+        // The view's own camera: where the centre meets the world's edge,
+        // the model's may differ from it in the last bits.
+        take_anchor(p, of(view().camera()));
+        if (view().inner.borrow()->motion.momentum) {
+          moved(std::nullopt);
+          glide_time_.reset();
+        }
         return fmt::format("pinch {:.3f} at {:.0f} {:.0f}", scale, p.x, p.y);
       }
       case 6: {
@@ -436,7 +473,7 @@ class CameraModel {
         width_ = w, height_ = h;
         // Zoom momentum keeps its anchor on the screen, and from now on the
         // point the new size puts under it.
-        if (anchor_) anchor_->second = camera(of(view().camera())).screen_to_world(anchor_->first);
+        if (anchor_) take_anchor(anchor_->first, of(view().camera()));
         return fmt::format("resize to {} {}", w, h);
       }
       default: {
@@ -463,7 +500,10 @@ class CameraModel {
   std::optional<Cam> app_wrote_;
   int since_write_ = 0;
   std::optional<std::pair<ScreenPoint, orv_piece_map::WorldPoint>> anchor_;  // of zoom momentum
+  bool anchor_shown_ = false;  // a frame has committed a camera since the anchor was taken
   double time_ = 0;
+  std::optional<double> glide_time_;  // the zoom momentum's frame time
+  double clock_ = 0;   // what the view's gesture clock answers
   double width_ = PieceScene::kWidth, height_ = PieceScene::kHeight;
   std::string failure_, trail_;
 };

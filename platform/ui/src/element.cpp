@@ -245,6 +245,9 @@ void Element::coerce(Prop prop, Value& value) const {
 template <class Write>
 void Element::change(Prop prop, Write&& write) {
   Value before = raw(prop);
+  // A theme's resources may place the subtree elsewhere (a transform, a
+  // shadow): where it drew under the old theme is known only before the switch.
+  if (prop == Prop::requested_theme) invalidate_appearance();
   write();
   notify(prop, std::move(before));
 }
@@ -326,6 +329,9 @@ void Element::set_style(StyleRef style) {
       for (const auto& [p, v] : s->setters)
         if (std::none_of(before.begin(), before.end(), [&](const auto& b) { return b.first == p; }))
           before.emplace_back(p, raw(p));
+  // As `change` does: a style's theme switch repaints where the subtree drew before it.
+  if (std::ranges::any_of(before, [](const auto& b) { return b.first == Prop::requested_theme; }))
+    invalidate_appearance();
   style_ = std::move(style);
   for (auto& [p, v] : before) notify(p, std::move(v));
 }

@@ -252,6 +252,42 @@ TEST(Damage, AnElementMovedByAStyleOrResourceRepaintsWhereItIsPainted) {
   }
 }
 
+// A theme switch moves what takes its transform from a resource of the
+// theme: the repaint covers where it drew under the old theme and under the
+// new, whether the switch is the card's own, its style's or an ancestor's.
+TEST(Damage, ATransformOfTheThemeRepaintsWhereTheElementDrewAndDraws) {
+  struct Case {
+    const char* name;
+    Theme from, to;
+    void (*turn)(Cards&, Theme);
+  } cases[] = {
+      {"the root turns dark", Theme::light, Theme::dark,
+       [](Cards& c, Theme t) { c.root->set(Prop::requested_theme, enum_value(t)); }},
+      {"the root turns light", Theme::dark, Theme::light,
+       [](Cards& c, Theme t) { c.root->set(Prop::requested_theme, enum_value(t)); }},
+      {"the card turns dark", Theme::light, Theme::dark,
+       [](Cards& c, Theme t) { c.cards[1]->set(Prop::requested_theme, enum_value(t)); }},
+      {"the card turns light", Theme::dark, Theme::light,
+       [](Cards& c, Theme t) { c.cards[1]->set(Prop::requested_theme, enum_value(t)); }},
+      {"the card's style turns it light", Theme::dark, Theme::light,
+       [](Cards& c, Theme t) {
+         c.cards[1]->set_style(std::make_shared<Style>(Style{{{Prop::requested_theme, enum_value(t)}}, {}}));
+       }},
+  };
+  for (const Case& k : cases) {
+    application_resources().theme_dictionary("Light").set("ThemeShift", Matrix{});
+    application_resources().theme_dictionary("Dark").set("ThemeShift", Matrix::translation(0, 45));
+    Cards c;
+    k.turn(c, k.from);
+    c.cards[1]->set(Prop::render_transform, ThemeKey{"ThemeShift"});
+    c.window->paint();
+    k.turn(c, k.to);
+    c.window->paint();
+    EXPECT_EQ(unlike_a_full_repaint(c), "") << k.name;
+    reset_application_resources();
+  }
+}
+
 // Changes made while the whole window awaits a repaint take no region of
 // their own: the repaint stays whole and equal to a full one.
 TEST(Damage, ChangesAfterOneThatRepaintsEverythingKeepItWhole) {

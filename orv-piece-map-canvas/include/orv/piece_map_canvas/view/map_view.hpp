@@ -10,6 +10,7 @@
 // raises it before each style load, so stale results are dropped silently.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -237,6 +238,9 @@ class MapView : public std::enable_shared_from_this<MapView> {
   orv_reactive::Signal<std::vector<AttributionEntry>> attribution_entries;
   orv_reactive::Trigger repaint;
   orv_core::tree::NodeId node;
+  // Where the times of taps, double-tap drags and pinch samples come from:
+  // the frame clock, unless a test drives time itself.
+  std::function<double()> gesture_clock = orv_core::frame::frame_clock_now;
   // Borrowed for short, never nested sections; signals are written and
   // tasks spawned only with it released.
   orv::BorrowCell<MapViewInner> inner;
