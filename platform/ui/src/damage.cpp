@@ -194,18 +194,27 @@ bool reaches_clip(cairo_t* cr, const Element& e) {
 }
 
 void RegionPass::take_in_box_if_cut(const Element& rounded, double radius) {
-  // Only a cut through a corner's curve draws otherwise than a full
-  // repaint: a region inside a rounded card leaves the card alone.
+  // cairo's antialiasing of a clipped curve turns on where the clip cuts
+  // the shape, also far from the curve: a region that reaches a corner's
+  // curve, or crosses a side with a corner inside it, draws the corners
+  // otherwise than a full repaint unless it holds the whole box. A region
+  // inside a rounded card, clear of its edges and corners, leaves the card
+  // alone.
   const Matrix m = rounded.transform_to_window();
   const Rect area = drawn_area(rounded);
   const double r = std::min({radius, area.width / 2, area.height / 2});
   const double reach = overhang(rounded);
-  for (const Rect corner : {Rect{area.x, area.y, r, r}, Rect{area.right() - r, area.y, r, r},
-                            Rect{area.x, area.bottom() - r, r, r}, Rect{area.right() - r, area.bottom() - r, r, r}}) {
-    Rect drawn = window_bounds(corner, m, reach);
+  auto reached = [&](Rect part) {
+    Rect drawn = window_bounds(part, m, reach);
     if (shown) drawn = intersected(drawn, *shown);
-    if (overlap(drawn, region) && !holds(region, drawn)) return take_in_if_cut(own_bounds(rounded, m), true);
-  }
+    return overlap(drawn, region);
+  };
+  const Rect inside{area.x + reach, area.y + reach, area.width - 2 * reach, area.height - 2 * reach};
+  const bool crosses_a_side = reached(area) && !(inside.width > 0 && inside.height > 0 &&
+                                                 holds(window_bounds(inside, m, 0), region));
+  if (crosses_a_side || reached({area.x, area.y, r, r}) || reached({area.right() - r, area.y, r, r}) ||
+      reached({area.x, area.bottom() - r, r, r}) || reached({area.right() - r, area.bottom() - r, r, r}))
+    take_in_if_cut(own_bounds(rounded, m), true);
 }
 
 void RegionPass::take_in_if_cut(Rect bounds, bool where_shown) {

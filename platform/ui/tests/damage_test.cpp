@@ -552,6 +552,11 @@ TEST(Damage, ARegionThatCutsARoundedBoxTakesItInWhole) {
        3.364647, true, 1.5, 112.808},
       {"a rounded ring alone", Kind::border, {68.5481, 20.9215, 50.8378, 70.0402}, 11.492, 3.10674, false, 1, 74.8203},
       {"a rounded rectangle", Kind::rectangle, {98.6705, 55.0223, 69.8343, 27.4795}, 6, 0, true, 1, 104.934},
+      // Cut along its straight sides only, its right corners inside: cairo
+      // still rounds a corner's antialiasing otherwise.
+      {"a rounded ring over a background, cut along its sides", Kind::border,
+       {-3.7715675140076099, 31.522631489238655, 66.28520085243872, 34.832179238216327}, 11.559647720378504,
+       0.70712946129574095, true, 1, 20.6528},
       // Square, but its stroke's joins cut the corners off.
       {"a bevel-joined stroke", Kind::rectangle, {12.994046, 15.691225, 55.821533, 56.577595}, 0, 2.7, true, 1.5,
        69.55, PenLineJoin::bevel},
@@ -657,9 +662,9 @@ TEST(Damage, ARegionThatCutsABoxClippingBetweenPixelsTakesItInWhole) {
   EXPECT_EQ(unlike_a_full_repaint(clean), "");
 }
 
-// Only a cut through a corner's curve draws otherwise: a region whose edges
-// cross a rounded box's straight sides alone repaints just itself.
-TEST(Damage, ARegionThatCutsOnlyARoundedBoxsSidesStaysPartial) {
+// A region inside a rounded box, clear of its edges and corners, draws no
+// antialiased edge of it: it repaints just itself.
+TEST(Damage, ARegionInsideARoundedBoxStaysPartial) {
   for (const double scale : {1.0, 1.5}) {
     SCOPED_TRACE("at a scale of " + std::to_string(scale));
     auto repaint_middle = [scale](Painted& p, bool mark) {
@@ -675,14 +680,13 @@ TEST(Damage, ARegionThatCutsOnlyARoundedBoxsSidesStaysPartial) {
       p.window->set_scale(scale);
       p.window->paint();
       if (mark) p.mark(40, 80);
-      // From the middle of the box rightwards: the right corners whole, the
-      // left ones untouched.
-      p.window->invalidate_region({110.3, 10, 130, 160});
+      // In the middle of the box, away from its border and its corners.
+      p.window->invalidate_region({60.3, 50.2, 80, 60});
       p.window->paint();
     };
     Painted marked({240, 180}), clean({240, 180});
     repaint_middle(marked, true);
-    EXPECT_TRUE(marked.marked(40, 80)) << "the left half stays as it was";
+    EXPECT_TRUE(marked.marked(40, 80)) << "the rest of the box stays as it was";
     repaint_middle(clean, false);
     EXPECT_EQ(unlike_a_full_repaint(clean), "");
   }
