@@ -196,10 +196,9 @@ bool reaches_clip(cairo_t* cr, const Element& e) {
 void RegionPass::take_in_box_if_cut(const Element& rounded, double radius) {
   // cairo's antialiasing of a clipped curve turns on where the clip cuts
   // the shape, also far from the curve: a region that reaches a corner's
-  // curve, or crosses a side with a corner inside it, draws the corners
-  // otherwise than a full repaint unless it holds the whole box. A region
-  // inside a rounded card, clear of its edges and corners, leaves the card
-  // alone.
+  // curve or crosses one of the box's sides may draw a corner otherwise
+  // than a full repaint, unless it holds the whole box. A region inside a
+  // rounded card, clear of its edges and corners, leaves the card alone.
   const Matrix m = rounded.transform_to_window();
   const Rect area = drawn_area(rounded);
   const double r = std::min({radius, area.width / 2, area.height / 2});
