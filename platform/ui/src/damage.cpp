@@ -196,24 +196,19 @@ bool reaches_clip(cairo_t* cr, const Element& e) {
 void RegionPass::take_in_box_if_cut(const Element& rounded, double radius) {
   // cairo's antialiasing of a clipped curve turns on where the clip cuts
   // the shape, also far from the curve: a region that reaches a corner's
-  // curve or crosses one of the box's sides may draw a corner otherwise
-  // than a full repaint, unless it holds the whole box. A region inside a
-  // rounded card, clear of its edges and corners, leaves the card alone.
+  // curve may draw it otherwise than a full repaint unless it holds the
+  // whole box. A region clear of the corners draws only straight sides,
+  // which a clip cuts exactly.
   const Matrix m = rounded.transform_to_window();
   const Rect area = drawn_area(rounded);
   const double r = std::min({radius, area.width / 2, area.height / 2});
   const double reach = overhang(rounded);
-  auto reached = [&](Rect part) {
-    Rect drawn = window_bounds(part, m, reach);
+  for (const Rect corner : {Rect{area.x, area.y, r, r}, Rect{area.right() - r, area.y, r, r},
+                            Rect{area.x, area.bottom() - r, r, r}, Rect{area.right() - r, area.bottom() - r, r, r}}) {
+    Rect drawn = window_bounds(corner, m, reach);
     if (shown) drawn = intersected(drawn, *shown);
-    return overlap(drawn, region);
-  };
-  const Rect inside{area.x + reach, area.y + reach, area.width - 2 * reach, area.height - 2 * reach};
-  const bool crosses_a_side = reached(area) && !(inside.width > 0 && inside.height > 0 &&
-                                                 holds(window_bounds(inside, m, 0), region));
-  if (crosses_a_side || reached({area.x, area.y, r, r}) || reached({area.right() - r, area.y, r, r}) ||
-      reached({area.x, area.bottom() - r, r, r}) || reached({area.right() - r, area.bottom() - r, r, r}))
-    take_in_if_cut(own_bounds(rounded, m), true);
+    if (overlap(drawn, region)) return take_in_if_cut(own_bounds(rounded, m), true);
+  }
 }
 
 void RegionPass::take_in_if_cut(Rect bounds, bool where_shown) {

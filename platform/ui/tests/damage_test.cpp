@@ -662,34 +662,43 @@ TEST(Damage, ARegionThatCutsABoxClippingBetweenPixelsTakesItInWhole) {
   EXPECT_EQ(unlike_a_full_repaint(clean), "");
 }
 
-// A region inside a rounded box, clear of its edges and corners, draws no
-// antialiased edge of it: it repaints just itself.
-TEST(Damage, ARegionInsideARoundedBoxStaysPartial) {
-  for (const double scale : {1.0, 1.5}) {
-    SCOPED_TRACE("at a scale of " + std::to_string(scale));
-    auto repaint_middle = [scale](Painted& p, bool mark) {
-      Ref<Element> root = make(Kind::canvas);
-      root->set(Prop::background, solid(kWhite));
-      Ref<Element> e = box(Kind::border, 20.37, 20.61, 180.52, 120.28);
-      e->set(Prop::corner_radius, CornerRadius::uniform(8.6));
-      e->set(Prop::background, solid(Color::argb(0xFFC650EB)));
-      e->set(Prop::border_thickness, Thickness::uniform(3.2));
-      e->set(Prop::border_brush, solid(Color::argb(0xFF002CEF)));
-      (void)root->append_child(e);
-      p.window->set_content(root);
-      p.window->set_scale(scale);
-      p.window->paint();
-      if (mark) p.mark(40, 80);
-      // In the middle of the box, away from its border and its corners.
-      p.window->invalidate_region({60.3, 50.2, 80, 60});
-      p.window->paint();
-    };
-    Painted marked({240, 180}), clean({240, 180});
-    repaint_middle(marked, true);
-    EXPECT_TRUE(marked.marked(40, 80)) << "the rest of the box stays as it was";
-    repaint_middle(clean, false);
-    EXPECT_EQ(unlike_a_full_repaint(clean), "");
-  }
+// A region clear of a rounded box's corners draws only its straight sides,
+// which the region's edge cuts exactly: it repaints just itself, inside
+// the box or across it.
+TEST(Damage, ARegionClearOfARoundedBoxsCornersStaysPartial) {
+  const struct {
+    const char* name;
+    Rect region;
+    Point kept;  // outside the region, inside the box
+  } regions[] = {
+      {"inside the box", {60.3, 50.2, 80, 60}, {40, 80}},
+      {"across its sides", {10.2, 60.3, 220, 30}, {110, 40}},
+  };
+  for (const auto& k : regions)
+    for (const double scale : {1.0, 1.5}) {
+      SCOPED_TRACE(std::string(k.name) + " at a scale of " + std::to_string(scale));
+      auto repaint_middle = [&k, scale](Painted& p, bool mark) {
+        Ref<Element> root = make(Kind::canvas);
+        root->set(Prop::background, solid(kWhite));
+        Ref<Element> e = box(Kind::border, 20.37, 20.61, 180.52, 120.28);
+        e->set(Prop::corner_radius, CornerRadius::uniform(8.6));
+        e->set(Prop::background, solid(Color::argb(0xFFC650EB)));
+        e->set(Prop::border_thickness, Thickness::uniform(3.2));
+        e->set(Prop::border_brush, solid(Color::argb(0xFF002CEF)));
+        (void)root->append_child(e);
+        p.window->set_content(root);
+        p.window->set_scale(scale);
+        p.window->paint();
+        if (mark) p.mark(k.kept.x, k.kept.y);
+        p.window->invalidate_region(k.region);
+        p.window->paint();
+      };
+      Painted marked({240, 180}), clean({240, 180});
+      repaint_middle(marked, true);
+      EXPECT_TRUE(marked.marked(k.kept.x, k.kept.y)) << "the rest of the box stays as it was";
+      repaint_middle(clean, false);
+      EXPECT_EQ(unlike_a_full_repaint(clean), "");
+    }
 }
 
 // A popup's child is drawn after the tree, turned with the popup: a region
