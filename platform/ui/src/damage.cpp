@@ -194,8 +194,11 @@ bool reaches_clip(cairo_t* cr, const Element& e) {
 }
 
 void RegionPass::take_in_box_if_cut(const Element& rounded, double radius) {
-  // Only a cut through a corner's curve draws otherwise than a full
-  // repaint: a region inside a rounded card leaves the card alone.
+  // cairo's antialiasing of a clipped curve turns on where the clip cuts
+  // the shape, also far from the curve: a region that reaches a corner's
+  // curve may draw it otherwise than a full repaint unless it holds the
+  // whole box. A region clear of the corners draws only straight sides,
+  // which a clip cuts exactly.
   const Matrix m = rounded.transform_to_window();
   const Rect area = drawn_area(rounded);
   const double r = std::min({radius, area.width / 2, area.height / 2});
@@ -204,7 +207,7 @@ void RegionPass::take_in_box_if_cut(const Element& rounded, double radius) {
                             Rect{area.x, area.bottom() - r, r, r}, Rect{area.right() - r, area.bottom() - r, r, r}}) {
     Rect drawn = window_bounds(corner, m, reach);
     if (shown) drawn = intersected(drawn, *shown);
-    if (overlap(drawn, region) && !holds(region, drawn)) return take_in_if_cut(own_bounds(rounded, m), true);
+    if (overlap(drawn, region)) return take_in_if_cut(own_bounds(rounded, m), true);
   }
 }
 

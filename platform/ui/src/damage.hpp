@@ -50,9 +50,10 @@ struct RegionPass {
   // where a box already cuts it shows nothing new.
   void take_in_if_cut(Rect bounds, bool where_shown);
   // Notes where `rounded`, a box whose corners are rounded by up to
-  // `radius`, draws itself if the edge crosses one of its corners, as far
-  // as the clipping boxes leave it: its descendants are not drawn rounded
-  // by it, and its straight sides are cut exactly.
+  // `radius`, draws itself if the region reaches one of its corners without
+  // holding it whole, as far as the clipping boxes leave it: its
+  // descendants are not drawn rounded by it, and its straight sides are cut
+  // exactly.
   void take_in_box_if_cut(const Element& rounded, double radius);
   // Notes the keyboard focus ring around `focused` if it crosses the edge:
   // cairo rounds its corners' antialiasing at the clip as its own.

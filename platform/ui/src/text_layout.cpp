@@ -546,12 +546,16 @@ int TextLayout::line_count() const {
 
 std::size_t TextLayout::hit_test(Point p) const {
   // The block whose lines span the point's height; the first above them
-  // all, the last below.
-  auto below = std::upper_bound(blocks_.begin(), blocks_.end(), p.y,
-                                [](double y, const Block& block) { return y < block.top; });
+  // all, the last below. The height is taken in the font engine's units,
+  // rounded as one layout rounds it: a point less than a unit above a
+  // block's top is on the block's first line there too.
+  const double y = std::round(p.y * PANGO_SCALE);
+  auto below = std::upper_bound(blocks_.begin(), blocks_.end(), y,
+                                [](double y, const Block& block) { return y < block.top * PANGO_SCALE; });
   const Block& block = below == blocks_.begin() ? blocks_.front() : *std::prev(below);
   int index = 0, trailing = 0;
-  pango_layout_xy_to_index(block.layout, to_pango(p.x), to_pango(p.y - block.top), &index, &trailing);
+  pango_layout_xy_to_index(block.layout, to_pango(p.x), to_pango((y - block.top * PANGO_SCALE) / PANGO_SCALE), &index,
+                           &trailing);
   // `trailing` counts the characters of the cluster the point lies past.
   // On a cut block's ellipsis, at the end of what is shown.
   const std::size_t byte = std::min(block.start + static_cast<std::size_t>(index), block.end);

@@ -588,6 +588,11 @@ TEST(Damage, ARegionThatCutsARoundedBoxTakesItInWhole) {
        3.364647, true, 1.5, 112.808},
       {"a rounded ring alone", Kind::border, {68.5481, 20.9215, 50.8378, 70.0402}, 11.492, 3.10674, false, 1, 74.8203},
       {"a rounded rectangle", Kind::rectangle, {98.6705, 55.0223, 69.8343, 27.4795}, 6, 0, true, 1, 104.934},
+      // Cut along its straight sides only, its right corners inside: cairo
+      // still rounds a corner's antialiasing otherwise.
+      {"a rounded ring over a background, cut along its sides", Kind::border,
+       {-3.7715675140076099, 31.522631489238655, 66.28520085243872, 34.832179238216327}, 11.559647720378504,
+       0.70712946129574095, true, 1, 20.6528},
       // Square, but its stroke's joins cut the corners off.
       {"a bevel-joined stroke", Kind::rectangle, {12.994046, 15.691225, 55.821533, 56.577595}, 0, 2.7, true, 1.5,
        69.55, PenLineJoin::bevel},
@@ -693,35 +698,43 @@ TEST(Damage, ARegionThatCutsABoxClippingBetweenPixelsTakesItInWhole) {
   EXPECT_EQ(unlike_a_full_repaint(clean), "");
 }
 
-// Only a cut through a corner's curve draws otherwise: a region whose edges
-// cross a rounded box's straight sides alone repaints just itself.
-TEST(Damage, ARegionThatCutsOnlyARoundedBoxsSidesStaysPartial) {
-  for (const double scale : {1.0, 1.5}) {
-    SCOPED_TRACE("at a scale of " + std::to_string(scale));
-    auto repaint_middle = [scale](Painted& p, bool mark) {
-      Ref<Element> root = make(Kind::canvas);
-      root->set(Prop::background, solid(kWhite));
-      Ref<Element> e = box(Kind::border, 20.37, 20.61, 180.52, 120.28);
-      e->set(Prop::corner_radius, CornerRadius::uniform(8.6));
-      e->set(Prop::background, solid(Color::argb(0xFFC650EB)));
-      e->set(Prop::border_thickness, Thickness::uniform(3.2));
-      e->set(Prop::border_brush, solid(Color::argb(0xFF002CEF)));
-      (void)root->append_child(e);
-      p.window->set_content(root);
-      p.window->set_scale(scale);
-      p.window->paint();
-      if (mark) p.mark(40, 80);
-      // From the middle of the box rightwards: the right corners whole, the
-      // left ones untouched.
-      p.window->invalidate_region({110.3, 10, 130, 160});
-      p.window->paint();
-    };
-    Painted marked({240, 180}), clean({240, 180});
-    repaint_middle(marked, true);
-    EXPECT_TRUE(marked.marked(40, 80)) << "the left half stays as it was";
-    repaint_middle(clean, false);
-    EXPECT_EQ(unlike_a_full_repaint(clean), "");
-  }
+// A region clear of a rounded box's corners draws only its straight sides,
+// which the region's edge cuts exactly: it repaints just itself, inside
+// the box or across it.
+TEST(Damage, ARegionClearOfARoundedBoxsCornersStaysPartial) {
+  const struct {
+    const char* name;
+    Rect region;
+    Point kept;  // outside the region, inside the box
+  } regions[] = {
+      {"inside the box", {60.3, 50.2, 80, 60}, {40, 80}},
+      {"across its sides", {10.2, 60.3, 220, 30}, {110, 40}},
+  };
+  for (const auto& k : regions)
+    for (const double scale : {1.0, 1.5}) {
+      SCOPED_TRACE(std::string(k.name) + " at a scale of " + std::to_string(scale));
+      auto repaint_middle = [&k, scale](Painted& p, bool mark) {
+        Ref<Element> root = make(Kind::canvas);
+        root->set(Prop::background, solid(kWhite));
+        Ref<Element> e = box(Kind::border, 20.37, 20.61, 180.52, 120.28);
+        e->set(Prop::corner_radius, CornerRadius::uniform(8.6));
+        e->set(Prop::background, solid(Color::argb(0xFFC650EB)));
+        e->set(Prop::border_thickness, Thickness::uniform(3.2));
+        e->set(Prop::border_brush, solid(Color::argb(0xFF002CEF)));
+        (void)root->append_child(e);
+        p.window->set_content(root);
+        p.window->set_scale(scale);
+        p.window->paint();
+        if (mark) p.mark(k.kept.x, k.kept.y);
+        p.window->invalidate_region(k.region);
+        p.window->paint();
+      };
+      Painted marked({240, 180}), clean({240, 180});
+      repaint_middle(marked, true);
+      EXPECT_TRUE(marked.marked(k.kept.x, k.kept.y)) << "the rest of the box stays as it was";
+      repaint_middle(clean, false);
+      EXPECT_EQ(unlike_a_full_repaint(clean), "");
+    }
 }
 
 // A popup's child is drawn after the tree, turned with the popup: a region

@@ -614,6 +614,23 @@ TEST(TextLayout, AParagraphCutByALineLimitWrapsTheSpacesItEndsIn) {
   });
 }
 
+// A point within a fraction of the font engine's unit above a block's top
+// hits what one layout of the text hits there, which rounds it onto the
+// block's first line.
+TEST(TextLayout, APointJustAboveABlocksTopHitsAsInOneLayout) {
+  const std::string text = "first\nsecond\nthird";
+  const TextLayout blocks({run(text)}, TextStyle{}, INFINITY, 0), one({run(text)}, TextStyle{}, INFINITY, SIZE_MAX);
+  for (const std::size_t paragraph : {std::size_t{6}, std::size_t{13}}) {
+    const double top = one.caret(paragraph).y;
+    ASSERT_EQ(blocks.caret(paragraph).y, top);
+    for (const double above : {0.0, 0.1, 0.4})
+      for (const double x : {-5.0, 1.0, 20.0}) {
+        const Point p{x, top - above / 1024};  // the font engine counts 1024 units a pixel
+        EXPECT_EQ(blocks.hit_test(p), one.hit_test(p)) << paragraph << " at " << x << ", " << above << " units above";
+      }
+  }
+}
+
 // A text laid out in blocks of paragraphs answers exactly as one layout of
 // it, for the styles whose placement depends on the other lines (right to
 // left, wrapped, justified, limited).

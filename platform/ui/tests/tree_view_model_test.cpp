@@ -245,9 +245,24 @@ class TreeModel {
     } else {
       EXPECT_EQ(recycled_, left);
     }
+    // The tab stop moves as each change of a turn shows or hides rows. A
+    // turn whose handlers made more changes may have hidden its row and
+    // shown rows again, or shown several rows where none was: it then went
+    // to the row first in line at some moment the rows now no longer tell,
+    // and is on one row.
+    const auto before = current_ ? rows_before_.find(current_) : rows_before_.end();
+    const bool moved_mid_turn =
+        toggled_ && (before == rows_before_.end() || !now.contains(current_) || recycled_.contains(before->second));
     toggled_ = false;
     recycled_.clear();
     recycled_held_.clear();
+    if (moved_mid_turn) {
+      std::vector<const TreeViewNode*> stops;
+      for (std::size_t i = 0; i < shown.size(); ++i)
+        if (rows[i]->get_bool(Prop::is_tab_stop)) stops.push_back(shown[i].node);
+      ASSERT_EQ(stops.size(), shown.empty() ? 0u : 1u) << "tab stops";
+      current_ = stops.empty() ? nullptr : stops.front();
+    }
     // The tab stop stays on its row while shown, else goes to the first
     // selected row shown, else to the first row.
     if (!current_ || !now.contains(current_)) {
