@@ -1,6 +1,7 @@
 // A keyed list under random use, kept in step with a plain model of its
 // items and its selection: the application inserts, removes, moves,
-// relabels, shuffles and replaces items and writes the selection; the user
+// relabels, shuffles and replaces items (also under a key already there)
+// and writes the selection; the user
 // deletes and moves rows on the native list (the application mirroring the
 // change or keeping its items), selects rows (also ones that do not exist)
 // and scrolls cells in and out. After every step the native list holds the
@@ -97,6 +98,15 @@ class ListModel {
     items.erase(items.begin() + static_cast<std::ptrdiff_t>(from));
     items.insert(items.begin() + static_cast<std::ptrdiff_t>(to), std::move(item));
   }
+  static bool repeats(const Items& items) {
+    std::set<std::string> seen;
+    for (const auto& item : items)
+      if (!seen.insert(item.key).second) return true;
+    return false;
+  }
+  static bool repeats(const std::vector<std::uint64_t>& keys) {
+    return std::set<std::uint64_t>(keys.begin(), keys.end()).size() != keys.size();
+  }
   std::optional<std::uint64_t> row_of(std::uint64_t key) const {
     for (std::size_t i = 0; i < items_.size(); ++i)
       if (key_hash_str(items_[i].key) == key) return i;
@@ -110,7 +120,7 @@ class ListModel {
 
   void change_items() {
     Items next = items_;
-    switch (pick(7)) {
+    switch (pick(8)) {
       case 0:
         next.insert(next.begin() + static_cast<std::ptrdiff_t>(pick(next.size() + 1)), fresh_item());
         log_ = "insert";
@@ -135,6 +145,13 @@ class ListModel {
       case 5:
         next.clear();
         log_ = "clear";
+        break;
+      case 6:
+        // A second row under a key already there.
+        if (!next.empty())
+          next.insert(next.begin() + static_cast<std::ptrdiff_t>(pick(next.size() + 1)),
+                      Item{next[pick(next.size())].key, fmt::format("t{}", next_text_++)});
+        log_ = "repeat a key";
         break;
       default: {
         // Some of the old rows, in another order, with new ones among them.
@@ -167,8 +184,12 @@ class ListModel {
         // The native list takes the row away itself, then reports it.
         f_.native->driver().remove(row);
         f_.native->apply(std::vector<list::RowOp>{list::RowOp::remove(row)});
+        // The row's cell is gone with it, also when its key is at another row.
+        const std::uint64_t deleted = key_hash_str(items_before[row].key);
+        std::erase_if(cells_, [deleted](const auto& cell) { return cell.second == deleted; });
         forget_gone(f_.native->keys());
-        native_selection_.erase(key_hash_str(items_before[row].key));
+        native_selection_.erase(deleted);
+        if (repeats(items_before)) native_known_ = false;
         return;
       }
       case 3: {
@@ -176,6 +197,7 @@ class ListModel {
         const std::uint64_t from = pick(items_.size()), to = pick(items_.size());
         mirror_ = pick(4) != 0;
         log_ = fmt::format("move row {} to {}{}", from, to, mirror_ ? "" : " (kept)");
+        if (repeats(items_)) native_known_ = false;
         if (mirror_) move_in(items_, from, to);
         f_.native->driver().move(from, to);
         f_.native->apply(std::vector<list::RowOp>{list::RowOp::move(from, to)});
@@ -192,6 +214,7 @@ class ListModel {
           selection_.reset();
           native_selection_.clear();
         }
+        native_known_ = true;
         PieceHarness::send(f_.node, event_kind::selected, orv_core::tree::AnyValue::of(row));
         return;
       }
@@ -236,10 +259,11 @@ class ListModel {
     realised_ = {first, last};
   }
 
-  // Cells whose row is gone are the native list's to recycle: they show
-  // nothing the model knows.
+  // Cells whose row is gone are the native list's to recycle, and a cell of
+  // a key at more than one row may show any of them: neither shows anything
+  // the model knows, from then on.
   void forget_gone(const std::vector<std::uint64_t>& keys) {
-    std::erase_if(cells_, [&](const auto& cell) { return std::ranges::find(keys, cell.second) == keys.end(); });
+    std::erase_if(cells_, [&](const auto& cell) { return std::ranges::count(keys, cell.second) != 1; });
   }
 
   // Hands the native list what the list sent it, as a native list takes it:
@@ -254,11 +278,16 @@ class ListModel {
       if (std::holds_alternative<list::ListReload>(update)) {
         reloaded = true;
         native_selection_.clear();
+        native_known_ = true;
       } else if (std::holds_alternative<list::ListRowChanges>(update)) {
+        // Which of the rows of a repeated key the native list keeps selected
+        // is its own affair until it is told again.
+        if (native_selection_.size() > 0 && repeats(keys)) native_known_ = false;
         std::erase_if(native_selection_, [&](std::uint64_t key) { return std::ranges::find(keys, key) == keys.end(); });
         forget_gone(keys);
       } else if (const auto* selection = std::get_if<list::ListSelection>(&update)) {
         native_selection_.clear();
+        native_known_ = true;
         for (std::uint64_t index : selection->display_indices) {
           if (index >= keys.size()) {
             ADD_FAILURE() << "selects entry " << index << " of " << keys.size();
@@ -300,6 +329,7 @@ class ListModel {
     for (const auto& item : items_) keys.push_back(key_hash_str(item.key));
     EXPECT_EQ(signal_.get_untracked(), items_);
     EXPECT_EQ(f_.native->keys(), keys) << "the native list's rows";
+    forget_gone(keys);
     for (const auto& [handle, key] : cells_) {
       const auto row = row_of(key);
       if (!row) continue;
@@ -308,7 +338,9 @@ class ListModel {
     EXPECT_EQ(selected_.get_untracked(), selection_);
     std::set<std::uint64_t> wanted;
     if (selection_ && row_of(*selection_)) wanted.insert(*selection_);
-    EXPECT_EQ(native_selection_, wanted) << "the native selection";
+    if (native_known_) {
+      EXPECT_EQ(native_selection_, wanted) << "the native selection";
+    }
   }
 
   std::mt19937_64 random_;
@@ -321,6 +353,7 @@ class ListModel {
   std::set<std::uint64_t> native_selection_;
   std::map<std::uint64_t, std::uint64_t> cells_;  // realised cell to the key of the row it shows
   std::optional<std::pair<std::uint64_t, std::uint64_t>> realised_;
+  bool native_known_ = true;  // what the native list selects follows from what it was told
   bool mirror_ = true;
   int next_key_ = 0;
   int next_text_ = 0;
