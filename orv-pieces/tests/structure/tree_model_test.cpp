@@ -4,7 +4,8 @@
 // rows to be revealed and, when it keeps the expansion itself, opens and
 // closes rows in its set; the user opens and closes rows on the native tree.
 // After every step the native tree holds the model's roots and children and
-// has open exactly the rows the model expands.
+// has open exactly the rows the model expands; without a native tree, the
+// list the piece shows instead holds the rows the model shows.
 
 #include <gtest/gtest.h>
 
@@ -19,6 +20,7 @@
 
 #include <fmt/format.h>
 
+#include "orv/core/shell/list_wrappers.hpp"
 #include "orv/pieces/handlers.hpp"
 #include "orv/pieces/leaves/label.hpp"
 #include "orv/pieces/sources/binding_signal.hpp"
@@ -47,6 +49,9 @@ class TreeModel {
  public:
   explicit TreeModel(std::uint64_t seed) : random_(seed) {
     bound_ = pick(2) == 0;
+    composed_ = pick(2) == 0;
+    // Without a native tree the piece shows its open rows as a list.
+    if (composed_) h_.backend->set_capability(orv_core::Cap::Tree, orv_core::Support::Unsupported);
     items_ = random_entries();
     signal_ = Signal<RowEntries>::create(items_);
     EntryTree tree([items = signal_] { return items.get(); }, [](const RowEntry& e) { return e.key; },
@@ -57,7 +62,8 @@ class TreeModel {
     tree.reveal = reveal_;
     if (bound_) tree.expanded = sources::key_set_binding_signal(binding_);
     node_ = h_.build(std::move(tree));
-    native_ = std::make_unique<orv::testing::FakeNativeTree>(h_.backend->tree_drivers.at(h_.handle(node_)));
+    if (!composed_)
+      native_ = std::make_unique<orv::testing::FakeNativeTree>(h_.backend->tree_drivers.at(h_.handle(node_)));
     settle();
   }
 
@@ -66,6 +72,7 @@ class TreeModel {
       SCOPED_TRACE(fmt::format("step {}", i));
       step();
       history_ += log_ + "; ";
+      h_.backend->run_posted();
       settle();
       check();
     }
@@ -178,7 +185,13 @@ class TreeModel {
   }
 
   void check() {
-    SCOPED_TRACE(fmt::format("{} set, after {}", bound_ ? "application's" : "piece's", history_));
+    SCOPED_TRACE(fmt::format("{}, {} set, after {}", composed_ ? "composed" : "native",
+                             bound_ ? "application's" : "piece's", history_));
+    if (bound_) {
+      sources::KeySet held(expanded_.begin(), expanded_.end());
+      EXPECT_EQ(binding_.get_untracked(), held) << "the application's set";
+    }
+    if (composed_) return check_list();
     // Rows and their children, in row order.
     std::vector<std::uint64_t> roots;
     std::map<std::uint64_t, std::vector<std::uint64_t>> children;
@@ -188,10 +201,6 @@ class TreeModel {
     }
     EXPECT_EQ(native_->children(), roots) << "the roots";
     for (const auto& e : items_) EXPECT_EQ(native_->children(k(e.key)), children[k(e.key)]) << "under " << e.key;
-    if (bound_) {
-      sources::KeySet held(expanded_.begin(), expanded_.end());
-      EXPECT_EQ(binding_.get_untracked(), held) << "the application's set";
-    }
     // Open rows among the rows there are.
     std::set<std::uint64_t> open, wanted;
     for (const auto& e : items_) {
@@ -201,8 +210,34 @@ class TreeModel {
     EXPECT_EQ(open, wanted) << "the open rows";
   }
 
+  // The list shows the roots and, under each open row, its children.
+  void check_list() {
+    std::vector<std::string> wanted;
+    const auto descend = [&](const auto& self, const std::optional<std::string>& parent) -> void {
+      for (const auto& e : items_) {
+        if (parent_of(e.key) != parent) continue;
+        wanted.push_back(e.key);
+        if (expanded_.contains(e.key)) self(self, e.key);
+      }
+    };
+    descend(descend, std::nullopt);
+    const auto model = orv_core::shell::backend_list_model(node_);
+    ASSERT_TRUE(model);
+    std::vector<std::string> shown;
+    for (std::uint64_t i = 0; i < model->config.row_count(); ++i) {
+      const std::uint64_t row = model->config.row_key(i);
+      std::string name = "?";
+      for (const char* key : kRowKeys)
+        if (row == key_hash_u64(k(key))) name = key;
+      shown.push_back(name);
+    }
+    EXPECT_EQ(shown, wanted) << "the rows shown";
+  }
+
   std::mt19937_64 random_;
   PieceHarness h_;
+  orv_pieces::testing::PostingToBackend posting_{*h_.backend};
+  bool composed_ = false;
   bool bound_ = false;
   RowEntries items_;
   Signal<RowEntries> signal_ = Signal<RowEntries>::create({});
