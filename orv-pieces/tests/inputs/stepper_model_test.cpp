@@ -1,7 +1,8 @@
 // The composed stepper under random use, kept in step with a plain model of
 // its number and of what its field shows: the user types readable and
 // unreadable texts, submits, moves the focus, presses the arrows and the
-// two buttons, and the application writes numbers in and out of the range.
+// two buttons, and the application writes numbers in and out of the range;
+// the number is shown fixed-point or through a format of the application's.
 // After every step the bound number is what the model gives and the field
 // shows the model's text; a text sent as the user's own edit is the one the
 // field shows already.
@@ -17,6 +18,8 @@
 
 #include <fmt/format.h>
 
+#include "orv/base/number.hpp"
+#include "orv/base/utf8.hpp"
 #include "orv/core/shell/wrappers.hpp"
 #include "orv/pieces/handlers.hpp"
 #include "orv/pieces/inputs/stepper.hpp"
@@ -47,6 +50,7 @@ constexpr std::array<double, 7> kWritten{3, 4.4, 7, 12, -7, 0, 9.96};
 struct Config {
   double minimum, maximum, step;
   std::uint32_t decimals;
+  bool formatted;  // shown as "<number> kg", read with or without the unit
   double start;
 };
 
@@ -57,7 +61,7 @@ class StepperModel {
     const double maximums[] = {9, 10};
     const double steps[] = {1, 2, 2.5};
     config_ = {minimums[pick(3)], maximums[pick(2)], steps[pick(3)], std::uint32_t(pick(2)),
-               kWritten[pick(kWritten.size())]};
+               pick(3) == 0, kWritten[pick(kWritten.size())]};
     value_ = Signal<double>::create(config_.start);
     StepperPiece piece;
     piece.id = "count";
@@ -66,6 +70,14 @@ class StepperModel {
     piece.maximum = config_.maximum;
     piece.step = config_.step;
     piece.decimals = config_.decimals;
+    if (config_.formatted)
+      piece.format = NumberValueSpec::Format{
+          [decimals = config_.decimals](double v) { return with_unit(v, decimals); },
+          [](std::string_view text) {
+            if (text.ends_with(" kg")) text.remove_suffix(3);
+            return orv::number::parse_double(orv::utf8::trim_white_space(text),
+                                             {.allow_plus = true, .allow_inf_nan = true});
+          }};
     piece.mode = StepperPiece::Composed;
     const NodeId row = h_.build(std::move(piece));
     field_ = orv_core::shell::tree_identity_target(row);
@@ -89,7 +101,13 @@ class StepperModel {
 
   // A value at a bound keeps its own sign: a typed "-0" reads as -0 and shows so.
   double clamp(double v) const { return v < config_.minimum ? config_.minimum : v > config_.maximum ? config_.maximum : v; }
-  std::string display() const { return orv_spec::controls::stepper::format_stepper_value(clamp(number_), config_.decimals); }
+  static std::string with_unit(double v, std::uint32_t decimals) {
+    return orv_spec::controls::stepper::format_stepper_value(v, decimals) + " kg";
+  }
+  std::string display() const {
+    return config_.formatted ? with_unit(clamp(number_), config_.decimals)
+                             : orv_spec::controls::stepper::format_stepper_value(clamp(number_), config_.decimals);
+  }
 
   // The bound number moves from outside the field: its text is shown when
   // it reads otherwise than before. An edit that reads as the new text
@@ -176,8 +194,9 @@ class StepperModel {
   }
 
   void check() {
-    SCOPED_TRACE(fmt::format("after {} ({} to {} by {}, {} decimals)", log_, config_.minimum,
-                             config_.maximum, config_.step, config_.decimals));
+    SCOPED_TRACE(fmt::format("after {} ({} to {} by {}, {} decimals{})", log_, config_.minimum,
+                             config_.maximum, config_.step, config_.decimals,
+                             config_.formatted ? ", formatted" : ""));
     const auto updates = h_.updates_of<tree::TextFieldUpdate>(field_);
     for (std::size_t i = seen_; i < updates.size(); ++i) {
       const auto* set = std::get_if<tree::TextFieldUpdate::SetText>(&updates[i].change);
