@@ -45,7 +45,8 @@ class TreeIndex {
   // up from `row` loops, so that a move there is refused.
   bool within(std::uint64_t row, std::uint64_t ancestor) const;
   // The rows a tree shows, (key, depth) in display order: the roots and,
-  // under each expanded row, its children. A row is listed at most once.
+  // under each expanded row, its children. A duplicated key is listed at each
+  // place it holds but opens only once, so the list stays finite.
   std::vector<std::pair<std::uint64_t, std::uint64_t>> visible(
       const std::function<bool(std::uint64_t)>& expanded) const;
   // Depth (the number of ancestors), then position: parents come first.
