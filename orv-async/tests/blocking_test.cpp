@@ -3,6 +3,7 @@
 #include <atomic>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -222,6 +223,47 @@ TEST(BlockingPool, PollingBeforeTheEndIsPendingAndTheLatestWakerIsWokenOnce) {
   EXPECT_EQ(poll.value(), "tile");
   EXPECT_EQ(stale, 0);
   EXPECT_EQ(current, 1);
+}
+
+// An executor may poll a task as soon as its waker is woken, on the thread
+// that woke it or another: here the wake polls from a second thread and
+// waits for that poll a while, which it could not finish were the handle
+// still held while waking. Both ends are checked: work that ran and a job
+// released without running.
+TEST(BlockingPool, AWakerMayPollTheHandleAgainAtOnce) {
+  for (const bool thread_starts : {true, false}) {
+    SCOPED_TRACE(thread_starts ? "the job runs" : "no thread can start");
+    CountingStarter counter;
+    counter.fail = !thread_starts;
+    BlockingPool pool(options_with(counter));
+    std::promise<void> gate;
+    auto [job, handle] = make_blocking_job([open = gate.get_future().share()] {
+      open.wait();
+      return 7;
+    });
+    std::thread poller;
+    std::optional<BlockingOutcome<int>> polled;
+    bool polled_at_once = false;
+    Notification woken;
+    EXPECT_TRUE(handle.poll(Waker([&] {
+                  auto done = std::make_shared<Notification>();
+                  poller = std::thread([&, done] {
+                    auto poll = handle.poll(Waker());
+                    if (poll.is_ready()) polled = std::move(poll.value());
+                    done->notify();
+                  });
+                  polled_at_once = done->wait(2s);
+                  woken.notify();
+                })).is_pending());
+    pool.submit(std::move(job));
+    gate.set_value();
+    ASSERT_TRUE(woken.wait());
+    poller.join();
+    EXPECT_TRUE(polled_at_once);
+    ASSERT_TRUE(polled.has_value());
+    EXPECT_EQ(*polled, thread_starts ? BlockingOutcome<int>(7)
+                                     : std::unexpected(BlockingError{BlockingError::Kind::NeverRan}));
+  }
 }
 
 // A task's waker faults when the UI loop it posts to has gone (a test

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <random>
 #include <set>
@@ -211,6 +213,43 @@ TEST(TimerApi, HugeDurationsOfAnyUnitDoNotOverflow) {
   EXPECT_GT(next, id);
   cancel_async_timer(id);
   EXPECT_FALSE(ran);
+}
+
+TEST(TimerApi, DelaysOfEveryUnitAndNumberKindBecomeExactOrSaturatedNanoseconds) {
+  using std::chrono::duration;
+  using std::chrono::nanoseconds;
+  using Frames = duration<std::int64_t, std::ratio<1, 60>>;
+  using Thirds = duration<std::int64_t, std::ratio<1, 3>>;
+  constexpr double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    const char* delay;
+    nanoseconds got, expected;
+  };
+  const Case kCases[] = {
+      {"1.5 s", detail::saturating_nanoseconds(duration<double>(1.5)), 1500ms},
+      {"NaN s", detail::saturating_nanoseconds(duration<double>(nan)), 0ns},
+      {"-NaN s", detail::saturating_nanoseconds(duration<double>(-nan)), 0ns},
+      {"inf s", detail::saturating_nanoseconds(duration<double>(inf)), nanoseconds::max()},
+      {"-inf s", detail::saturating_nanoseconds(duration<double>(-inf)), 0ns},
+      {"-0 s", detail::saturating_nanoseconds(duration<double>(-0.0)), 0ns},
+      {"largest float", detail::saturating_nanoseconds(duration<float>(std::numeric_limits<float>::max())),
+       nanoseconds::max()},
+      {"hours::max", detail::saturating_nanoseconds(std::chrono::hours::max()), nanoseconds::max()},
+      {"hours::min", detail::saturating_nanoseconds(std::chrono::hours::min()), 0ns},
+      {"largest ns as us", detail::saturating_nanoseconds(std::chrono::microseconds(9'223'372'036'854'775)),
+       nanoseconds(9'223'372'036'854'775'000)},
+      {"one us past it", detail::saturating_nanoseconds(std::chrono::microseconds(9'223'372'036'854'776)),
+       nanoseconds::max()},
+      {"unsigned max ms", detail::saturating_nanoseconds(duration<std::uint64_t, std::milli>(~0ull)),
+       nanoseconds::max()},
+      // Units whose factor to nanoseconds is not whole: their count times
+      // the factor's numerator is far past the limit, the result is not.
+      {"158 years in frames", detail::saturating_nanoseconds(Frames(300'000'000'000)),
+       nanoseconds(5'000'000'000'000'000'000)},
+      {"211 years in thirds", detail::saturating_nanoseconds(Thirds(20'000'000'000)),
+       nanoseconds(6'666'666'666'666'666'666)},
+  };
+  for (const Case& c : kCases) EXPECT_EQ(c.got.count(), c.expected.count()) << c.delay;
 }
 
 TEST(TimerService, AFailedThreadStartIsRetriedByTheNextScheduling) {

@@ -19,18 +19,29 @@ using TimerCallback = std::move_only_function<void()>;
 // clock saturates (the timer then never comes due). Any thread may call it.
 TimerId schedule_async_timer(std::chrono::nanoseconds delay, TimerCallback callback);
 
+namespace detail {
+
+// `delay` in whole nanoseconds: none or less (NaN included) gives zero, too
+// many for the clock gives the most. Converted through long double, which
+// holds every count below the limit exactly, so no unit's conversion factor
+// can overflow on the way (a plain duration_cast multiplies first).
+template <class Rep, class Period>
+constexpr std::chrono::nanoseconds saturating_nanoseconds(std::chrono::duration<Rep, Period> delay) {
+  using std::chrono::nanoseconds;
+  using Wide = std::chrono::duration<long double, std::nano>;
+  constexpr long double limit = static_cast<long double>(nanoseconds::max().count());
+  const long double wanted = std::chrono::duration_cast<Wide>(delay).count();
+  if (!(wanted > 0)) return nanoseconds::zero();
+  if (wanted >= limit) return nanoseconds::max();
+  return nanoseconds(static_cast<nanoseconds::rep>(wanted));
+}
+
+}  // namespace detail
+
 // Saturating conversion, so "no time-out" passed as hours::max() is safe.
 template <class Rep, class Period>
 TimerId schedule_async_timer(std::chrono::duration<Rep, Period> delay, TimerCallback callback) {
-  using std::chrono::nanoseconds;
-  constexpr auto limit = std::chrono::duration_cast<std::chrono::duration<long double, std::nano>>(
-      nanoseconds::max());
-  const auto wanted = std::chrono::duration<long double, std::nano>(delay);
-  const nanoseconds ns = wanted >= limit ? nanoseconds::max()
-                         : wanted <= decltype(wanted)::zero()
-                             ? nanoseconds::zero()
-                             : std::chrono::duration_cast<nanoseconds>(delay);
-  return schedule_async_timer(ns, std::move(callback));
+  return schedule_async_timer(detail::saturating_nanoseconds(delay), std::move(callback));
 }
 
 // Forgets the timer's callback if it has not been taken for running yet;
