@@ -95,8 +95,9 @@ TEST(AppLocaleModel, RandomLocalesChooseTheRulesLocaleAndDirection) {
 
     for (const std::string& tag : model.preferred)
       EXPECT_EQ(is_rtl_language(tag), LocaleModel::right_to_left(tag)) << '"' << tag << '"';
-    if (model.forced)
+    if (model.forced) {
       EXPECT_EQ(is_rtl_language(*model.forced), LocaleModel::right_to_left(*model.forced)) << *model.forced;
+    }
     const std::string chosen = model.chosen();
     EXPECT_EQ(locale, chosen) << "seed " << seed << ", ORV_LOCALE \"" << model.forced.value_or("<unset>") << '"';
     EXPECT_EQ(directions, std::vector<bool>{LocaleModel::right_to_left(chosen)})

@@ -365,7 +365,9 @@ TEST(PmtilesSource, ZoomRangesServeExactlyThePackedTilesInRange) {
       } else {
         EXPECT_EQ(*got, std::nullopt) << where;
       }
-      if (!in_range) EXPECT_EQ(memory.ranges.size(), reads) << where << ": out of range costs no read";
+      if (!in_range) {
+        EXPECT_EQ(memory.ranges.size(), reads) << where << ": out of range costs no read";
+      }
     }
   }
 }
