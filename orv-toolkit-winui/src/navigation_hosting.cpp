@@ -295,21 +295,21 @@ ElementHandle* create_nav(const orv_core::tree::NavProps& props, ContextWord con
   const bool stack = props.mode == 1;
   ElementHandle* pages_host = nullptr;
   // The entry's options: minimal style, right to left, document tabs, add
-  // button, add-button label. Document tabs bring their add button's flag
-  // and label; a menu has no add button.
+  // button, add-button label. A stack is the minimal style: no pane, only
+  // its pages. Document tabs bring their add button's flag and label; a
+  // menu has no add button.
   const std::optional<orv_core::tree::NavDocumentTabs>& tabs = props.document_tabs;
   ElementHandle* nav = orv_xaml_nav_new(context, on_nav_selected, on_nav_content_resized, on_nav_back, &pages_host,
-                                        0, orv_core::settings::layout_is_rtl() ? 1 : 0, tabs ? 1 : 0,
+                                        stack ? 1 : 0, orv_core::settings::layout_is_rtl() ? 1 : 0, tabs ? 1 : 0,
                                         tabs ? tabs->flag : 0, to_shim_text(tabs ? tabs->first : "").c_str(),
                                         on_tab_event);
-  if (props.pane_mode == 2 || props.pane_mode == 3) orv_xaml_nav_set_pane(nav, props.pane_mode);
   NavHost host;
   host.root_title = stack ? props.title : std::string();
   host.node = context;
   host.element = nav;
   host.pages_host = pages_host;
   host.stack_mode = stack ? 1 : 0;
-  host.tabbed = props.document_tabs ? 1 : 0;
+  host.tabbed = props.mode > 1 ? 1 : 0;  // tabs and rail show one page at a time
   WinuiState& state = winui_state();
   state.nav_hosts.borrow_mut("navigation hosts already borrowed")->insert_or_assign(nav, std::move(host));
   state.nav_nodes.borrow_mut("navigation nodes already borrowed")->insert_or_assign(context, nav);

@@ -66,6 +66,35 @@ TEST_F(NavigationHosting, AStackShowsItsTopPageUnderItsTitle) {
   EXPECT_EQ(shown({first}), (std::vector<std::int64_t>{1}));
 }
 
+// The mode decides the native element's shape: a stack is the minimal
+// style, without a pane; tabs and a rail show one page at a time.
+TEST_F(NavigationHosting, TheModeShapesTheNativeElement) {
+  struct Case {
+    std::uint8_t mode;
+    std::int64_t minimal;
+    std::uint8_t tabbed;
+  };
+  const Case cases[] = {{0, 0, 0}, {1, 1, 0}, {2, 0, 1}, {3, 0, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.mode));
+    const orv_core::NativeHandle nav = create("orv.nav", AnyValue::of(tree::NavProps{.mode = c.mode}), 1);
+    EXPECT_EQ(shim.last("orv_xaml_nav_new").integer(5), c.minimal);
+    EXPECT_EQ(host(nav).tabbed, c.tabbed);
+  }
+}
+
+TEST_F(NavigationHosting, TabsWithoutDocumentTabsShowTheSelectedPageOnly) {
+  const orv_core::NativeHandle nav = create("orv.nav", AnyValue::of(tree::NavProps{.mode = 2}), 1);
+  create("orv.nav_menu", AnyValue::of(tree::NavMenuItems{.titles = {"Home", "Trips"}}), 2);
+  const orv_core::NativeHandle content = page(10), a = page(21), b = page(22);
+  backend.attach_native(nav, content, 0);
+  backend.attach_native(nav, a, 1);
+  backend.attach_native(nav, b, 2);
+  EXPECT_EQ(shown({a, b}), (std::vector<std::int64_t>{1, 0}));
+  update(nav, {tree::NavUpdate::CurrentPage{1}});
+  EXPECT_EQ(shown({a, b}), (std::vector<std::int64_t>{0, 1}));
+}
+
 TEST_F(NavigationHosting, AReorderedStackShowsItsNewTopPage) {
   const orv_core::NativeHandle nav = create("orv.nav", AnyValue::of(tree::NavProps{.title = "Trips", .mode = 1}), 1);
   const orv_core::NativeHandle first = page(11), second = page(12), third = page(13);

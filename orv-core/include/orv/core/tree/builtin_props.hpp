@@ -87,8 +87,7 @@ struct NavProps {
   std::uint8_t display_flag = 0;
   std::uint8_t gated = 1;
   std::uint8_t sidebar_visible = 1;
-  std::uint8_t mode = 0;       // 0 split, 1 stack, 2 tabs, 3 rail
-  std::uint8_t pane_mode = 0;  // 2 or 3: a pane mode handed to the native element
+  std::uint8_t mode = 0;  // 0 split, 1 stack, 2 tabs, 3 rail
   friend bool operator==(const NavProps&, const NavProps&) = default;
 };
 struct NavPageProps {
