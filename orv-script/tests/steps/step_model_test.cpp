@@ -13,6 +13,7 @@
 #include <set>
 
 #include "orv/core/element_id/declarations.hpp"
+#include "orv/core/shell/core_state.hpp"
 #include "orv/core/tree/builtin_props.hpp"
 #include "orv/json/writer.hpp"
 #include "probe_handler.hpp"
@@ -50,6 +51,7 @@ struct Element {
   std::string text;
   bool flat = false;
   bool disabled = false;
+  bool grouped = false;  // inside the group, which goes as a whole
 };
 
 // A handler that runs a change of the tree from inside the step delivering
@@ -65,26 +67,65 @@ struct Model {
   StepFixture tree;
   std::map<std::string, Element> elements;  // by the id each carries now
   std::set<std::string> families;           // every family an id ever had
+  std::optional<orv_core::tree::NodeId> focused;  // the node a focus step last gave focus
+  orv_core::tree::NodeId group;                    // a container some elements are put in
 
   Model() {
     tree.fake->native_sizes["orv.text_field"] = {200, 30};
     tree.fake->native_sizes["orv.flat"] = {200, 0};
+    tree.fake->reports_focus = true;
+    // The shell keeps the focused node across trees installed on one
+    // thread; an application installs its one tree at start.
+    orv_core::shell::core_state().focused_node.reset();
+    new_group();
   }
 
-  void add(const std::string& id, bool flat, std::string text) {
-    const auto node = tree.add(flat ? "orv.flat" : "orv.text_field", id,
-                               AnyValue::of(orv_core::tree::TextFieldProps{.text = text}));
-    Element element{node, testing::probe(node), std::move(text), flat};
+  void new_group() {
+    group = orv_core::shell::backend_call([&](NodeOps& t) {
+      const auto node = t.create_node("orv.container", {}, orv_core::layout::stack_layout({}), {}, false, false,
+                                      orv_reactive::Scope::root());
+      t.append_child(tree.stack, node);
+      return node;
+    });
+  }
+  void add(const std::string& id, bool flat, std::string text, bool grouped = false) {
+    const auto node = orv_core::shell::backend_call([&](NodeOps& t) {
+      const auto node = t.create_node(flat ? "orv.flat" : "orv.text_field",
+                                      AnyValue::of(orv_core::tree::TextFieldProps{.text = text}),
+                                      orv_core::layout::native_leaf_layout(), {}, true, false,
+                                      orv_reactive::Scope::root());
+      t.append_child(grouped ? group : tree.stack, node);
+      t.set_element_id(node, id);
+      t.layout_if_dirty();
+      return node;
+    });
+    Element element{node, testing::probe(node), std::move(text), flat, false, grouped};
     elements[id] = std::move(element);
     families.emplace(orv_core::element_id::element_id_scope(id));
+  }
+  void forget(orv_core::tree::NodeId node) {
+    if (focused == node) focused.reset();
   }
   void remove(const std::string& id) {
     const auto node = elements.at(id).node;
     elements.erase(id);
+    forget(node);
     orv_core::shell::backend_call([&](NodeOps& t) {
       t.remove_node(node);
       t.layout_if_dirty();
     });
+  }
+  // The group goes with everything in it; a new empty one takes its place.
+  void remove_group() {
+    std::erase_if(elements, [&](const auto& entry) {
+      if (entry.second.grouped) forget(entry.second.node);
+      return entry.second.grouped;
+    });
+    orv_core::shell::backend_call([&](NodeOps& t) {
+      t.remove_node(group);
+      t.layout_if_dirty();
+    });
+    new_group();
   }
   void rename(const std::string& from, const std::string& to) {
     auto element = std::move(elements.at(from));
@@ -129,7 +170,7 @@ std::string mounted(const std::set<std::string>& families) {
 // MODEL_SEEDS=n runs n times as many seeds; a failure names its seed and step.
 TEST(StepModel, AnswersAndDeliveriesFollowTheChangingTree) {
   const char* scale = std::getenv("MODEL_SEEDS");
-  const unsigned seeds = 60 * static_cast<unsigned>(scale ? std::max(1, std::atoi(scale)) : 1);
+  const unsigned seeds = 300 * static_cast<unsigned>(scale ? std::max(1, std::atoi(scale)) : 1);
   for (unsigned seed = 1; seed <= seeds; ++seed) {
     std::mt19937_64 rng(seed);
     auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };
@@ -146,13 +187,14 @@ TEST(StepModel, AnswersAndDeliveriesFollowTheChangingTree) {
       const std::string where = "seed " + std::to_string(seed) + ", round " + std::to_string(round);
       std::string answer, expected;
       Strings delivered;  // what `id`'s element must have received from the step
-      switch (pick(13)) {
+      switch (pick(15)) {
         case 0:  // a new element, or one re-created under the id it had
           if (element) model.remove(id);
-          model.add(id, pick(4) == 0, any_text());
+          model.add(id, pick(4) == 0, any_text(), pick(2));
           continue;
         case 1:
-          if (element) model.remove(id);
+          if (pick(4) == 0) model.remove_group();
+          else if (element) model.remove(id);
           continue;
         case 2: {
           const std::string to = any_id();
@@ -249,6 +291,30 @@ TEST(StepModel, AnswersAndDeliveriesFollowTheChangingTree) {
           EXPECT_EQ(events, (self ? Strings{"Click"} : Strings{"Click", "Tap(100, 15)", "Click", "Tap(100, 15)"}))
               << where << ": the tap on " << literal(id) << (self ? " that removed it" : "");
           (void)visible_other;
+          break;
+        }
+        case 12: {
+          const bool wanted = pick(3) != 0;
+          answer = testing::run_shown(steps::Focus{.id = id, .focused = wanted}, ++sequence);
+          expected = model.unresolved(id).value_or("ok");
+          if (element) delivered = {wanted ? "FocusChanged(1)" : "FocusChanged(0)"};
+          if (element && wanted) model.focused = element->node;
+          if (element && !wanted && model.focused == element->node) model.focused.reset();
+          break;
+        }
+        case 13: {
+          // A key with no element named goes to the one with focus, which
+          // may have been renamed since or be gone.
+          answer = testing::run_shown(steps::Key{.key = "Enter"}, ++sequence);
+          expected = model.focused ? "ok"
+                                   : "failed nothing has focus \u2014 name an `id`, or `focus:` a piece first (retryable)";
+          for (auto& [held, e] : model.elements) {
+            if (!model.focused || e.node != *model.focused) continue;
+            std::erase(e.probe->events, "Custom(?)");
+            // A disabled control takes no keys, as natively.
+            EXPECT_EQ(e.probe->events.size(), e.disabled ? 0u : 1u) << where << ": the key reached " << literal(held);
+            e.probe->events.clear();
+          }
           break;
         }
         default:
