@@ -4,6 +4,7 @@
 // quoting and ids nothing carries. A small model of the tree says what every
 // answer must be, word for word, and what each element must have received.
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -187,7 +188,7 @@ TEST(StepModel, AnswersAndDeliveriesFollowTheChangingTree) {
       const std::string where = "seed " + std::to_string(seed) + ", round " + std::to_string(round);
       std::string answer, expected;
       Strings delivered;  // what `id`'s element must have received from the step
-      switch (pick(15)) {
+      switch (pick(19)) {
         case 0:  // a new element, or one re-created under the id it had
           if (element) model.remove(id);
           model.add(id, pick(4) == 0, any_text(), pick(2));
@@ -314,6 +315,48 @@ TEST(StepModel, AnswersAndDeliveriesFollowTheChangingTree) {
             // A disabled control takes no keys, as natively.
             EXPECT_EQ(e.probe->events.size(), e.disabled ? 0u : 1u) << where << ": the key reached " << literal(held);
             e.probe->events.clear();
+          }
+          break;
+        }
+        case 14: {
+          // Value events reach a disabled control too: it is the piece's
+          // own guard that ignores them, as for the native control's.
+          static constexpr double kValues[] = {0.5, -1e308, 1e308, -0.0};
+          const double value = kValues[pick(std::size(kValues))];
+          answer = testing::run_shown(steps::SetValue{.id = id, .value = value}, ++sequence);
+          expected = model.unresolved(id).value_or("ok");
+          if (element)
+            delivered = {fmt::format("ValueChanged({})", value), fmt::format("ValueCommitted({})", value)};
+          break;
+        }
+        case 15: {
+          const bool on = pick(2), toggle = pick(2);
+          answer = testing::run_shown(toggle ? orv_script_protocol::Step(steps::Toggle{.id = id, .value = on})
+                                             : orv_script_protocol::Step(steps::Submit{.id = id}),
+                                      ++sequence);
+          expected = model.unresolved(id).value_or("ok");
+          if (element) delivered = {toggle ? fmt::format("Toggled({})", int(on)) : "Submit"};
+          break;
+        }
+        case 16: {
+          // Pointer input to a disabled control is dropped, as natively;
+          // the step itself does not look.
+          answer = testing::run_shown(steps::DoubleTap{.id = id}, ++sequence);
+          expected = model.unresolved(id).value_or("ok");
+          if (element && !element->disabled) delivered = {element->flat ? "DoubleTap(100, 0)" : "DoubleTap(100, 15)"};
+          break;
+        }
+        case 17: {
+          static constexpr std::uint64_t kRows[] = {0, 1, 18446744073709551615u};
+          const std::uint64_t from = kRows[pick(3)], to = kRows[pick(3)];
+          if (pick(2)) {
+            answer = testing::run_shown(steps::Reorder{.id = id, .from = from, .to = to}, ++sequence);
+            expected = model.unresolved(id).value_or(
+                fmt::format("failed reorder {} {}->{}: no list at this node", literal(id), from, to));
+          } else {
+            answer = testing::run_shown(steps::DeleteRow{.id = id, .row = from}, ++sequence);
+            expected = model.unresolved(id).value_or(
+                fmt::format("failed delete_row {} {}: no list at this node", literal(id), from));
           }
           break;
         }
