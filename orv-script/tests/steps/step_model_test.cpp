@@ -272,7 +272,6 @@ TEST(StepModel, AnswersAndDeliveriesFollowTheChangingTree) {
           const std::string other = any_id();
           const std::size_t change = pick(4);
           const bool self = change == 3 || other == id;
-          const bool visible_other = model.find(other) && !self;
           auto handler = std::make_shared<DuringStep>();
           handler->change = [&, other, change, self, id] {
             if (self) model.remove(id);
@@ -291,7 +290,6 @@ TEST(StepModel, AnswersAndDeliveriesFollowTheChangingTree) {
           probe->events.clear();
           EXPECT_EQ(events, (self ? Strings{"Click"} : Strings{"Click", "Tap(100, 15)", "Click", "Tap(100, 15)"}))
               << where << ": the tap on " << literal(id) << (self ? " that removed it" : "");
-          (void)visible_other;
           break;
         }
         case 12: {
