@@ -1,8 +1,9 @@
 // Random sequences of steps against a tree that changes between them and
 // while they run: elements added, removed, renamed, re-created under an id
-// they had before, flattened to no area and disabled, with ids that need
-// quoting and ids nothing carries. A small model of the tree says what every
-// answer must be, word for word, and what each element must have received.
+// they had before, flattened to no area, disabled alone or with the container
+// that holds them, with ids that need quoting and ids nothing carries. A
+// small model of the tree says what every answer must be, word for word, and
+// what each element must have received.
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -70,6 +71,7 @@ struct Model {
   std::set<std::string> families;           // every family an id ever had
   std::optional<orv_core::tree::NodeId> focused;  // the node a focus step last gave focus
   orv_core::tree::NodeId group;                    // a container some elements are put in
+  bool group_disabled = false;                     // which disables all it holds
 
   Model() {
     tree.fake->native_sizes["orv.text_field"] = {200, 30};
@@ -126,6 +128,7 @@ struct Model {
       t.remove_node(group);
       t.layout_if_dirty();
     });
+    group_disabled = false;
     new_group();
   }
   void rename(const std::string& from, const std::string& to) {
@@ -145,6 +148,11 @@ struct Model {
     element.text = text;
     orv_core::shell::backend_call([&](NodeOps& t) { t.set_value(element.node, 0, std::move(text)); });
   }
+  void disable_group(bool disabled) {
+    group_disabled = disabled;
+    orv_core::shell::backend_call([&](NodeOps& t) { t.set_enabled(group, !disabled); });
+  }
+  bool disabled(const Element& element) const { return element.disabled || (element.grouped && group_disabled); }
   const Element* find(const std::string& id) const {
     const auto found = elements.find(id);
     return found == elements.end() ? nullptr : &found->second;
@@ -203,7 +211,8 @@ TEST(StepModel, AnswersAndDeliveriesFollowTheChangingTree) {
           continue;
         }
         case 3:
-          if (element) model.set_enabled(id, element->disabled);
+          if (pick(3) == 0) model.disable_group(!model.group_disabled);
+          else if (element) model.set_enabled(id, element->disabled);
           continue;
         case 4:
           if (element) model.set_text(id, any_text());
@@ -256,7 +265,7 @@ TEST(StepModel, AnswersAndDeliveriesFollowTheChangingTree) {
           answer = testing::run_shown(steps::Tap{.id = id, .repeat = repeat}, ++sequence);
           if (refused_repeat) expected = "failed tap: repeat above 1000";
           else if (auto refused = model.unseen(id)) expected = *refused;
-          else if (element->disabled) expected = "failed " + literal(id) + " is disabled (retryable)";
+          else if (model.disabled(*element)) expected = "failed " + literal(id) + " is disabled (retryable)";
           else {
             expected = "ok";
             for (std::uint32_t i = 0; i < std::max<std::uint32_t>(1, repeat.value_or(1)); ++i)
@@ -268,7 +277,7 @@ TEST(StepModel, AnswersAndDeliveriesFollowTheChangingTree) {
           // A tap whose first event changes the tree: another element goes,
           // is renamed or is re-created under its id, or the tapped one
           // itself goes before the rest of its events reach it.
-          if (!element || element->flat || element->disabled) continue;
+          if (!element || element->flat || model.disabled(*element)) continue;
           const std::string other = any_id();
           const std::size_t change = pick(4);
           const bool self = change == 3 || other == id;
@@ -311,7 +320,7 @@ TEST(StepModel, AnswersAndDeliveriesFollowTheChangingTree) {
             if (!model.focused || e.node != *model.focused) continue;
             std::erase(e.probe->events, "Custom(?)");
             // A disabled control takes no keys, as natively.
-            EXPECT_EQ(e.probe->events.size(), e.disabled ? 0u : 1u) << where << ": the key reached " << literal(held);
+            EXPECT_EQ(e.probe->events.size(), model.disabled(e) ? 0u : 1u) << where << ": the key reached " << literal(held);
             e.probe->events.clear();
           }
           break;
@@ -341,7 +350,7 @@ TEST(StepModel, AnswersAndDeliveriesFollowTheChangingTree) {
           // the step itself does not look.
           answer = testing::run_shown(steps::DoubleTap{.id = id}, ++sequence);
           expected = model.unresolved(id).value_or("ok");
-          if (element && !element->disabled) delivered = {element->flat ? "DoubleTap(100, 0)" : "DoubleTap(100, 15)"};
+          if (element && !model.disabled(*element)) delivered = {element->flat ? "DoubleTap(100, 0)" : "DoubleTap(100, 15)"};
           break;
         }
         case 17: {
