@@ -197,13 +197,7 @@ class ScrollStateModel {
 };
 
 TEST(ScrollStateModel, TheOffsetStaysAnchoredAndInRange) {
-  const std::uint64_t first = orv::testing::first_model_seed(1), seeds = orv::testing::model_seed_count(300);
-  for (std::uint64_t seed = first; seed < first + seeds && !::testing::Test::HasFailure(); ++seed) {
-    testing::on_fresh_thread([seed] {
-      SCOPED_TRACE(fmt::format("seed {}", seed));
-      ScrollStateModel(seed).run(60);
-    });
-  }
+  orv_pieces::testing::for_each_model_seed(300, [](std::uint64_t seed) { ScrollStateModel(seed).run(60); });
 }
 
 }  // namespace

@@ -209,13 +209,7 @@ class PickerModel {
 };
 
 TEST(PickerModel, TheControlFollowsOptionsSelectionAndFlag) {
-  const std::uint64_t first = orv::testing::first_model_seed(1), seeds = orv::testing::model_seed_count(300);
-  for (std::uint64_t seed = first; seed < first + seeds && !::testing::Test::HasFailure(); ++seed) {
-    testing::on_fresh_thread([seed] {
-      SCOPED_TRACE(fmt::format("seed {}", seed));
-      PickerModel(seed).run(60);
-    });
-  }
+  orv_pieces::testing::for_each_model_seed(300, [](std::uint64_t seed) { PickerModel(seed).run(60); });
 }
 
 }  // namespace

@@ -140,13 +140,7 @@ class TextFieldModel {
 };
 
 TEST(TextFieldModel, TheFieldShowsTheTextTheApplicationKeeps) {
-  const std::uint64_t first = orv::testing::first_model_seed(1), seeds = orv::testing::model_seed_count(300);
-  for (std::uint64_t seed = first; seed < first + seeds && !::testing::Test::HasFailure(); ++seed) {
-    testing::on_fresh_thread([seed] {
-      SCOPED_TRACE(fmt::format("seed {}", seed));
-      TextFieldModel(seed).run(60);
-    });
-  }
+  orv_pieces::testing::for_each_model_seed(300, [](std::uint64_t seed) { TextFieldModel(seed).run(60); });
 }
 
 }  // namespace

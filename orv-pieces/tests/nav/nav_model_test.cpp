@@ -172,13 +172,7 @@ class NavModel {
 };
 
 TEST(NavModel, PageAndRowFollowTheRoute) {
-  const std::uint64_t first = orv::testing::first_model_seed(1), seeds = orv::testing::model_seed_count(200);
-  for (std::uint64_t seed = first; seed < first + seeds && !::testing::Test::HasFailure(); ++seed) {
-    testing::on_fresh_thread([seed] {
-      SCOPED_TRACE(fmt::format("seed {}", seed));
-      NavModel(seed).run(50);
-    });
-  }
+  orv_pieces::testing::for_each_model_seed(200, [](std::uint64_t seed) { NavModel(seed).run(50); });
 }
 
 }  // namespace

@@ -362,13 +362,7 @@ class ListModel {
 };
 
 TEST(ListModel, RowsCellsAndSelectionFollowThePlainModel) {
-  const std::uint64_t first = orv::testing::first_model_seed(1), seeds = orv::testing::model_seed_count(200);
-  for (std::uint64_t seed = first; seed < first + seeds && !::testing::Test::HasFailure(); ++seed) {
-    orv_pieces::testing::on_fresh_thread([seed] {
-      SCOPED_TRACE(fmt::format("seed {}", seed));
-      ListModel(seed).run(60);
-    });
-  }
+  orv_pieces::testing::for_each_model_seed(200, [](std::uint64_t seed) { ListModel(seed).run(60); });
 }
 
 }  // namespace

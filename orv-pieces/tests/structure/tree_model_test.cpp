@@ -253,13 +253,7 @@ class TreeModel {
 };
 
 TEST(TreeModel, RowsAndExpansionFollowThePlainModel) {
-  const std::uint64_t first = orv::testing::first_model_seed(1), seeds = orv::testing::model_seed_count(300);
-  for (std::uint64_t seed = first; seed < first + seeds && !::testing::Test::HasFailure(); ++seed) {
-    orv_pieces::testing::on_fresh_thread([seed] {
-      SCOPED_TRACE(fmt::format("seed {}", seed));
-      TreeModel(seed).run(60);
-    });
-  }
+  orv_pieces::testing::for_each_model_seed(300, [](std::uint64_t seed) { TreeModel(seed).run(60); });
 }
 
 }  // namespace

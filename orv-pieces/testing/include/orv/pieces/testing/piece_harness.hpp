@@ -4,6 +4,7 @@
 // each test body with on_fresh_thread so it starts clean.
 
 #include <any>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -13,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "orv/core/list/tree_config.hpp"
@@ -23,6 +25,7 @@
 #include "orv/reactive/effect.hpp"
 #include "orv/reactive/signal.hpp"
 #include "orv/testing/fake_backend.hpp"
+#include "orv/testing/model_seeds.hpp"
 
 namespace orv_pieces::testing {
 
@@ -30,6 +33,20 @@ template <class F>
 void on_fresh_thread(F body) {
   std::thread thread(std::move(body));
   thread.join();
+}
+
+// Runs a model once per seed, each on a fresh thread, until the first
+// failure, which names its seed. MODEL_FIRST_SEED and MODEL_SEEDS run other
+// seeds than the test's `count` from 1.
+template <class F>
+void for_each_model_seed(std::uint64_t count, F run) {
+  const std::uint64_t first = orv::testing::first_model_seed(1), seeds = orv::testing::model_seed_count(count);
+  for (std::uint64_t seed = first; seed < first + seeds && !::testing::Test::HasFailure(); ++seed) {
+    on_fresh_thread([&run, seed] {
+      SCOPED_TRACE(fmt::format("seed {}", seed));
+      run(seed);
+    });
+  }
 }
 
 // Keeps a copy of the props every view was created with and of every update
