@@ -4,6 +4,10 @@
 // closure may configure or refresh the list again.
 
 #include <algorithm>
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "orv/core/menu/menu_lines.hpp"
 #include "orv/process/ffi_guard.hpp"
@@ -32,17 +36,23 @@ bool can_delete(const ListDriver& callbacks, std::uint64_t row) {
   return callbacks.can_delete && callbacks.remove && callbacks.can_delete(row);
 }
 
-void add_action(ElementHandle* list, ElementHandle* cell, std::uint64_t key, std::int32_t side,
-                std::int32_t index, const orv_core::list::SwipeAction& action) {
-  const std::string title = to_shim_text(action.title);
-  const std::string glyph = action.icon ? orv_core::menu::icon_glyph_code(*action.icon) : std::string();
+// An action as the shim takes it.
+struct ShimAction {
+  std::int32_t side = 0, index = 0;
+  std::string title, glyph;
+  std::int32_t role = 0;
   std::optional<std::array<double, 4>> color;
+};
+
+ShimAction shim_action(SwipeSide side, std::int32_t index, const orv_core::list::SwipeAction& action) {
+  ShimAction out{static_cast<std::int32_t>(side), index, to_shim_text(action.title),
+                 action.icon ? orv_core::menu::icon_glyph_code(*action.icon) : std::string(), action.style,
+                 std::nullopt};
   if (action.tint) {
     const orv_geometry::Rgba rgba = action.tint->resolve_current();
-    color = std::array{rgba.r, rgba.g, rgba.b, rgba.a};
+    out.color = std::array{rgba.r, rgba.g, rgba.b, rgba.a};
   }
-  orv_winui_list_action_add(list, cell, key, side, index, title.c_str(), glyph.c_str(), action.style,
-                            color ? color->data() : nullptr);
+  return out;
 }
 
 // Two actions look the same to the user: same title, colour, role and icon.
@@ -139,12 +149,15 @@ extern "C" void on_list_cell_actions(ElementHandle* list, ElementHandle* cell, s
     const auto at = static_cast<std::uint64_t>(row);
     if (is_header_or_inert(*callbacks, at)) return;  // such rows keep what they have
     const std::uint64_t key = callbacks->display_key(at);
-    orv_winui_list_action_begin(list, cell);
+    // Everything that may fault runs before the shim starts the rebuild: a
+    // fault then leaves the cell the whole set it had, not one begun and
+    // never installed.
     OfferedActions offered = offer_of(*callbacks, at);
+    std::vector<ShimAction> actions;
     for (SwipeSide side : {SwipeSide::Leading, SwipeSide::Trailing}) {
-      const auto& actions = side == SwipeSide::Trailing ? offered.trailing : offered.leading;
-      for (std::size_t i = 0; i < actions.size() && i <= INT32_MAX; ++i)
-        add_action(list, cell, key, static_cast<std::int32_t>(side), static_cast<std::int32_t>(i), actions[i]);
+      const auto& offer = side == SwipeSide::Trailing ? offered.trailing : offered.leading;
+      for (std::size_t i = 0; i < offer.size() && i <= INT32_MAX; ++i)
+        actions.push_back(shim_action(side, static_cast<std::int32_t>(i), offer[i]));
     }
     if (offered.deletable) {
       std::string title;
@@ -152,10 +165,12 @@ extern "C" void on_list_cell_actions(ElementHandle* list, ElementHandle* cell, s
         const auto lists = native_lists().borrow(kNativeListsBorrowed);
         if (const auto it = lists->find(list); it != lists->end()) title = it->second.props.delete_label;
       }
-      const std::string shim_title = to_shim_text(title);
-      orv_winui_list_action_add(list, cell, key, 1, -1, shim_title.c_str(), kDeleteGlyph, kDestructiveRole,
-                                nullptr);
+      actions.push_back({1, -1, to_shim_text(title), kDeleteGlyph, kDestructiveRole, std::nullopt});
     }
+    orv_winui_list_action_begin(list, cell);
+    for (const ShimAction& action : actions)
+      orv_winui_list_action_add(list, cell, key, action.side, action.index, action.title.c_str(),
+                                action.glyph.c_str(), action.role, action.color ? action.color->data() : nullptr);
     orv_winui_list_action_end(list, cell);
     auto lists = native_lists().borrow_mut(kNativeListsBorrowed);
     if (const auto it = lists->find(list); it != lists->end()) it->second.offered[key] = std::move(offered);

@@ -311,6 +311,53 @@ TEST_F(ListCallbacksTest, FaultInAClosureGivesTheFallback) {
             std::vector<std::string>{"panic contained at an FFI boundary: boom"});
 }
 
+// The row's providers run before the shim starts rebuilding the cell's
+// actions: one that faults leaves the cell the whole set it was last given,
+// never a rebuild begun and not ended.
+TEST_F(ListCallbacksTest, AFaultingProviderLeavesTheCellItsLastWholeSet) {
+  enum Fault { None, Leading, Trailing, DeleteGuard };
+  const std::pair<Fault, const char*> cases[] = {
+      {Leading, "leading actions"}, {Trailing, "trailing actions"}, {DeleteGuard, "delete guard"}};
+  for (const auto& [fault, name] : cases) {
+    SCOPED_TRACE(name);
+    orv::testing::LogCapture log;
+    Fault now = None;
+    const auto boom_at = [&now](Fault where) {
+      if (now == where) throw std::runtime_error("boom");
+    };
+    ListDriver d = ten_rows_with_header_and_inert();
+    d.swipe_offer = [&](std::uint64_t, SwipeSide side) {
+      boom_at(side == SwipeSide::Leading ? Leading : Trailing);
+      return std::vector<SwipeAction>{{side == SwipeSide::Leading ? "Pin" : "Archive", std::nullopt, 0, {}}};
+    };
+    d.swipe_perform = [](std::uint64_t, SwipeSide, std::uint64_t) {};
+    d.can_delete = [&](std::uint64_t) {
+      boom_at(DeleteGuard);
+      return true;
+    };
+    d.remove = [](std::uint64_t) {};
+    Element list = configured(std::move(d));
+    on_list_cell_actions(list, cell(0), 2);
+    ASSERT_EQ(shim.count("orv_winui_list_action_add"), 3u);
+
+    shim.clear_log();
+    now = fault;
+    on_list_cell_actions(list, cell(0), 2);
+    EXPECT_TRUE(shim.log().empty());
+    EXPECT_EQ(log.messages("orv_process::ffi_guard"),
+              std::vector<std::string>{"panic contained at an FFI boundary: boom"});
+
+    // The next build, of this cell or another, is whole again.
+    now = None;
+    on_list_cell_actions(list, cell(1), 3);
+    const auto calls = shim.calls();
+    ASSERT_EQ(calls.size(), 5u);
+    EXPECT_EQ(calls.front().entry, "orv_winui_list_action_begin");
+    EXPECT_EQ(calls.back().entry, "orv_winui_list_action_end");
+    dispose_list(list);
+  }
+}
+
 TEST_F(ListCallbacksTest, UserScrollResetsTheVisibleRows) {
   int resets = 0;
   ListDriver d = ten_rows_with_header_and_inert();

@@ -122,6 +122,34 @@ TEST_F(ListRefresh, EveryRealisedCellGetsTheActionsOfItsRowAsItIsNow) {
   EXPECT_EQ(shim.last("orv_winui_list_action_add").text(5), "Archive");
 }
 
+TEST_F(ListRefresh, ARowWhoseActionsFaultKeepsTheOthersWhole) {
+  // Each refresh, also each frame of a scroll, asks every realised row for
+  // its actions: one row's fault costs only that row its rebuild.
+  orv::testing::LogCapture log;
+  const auto faulting = static_cast<std::uint64_t>(realised[7].row);
+  std::string title = "Mark read";
+  ListDriver d = driver(kRows);
+  d.swipe_offer = [&](std::uint64_t row, SwipeSide) {
+    if (row == faulting) throw std::runtime_error("boom");
+    return std::vector<SwipeAction>{{title, std::nullopt, 0, {}}};
+  };
+  d.swipe_perform = [](std::uint64_t, SwipeSide, std::uint64_t) {};
+  for (const bool rebind : {true, false}) {
+    SCOPED_TRACE(rebind ? "cells bound again" : "cells kept");
+    if (rebind) backend.configure_list(handle_of(list), d);
+    title = rebind ? "Mark read" : "Mark unread";
+    shim.clear_log();
+    on_list_viewport(list);
+    shim.run_posted();
+    EXPECT_EQ(shim.count("orv_winui_list_action_begin"), 39u);
+    EXPECT_EQ(shim.count("orv_winui_list_action_end"), 39u);
+    EXPECT_EQ(shim.count("orv_winui_list_action_add"), 78u);
+    for (const auto& call : shim.calls())
+      if (call.entry == "orv_winui_list_action_begin") EXPECT_NE(call.pointer<void>(1), cell(7));
+  }
+  EXPECT_FALSE(log.messages("orv_process::ffi_guard").empty());
+}
+
 TEST_F(ListRefresh, SmallSizeChangesCauseNoRelayout) {
   struct Case {
     double width_change, height_change;
