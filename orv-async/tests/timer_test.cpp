@@ -240,6 +240,8 @@ TEST(TimerApi, DelaysOfEveryUnitAndNumberKindBecomeExactOrSaturatedNanoseconds) 
        nanoseconds(9'223'372'036'854'775'000)},
       {"one us past it", detail::saturating_nanoseconds(std::chrono::microseconds(9'223'372'036'854'776)),
        nanoseconds::max()},
+      {"largest ns less one", detail::saturating_nanoseconds(nanoseconds(nanoseconds::max().count() - 1)),
+       nanoseconds(nanoseconds::max().count() - 1)},
       {"unsigned max ms", detail::saturating_nanoseconds(duration<std::uint64_t, std::milli>(~0ull)),
        nanoseconds::max()},
       // Units whose factor to nanoseconds is not whole: their count times

@@ -7,6 +7,9 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <ratio>
+#include <type_traits>
+#include <utility>
 
 namespace orv_async {
 
@@ -22,18 +25,27 @@ TimerId schedule_async_timer(std::chrono::nanoseconds delay, TimerCallback callb
 namespace detail {
 
 // `delay` in whole nanoseconds: none or less (NaN included) gives zero, too
-// many for the clock gives the most. Converted through long double, which
-// holds every count below the limit exactly, so no unit's conversion factor
-// can overflow on the way (a plain duration_cast multiplies first).
+// many for the clock gives the most. A whole count in a unit of whole
+// nanoseconds is bounded and multiplied exactly; any other is converted
+// through long double, so that no unit's conversion factor can overflow on
+// the way (a plain duration_cast multiplies first).
 template <class Rep, class Period>
 constexpr std::chrono::nanoseconds saturating_nanoseconds(std::chrono::duration<Rep, Period> delay) {
   using std::chrono::nanoseconds;
-  using Wide = std::chrono::duration<long double, std::nano>;
-  constexpr long double limit = static_cast<long double>(nanoseconds::max().count());
-  const long double wanted = std::chrono::duration_cast<Wide>(delay).count();
-  if (!(wanted > 0)) return nanoseconds::zero();
-  if (wanted >= limit) return nanoseconds::max();
-  return nanoseconds(static_cast<nanoseconds::rep>(wanted));
+  using Factor = std::ratio_divide<Period, std::nano>;
+  if constexpr (std::is_integral_v<Rep> && Factor::den == 1) {
+    const Rep count = delay.count();
+    if (std::cmp_less_equal(count, 0)) return nanoseconds::zero();
+    if (std::cmp_greater(count, nanoseconds::max().count() / Factor::num)) return nanoseconds::max();
+    return nanoseconds(static_cast<nanoseconds::rep>(count) * Factor::num);
+  } else {
+    using Wide = std::chrono::duration<long double, std::nano>;
+    constexpr long double limit = static_cast<long double>(nanoseconds::max().count());
+    const long double wanted = std::chrono::duration_cast<Wide>(delay).count();
+    if (!(wanted > 0)) return nanoseconds::zero();
+    if (wanted >= limit) return nanoseconds::max();
+    return nanoseconds(static_cast<nanoseconds::rep>(wanted));
+  }
 }
 
 }  // namespace detail
