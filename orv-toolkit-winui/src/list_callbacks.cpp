@@ -75,6 +75,46 @@ OfferedActions offer_of(const ListDriver& callbacks, std::uint64_t row) {
   return offer;
 }
 
+// Whether the row's cell was last given `now` (or nothing, when `now` is
+// empty and it was given none).
+bool given_already(ElementHandle* list, std::uint64_t key, const OfferedActions& now) {
+  const auto lists = native_lists().borrow(kNativeListsBorrowed);
+  const auto it = lists->find(list);
+  if (it == lists->end()) return false;
+  const auto given = it->second.offered.find(key);
+  if (given == it->second.offered.end()) return now.leading.empty() && now.trailing.empty() && !now.deletable;
+  return now.deletable == given->second.deletable && same_looks(now.leading, given->second.leading) &&
+         same_looks(now.trailing, given->second.trailing);
+}
+
+// Gives the cell the row's actions, `offered`, and records what it was
+// given. Everything that may fault runs before the shim starts the rebuild:
+// a fault then leaves the cell the whole set it had, not one begun and
+// never installed.
+void install_cell_actions(ElementHandle* list, ElementHandle* cell, std::uint64_t key, OfferedActions offered) {
+  std::vector<ShimAction> actions;
+  for (SwipeSide side : {SwipeSide::Leading, SwipeSide::Trailing}) {
+    const auto& offer = side == SwipeSide::Trailing ? offered.trailing : offered.leading;
+    for (std::size_t i = 0; i < offer.size() && i <= INT32_MAX; ++i)
+      actions.push_back(shim_action(side, static_cast<std::int32_t>(i), offer[i]));
+  }
+  if (offered.deletable) {
+    std::string title;
+    {
+      const auto lists = native_lists().borrow(kNativeListsBorrowed);
+      if (const auto it = lists->find(list); it != lists->end()) title = it->second.props.delete_label;
+    }
+    actions.push_back({1, -1, to_shim_text(title), kDeleteGlyph, kDestructiveRole, std::nullopt});
+  }
+  orv_winui_list_action_begin(list, cell);
+  for (const ShimAction& action : actions)
+    orv_winui_list_action_add(list, cell, key, action.side, action.index, action.title.c_str(),
+                              action.glyph.c_str(), action.role, action.color ? action.color->data() : nullptr);
+  orv_winui_list_action_end(list, cell);
+  auto lists = native_lists().borrow_mut(kNativeListsBorrowed);
+  if (const auto it = lists->find(list); it != lists->end()) it->second.offered[key] = std::move(offered);
+}
+
 // Whether the row still offers, at `index` of `side`, the action its cell
 // was last given there. A row's actions follow its data, which may change
 // under the same key without its cell being built again: the index then
@@ -148,59 +188,22 @@ extern "C" void on_list_cell_actions(ElementHandle* list, ElementHandle* cell, s
     if (!callbacks || !below(row, row_count(*callbacks))) return;
     const auto at = static_cast<std::uint64_t>(row);
     if (is_header_or_inert(*callbacks, at)) return;  // such rows keep what they have
-    const std::uint64_t key = callbacks->display_key(at);
-    // Everything that may fault runs before the shim starts the rebuild: a
-    // fault then leaves the cell the whole set it had, not one begun and
-    // never installed.
-    OfferedActions offered = offer_of(*callbacks, at);
-    std::vector<ShimAction> actions;
-    for (SwipeSide side : {SwipeSide::Leading, SwipeSide::Trailing}) {
-      const auto& offer = side == SwipeSide::Trailing ? offered.trailing : offered.leading;
-      for (std::size_t i = 0; i < offer.size() && i <= INT32_MAX; ++i)
-        actions.push_back(shim_action(side, static_cast<std::int32_t>(i), offer[i]));
-    }
-    if (offered.deletable) {
-      std::string title;
-      {
-        const auto lists = native_lists().borrow(kNativeListsBorrowed);
-        if (const auto it = lists->find(list); it != lists->end()) title = it->second.props.delete_label;
-      }
-      actions.push_back({1, -1, to_shim_text(title), kDeleteGlyph, kDestructiveRole, std::nullopt});
-    }
-    orv_winui_list_action_begin(list, cell);
-    for (const ShimAction& action : actions)
-      orv_winui_list_action_add(list, cell, key, action.side, action.index, action.title.c_str(),
-                                action.glyph.c_str(), action.role, action.color ? action.color->data() : nullptr);
-    orv_winui_list_action_end(list, cell);
-    auto lists = native_lists().borrow_mut(kNativeListsBorrowed);
-    if (const auto it = lists->find(list); it != lists->end()) it->second.offered[key] = std::move(offered);
+    install_cell_actions(list, cell, callbacks->display_key(at), offer_of(*callbacks, at));
   });
 }
 
 void refresh_list_cell_actions(ElementHandle* list, const ListDriver& callbacks, ElementHandle* cell,
                                std::int32_t row) {
-  bool same = false;
   orv_process::ffi_guard([&] {
     if (!below(row, row_count(callbacks))) return;
     const auto at = static_cast<std::uint64_t>(row);
-    if (is_header_or_inert(callbacks, at)) {
-      same = true;
-      return;
-    }
-    const OfferedActions now = offer_of(callbacks, at);
+    if (is_header_or_inert(callbacks, at)) return;  // such rows keep what they have
+    OfferedActions now = offer_of(callbacks, at);
     const std::uint64_t key = callbacks.display_key(at);
-    const auto lists = native_lists().borrow(kNativeListsBorrowed);
-    const auto it = lists->find(list);
-    if (it == lists->end()) return;
-    const auto given = it->second.offered.find(key);
-    same = given == it->second.offered.end()
-               ? now.leading.empty() && now.trailing.empty() && !now.deletable
-               : now.deletable == given->second.deletable && same_looks(now.leading, given->second.leading) &&
-                     same_looks(now.trailing, given->second.trailing);
+    // A refresh runs on every frame of a scroll: building an unchanged set
+    // again would cost the shim more than the rest of the refresh.
+    if (!given_already(list, key, now)) install_cell_actions(list, cell, key, std::move(now));
   });
-  // A refresh runs on every frame of a scroll: building an unchanged set
-  // again would cost the shim more than the rest of the refresh.
-  if (!same) on_list_cell_actions(list, cell, row);
 }
 
 extern "C" void on_list_action(ElementHandle* list, std::int32_t row, std::uint64_t key, std::int32_t side,
