@@ -14,7 +14,6 @@
 #include <unicode/gregocal.h>
 #include <unicode/locid.h>
 #include <unicode/timezone.h>
-#include <unicode/uchar.h>
 
 #include "orv/base/civil_days.hpp"
 #include "orv/base/utf8.hpp"
@@ -35,24 +34,6 @@ int to_int(std::string_view digits) {
   int value = 0;
   for (char c : digits) value = value * 10 + (c - '0');
   return value;
-}
-
-std::string_view trim_unicode_space(std::string_view text) {
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t next = start;
-    if (!u_isUWhiteSpace(static_cast<UChar32>(orv::utf8::decode(text, next)))) break;
-    start = next;
-  }
-  std::size_t end = text.size();
-  while (end > start) {
-    std::size_t begin = end - 1;
-    while (begin > start && (static_cast<unsigned char>(text[begin]) & 0xC0) == 0x80) --begin;
-    std::size_t probe = begin;
-    if (!u_isUWhiteSpace(static_cast<UChar32>(orv::utf8::decode(text, probe)))) break;
-    end = begin;
-  }
-  return text.substr(start, end - start);
 }
 
 icu::DateFormat::EStyle date_style_of(std::uint8_t style) {
@@ -131,7 +112,7 @@ FluentValue datetime_function(std::span<const FluentValue> positional, const Flu
   std::optional<IsoDate> date;
   std::optional<IsoTime> time;
   if (const std::string* given = argument.as_string()) {
-    std::string_view text = trim_unicode_space(*given);
+    std::string_view text = orv::utf8::trim_white_space(*given);
     std::size_t split = text.find_first_of("T ");
     if (split != std::string_view::npos) {
       date = parse_iso_date(text.substr(0, split));

@@ -45,6 +45,8 @@ TEST(FluentDateTime, LeavesUnreadableArgumentsAsGiven) {
       "2024-5-1", "2024-05-01T14:30Z", "24:00", "14:30:15.5", "2024-13-01", "12:60", "-2024-05-01", "",
       std::numeric_limits<double>::infinity(),
       1e18,  // a year past the range of the date's field
+      // A stray continuation byte after a space is no part of it.
+      "2024-05-01\u00A0\x80", "14:30\u3000\x80\x80",
   };
   for (const auto& argument : cases) {
     FluentValue result = datetime_function(std::span(&argument, 1), {});

@@ -67,6 +67,7 @@ bool same_looks(const std::vector<orv_core::list::SwipeAction>& a, const std::ve
 // What the row offers now, as its cell would be given it.
 OfferedActions offer_of(const ListDriver& callbacks, std::uint64_t row) {
   OfferedActions offer;
+  offer.key = callbacks.display_key(row);
   if (callbacks.swipe_offer && callbacks.swipe_perform) {
     offer.leading = callbacks.swipe_offer(row, SwipeSide::Leading);
     offer.trailing = callbacks.swipe_offer(row, SwipeSide::Trailing);
@@ -77,21 +78,21 @@ OfferedActions offer_of(const ListDriver& callbacks, std::uint64_t row) {
 
 // Whether the row's cell was last given `now` (or nothing, when `now` is
 // empty and it was given none).
-bool given_already(ElementHandle* list, std::uint64_t key, const OfferedActions& now) {
+bool given_already(ElementHandle* list, std::uint64_t row, const OfferedActions& now) {
   const auto lists = native_lists().borrow(kNativeListsBorrowed);
   const auto it = lists->find(list);
   if (it == lists->end()) return false;
-  const auto given = it->second.offered.find(key);
+  const auto given = it->second.offered.find(row);
   if (given == it->second.offered.end()) return now.leading.empty() && now.trailing.empty() && !now.deletable;
-  return now.deletable == given->second.deletable && same_looks(now.leading, given->second.leading) &&
-         same_looks(now.trailing, given->second.trailing);
+  return now.key == given->second.key && now.deletable == given->second.deletable &&
+         same_looks(now.leading, given->second.leading) && same_looks(now.trailing, given->second.trailing);
 }
 
 // Gives the cell the row's actions, `offered`, and records what it was
 // given. Everything that may fault runs before the shim starts the rebuild:
 // a fault then leaves the cell the whole set it had, not one begun and
 // never installed.
-void install_cell_actions(ElementHandle* list, ElementHandle* cell, std::uint64_t key, OfferedActions offered) {
+void install_cell_actions(ElementHandle* list, ElementHandle* cell, std::uint64_t row, OfferedActions offered) {
   std::vector<ShimAction> actions;
   for (SwipeSide side : {SwipeSide::Leading, SwipeSide::Trailing}) {
     const auto& offer = side == SwipeSide::Trailing ? offered.trailing : offered.leading;
@@ -108,11 +109,11 @@ void install_cell_actions(ElementHandle* list, ElementHandle* cell, std::uint64_
   }
   orv_winui_list_action_begin(list, cell);
   for (const ShimAction& action : actions)
-    orv_winui_list_action_add(list, cell, key, action.side, action.index, action.title.c_str(),
+    orv_winui_list_action_add(list, cell, offered.key, action.side, action.index, action.title.c_str(),
                               action.glyph.c_str(), action.role, action.color ? action.color->data() : nullptr);
   orv_winui_list_action_end(list, cell);
   auto lists = native_lists().borrow_mut(kNativeListsBorrowed);
-  if (const auto it = lists->find(list); it != lists->end()) it->second.offered[key] = std::move(offered);
+  if (const auto it = lists->find(list); it != lists->end()) it->second.offered[row] = std::move(offered);
 }
 
 // Whether the row still offers, at `index` of `side`, the action its cell
@@ -127,8 +128,9 @@ bool still_offered(ElementHandle* list, const ListDriver& callbacks, std::uint64
     const auto lists = native_lists().borrow(kNativeListsBorrowed);
     const auto it = lists->find(list);
     if (it == lists->end()) return true;
-    const auto offered = it->second.offered.find(key);
+    const auto offered = it->second.offered.find(row);
     if (offered == it->second.offered.end()) return true;
+    if (offered->second.key != key) return false;  // last given for other data
     const auto& actions = side == SwipeSide::Trailing ? offered->second.trailing : offered->second.leading;
     if (index >= actions.size()) return false;
     given = actions[index];
@@ -188,7 +190,7 @@ extern "C" void on_list_cell_actions(ElementHandle* list, ElementHandle* cell, s
     if (!callbacks || !below(row, row_count(*callbacks))) return;
     const auto at = static_cast<std::uint64_t>(row);
     if (is_header_or_inert(*callbacks, at)) return;  // such rows keep what they have
-    install_cell_actions(list, cell, callbacks->display_key(at), offer_of(*callbacks, at));
+    install_cell_actions(list, cell, at, offer_of(*callbacks, at));
   });
 }
 
@@ -199,10 +201,9 @@ void refresh_list_cell_actions(ElementHandle* list, const ListDriver& callbacks,
     const auto at = static_cast<std::uint64_t>(row);
     if (is_header_or_inert(callbacks, at)) return;  // such rows keep what they have
     OfferedActions now = offer_of(callbacks, at);
-    const std::uint64_t key = callbacks.display_key(at);
     // A refresh runs on every frame of a scroll: building an unchanged set
     // again would cost the shim more than the rest of the refresh.
-    if (!given_already(list, key, now)) install_cell_actions(list, cell, key, std::move(now));
+    if (!given_already(list, at, now)) install_cell_actions(list, cell, at, std::move(now));
   });
 }
 

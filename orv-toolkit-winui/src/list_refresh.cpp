@@ -190,12 +190,12 @@ void list_refresh(Element list, std::uint64_t serial) {
   for (const auto& [cell, row] : rebound) on_list_cell_actions(list, cell, row);
   for (const auto& [cell, row] : unchanged_cells) refresh_list_cell_actions(list, source, cell, row);
   write_back(list, serial, [&](NativeList& entry) {
-    // What rows no realised cell shows were offered is of no more use. Each
-    // realised cell's row has its entry, so only more entries than cells
-    // means some are stale.
+    // What rows no realised cell shows were offered is of no more use. A
+    // realised cell's row has at most one entry, so only more entries than
+    // cells means some are stale.
     if (entry.offered.size() > bound_now.size()) {
       std::unordered_set<std::uint64_t> shown;
-      for (const auto& [cell, bound] : bound_now) shown.insert(bound.key);
+      for (const auto& [cell, bound] : bound_now) shown.insert(static_cast<std::uint64_t>(bound.row));
       std::erase_if(entry.offered, [&](const auto& offered) { return !shown.contains(offered.first); });
     }
     entry.cells = std::move(bound_now);

@@ -122,6 +122,33 @@ TEST_F(ListRefresh, EveryRealisedCellGetsTheActionsOfItsRowAsItIsNow) {
   EXPECT_EQ(shim.last("orv_winui_list_action_add").text(5), "Archive");
 }
 
+TEST_F(ListRefresh, RowsUnderOneKeyKeepEachTheirOwnActions) {
+  // Rows 500 and 501, 502 and 503, ... share a key but offer other actions:
+  // each cell keeps what its own row offers, is not built again while that
+  // stands, and a choice on either cell runs.
+  std::vector<std::string> performed;
+  ListDriver d = driver(kRows);
+  d.display_key = [](std::uint64_t row) { return row / 2; };
+  d.swipe_offer = [](std::uint64_t row, SwipeSide) {
+    return std::vector<SwipeAction>{{row % 2 ? "Pin" : "Archive", std::nullopt, 0, {}}};
+  };
+  d.swipe_perform = [&](std::uint64_t row, SwipeSide, std::uint64_t index) {
+    performed.push_back(fmt::format("perform {} {}", row, index));
+  };
+  backend.configure_list(handle_of(list), std::move(d));
+  shim.run_posted();
+  ASSERT_EQ(shim.count("orv_winui_list_action_begin"), 40u);
+
+  shim.clear_log();
+  on_list_viewport(list);
+  shim.run_posted();
+  EXPECT_EQ(shim.count("orv_winui_list_action_begin"), 0u) << "a refresh with nothing changed";
+
+  on_list_action(list, 500, 250, 0, 0);
+  on_list_action(list, 501, 250, 0, 0);
+  EXPECT_EQ(performed, (std::vector<std::string>{"perform 500 0", "perform 501 0"}));
+}
+
 TEST_F(ListRefresh, ARowWhoseActionsFaultKeepsTheOthersWhole) {
   // Each refresh, also each frame of a scroll, asks every realised row for
   // its actions: one row's fault costs only that row its rebuild.
@@ -144,8 +171,11 @@ TEST_F(ListRefresh, ARowWhoseActionsFaultKeepsTheOthersWhole) {
     EXPECT_EQ(shim.count("orv_winui_list_action_begin"), 39u);
     EXPECT_EQ(shim.count("orv_winui_list_action_end"), 39u);
     EXPECT_EQ(shim.count("orv_winui_list_action_add"), 78u);
-    for (const auto& call : shim.calls())
-      if (call.entry == "orv_winui_list_action_begin") EXPECT_NE(call.pointer<void>(1), cell(7));
+    for (const auto& call : shim.calls()) {
+      if (call.entry == "orv_winui_list_action_begin") {
+        EXPECT_NE(call.pointer<void>(1), cell(7));
+      }
+    }
   }
   EXPECT_FALSE(log.messages("orv_process::ffi_guard").empty());
 }

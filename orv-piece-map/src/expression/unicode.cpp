@@ -91,14 +91,11 @@ std::string_view trim(std::string_view text) {
     if (!is_white_space(orv::utf8::decode(text, next))) break;
     begin = next;
   }
-  std::size_t end = text.size();
-  while (end > begin) {
-    // Step back to the start of the last character.
-    std::size_t start = end - 1;
-    while (start > begin && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
-    std::size_t pos = start;
-    if (!is_white_space(orv::utf8::decode(text, pos))) break;
-    end = start;
+  // Read forwards: stepping back over continuation bytes would take a stray
+  // one after a space as part of that space.
+  std::size_t end = begin;  // one past the last code point that is not white space
+  for (std::size_t pos = begin; pos < text.size();) {
+    if (!is_white_space(orv::utf8::decode(text, pos))) end = pos;
   }
   return text.substr(begin, end - begin);
 }

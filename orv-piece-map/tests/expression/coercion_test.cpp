@@ -22,7 +22,9 @@ TEST(CoercionTest, TextToNumber) {
   };
   for (const auto& [text, value] : cases) EXPECT_EQ(text_to_number(text), value) << text;
   for (std::string_view text : {"-0x1A", "0x", "0x1G", "0x10000000000000000", "0x1fffffffffffffffff", "inf", "+inf", "NaN",
-                                "INFINITY", "-infinity", "abc", "1 2", "0b101"})
+                                "INFINITY", "-infinity", "abc", "1 2", "0b101",
+                                // A stray continuation byte after a space is no part of it.
+                                "12\u00A0\x80", "12\u3000\x80\x80"})
     EXPECT_TRUE(std::isnan(text_to_number(text))) << text;
 }
 

@@ -43,7 +43,8 @@ std::array<PropertyMeta, kPropCount> build_table() {
   def(Prop::shadow, "Shadow", std::monostate{}, R);
   def(Prop::render_transform, "RenderTransform", Matrix{}, R);
   def(Prop::clip_to_bounds, "ClipToBounds", false, R);
-  def(Prop::requested_theme, "RequestedTheme", enum_value(Theme::inherit), R);
+  // A theme's resources may size the subtree too.
+  def(Prop::requested_theme, "RequestedTheme", enum_value(Theme::inherit), M);
   def(Prop::flow_direction, "FlowDirection", enum_value(FlowDirection::left_to_right), M | I);
   def(Prop::name, "Name", std::string{}, 0);
   def(Prop::language, "Language", std::string{}, M | I);

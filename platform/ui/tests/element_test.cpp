@@ -224,5 +224,40 @@ TEST(Resources, NestingDeeperThanTwelveIsNotSearched) {
   EXPECT_FALSE(make_chain(12)->lookup("deep", "Light"));
 }
 
+// A size taken from the theme changes with it: the switch lays the tree out
+// again, whether it is the element's own, an ancestor's or a style's.
+TEST(Resources, AThemeSwitchLaysOutSizesTakenFromTheTheme) {
+  struct Case {
+    const char* name;
+    void (*turn)(Element& root, Element& card, Theme);
+  } cases[] = {
+      {"the root's", [](Element& root, Element&, Theme t) { root.set(Prop::requested_theme, enum_value(t)); }},
+      {"the card's own", [](Element&, Element& card, Theme t) { card.set(Prop::requested_theme, enum_value(t)); }},
+      {"the card's style",
+       [](Element&, Element& card, Theme t) {
+         card.set_style(std::make_shared<Style>(Style{{{Prop::requested_theme, enum_value(t)}}, {}}));
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    application_resources().theme_dictionary("Light").set("CardWidth", 40.0);
+    application_resources().theme_dictionary("Dark").set("CardWidth", 90.0);
+    testing_support::UiFixture f;
+    Ref<Element> root = make(Kind::stack_panel), card = make(Kind::border);
+    card->set(Prop::width, ThemeKey{"CardWidth"});
+    card->set(Prop::height, 20.0);
+    card->set(Prop::horizontal_alignment, enum_value(HorizontalAlignment::left));
+    ASSERT_TRUE(root->append_child(card));
+    f.window->set_content(root);
+    c.turn(*root, *card, Theme::light);
+    f.window->update_layout();
+    ASSERT_EQ(card->actual_size().width, 40);
+    c.turn(*root, *card, Theme::dark);
+    f.window->update_layout();
+    EXPECT_EQ(card->actual_size().width, 90);
+    reset_application_resources();
+  }
+}
+
 }  // namespace
 }  // namespace orv_ui

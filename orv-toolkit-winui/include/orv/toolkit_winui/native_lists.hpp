@@ -73,6 +73,7 @@ struct KeptSelection {
 // The swipe actions a row was last given on its cell, by side: what the
 // user may still choose from until they are built again.
 struct OfferedActions {
+  std::uint64_t key = 0;  // the row's key when they were given
   std::vector<orv_core::list::SwipeAction> leading, trailing;
   bool deletable = false;
 };
@@ -83,7 +84,8 @@ struct NativeList {
   orv_core::list::ListProps props;
   ListCallbacks callbacks;  // absent until configured
   std::unordered_map<Element, BoundCell> cells;
-  std::unordered_map<std::uint64_t, OfferedActions> offered;  // by row key, for the realised cells
+  // By row, for the realised cells: rows may share a key, a cell's row is its own.
+  std::unordered_map<std::uint64_t, OfferedActions> offered;
   std::optional<PinnedHeader> pinned_header;
   std::optional<std::chrono::steady_clock::time_point> dirty_since;
   KeptSelection selection;
