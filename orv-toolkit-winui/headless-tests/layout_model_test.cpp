@@ -288,14 +288,21 @@ class LayoutModel {
   // The layout keeps one measurement per proposal to a tenth of a unit, so a
   // label asked within a tenth of an earlier proposal answers as it did
   // then, though its size may jump within a tenth: nothing at no width, a
-  // letter's at any. The model asks a label at its proposal's tenth, as a
-  // pass first asks it at a box's own length.
+  // letter's at any, a unit more just past a whole width (a label narrower
+  // than its text takes the proposal rounded up). The model asks a label at
+  // its proposal's tenth, as a pass first asks it at a box's own length;
+  // where the exact proposal answers otherwise, which answer the layout
+  // kept depends on which it asked first, so that turn's frames are not
+  // compared.
   Size label_size(const Box& b, Proposal p) const {
     const auto kept = [](std::optional<double> v) {
       const std::uint64_t key = orv_core::layout::size_key(v);
       return key == orv_core::layout::kAbsentKey ? v : std::optional<double>(double(key) / 10);
     };
-    return pipeline_->backend().native_size(*b.view, "orv.label", {kept(p.width), kept(p.height)});
+    const Size at_tenth = pipeline_->backend().native_size(*b.view, "orv.label", {kept(p.width), kept(p.height)});
+    const Size exact = pipeline_->backend().native_size(*b.view, "orv.label", p);
+    if (exact.width != at_tenth.width || exact.height != at_tenth.height) either_way_ = true;
+    return at_tenth;
   }
 
   Size measure(const Box& b, Proposal p) const {
@@ -638,6 +645,7 @@ class LayoutModel {
       }
     }
     expected_.clear();
+    either_way_ = false;
     const Size s = measure(root_, {width_, height_});
     place(root_, {0, 0, s.width, s.height}, 0, 0);
     ASSERT_EQ(expected_.size(), shown.size());
@@ -645,6 +653,9 @@ class LayoutModel {
       const auto& [box, want] = expected_[i];
       ASSERT_EQ(box, boxes[i]);
       const Rect& got = shown[i];
+      EXPECT_TRUE(got.width >= 0 && got.height >= 0 && std::isfinite(got.x) && std::isfinite(got.y))
+          << describe(*box) << " has a frame no control can take";
+      if (either_way_) continue;
       // Measurements are kept per proposal to a tenth of a unit, so a frame
       // may differ from a fresh computation by that much.
       const auto near = [](double a, double b) { return std::abs(a - b) <= 0.25; };
@@ -653,8 +664,6 @@ class LayoutModel {
           << describe(*box) << " at " << fmt::format("({}, {}, {} x {})", got.x, got.y, got.width, got.height)
           << ", the rules say " << fmt::format("({}, {}, {} x {})", want.x, want.y, want.width, want.height)
           << outline(root_);
-      EXPECT_TRUE(got.width >= 0 && got.height >= 0 && std::isfinite(got.x) && std::isfinite(got.y))
-          << describe(*box) << " has a frame no control can take";
       if (::testing::Test::HasFailure()) return;
     }
   }
@@ -667,6 +676,7 @@ class LayoutModel {
   std::vector<Signal<bool>> flags_;
   std::vector<Signal<double>> lengths_;
   std::vector<std::pair<const Box*, Rect>> expected_;
+  mutable bool either_way_ = false;  // a label's size depends on which proposal was asked first
   double width_ = PiecePipeline::kWidth, height_ = PiecePipeline::kHeight;
 };
 
