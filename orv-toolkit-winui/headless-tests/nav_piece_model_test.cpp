@@ -1,14 +1,16 @@
 // A navigation piece over a few destinations, some of them a group's
 // changing members, built as the application builds one, through the tree
-// and this backend onto the real shim's navigation view, kept in step with
-// a plain model: the user picks sidebar rows and presses back, the
-// application pushes and pops routes on its path (routes with no
-// destination too), changes the group and its language (the titles are
-// computed), URLs are routed and opened, the router is asked to go back.
-// After every settled turn the shim shows the model's page under its title
-// with its row selected, the rows name the destinations, pages are built
-// only when the model builds them, and the path and the route table's
-// current path are the model's.
+// and this backend onto the real shim's navigation view, as a split, a
+// stack, tabs and a rail, kept in step with a plain model: the user picks
+// sidebar rows (scrolling the top bar of tabs to a row out of its sight)
+// and presses back, the application pushes and pops routes on its path
+// (routes with no destination too), changes the group and its language
+// (the titles are computed), URLs are routed and opened, the router is
+// asked to go back. After every settled turn the shim shows the model's
+// page under its title with its row selected, the rows name the
+// destinations and run as the mode lays them out (down the side, across
+// the top, a column of icons), pages are built only when the model builds
+// them, and the path and the route table's current path are the model's.
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -69,12 +71,13 @@ std::string title_of(std::string_view key, int language) {
   return fmt::format("{} {}", language == 0 ? "City" : "Ville", key.substr(5));
 }
 
-enum class Variant { Split, Stack, Tabs };
+enum class Variant { Split, Stack, Tabs, Rail };
 
 // What the navigation view shows.
 struct Shown {
   std::optional<std::size_t> row;  // the selected row
   std::string rows;                // the rows' titles, joined by '|'
+  std::string arrangement;         // of the rows: "down", "across" or "icons"
   std::string page;                // the texts of the page on screen
   std::string header;
   bool back = false;  // the back button shows and takes presses
@@ -86,9 +89,9 @@ struct Shown {
 
 void PrintTo(const Shown& s, std::ostream* out) {
   *out << fmt::format(
-      "{{row {}, rows '{}', page '{}', header '{}', back {}, {} built, "
+      "{{row {}, rows '{}' {}, page '{}', header '{}', back {}, {} built, "
       "path '{}', route '{}'}}",
-      s.row ? std::to_string(*s.row) : "none", s.rows, s.page, s.header, s.back, s.builds, s.path, s.route);
+      s.row ? std::to_string(*s.row) : "none", s.rows, s.arrangement, s.page, s.header, s.back, s.builds, s.path, s.route);
 }
 
 const orv_ui::Element* find_kind(const orv_ui::Element& at, orv_ui::Kind kind, bool with_children) {
@@ -106,6 +109,21 @@ bool on_screen(const orv_ui::Element& e) {
   for (const orv_ui::Element* at = &e; at != nullptr; at = at->parent())
     if (!visible(*at)) return false;
   return true;
+}
+
+// How the menu shows its rows: down a column under their labels, across in
+// one line, or down a column of icons only.
+std::string arrangement_of(const orv_ui::Element& menu) {
+  bool across = true, labels = true;
+  const orv_ui::Element* before = nullptr;
+  for (const auto& row : menu.children()) {
+    const auto at = [](const orv_ui::Element& e) { return e.transform_to_window().apply({0, 0}); };
+    if (before) across = across && at(*row).y == at(*before).y && at(*row).x > at(*before).x;
+    const orv_ui::Element* label = find_kind(*row, orv_ui::Kind::text_block, false);
+    labels = labels && label && on_screen(*label);
+    before = row.get();
+  }
+  return across ? "across" : labels ? "down" : "icons";
 }
 
 // The navigation view's parts: its root holds the pane and the content
@@ -157,6 +175,7 @@ class NavPieceModel {
     });
     routes_ = {"home", "city-1", "city-2", "city-3"};
     if (variant_ == Variant::Stack) piece = std::move(piece).mode(orv_pieces::nav::NavMode::Stack);
+    if (variant_ == Variant::Rail) piece = std::move(piece).mode(orv_pieces::nav::NavMode::Rail);
     node_ = pipeline.build(std::move(piece));
     open("home");
     pipeline.run_turns(
@@ -165,6 +184,8 @@ class NavPieceModel {
 
  private:
   std::size_t pick(std::size_t n) { return std::size_t(random_() % n); }
+  // Tabs and a rail keep their pages, showing one at a time.
+  bool one_page_shown() const { return variant_ == Variant::Tabs || variant_ == Variant::Rail; }
   std::string current() const { return path_keys_.empty() ? "home" : path_keys_.back(); }
 
   // Any key: a destination's mostly, else one with none, or no route.
@@ -192,11 +213,11 @@ class NavPieceModel {
     cleared_ = false;
     if (shown_ == key) return;
     shown_ = key;
-    // A split or stack builds the page anew; tabs keep each one built.
-    if (variant_ != Variant::Tabs || std::ranges::find(tabs_, key) == tabs_.end()) ++builds_;
+    // A split or stack builds the page anew; tabs and a rail keep each one built.
+    if (!one_page_shown() || std::ranges::find(tabs_, key) == tabs_.end()) ++builds_;
     if (std::ranges::find(tabs_, key) == tabs_.end()) tabs_.push_back(key);
-    // A page shown names the header; a tab only once one has named it.
-    if (variant_ != Variant::Tabs || header_named_) header_ = title_of(key, language_now_);
+    // A page shown names the header; a tab or rail page only once one has named it.
+    if (!one_page_shown() || header_named_) header_ = title_of(key, language_now_);
   }
 
   // A group's members give their pages no title of their own: the header
@@ -307,16 +328,44 @@ class NavPieceModel {
     const std::size_t i = pick(routes_.size());
     const orv_ui::Element& menu = *parts_of(*pipeline_->element(node_)).menu;
     // In a stack the menu is on the sidebar page, under the destination's.
-    if (!on_screen(menu) || !pipeline_->tap(*menu.children()[i])) return;
+    if (!on_screen(menu)) return;
+    const orv_ui::Element& row = *menu.children()[i];
+    bring_into_sight(row);
+    if (!pipeline_->tap(row)) return;
     if (expected().row == i) return;  // the selection does not change
     path_keys_ = only(routes_[i]);
     open(current());
+  }
+
+  // Across the top, the rows the bar has no room for are scrolled to.
+  void bring_into_sight(const orv_ui::Element& row) {
+    const orv_ui::Element* bar = row.parent()->parent();
+    if (bar->kind() != orv_ui::Kind::scroll_viewer ||
+        bar->get_enum<orv_ui::ScrollMode>(orv_ui::Prop::horizontal_scroll_mode) != orv_ui::ScrollMode::enabled)
+      return;
+    const auto span = [](const orv_ui::Element& e) {
+      const double left = e.transform_to_window().apply({0, 0}).x;
+      return std::pair(left, left + e.actual_size().width);
+    };
+    const auto [bar_left, bar_right] = span(*bar);
+    const double middle = bar->transform_to_window().apply({0, bar->actual_size().height / 2}).y;
+    for (int wheel = 0; wheel < 20; ++wheel) {
+      const auto [left, right] = span(row);
+      const double centre = (left + right) / 2;
+      if (centre > bar_left && centre < std::min(bar_right, PiecePipeline::kWidth)) return;
+      orv_ui::test_control::inject_wheel(pipeline_->window(), {bar_left + 1, middle}, centre > bar_left ? 120 : -120,
+                                         true);
+      pipeline_->pass_time();
+    }
   }
 
   Shown expected() const {
     Shown s;
     if (shown_ && !cleared_) s.row = position_of(*shown_);
     for (const std::string& key : routes_) s.rows += (s.rows.empty() ? "" : "|") + title_of(key, language_now_);
+    // Tabs run across the top, a rail is a column of icons.
+    if (variant_ != Variant::Stack)
+      s.arrangement = variant_ == Variant::Tabs ? "across" : variant_ == Variant::Rail ? "icons" : "down";
     s.page = shown_ ? "page " + *shown_ : "";
     s.header = header_;
     s.back = variant_ == Variant::Stack;
@@ -334,6 +383,8 @@ class NavPieceModel {
     if (row >= 0) s.row = std::size_t(row);
     if (parts.menu)
       for (const auto& r : parts.menu->children()) s.rows += (s.rows.empty() ? "" : "|") + texts_under(*r);
+    // A stack's menu is on its sidebar page, out of sight under other pages.
+    if (parts.menu && variant_ != Variant::Stack) s.arrangement = arrangement_of(*parts.menu);
     for (const auto& page : parts.pages->children()) {
       const std::string texts = texts_under(*page);
       if (visible(*page) && texts.starts_with("page ")) s.page += (s.page.empty() ? "" : "+") + texts;
@@ -347,7 +398,7 @@ class NavPieceModel {
   }
 
   void check(const std::string& when) {
-    static constexpr std::array<const char*, 3> kNames{"split", "stack", "tabs"};
+    static constexpr std::array<const char*, 4> kNames{"split", "stack", "tabs", "rail"};
     SCOPED_TRACE(fmt::format("seed {}, {}, {}", seed_, kNames[std::size_t(variant_)], when));
     ASSERT_NE(pipeline_->element(node_), nullptr);
     EXPECT_EQ(shown(), expected());
@@ -363,7 +414,7 @@ class NavPieceModel {
   Signal<int> language_;
   int language_now_ = 0;
   std::string header_;
-  bool header_named_ = false;  // tabs: a tab's title has named the header
+  bool header_named_ = false;  // tabs and rail: a page title has named the header
   std::vector<std::string> routes_;  // the destinations' keys, in order
   std::vector<std::string> path_keys_;
   std::optional<std::string> shown_;
@@ -374,7 +425,7 @@ class NavPieceModel {
 };
 
 TEST(NavPieceModel, TheNavigationViewShowsTheModelsPageAndRowAfterEachChange) {
-  for (const Variant variant : {Variant::Split, Variant::Stack, Variant::Tabs})
+  for (const Variant variant : {Variant::Split, Variant::Stack, Variant::Tabs, Variant::Rail})
     for_each_model_seed(30, [&](std::uint64_t seed) { NavPieceModel(seed, variant).run(120); });
 }
 

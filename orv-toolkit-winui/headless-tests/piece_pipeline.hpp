@@ -206,6 +206,7 @@ class PiecePipeline {
     const orv_ui::Size size = e.actual_size();
     const orv_ui::Point centre = e.transform_to_window().apply({size.width / 2, size.height / 2});
     if (centre.y - size.height / 2 < 0 || centre.y + size.height / 2 > kHeight) return false;
+    if (centre.x < 0 || centre.x > kWidth) return false;
     orv_ui::test_control::click_at(window(), centre);
     return true;
   }

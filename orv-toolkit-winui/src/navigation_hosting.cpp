@@ -303,6 +303,8 @@ ElementHandle* create_nav(const orv_core::tree::NavProps& props, ContextWord con
                                         stack ? 1 : 0, orv_core::settings::layout_is_rtl() ? 1 : 0, tabs ? 1 : 0,
                                         tabs ? tabs->flag : 0, to_shim_text(tabs ? tabs->first : "").c_str(),
                                         on_tab_event);
+  // Tabs put the destinations in a row across the top, a rail in a column of icons.
+  if (props.mode == 2 || props.mode == 3) orv_xaml_nav_set_pane(nav, props.mode);
   NavHost host;
   host.root_title = stack ? props.title : std::string();
   host.node = context;

@@ -67,19 +67,35 @@ TEST_F(NavigationHosting, AStackShowsItsTopPageUnderItsTitle) {
 }
 
 // The mode decides the native element's shape: a stack is the minimal
-// style, without a pane; tabs and a rail show one page at a time.
+// style, without a pane; tabs put the pane across the top and a rail makes
+// it a column of icons, each showing one page at a time.
 TEST_F(NavigationHosting, TheModeShapesTheNativeElement) {
   struct Case {
     std::uint8_t mode;
+    bool document_tabs;
     std::int64_t minimal;
     std::uint8_t tabbed;
+    std::vector<std::int64_t> panes;  // the pane modes asked of the element
   };
-  const Case cases[] = {{0, 0, 0}, {1, 1, 0}, {2, 0, 1}, {3, 0, 1}};
+  const Case cases[] = {
+      {0, false, 0, 0, {}}, {1, false, 1, 0, {}},   {2, false, 0, 1, {2}},
+      {3, false, 0, 1, {3}}, {2, true, 0, 1, {2}}, {4, false, 0, 1, {}},
+  };
   for (const Case& c : cases) {
-    SCOPED_TRACE(int(c.mode));
-    const orv_core::NativeHandle nav = create("orv.nav", AnyValue::of(tree::NavProps{.mode = c.mode}), 1);
+    SCOPED_TRACE(::testing::Message() << int(c.mode) << (c.document_tabs ? " with document tabs" : ""));
+    shim.clear_log();
+    tree::NavProps props{.mode = c.mode};
+    if (c.document_tabs) props.document_tabs = tree::NavDocumentTabs{};
+    const orv_core::NativeHandle nav = create("orv.nav", AnyValue::of(props), 1);
     EXPECT_EQ(shim.last("orv_xaml_nav_new").integer(5), c.minimal);
     EXPECT_EQ(host(nav).tabbed, c.tabbed);
+    std::vector<std::int64_t> panes;
+    for (const orv::testing::FakeCall& call : shim.calls())
+      if (call.entry == "orv_xaml_nav_set_pane") {
+        EXPECT_EQ(call.element, element_of(nav));
+        panes.push_back(call.integer(1));
+      }
+    EXPECT_EQ(panes, c.panes);
   }
 }
 

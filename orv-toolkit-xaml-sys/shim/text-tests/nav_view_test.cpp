@@ -143,6 +143,120 @@ TEST_F(NavView, CompactAndTopPanesHideSectionHeaders) {
   EXPECT_DOUBLE_EQ(pane->actual_size().width, 240);
 }
 
+orv_ui::Rect box_of(const Element& e) {
+  const orv_ui::Point at = e.transform_to_window().apply({0, 0});
+  return {at.x, at.y, e.actual_size().width, e.actual_size().height};
+}
+
+// Each pane mode places the pane, its rows and the content, and a tap on a
+// row it shows selects that row.
+TEST_F(NavView, EachPaneModeLaysOutItsRowsAndATapOnAShownRowSelectsIt) {
+  make_nav();
+  items_with_headers();
+  enum class Rows { down, across, icons, none };
+  const struct {
+    int32_t mode;
+    orv_ui::Rect pane;  // empty when the pane does not show
+    Rows rows;
+    bool toggle;
+  } cases[] = {
+      {0, {0, 0, 240, 400}, Rows::down, true},
+      {2, {0, 0, 640, 40}, Rows::across, false},
+      {3, {0, 0, 48, 400}, Rows::icons, false},
+      {1, {}, Rows::none, false},
+      {0, {0, 0, 240, 400}, Rows::down, false},  // the toggle stays as the minimal pane left it
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "mode " << c.mode);
+    orv_xaml_nav_set_pane(nav, c.mode);
+    orv_xaml_nav_set_selected(nav, -1);
+    settle();
+    orv_ui::NavigationView& view = *navigation_view_of(nav);
+    const orv_ui::Rect pane = shown(view.pane()) ? box_of(view.pane()) : orv_ui::Rect{};
+    EXPECT_EQ(pane, c.pane);
+    EXPECT_EQ(shown(*view.pane().child()->children()[0]), c.toggle) << "the pane toggle";
+    // The content takes what the pane leaves: beside it, or below the top pane.
+    const orv_ui::Rect content_box = box_of(*element_of(content));
+    const bool top = c.rows == Rows::across;
+    EXPECT_EQ(content_box.x, top ? 0 : pane.width);
+    EXPECT_EQ(content_box.width, top ? 640 : 640 - pane.width);
+    EXPECT_EQ(content_box.y, top ? pane.height : 0);
+    EXPECT_EQ(content_box.height, top ? 400 - pane.height : 400);
+    ASSERT_FALSE(reports.sizes.empty());
+    EXPECT_EQ(reports.sizes.back(), std::pair(int32_t(content_box.width), int32_t(content_box.height)));
+    const std::vector<Element*> r = rows();
+    const orv_ui::Rect paris = box_of(*r[1]), rome = box_of(*r[3]);
+    switch (c.rows) {
+      case Rows::down:
+      case Rows::icons:
+        EXPECT_EQ(paris.x, pane.x);
+        EXPECT_EQ(rome.x, pane.x);
+        EXPECT_EQ(paris.width, pane.width) << "a row spans the pane";
+        EXPECT_GE(rome.y, paris.y + paris.height);
+        break;
+      case Rows::across:
+        EXPECT_EQ(paris.y, 0);
+        EXPECT_EQ(rome.y, 0);
+        EXPECT_EQ(rome.x, paris.x + paris.width) << "the rows follow one another";
+        break;
+      case Rows::none: break;
+    }
+    for (Element* item : {r[1], r[3]}) {
+      std::vector<Element*> texts;
+      collect(*item, Kind::text_block, texts);
+      ASSERT_FALSE(texts.empty());
+      EXPECT_EQ(shown(*texts.back()), c.rows == Rows::down || c.rows == Rows::across) << "the row's label";
+    }
+    reports.selected.clear();
+    if (c.rows == Rows::none) {
+      EXPECT_FALSE(shown(*r[1]));
+      continue;
+    }
+    tap(*r[3]);
+    tap(*r[1]);
+    EXPECT_THAT(reports.selected, ElementsAre(1, 0));
+    EXPECT_EQ(view.selected_item(), r[1]);
+  }
+}
+
+// Across the top the pane header leads and the rows follow it, scrolling
+// within the room it leaves: a row scrolled to is taken by a tap, and one
+// scrolled away under the header is out of reach. Custom pane content
+// follows the rows at the bar's end.
+TEST_F(NavView, TheTopPaneLeadsWithItsHeaderAndScrollsItsRowsBesideIt) {
+  make_nav();
+  orv_xaml_nav_set_items(nav, "Paris\nRome\nOslo\nLima\nKyiv", "", "", "", "", "", "", "");
+  orv_xaml_nav_set_pane(nav, 2);
+  ElementHandle* header = keep(orv_xaml_container_new());
+  orv_xaml_set_geometry(header, 0, 0, 400, 40);
+  orv_xaml_nav_set_page(nav, header);
+  settle();
+  orv_ui::NavigationView& view = *navigation_view_of(nav);
+  const Element& bar = *view.menu().parent();
+  EXPECT_EQ(box_of(*element_of(header)).x, 0);
+  EXPECT_EQ(box_of(bar), (orv_ui::Rect{400, 0, 240, 40}));
+  const std::vector<Element*> r = rows();
+  EXPECT_EQ(box_of(*r[0]).x, 400);
+  const Element& last = *r.back();
+  ASSERT_GT(box_of(last).x, 640) << "the last row starts out of sight";
+  for (int turn = 0; turn < 20 && box_of(last).x + box_of(last).width > 640; ++turn) {
+    orv_ui::test_control::inject_wheel(window(), {500, 20}, 120, true);
+    settle(1000);
+  }
+  ASSERT_LE(box_of(last).x + box_of(last).width, 640) << "the wheel brings it into sight";
+  ASSERT_LT(box_of(*r[0]).x + box_of(*r[0]).width / 2, 400) << "the first row went under the header";
+  tap(last);
+  tap(*r[0]);
+  EXPECT_THAT(reports.selected, ElementsAre(4));
+
+  ElementHandle* custom = keep(orv_xaml_container_new());
+  orv_xaml_set_geometry(custom, 0, 0, 100, 40);
+  orv_xaml_nav_content(nav, custom);
+  settle();
+  EXPECT_EQ(box_of(*element_of(custom)).x, 540);
+  EXPECT_EQ(box_of(bar), (orv_ui::Rect{0, 0, 540, 40}));
+}
+
 // Right to left the back button is on the right, so the room is kept there.
 TEST_F(NavView, TheMinimalHeadersRoomIsOnTheReadingStartSide) {
   double ltr_left = 0;

@@ -195,18 +195,21 @@ void NavigationView::relayout() {
   show(*toggle_, toggle_visible_ && !top);
   show(*pane_, pane_shown);
   const Orientation flow = top ? Orientation::horizontal : Orientation::vertical;
-  // The parts follow one another along the pane and the menu takes the rest;
-  // down the side, the pane header shares the toggle's row, after it.
+  // Across the top the pane header leads, the menu takes the rest and the
+  // custom content follows it; down the side, the pane header shares the
+  // toggle's row, after it, and the custom content comes before the menu.
   const GridLength fit = GridLength::autosize(), rest = GridLength::star();
-  pane_parts_->set_column_definitions(top ? std::vector{fit, fit, fit, rest} : std::vector{fit, rest});
+  pane_parts_->set_column_definitions(top ? std::vector{fit, fit, rest, fit} : std::vector{fit, rest});
   pane_parts_->set_row_definitions(top ? std::vector{fit} : std::vector{fit, fit, rest});
   struct Cell {
     std::int64_t row, column, columns;
   };
+  // Toggle, pane header, custom content, menu.
   const Cell side[] = {{0, 0, 1}, {0, 1, 1}, {1, 0, 2}, {2, 0, 2}};
+  const Cell across[] = {{0, 0, 1}, {0, 1, 1}, {0, 3, 1}, {0, 2, 1}};
   const auto& parts = pane_parts_->children();
   for (std::size_t i = 0; i < parts.size(); ++i) {
-    const Cell cell = top ? Cell{0, std::int64_t(i), 1} : side[i];
+    const Cell cell = top ? across[i] : side[i];
     parts[i]->set(Prop::grid_row, cell.row);
     parts[i]->set(Prop::grid_column, cell.column);
     parts[i]->set(Prop::grid_column_span, cell.columns);
