@@ -177,10 +177,12 @@ class ListNodeModel {
   void edit_rows() {
     switch (pick(7)) {
       case 0: add_row(pick(rows_.size() + 1)); break;
-      case 1:
-        rows_.insert(rows_.begin() + std::ptrdiff_t(pick(rows_.size() + 1)), fresh_key());
-        section_keys_.insert(section_keys_.begin() + std::ptrdiff_t(pick(section_keys_.size() + 1)), pick(3));
+      case 1: {
+        const std::size_t at = pick(rows_.size() + 1);
+        rows_.insert(rows_.begin() + std::ptrdiff_t(at), fresh_key());
+        section_keys_.insert(section_keys_.begin() + std::ptrdiff_t(at), pick(3));
         break;
+      }
       case 2:
         if (!rows_.empty()) {
           const std::size_t at = pick(rows_.size());
