@@ -86,30 +86,38 @@ struct Track {
   bool decomposed = false;
 
   // The value of channel c at `ms` into the animation, between key frames.
-  double at(std::size_t c, double ms) const {
+  // A colour's key frames are whole channel values; `tie` settles a key
+  // that falls on a half, where the backend's samples, equal to the last
+  // bit or so, may round either way.
+  double at(std::size_t c, double ms, double tie = 0) const {
     const double n = double(samples.size() - 1);
     const double x = std::clamp(ms / duration_ms, 0.0, 1.0) * n;
     const std::size_t i = std::min(std::size_t(x), samples.size() - 2);
     auto key = [&](std::size_t k) {
       const double s = colour ? std::clamp(samples[k], 0.0, 1.0) : samples[k];
       const double v = from[c] + (to[c] - from[c]) * s;
-      return colour ? std::round(v) : v;
+      return colour ? std::round(v + tie) : v;
     };
     return key(i) + (key(i + 1) - key(i)) * (x - double(i));
   }
   // What may show of channel c at `now`: the value at some frame of the
-  // last one and a bit; every key frame inside that span counts.
+  // last one and a bit; every key frame inside that span counts, its half
+  // rounded down and up.
   std::pair<double, double> range(std::size_t c, double now) const {
     const double hi = now - start_ms, lo = hi - 20;
-    double a = at(c, lo), b = at(c, hi);
-    std::pair<double, double> r{std::min(a, b), std::max(a, b)};
+    std::pair<double, double> r{at(c, hi), at(c, hi)};
+    const auto take = [&](double ms) {
+      for (double tie : {-1e-6, 0.0, 1e-6}) {
+        const double v = at(c, ms, tie);
+        r = {std::min(r.first, v), std::max(r.second, v)};
+      }
+    };
+    take(lo);
+    take(hi);
     const double n = double(samples.size() - 1);
     for (std::size_t k = 0; k < samples.size(); ++k) {
       const double ms = double(k) / n * duration_ms;
-      if (ms > lo && ms < hi) {
-        const double v = at(c, ms);
-        r = {std::min(r.first, v), std::max(r.second, v)};
-      }
+      if (ms > lo && ms < hi) take(ms);
     }
     return r;
   }
