@@ -231,9 +231,11 @@ std::string dashes(std::size_t n, std::string_view each) {
   return s + "]";
 }
 
+// Two lines of it spend exactly all of a drawing's dashes.
+const std::string kHugeDashes = dashes(std::size_t{1} << 19, "1");
 const std::vector<std::string> kDashValues = {
     "[]", "[0]", "[0, 0, 0]", "[-1, -2]", "[1e308, 1e308]", "[1e-300, 1e-300]", "[1, 0]", "[2, 1]",
-    dashes(5000, "1"), dashes(4, "0.0001"), dashes(100000, "0.5")};
+    dashes(5000, "1"), dashes(4, "0.0001"), dashes(100000, "0.5"), kHugeDashes, kHugeDashes, kHugeDashes};
 const std::vector<std::string> kTexts = {
     R"(["get", "name"])", R"("Label")", R"("")", R"(["to-string", ["get", "n"]])",
     R"(["concat", ["get", "name"], ["get", "name"], ["get", "name"]])"};
@@ -473,7 +475,7 @@ TEST(HostileStyleModel, HostileLayersAndTilesLeaveTheSoundLayersAsTheyDrawAlone)
   const auto alone = parsed(style_of({kSoundFill, kSoundLine, kSoundCircle, kSoundLabel}));
   ASSERT_NE(alone, nullptr);
   int drawn = 0, refused = 0;
-  const std::uint64_t first = orv::testing::first_model_seed(1), seeds = orv::testing::model_seed_count(60);
+  const std::uint64_t first = orv::testing::first_model_seed(1), seeds = orv::testing::model_seed_count(200);
   for (std::uint64_t seed = first; seed < first + seeds; ++seed) {
     SCOPED_TRACE(fmt::format("seed {} (MODEL_FIRST_SEED={} MODEL_SEEDS=1)", seed, seed));
     Rng rng(seed);
