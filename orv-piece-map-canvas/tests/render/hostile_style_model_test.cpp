@@ -126,7 +126,9 @@ std::int64_t coordinate(Rng& rng, bool wild) {
   return chance(rng, 0.5) ? one_of(rng, kFar) : static_cast<std::int64_t>(below(rng, 1 << 20)) - (1 << 19);
 }
 
-Feature random_feature(Rng& rng, std::size_t values) {
+// Tags index the keys kind, n and name and the values of random_tile: the
+// three kinds, then kNumbers, then kNames.
+Feature random_feature(Rng& rng) {
   Feature f;
   f.type = 1 + static_cast<int>(below(rng, 3));
   const bool wild = chance(rng, 0.3);
@@ -151,12 +153,11 @@ Feature random_feature(Rng& rng, std::size_t values) {
     }
     f.parts.push_back(std::move(part));
   }
-  // kind, n and name, each maybe absent.
+  // Each maybe absent.
   if (chance(rng, 0.8)) f.tags.insert(f.tags.end(), {0, static_cast<std::uint32_t>(below(rng, 3))});
   if (chance(rng, 0.8)) f.tags.insert(f.tags.end(), {1, static_cast<std::uint32_t>(3 + below(rng, kNumbers.size()))});
   if (chance(rng, 0.8))
     f.tags.insert(f.tags.end(), {2, static_cast<std::uint32_t>(3 + kNumbers.size() + below(rng, kNames.size()))});
-  (void)values;
   return f;
 }
 
@@ -180,9 +181,12 @@ HostileTile random_tile(Rng& rng, TileId id) {
   HostileTile out;
   const std::size_t count = below(rng, 40);
   for (std::size_t i = 0; i < count; ++i) {
-    const Feature f = random_feature(rng, spec.values.size());
-    for (const auto& part : f.parts) out.points += part.size();
-    out.anchors += f.type == 1 ? f.parts.size() * 3 : f.type == 2 ? orv_piece_map::symbol::kMaxAnchorsPerFeature : 1;
+    const Feature f = random_feature(rng);
+    std::uint64_t points = 0;
+    for (const auto& part : f.parts) points += part.size();
+    out.points += points;
+    // Each point of a point feature is a part of its own.
+    out.anchors += f.type == 1 ? points : f.type == 2 ? orv_piece_map::symbol::kMaxAnchorsPerFeature : 1;
     ++out.features;
     spec.features.push_back(feature_message(chance(rng, 0.5) ? std::optional<std::uint64_t>(i) : std::nullopt, f.tags,
                                             f.type, geometry_of(f)));
