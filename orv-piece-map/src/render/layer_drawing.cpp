@@ -42,7 +42,7 @@ struct TilePainter {
   const expression::ImageNames* images;
   const PlacedTile& placed;
   double scale;
-  std::size_t& dashes_left;  // of the drawing's kMaxDashesPerDrawing
+  std::size_t& dashes_left;  // of the drawing's kMaxDashesPerDrawing, for long lists
 
   EvaluationContext feature_context(const mvt::TileFeature& feature) const {
     EvaluationContext ctx;
@@ -136,8 +136,10 @@ bool TilePainter::line(const style::LineProperties& p, const mvt::TileFeature& f
     style.dashes.push_back(length >= 0 ? length : 0.0);  // negative and NaN become 0
   }
   if (std::ranges::none_of(style.dashes, [](double d) { return d != 0; })) style.dashes.clear();
-  if (style.dashes.size() > dashes_left) style.dashes.clear();
-  dashes_left -= style.dashes.size();
+  if (style.dashes.size() > kMaxShortDashList) {
+    if (style.dashes.size() > dashes_left) style.dashes.clear();
+    dashes_left -= style.dashes.size();
+  }
   style.width = width;
   style.cap = static_cast<orv_spec::LineCap>(line_cap(p.line_cap.evaluate_string(ctx)));
   std::uint8_t join = line_join(p.line_join.evaluate_string(ctx));

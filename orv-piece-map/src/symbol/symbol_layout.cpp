@@ -46,8 +46,9 @@ struct Layer {
   bool flags[6];
 };
 
-// `text_bytes`: what the layout may still measure and keep; the text is
-// charged once here. Once a text does not fit, no more are evaluated.
+// `text_bytes`: what the layout may still measure and keep; the text and
+// its lines are charged once here. Once a text does not fit, no more are
+// evaluated.
 std::optional<TextLabel> text_of(const Layer& layer, const EvaluationContext& ctx,
                                  const render::TextMeasurer& measurer, std::size_t& text_bytes) {
   const SymbolProperties& p = layer.p;
@@ -70,6 +71,11 @@ std::optional<TextLabel> text_of(const Layer& layer, const EvaluationContext& ct
                     ? std::vector<std::string>{t}
                     : wrap_text(t, p.text_max_width.evaluate_number(ctx) * label.size, width);
   if (label.lines.empty()) return std::nullopt;
+  // A text of many short words keeps and draws far more than its bytes.
+  const std::size_t lines = label.lines.size() * kLabelLineBytes;
+  if (lines > text_bytes) text_bytes = 0;
+  if (text_bytes == 0) return std::nullopt;
+  text_bytes -= lines;
   double measured = measurer(label.lines[0], label.size, label.font).layout_height;
   if (std::isnan(measured)) measured = label.size;
   label.line_height = std::fmax(p.text_line_height.evaluate_number(ctx), 0.5) * std::max(measured, label.size) / 1.2;
@@ -93,7 +99,7 @@ std::optional<TextLabel> text_of(const Layer& layer, const EvaluationContext& ct
 
 std::size_t bytes_of(const TextLabel& text) {
   std::size_t n = 0;
-  for (const std::string& line : text.lines) n += line.size();
+  for (const std::string& line : text.lines) n += line.size() + kLabelLineBytes;
   return n;
 }
 

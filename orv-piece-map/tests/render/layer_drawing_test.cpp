@@ -222,6 +222,46 @@ TEST(DrawStyleLayers, ALongDashListIsKeptForBoundedlyManyLines) {
   EXPECT_LE(std::accumulate(dashes.begin(), dashes.end(), std::size_t{0}), kMaxDashesPerDrawing);
 }
 
+// A layer with a long dash list spends the drawing's dashes; the short
+// patterns of the other layers, which cost no more than the strokes that
+// carry them, stay whole whichever layer comes first.
+TEST(DrawStyleLayers, ALongDashListLeavesTheOtherLayersTheirPatterns) {
+  constexpr std::size_t kDashes = 4096, kLines = 300;
+  std::vector<FixtureFeature> roads;
+  for (std::int32_t i = 0; i < static_cast<std::int32_t>(kLines); ++i) roads.push_back({"road", 2, {{{10, i}, {100, i}}}});
+  const std::string hostile = fmt::format(R"({{"id": "long", "type": "line", "source": "s", "source-layer": "shapes",
+      "paint": {{"line-color": "#000", "line-width": 1, "line-dasharray": [{}]}}}})",
+                                          fmt::join(std::vector<int>(kDashes, 1), ","));
+  const std::string sound = R"({"id": "short", "type": "line", "source": "s", "source-layer": "shapes",
+      "paint": {"line-color": "#00f", "line-width": 3, "line-dasharray": [2, 1]}})";
+  struct Case {
+    std::string layers;
+    const char* order;
+  };
+  const Case cases[] = {{hostile + "," + sound, "long first"},
+                        {sound + "," + hostile, "short first"},
+                        {hostile + "," + hostile + "," + sound, "two long first"}};
+  for (const Case& c : cases) {
+    LayerDrawContext context;
+    context.style = parsed_fixture_style(c.layers);
+    context.camera = kDrawingCamera;
+    context.tiles = whole_tile(roads);
+    context.measurer = estimate_metrics;
+    context.pass = LayerPass::Tiles;
+    orv_spec::DrawList list;
+    draw_style_layers(list, context);
+    std::size_t short_patterns = 0, long_dashes = 0;
+    for (const orv_spec::DrawItem& item : list.items()) {
+      const auto* stroke = std::get_if<orv_spec::DrawItem::Stroke>(&item.value);
+      if (!stroke) continue;
+      if (stroke->style.width == 3) short_patterns += stroke->style.dashes == std::vector<double>{6, 3};
+      else long_dashes += stroke->style.dashes.size();
+    }
+    EXPECT_EQ(short_patterns, kLines) << c.order;
+    EXPECT_LE(long_dashes, kMaxDashesPerDrawing) << c.order;
+  }
+}
+
 TEST(DrawStyleLayers, AFillPatternIsDrawnOnlyWithinSixteenBySixteenCells) {
   struct Case {
     std::int32_t width, height;

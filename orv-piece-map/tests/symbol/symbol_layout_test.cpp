@@ -260,21 +260,26 @@ TEST(SymbolLayout, ARoadSeenFarPastItsDataIsLabelledAlongItsWholeLength) {
 
 TEST(SymbolLayout, TheTextALayoutKeepsIsBounded) {
   // One long name that every feature of the tile refers to: the tile holds
-  // it once, its labels once per feature and anchor.
+  // it once, its labels once per feature and anchor, each line charged
+  // with what it costs besides its bytes.
   struct Case {
     int type;
-    std::size_t name_bytes, features, anchors_each;
+    std::string name;
+    std::size_t features, anchors_each;
   };
+  std::string words;
+  for (int i = 0; i < 8192; ++i) words += "a ";
   const Case cases[] = {
-      {1, std::size_t{1} << 20, 100, 1},  // 100 MiB of labels from a 1 MiB tile
-      {2, 10 << 10, 100, kMaxAnchorsPerFeature},  // a copy at each anchor along lines
+      {1, std::string(std::size_t{1} << 20, 'a'), 100, 1},  // 100 MiB of labels from a 1 MiB tile
+      {2, std::string(10 << 10, 'a'), 100, kMaxAnchorsPerFeature},  // a copy at each anchor along lines
+      {1, words, 100, 1},  // a line a word: 800 000 lines from a 16 KiB name
   };
   for (const Case& c : cases) {
     writer::LayerSpec spec;
     spec.name = "shapes";
     spec.extent = 512;
     spec.keys = {"kind"};
-    spec.values.push_back(writer::string_value(std::string(c.name_bytes, 'a')));
+    spec.values.push_back(writer::string_value(c.name));
     for (std::size_t i = 0; i < c.features; ++i) {
       std::vector<std::uint32_t> geometry{writer::command(1, 1), writer::zigzag32(0), writer::zigzag32(i ? 1 : 10)};
       if (c.type == 2) geometry.insert(geometry.end(), {writer::command(2, 1), writer::zigzag32(511), 0});
@@ -283,19 +288,27 @@ TEST(SymbolLayout, TheTextALayoutKeepsIsBounded) {
     const auto tile = std::make_shared<const render::DecodedTile>(
         camera::TileId{0, 0, 0}, mvt::decode_tile(writer::tile_message({writer::layer_message(spec)})).value());
     const auto style = parsed_fixture_style(R"({"id": "l", "type": "symbol", "source": "s", "source-layer": "shapes",
-        "layout": {"text-field": ["get", "kind"], "text-size": 1, "symbol-placement": )" +
+        "layout": {"text-field": ["get", "kind"], "text-size": 1, "text-max-width": 0.001, "symbol-placement": )" +
                                             std::string(c.type == 2 ? R"("line", "symbol-spacing": 1)" : R"("point")") +
                                             "}}");
     const render::TextMeasurer measurer = render::estimate_metrics;
     const auto instances =
         build_symbol_instances({*tile, 0, style->layers[0], tile->layers()[0], 256, 22, measurer, nullptr, nullptr});
-    std::size_t bytes = 0;
-    for (const SymbolInstance& i : instances) bytes += i.text->lines[0].size();
-    EXPECT_LE(bytes, kMaxLabelTextBytesPerTile) << c.type;
-    EXPECT_GT(bytes + c.name_bytes, kMaxLabelTextBytesPerTile) << c.type;
-    EXPECT_LT(instances.size(), c.features * c.anchors_each) << c.type;
     ASSERT_FALSE(instances.empty());
-    EXPECT_EQ(instances[0].text->lines[0].size(), c.name_bytes) << "the first labels keep their whole text";
+    const auto charged = [](const TextLabel& text) {
+      std::size_t bytes = 0;
+      for (const std::string& line : text.lines) bytes += line.size() + kLabelLineBytes;
+      return bytes;
+    };
+    std::size_t bytes = 0;
+    for (const SymbolInstance& i : instances) bytes += charged(*i.text);
+    EXPECT_LE(bytes, kMaxLabelTextBytesPerTile) << c.type;
+    EXPECT_GT(bytes + charged(*instances[0].text), kMaxLabelTextBytesPerTile) << c.type;
+    EXPECT_LT(instances.size(), c.features * c.anchors_each) << c.type;
+    std::string first;
+    for (const std::string& line : instances[0].text->lines) first += (first.empty() ? "" : " ") + line;
+    EXPECT_TRUE(first == std::string_view(c.name).substr(0, c.name.find_last_not_of(' ') + 1))
+        << "the first labels keep their whole text";
   }
 }
 

@@ -53,9 +53,12 @@ struct LayerDrawContext {
 
 // Every dashed line keeps its own copy of the dash list, so a style with a
 // long one would cost that length for every line drawn. One drawing keeps
-// at most this many dashes in all; the lines past it are drawn solid. Real
-// styles, with a few dashes a line, stay far below it.
+// at most this many dashes of long lists in all; the lines past it are
+// drawn solid. Real styles, with a few dashes a line, stay far below it.
 inline constexpr std::size_t kMaxDashesPerDrawing = std::size_t{1} << 20;
+// A list this short costs no more than the stroke that carries it, and is
+// not counted: a layer with a long list cannot leave the others solid.
+inline constexpr std::size_t kMaxShortDashList = 16;
 
 Stats draw_style_layers(orv_spec::DrawList& list, const LayerDrawContext& context);
 
