@@ -11,11 +11,14 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "canvas_bitmap_cache.hpp"
 #include "canvas_records.hpp"
 #include "canvas_replay.hpp"
+#include "canvas_texts.hpp"
+#include "conic_sweep.hpp"
 #include "image_registry.hpp"
 #include "orv/testing/temp_folder.hpp"
 #include "orv/ui/png.hpp"
@@ -293,6 +296,24 @@ TEST(CanvasReplay, ConicGradientsSweepClockwiseFromTheirRotation) {
   Image ring = sweep(0, {{4, 2, 2, 12, 12, 0, 0, 2, kGreen}});
   EXPECT_EQ(ring.at(8, 8), 0u);
   EXPECT_GT(red(ring.at(14, 8)), 200);
+}
+
+// A gradient of many thousands of stops would take seconds for each shape:
+// it is drawn from a sample of them, which looks as the few stops that
+// make the same ramp.
+TEST(CanvasReplay, GradientsOfManyStopsLookAsTheirFewStopsDo) {
+  std::string many;
+  constexpr int kStops = 20000;
+  for (int i = 0; i <= kStops; ++i) {
+    const int red = int(std::lround(255.0 * (kStops - i) / kStops)), blue = 255 - red;
+    many += fmt::format("{}{} FF{:02X}00{:02X}", i ? " " : "", double(i) / kStops, red, blue);
+  }
+  EXPECT_LE(sweep_stops(parse_gradient_stops(many)).size(), 1024u);
+  for (const Rec& gradient : {Rec{14, 0, 0, 1, 1, 0, 0}, Rec{14, 0.5, 0.5, 0.5, 0, 0, 1}, Rec{14, 0.5, 0.5, 30, 0, 0, 2}}) {
+    const std::vector<Rec> records = {gradient, fill_rect(0, 0, 16, 16, kGreen)};
+    const Image sampled = render(records, many.c_str(), 16), few = render(records, "0 FFFF0000 1 FF0000FF", 16);
+    EXPECT_LE(largest_difference(sampled, few), 2) << "gradient kind " << gradient[6];
+  }
 }
 
 // A gradient drawn again, over a shape like one before it or after another
