@@ -570,21 +570,24 @@ class Replay {
     }
     cairo_pattern_t* sweep = make();
     cairo_surface_t* surface = nullptr;
-    if (sweep && cairo_pattern_get_surface(sweep, &surface) == CAIRO_STATUS_SUCCESS && box_uncut(px1, py1, px2, py2)) {
-      if (sweeps_.size() == kMostSweepsKept) {
+    const std::array<double, 4> box = device_box(px1, py1, px2, py2);
+    // The sweep's surface covers the box's pixels (within the clip).
+    const double pixels = (box[2] - box[0]) * (box[3] - box[1]);
+    if (sweep && cairo_pattern_get_surface(sweep, &surface) == CAIRO_STATUS_SUCCESS && box_uncut(box) &&
+        pixels <= kMostSweepPixelsKept) {
+      while (sweeps_.size() == kMostSweepsKept || sweep_pixels_kept_ + pixels > kMostSweepPixelsKept) {
         cairo_surface_destroy(sweeps_.front().surface);
+        sweep_pixels_kept_ -= sweeps_.front().pixels;
         sweeps_.erase(sweeps_.begin());
       }
-      sweeps_.push_back({key, cairo_surface_reference(surface), whole_x, whole_y});
+      sweeps_.push_back({key, cairo_surface_reference(surface), whole_x, whole_y, pixels});
+      sweep_pixels_kept_ += pixels;
     }
     return sweep;
   }
 
-  // Whether the device pixels of the box (in user space) lie within one of
-  // the clip's rectangles. The clip's bounds are not enough: a clip of
-  // several rectangles (a frame, an L) bounds pixels it cuts away, and a
-  // sweep made over them would keep their hole.
-  bool box_uncut(double x1, double y1, double x2, double y2) const {
+  // The device pixels the box (in user space) touches: left, top, right, bottom.
+  std::array<double, 4> device_box(double x1, double y1, double x2, double y2) const {
     double left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
     for (double x : {x1, x2})
       for (double y : {y1, y2}) {
@@ -592,7 +595,15 @@ class Replay {
         cairo_user_to_device(cr_, &dx, &dy);
         left = std::min(left, dx), right = std::max(right, dx), top = std::min(top, dy), bottom = std::max(bottom, dy);
       }
-    left = std::floor(left), top = std::floor(top), right = std::ceil(right), bottom = std::ceil(bottom);
+    return {std::floor(left), std::floor(top), std::ceil(right), std::ceil(bottom)};
+  }
+
+  // Whether the device box lies within one of the clip's rectangles. The
+  // clip's bounds are not enough: a clip of several rectangles (a frame,
+  // an L) bounds pixels it cuts away, and a sweep made over them would
+  // keep their hole.
+  bool box_uncut(const std::array<double, 4>& box) const {
+    const auto [left, top, right, bottom] = box;
     cairo_save(cr_);
     cairo_identity_matrix(cr_);
     cairo_rectangle_list_t* rectangles = cairo_copy_clip_rectangle_list(cr_);
@@ -865,9 +876,15 @@ class Replay {
     SweepKey key;
     cairo_surface_t* surface;
     double whole_x, whole_y;  // the corner's device pixel
+    double pixels;            // the surface's
   };
   static constexpr std::size_t kMostSweepsKept = 16;
+  // What the kept sweeps may hold together, in pixels (16 MB): sweeps as
+  // large as the canvas, which no shape shares, would otherwise keep
+  // sixteen canvases' worth of memory.
+  static constexpr double kMostSweepPixelsKept = 4 << 20;
   std::vector<KeptSweep> sweeps_;
+  double sweep_pixels_kept_ = 0;
   const GradientPaint* paint_ = nullptr;  // the gradient for the next drawing
   std::optional<StrokeStyle> stroke_style_;
   std::int32_t font_weight_ = 0;

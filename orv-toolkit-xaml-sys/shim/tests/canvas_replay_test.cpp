@@ -1,6 +1,8 @@
 // Drawing-command replay on small images, read back pixel by pixel.
 
 #include <cairo.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -314,6 +316,38 @@ TEST(CanvasReplay, GradientsOfManyStopsLookAsTheirFewStopsDo) {
     const Image sampled = render(records, many.c_str(), 16), few = render(records, "0 FFFF0000 1 FF0000FF", 16);
     EXPECT_LE(largest_difference(sampled, few), 2) << "gradient kind " << gradient[6];
   }
+}
+
+// Sweeps are kept for shapes that share them, but not beyond a bound of
+// their own: each of these is as large as the canvas and its own, and
+// keeping them would take many canvases' worth of memory.
+TEST(CanvasReplay, SweepsKeptForLaterShapesStayWithinABound) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers reserve address space of their own";
+#endif
+  constexpr int kSide = 2048;  // 16 MB of pixels
+  std::vector<double> flat;
+  std::string texts;
+  for (int i = 0; i < 17; ++i) {
+    for (const Rec& r : {Rec{14, 0.5, 0.5, double(i), 0, 0, 2}, fill_rect(0, 0, kSide, kSide, 0)})
+      flat.insert(flat.end(), r.begin(), r.end());
+    texts += "0 FFFF0000 1 FF0000FF\x1F";
+  }
+  CanvasDisplayList list;
+  set_display_list(list, flat.data(), std::int32_t(flat.size()), texts.c_str());
+  // Drawn with the address space in use now and room for a few pictures more.
+  auto draw_within_limit = [&list] {
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    const rlim_t room = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (160u << 20);
+    const rlimit limit{room, room};
+    setrlimit(RLIMIT_AS, &limit);
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kSide, kSide);
+    cairo_t* cr = cairo_create(surface);
+    paint_canvas(cr, list, kSide, kSide, 1);
+    std::_Exit(cairo_status(cr) == CAIRO_STATUS_SUCCESS ? 0 : 1);
+  };
+  EXPECT_EXIT(draw_within_limit(), ::testing::ExitedWithCode(0), "");
 }
 
 // A gradient drawn again, over a shape like one before it or after another
