@@ -17,6 +17,7 @@
 #include "canvas_texts.hpp"
 #include "conic_sweep.hpp"
 #include "font_sources.hpp"
+#include "orv/base/utf8.hpp"
 #include "orv/ui/blur.hpp"
 #include "orv/ui/gradient_stops.hpp"
 #include "utilities.hpp"
@@ -927,7 +928,10 @@ std::unique_ptr<orv_ui::TextLayout> make_text_layout(std::string_view text, floa
   style.italic = italic;
   style.wrapping = orv_ui::TextWrapping::no_wrap;
   orv_ui::TextRun run;
+  // As an element's text is kept: the layout's offsets and the shaper's
+  // agree only on valid UTF-8.
   run.text = std::string(text);
+  orv::utf8::make_valid(run.text);
   return std::make_unique<orv_ui::TextLayout>(std::vector<orv_ui::TextRun>{std::move(run)}, std::move(style),
                                               std::numeric_limits<double>::infinity());
 }
