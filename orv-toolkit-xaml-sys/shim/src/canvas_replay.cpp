@@ -470,13 +470,19 @@ class Replay {
     if (hidden_from_ >= open_clips_) hidden_from_ = SIZE_MAX;
   }
 
+  // Where a primitive can ink, in its user space: a box, and how far
+  // beyond it in every direction.
+  struct Extent {
+    double x1, y1, x2, y2, reach;
+  };
+
   // Draws through the clips in force, with `at` as the user space.
   template <class F>
-  void clipped(const Matrix& at, F draw) {
+  void clipped(const Matrix& at, const Extent& extent, F draw) {
     open_clips();
     cairo_save(cr_);
     const bool visible = hidden_from_ == SIZE_MAX;
-    if (visible && (shadow_color_ >> 24) != 0 && finite({shadow_dx_, shadow_dy_})) draw_shadow(at, draw);
+    if (visible && (shadow_color_ >> 24) != 0 && finite({shadow_dx_, shadow_dy_})) draw_shadow(at, extent, draw);
     if (visible && blend_ != 0) {
       // The primitive is drawn whole, then composed onto what is there.
       cairo_push_group(cr_);
@@ -497,7 +503,7 @@ class Replay {
   // The primitive's coverage, blurred, offset and tinted, under the clips
   // in force; the primitive itself follows.
   template <class F>
-  void draw_shadow(const Matrix& at, F& draw) {
+  void draw_shadow(const Matrix& at, const Extent& extent, F& draw) {
     Matrix device_at;
     cairo_matrix_multiply(&device_at, &at, &base_);
     if (!invertible(device_at)) return;
@@ -506,14 +512,31 @@ class Replay {
     const double device_scale = std::hypot(ux, uy);
     const double sigma = std::min(250.0, shadow_blur_ * 0.5 * scale_) * device_scale;
     const int pad = 3 * orv_ui::blur_box_radius(sigma) + 2;
-    double x1, y1, x2, y2;
-    cairo_save(cr_);
-    cairo_identity_matrix(cr_);
-    cairo_clip_extents(cr_, &x1, &y1, &x2, &y2);
-    cairo_restore(cr_);
-    const double left = std::floor(x1) - pad, top = std::floor(y1) - pad;
-    const int width = int(std::ceil(x2) - left) + pad, height = int(std::ceil(y2) - top) + pad;
-    if (width <= 0 || height <= 0 || double(width) * height > 64e6) return;
+    double ox = shadow_dx_ * scale_, oy = shadow_dy_ * scale_;
+    cairo_matrix_transform_distance(&base_, &ox, &oy);
+    // The mask holds what of the primitive, blurred and offset, can land
+    // where the clips let it: a small primitive's shadow costs as much as
+    // the primitive, not as the canvas.
+    const auto [x1, y1, x2, y2] = device_clip_extents(cr_);
+    double left = std::floor(x1 - ox), top = std::floor(y1 - oy), right = std::ceil(x2 - ox),
+           bottom = std::ceil(y2 - oy);
+    const double r = extent.reach;
+    double ex1 = INFINITY, ey1 = INFINITY, ex2 = -INFINITY, ey2 = -INFINITY;
+    for (const auto& [cx, cy] : {std::pair{extent.x1 - r, extent.y1 - r}, {extent.x2 + r, extent.y1 - r},
+                                 {extent.x1 - r, extent.y2 + r}, {extent.x2 + r, extent.y2 + r}}) {
+      double dx = cx, dy = cy;
+      cairo_matrix_transform_point(&device_at, &dx, &dy);
+      ex1 = std::min(ex1, dx), ey1 = std::min(ey1, dy), ex2 = std::max(ex2, dx), ey2 = std::max(ey2, dy);
+    }
+    // Smoothed edges reach a pixel further; an extent beyond numbers leaves the clip's.
+    if (std::isfinite(ex1 + ey1 + ex2 + ey2)) {
+      left = std::max(left, std::floor(ex1) - 1), top = std::max(top, std::floor(ey1) - 1);
+      right = std::min(right, std::ceil(ex2) + 1), bottom = std::min(bottom, std::ceil(ey2) + 1);
+    }
+    left -= pad, top -= pad;
+    const double mask_width = right + pad - left, mask_height = bottom + pad - top;
+    if (!(mask_width > 0 && mask_height > 0 && mask_width * mask_height <= 64e6)) return;
+    const int width = int(mask_width), height = int(mask_height);
     std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> mask(
         cairo_image_surface_create(CAIRO_FORMAT_A8, width, height), cairo_surface_destroy);
     cairo_t* m = cairo_create(mask.get());
@@ -528,8 +551,6 @@ class Replay {
     orv_ui::gaussian_blur(cairo_image_surface_get_data(mask.get()), width, height,
                           cairo_image_surface_get_stride(mask.get()), sigma);
     cairo_surface_mark_dirty(mask.get());
-    double ox = shadow_dx_ * scale_, oy = shadow_dy_ * scale_;
-    cairo_matrix_transform_distance(&base_, &ox, &oy);
     cairo_save(cr_);
     cairo_identity_matrix(cr_);
     set_color(cr_, shadow_color_);
@@ -689,7 +710,7 @@ class Replay {
     const float width = to_f32(r[7]);
     if (stroke && !(width > 0 && std::isfinite(width))) return;
     const std::uint32_t color = std::uint32_t(to_i64(r[8]));
-    clipped(at, [&] {
+    clipped(at, {geometry.x1, geometry.y1, geometry.x2, geometry.y2, stroke ? pen_extent(width) : 0}, [&] {
       if (stroke) apply_stroke_style(op, width, geometry);
       // A gradient spans the whole shape, also where it was clipped far out.
       double x1 = geometry.x1, y1 = geometry.y1, x2 = geometry.x2, y2 = geometry.y2;
@@ -726,6 +747,17 @@ class Replay {
     cairo_get_matrix(cr_, &m);
     const double miter = stroke_style_ && stroke_style_->join != CAIRO_LINE_JOIN_MITER ? 1 : cairo_get_miter_limit(cr_);
     return width / 2.0 * std::max(miter, std::numbers::sqrt2) * matrix_scale(m);
+  }
+
+  // How far a pen of `width` reaches from its path in user space, at most,
+  // with the stroke style the next stroke takes.
+  double pen_extent(float width) const {
+    double miter = 10;
+    if (stroke_style_) {
+      const double limit = stroke_style_->miter_limit;
+      miter = stroke_style_->join != CAIRO_LINE_JOIN_MITER ? 1 : std::isfinite(limit) ? std::max(1.0, limit) : 10.0;
+    }
+    return width / 2.0 * std::max(miter, std::numbers::sqrt2);
   }
 
   void apply_stroke_style(std::int32_t op, float width, const Figures& geometry) {
@@ -772,7 +804,9 @@ class Replay {
     }
     if (!within_device(at, x - dx, y - dy, size.width, size.height)) return;
     const std::uint32_t color = std::uint32_t(to_i64(r[8]));
-    clipped(at, [&] {
+    // Glyphs may ink beyond their layout's box, though not by a line's height.
+    const Extent extent{x - dx, y - dy, x - dx + size.width, y - dy + size.height, size.height};
+    clipped(at, extent, [&] {
       set_color(cr_, color);
       layout.show(cr_, {x - dx, y - dy});
     });
@@ -814,7 +848,7 @@ class Replay {
     }
     if (!within_device(at, x, y, w, h)) return;
     const double opacity = std::isnan(r[6]) ? 0.0 : std::clamp(double(to_f32(r[6])), 0.0, 1.0);
-    clipped(at, [&] {
+    clipped(at, {x, y, x + double(w), y + double(h), 0}, [&] {
       clip_to_image_area(x, y, w, h);
       cairo_translate(cr_, x, y);
       cairo_scale(cr_, w / sw, h / sh);

@@ -454,6 +454,53 @@ TEST(CanvasReplay, ShadowsFallBehindEachPrimitiveUntilRestored) {
         << "mode " << mode;
 }
 
+// A shadow's blur is worked out over what its primitive covers, not over
+// the whole canvas: on the largest canvases a canvas-sized mask would be
+// too large to make, and every small shadowed shape would cost a canvas.
+TEST(CanvasReplay, ShadowsOfSmallShapesAreDrawnOnCanvasesOfAnySize) {
+  const Rec shadow = {24, 3, 2, 2, 0, 0, 0, 0, double(0xFF000000)};
+  struct Case {
+    const char* name;
+    int side;
+    std::vector<Rec> records;
+    std::array<int, 2> dark, clear;  // in the 16 x 16 pixels from (100, 100)
+  };
+  const Case cases[] = {
+      {"a small canvas", 200, {shadow, fill_rect(102, 102, 4, 4, kBlue)}, {8, 6}, {1, 14}},
+      {"64 million pixels", 8000, {shadow, fill_rect(102, 102, 4, 4, kBlue)}, {8, 6}, {1, 14}},
+      {"offset from a shape outside into view", 200, {{24, 8, 0, 0, 0, 0, 0, 0, double(0xFF000000)},
+                                                     fill_rect(-6, 102, 4, 4, kBlue)}, {-98, 4}, {-96, 10}},
+  };
+  for (const Case& c : cases) {
+    std::vector<double> flat;
+    for (const Rec& r : c.records) flat.insert(flat.end(), r.begin(), r.end());
+    CanvasDisplayList list;
+    set_display_list(list, flat.data(), std::int32_t(flat.size()), nullptr);
+    // Recorded, so only the pixels read back are ever made.
+    const cairo_rectangle_t bounds{0, 0, double(c.side), double(c.side)};
+    cairo_surface_t* canvas = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &bounds);
+    cairo_t* cr = cairo_create(canvas);
+    paint_canvas(cr, list, float(c.side), float(c.side), 1);
+    EXPECT_EQ(cairo_status(cr), CAIRO_STATUS_SUCCESS) << c.name;
+    cairo_destroy(cr);
+    // Pixels from (0, 100) on, a row of 112 columns.
+    cairo_surface_t* pixels = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 116, 16);
+    cr = cairo_create(pixels);
+    cairo_set_source_surface(cr, canvas, 0, -100);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(pixels);
+    auto alpha = [&](std::array<int, 2> at) {
+      const unsigned char* data = cairo_image_surface_get_data(pixels);
+      return data[at[1] * cairo_image_surface_get_stride(pixels) + (100 + at[0]) * 4 + 3];
+    };
+    EXPECT_GT(alpha(c.dark), 0x80) << c.name << ": the shadow";
+    EXPECT_EQ(alpha(c.clear), 0) << c.name << ": beyond its blur";
+    cairo_surface_destroy(pixels);
+    cairo_surface_destroy(canvas);
+  }
+}
+
 TEST(CanvasReplay, OperandsThatAreNotNumbersNeverStopTheReplay) {
   const double nan = std::nan(""), inf = INFINITY;
   // Each record, and a drawing that takes its modifiers, between a save and
