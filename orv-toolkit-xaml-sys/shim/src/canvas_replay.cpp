@@ -476,6 +476,27 @@ class Replay {
     double x1, y1, x2, y2, reach;
   };
 
+  struct Box {
+    double x1, y1, x2, y2;
+  };
+
+  // The device pixels where a primitive drawn through `at` can ink,
+  // smoothed edges included; none for an extent beyond numbers.
+  std::optional<Box> device_extent(const Matrix& at, const Extent& extent) const {
+    Matrix device;
+    cairo_matrix_multiply(&device, &at, &base_);
+    const double r = extent.reach;
+    Box box{INFINITY, INFINITY, -INFINITY, -INFINITY};
+    for (const auto& [cx, cy] : {std::pair{extent.x1 - r, extent.y1 - r}, {extent.x2 + r, extent.y1 - r},
+                                 {extent.x1 - r, extent.y2 + r}, {extent.x2 + r, extent.y2 + r}}) {
+      double dx = cx, dy = cy;
+      cairo_matrix_transform_point(&device, &dx, &dy);
+      box = {std::min(box.x1, dx), std::min(box.y1, dy), std::max(box.x2, dx), std::max(box.y2, dy)};
+    }
+    if (!std::isfinite(box.x1 + box.y1 + box.x2 + box.y2)) return std::nullopt;
+    return Box{std::floor(box.x1) - 1, std::floor(box.y1) - 1, std::ceil(box.x2) + 1, std::ceil(box.y2) + 1};
+  }
+
   // Draws through the clips in force, with `at` as the user space.
   template <class F>
   void clipped(const Matrix& at, const Extent& extent, F draw) {
@@ -484,7 +505,20 @@ class Replay {
     const bool visible = hidden_from_ == SIZE_MAX;
     if (visible && (shadow_color_ >> 24) != 0 && finite({shadow_dx_, shadow_dy_})) draw_shadow(at, extent, draw);
     if (visible && blend_ != 0) {
-      // The primitive is drawn whole, then composed onto what is there.
+      // The primitive is drawn whole, then composed onto what is there, in
+      // a group only as large as where it can ink: nothing it leaves clear
+      // changes what is there. Cairo composes some drawings differently
+      // once a rectangle is added to a clip of other shapes, which then
+      // stays as it is.
+      if (const std::optional<Box> box = device_extent(at, extent); box && clip_is_rectangular(cr_)) {
+        // Within what can be painted, where Cairo places a rectangle faithfully.
+        const auto [x1, y1, x2, y2] = device_clip_extents(cr_);
+        const double left = std::clamp(box->x1, x1, x2), right = std::clamp(box->x2, x1, x2);
+        const double top = std::clamp(box->y1, y1, y2), bottom = std::clamp(box->y2, y1, y2);
+        cairo_identity_matrix(cr_);
+        cairo_rectangle(cr_, left, top, right - left, bottom - top);
+        cairo_clip(cr_);
+      }
       cairo_push_group(cr_);
       if (use(at)) {
         cairo_new_path(cr_);
@@ -520,18 +554,9 @@ class Replay {
     const auto [x1, y1, x2, y2] = device_clip_extents(cr_);
     double left = std::floor(x1 - ox), top = std::floor(y1 - oy), right = std::ceil(x2 - ox),
            bottom = std::ceil(y2 - oy);
-    const double r = extent.reach;
-    double ex1 = INFINITY, ey1 = INFINITY, ex2 = -INFINITY, ey2 = -INFINITY;
-    for (const auto& [cx, cy] : {std::pair{extent.x1 - r, extent.y1 - r}, {extent.x2 + r, extent.y1 - r},
-                                 {extent.x1 - r, extent.y2 + r}, {extent.x2 + r, extent.y2 + r}}) {
-      double dx = cx, dy = cy;
-      cairo_matrix_transform_point(&device_at, &dx, &dy);
-      ex1 = std::min(ex1, dx), ey1 = std::min(ey1, dy), ex2 = std::max(ex2, dx), ey2 = std::max(ey2, dy);
-    }
-    // Smoothed edges reach a pixel further; an extent beyond numbers leaves the clip's.
-    if (std::isfinite(ex1 + ey1 + ex2 + ey2)) {
-      left = std::max(left, std::floor(ex1) - 1), top = std::max(top, std::floor(ey1) - 1);
-      right = std::min(right, std::ceil(ex2) + 1), bottom = std::min(bottom, std::ceil(ey2) + 1);
+    if (const std::optional<Box> box = device_extent(at, extent)) {
+      left = std::max(left, box->x1), top = std::max(top, box->y1);
+      right = std::min(right, box->x2), bottom = std::min(bottom, box->y2);
     }
     left -= pad, top -= pad;
     const double mask_width = right + pad - left, mask_height = bottom + pad - top;

@@ -318,6 +318,21 @@ TEST(CanvasReplay, GradientsOfManyStopsLookAsTheirFewStopsDo) {
   }
 }
 
+// Paints `list` on a canvas of side x side pixels with the address space in
+// use now and `room` more (the canvas included), then exits: 0 when the
+// context came out of it without error.
+[[noreturn]] void paint_within(const CanvasDisplayList& list, int side, rlim_t room) {
+  long pages = 0;
+  std::ifstream("/proc/self/statm") >> pages;
+  const rlim_t most = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + room;
+  const rlimit limit{most, most};
+  setrlimit(RLIMIT_AS, &limit);
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, side, side);
+  cairo_t* cr = cairo_create(surface);
+  paint_canvas(cr, list, float(side), float(side), 1);
+  std::_Exit(cairo_status(cr) == CAIRO_STATUS_SUCCESS ? 0 : 1);
+}
+
 // Sweeps are kept for shapes that share them, but not beyond a bound of
 // their own: each of these is as large as the canvas and its own, and
 // keeping them would take many canvases' worth of memory.
@@ -335,19 +350,23 @@ TEST(CanvasReplay, SweepsKeptForLaterShapesStayWithinABound) {
   }
   CanvasDisplayList list;
   set_display_list(list, flat.data(), std::int32_t(flat.size()), texts.c_str());
-  // Drawn with the address space in use now and room for a few pictures more.
-  auto draw_within_limit = [&list] {
-    long pages = 0;
-    std::ifstream("/proc/self/statm") >> pages;
-    const rlim_t room = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (160u << 20);
-    const rlimit limit{room, room};
-    setrlimit(RLIMIT_AS, &limit);
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kSide, kSide);
-    cairo_t* cr = cairo_create(surface);
-    paint_canvas(cr, list, kSide, kSide, 1);
-    std::_Exit(cairo_status(cr) == CAIRO_STATUS_SUCCESS ? 0 : 1);
-  };
-  EXPECT_EXIT(draw_within_limit(), ::testing::ExitedWithCode(0), "");
+  EXPECT_EXIT(paint_within(list, kSide, 160u << 20), ::testing::ExitedWithCode(0), "");
+}
+
+// A blended primitive is composed in a group only as large as where it
+// inks: one for each small shape the size of the canvas would take a
+// canvas's memory and time for each.
+TEST(CanvasReplay, BlendedPrimitivesAreComposedOnlyWhereTheyInk) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers reserve address space of their own";
+#endif
+  constexpr int kSide = 4096;  // 64 MB of pixels, and as much for the canvas's own group
+  const std::vector<Rec> records = {{25, 1}, fill_rect(10, 10, 4, 4, kBlue)};
+  std::vector<double> flat;
+  for (const Rec& r : records) flat.insert(flat.end(), r.begin(), r.end());
+  CanvasDisplayList list;
+  set_display_list(list, flat.data(), std::int32_t(flat.size()), nullptr);
+  EXPECT_EXIT(paint_within(list, kSide, 160u << 20), ::testing::ExitedWithCode(0), "");
 }
 
 // A gradient drawn again, over a shape like one before it or after another
