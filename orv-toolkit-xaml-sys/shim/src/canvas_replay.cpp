@@ -17,6 +17,7 @@
 #include "canvas_texts.hpp"
 #include "conic_sweep.hpp"
 #include "font_sources.hpp"
+#include "orv/base/utf8.hpp"
 #include "orv/ui/blur.hpp"
 #include "orv/ui/gradient_stops.hpp"
 #include "utilities.hpp"
@@ -469,15 +470,55 @@ class Replay {
     if (hidden_from_ >= open_clips_) hidden_from_ = SIZE_MAX;
   }
 
+  // Where a primitive can ink, in its user space: a box, and how far
+  // beyond it in every direction.
+  struct Extent {
+    double x1, y1, x2, y2, reach;
+  };
+
+  struct Box {
+    double x1, y1, x2, y2;
+  };
+
+  // The device pixels where a primitive drawn through `at` can ink,
+  // smoothed edges included; none for an extent beyond numbers.
+  std::optional<Box> device_extent(const Matrix& at, const Extent& extent) const {
+    Matrix device;
+    cairo_matrix_multiply(&device, &at, &base_);
+    const double r = extent.reach;
+    Box box{INFINITY, INFINITY, -INFINITY, -INFINITY};
+    for (const auto& [cx, cy] : {std::pair{extent.x1 - r, extent.y1 - r}, {extent.x2 + r, extent.y1 - r},
+                                 {extent.x1 - r, extent.y2 + r}, {extent.x2 + r, extent.y2 + r}}) {
+      double dx = cx, dy = cy;
+      cairo_matrix_transform_point(&device, &dx, &dy);
+      box = {std::min(box.x1, dx), std::min(box.y1, dy), std::max(box.x2, dx), std::max(box.y2, dy)};
+    }
+    if (!std::isfinite(box.x1 + box.y1 + box.x2 + box.y2)) return std::nullopt;
+    return Box{std::floor(box.x1) - 1, std::floor(box.y1) - 1, std::ceil(box.x2) + 1, std::ceil(box.y2) + 1};
+  }
+
   // Draws through the clips in force, with `at` as the user space.
   template <class F>
-  void clipped(const Matrix& at, F draw) {
+  void clipped(const Matrix& at, const Extent& extent, F draw) {
     open_clips();
     cairo_save(cr_);
     const bool visible = hidden_from_ == SIZE_MAX;
-    if (visible && (shadow_color_ >> 24) != 0 && finite({shadow_dx_, shadow_dy_})) draw_shadow(at, draw);
+    if (visible && (shadow_color_ >> 24) != 0 && finite({shadow_dx_, shadow_dy_})) draw_shadow(at, extent, draw);
     if (visible && blend_ != 0) {
-      // The primitive is drawn whole, then composed onto what is there.
+      // The primitive is drawn whole, then composed onto what is there, in
+      // a group only as large as where it can ink: nothing it leaves clear
+      // changes what is there. Cairo composes some drawings differently
+      // once a rectangle is added to a clip of other shapes, which then
+      // stays as it is.
+      if (const std::optional<Box> box = device_extent(at, extent); box && clip_is_rectangular(cr_)) {
+        // Within what can be painted, where Cairo places a rectangle faithfully.
+        const auto [x1, y1, x2, y2] = device_clip_extents(cr_);
+        const double left = std::clamp(box->x1, x1, x2), right = std::clamp(box->x2, x1, x2);
+        const double top = std::clamp(box->y1, y1, y2), bottom = std::clamp(box->y2, y1, y2);
+        cairo_identity_matrix(cr_);
+        cairo_rectangle(cr_, left, top, right - left, bottom - top);
+        cairo_clip(cr_);
+      }
       cairo_push_group(cr_);
       if (use(at)) {
         cairo_new_path(cr_);
@@ -496,7 +537,7 @@ class Replay {
   // The primitive's coverage, blurred, offset and tinted, under the clips
   // in force; the primitive itself follows.
   template <class F>
-  void draw_shadow(const Matrix& at, F& draw) {
+  void draw_shadow(const Matrix& at, const Extent& extent, F& draw) {
     Matrix device_at;
     cairo_matrix_multiply(&device_at, &at, &base_);
     if (!invertible(device_at)) return;
@@ -505,14 +546,22 @@ class Replay {
     const double device_scale = std::hypot(ux, uy);
     const double sigma = std::min(250.0, shadow_blur_ * 0.5 * scale_) * device_scale;
     const int pad = 3 * orv_ui::blur_box_radius(sigma) + 2;
-    double x1, y1, x2, y2;
-    cairo_save(cr_);
-    cairo_identity_matrix(cr_);
-    cairo_clip_extents(cr_, &x1, &y1, &x2, &y2);
-    cairo_restore(cr_);
-    const double left = std::floor(x1) - pad, top = std::floor(y1) - pad;
-    const int width = int(std::ceil(x2) - left) + pad, height = int(std::ceil(y2) - top) + pad;
-    if (width <= 0 || height <= 0 || double(width) * height > 64e6) return;
+    double ox = shadow_dx_ * scale_, oy = shadow_dy_ * scale_;
+    cairo_matrix_transform_distance(&base_, &ox, &oy);
+    // The mask holds what of the primitive, blurred and offset, can land
+    // where the clips let it: a small primitive's shadow costs as much as
+    // the primitive, not as the canvas.
+    const auto [x1, y1, x2, y2] = device_clip_extents(cr_);
+    double left = std::floor(x1 - ox), top = std::floor(y1 - oy), right = std::ceil(x2 - ox),
+           bottom = std::ceil(y2 - oy);
+    if (const std::optional<Box> box = device_extent(at, extent)) {
+      left = std::max(left, box->x1), top = std::max(top, box->y1);
+      right = std::min(right, box->x2), bottom = std::min(bottom, box->y2);
+    }
+    left -= pad, top -= pad;
+    const double mask_width = right + pad - left, mask_height = bottom + pad - top;
+    if (!(mask_width > 0 && mask_height > 0 && mask_width * mask_height <= 64e6)) return;
+    const int width = int(mask_width), height = int(mask_height);
     std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> mask(
         cairo_image_surface_create(CAIRO_FORMAT_A8, width, height), cairo_surface_destroy);
     cairo_t* m = cairo_create(mask.get());
@@ -527,8 +576,6 @@ class Replay {
     orv_ui::gaussian_blur(cairo_image_surface_get_data(mask.get()), width, height,
                           cairo_image_surface_get_stride(mask.get()), sigma);
     cairo_surface_mark_dirty(mask.get());
-    double ox = shadow_dx_ * scale_, oy = shadow_dy_ * scale_;
-    cairo_matrix_transform_distance(&base_, &ox, &oy);
     cairo_save(cr_);
     cairo_identity_matrix(cr_);
     set_color(cr_, shadow_color_);
@@ -570,21 +617,24 @@ class Replay {
     }
     cairo_pattern_t* sweep = make();
     cairo_surface_t* surface = nullptr;
-    if (sweep && cairo_pattern_get_surface(sweep, &surface) == CAIRO_STATUS_SUCCESS && box_uncut(px1, py1, px2, py2)) {
-      if (sweeps_.size() == kMostSweepsKept) {
+    const std::array<double, 4> box = device_box(px1, py1, px2, py2);
+    // The sweep's surface covers the box's pixels (within the clip).
+    const double pixels = (box[2] - box[0]) * (box[3] - box[1]);
+    if (sweep && cairo_pattern_get_surface(sweep, &surface) == CAIRO_STATUS_SUCCESS && box_uncut(box) &&
+        pixels <= kMostSweepPixelsKept) {
+      while (sweeps_.size() == kMostSweepsKept || sweep_pixels_kept_ + pixels > kMostSweepPixelsKept) {
         cairo_surface_destroy(sweeps_.front().surface);
+        sweep_pixels_kept_ -= sweeps_.front().pixels;
         sweeps_.erase(sweeps_.begin());
       }
-      sweeps_.push_back({key, cairo_surface_reference(surface), whole_x, whole_y});
+      sweeps_.push_back({key, cairo_surface_reference(surface), whole_x, whole_y, pixels});
+      sweep_pixels_kept_ += pixels;
     }
     return sweep;
   }
 
-  // Whether the device pixels of the box (in user space) lie within one of
-  // the clip's rectangles. The clip's bounds are not enough: a clip of
-  // several rectangles (a frame, an L) bounds pixels it cuts away, and a
-  // sweep made over them would keep their hole.
-  bool box_uncut(double x1, double y1, double x2, double y2) const {
+  // The device pixels the box (in user space) touches: left, top, right, bottom.
+  std::array<double, 4> device_box(double x1, double y1, double x2, double y2) const {
     double left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
     for (double x : {x1, x2})
       for (double y : {y1, y2}) {
@@ -592,7 +642,15 @@ class Replay {
         cairo_user_to_device(cr_, &dx, &dy);
         left = std::min(left, dx), right = std::max(right, dx), top = std::min(top, dy), bottom = std::max(bottom, dy);
       }
-    left = std::floor(left), top = std::floor(top), right = std::ceil(right), bottom = std::ceil(bottom);
+    return {std::floor(left), std::floor(top), std::ceil(right), std::ceil(bottom)};
+  }
+
+  // Whether the device box lies within one of the clip's rectangles. The
+  // clip's bounds are not enough: a clip of several rectangles (a frame,
+  // an L) bounds pixels it cuts away, and a sweep made over them would
+  // keep their hole.
+  bool box_uncut(const std::array<double, 4>& box) const {
+    const auto [left, top, right, bottom] = box;
     cairo_save(cr_);
     cairo_identity_matrix(cr_);
     cairo_rectangle_list_t* rectangles = cairo_copy_clip_rectangle_list(cr_);
@@ -677,7 +735,7 @@ class Replay {
     const float width = to_f32(r[7]);
     if (stroke && !(width > 0 && std::isfinite(width))) return;
     const std::uint32_t color = std::uint32_t(to_i64(r[8]));
-    clipped(at, [&] {
+    clipped(at, {geometry.x1, geometry.y1, geometry.x2, geometry.y2, stroke ? pen_extent(width) : 0}, [&] {
       if (stroke) apply_stroke_style(op, width, geometry);
       // A gradient spans the whole shape, also where it was clipped far out.
       double x1 = geometry.x1, y1 = geometry.y1, x2 = geometry.x2, y2 = geometry.y2;
@@ -714,6 +772,17 @@ class Replay {
     cairo_get_matrix(cr_, &m);
     const double miter = stroke_style_ && stroke_style_->join != CAIRO_LINE_JOIN_MITER ? 1 : cairo_get_miter_limit(cr_);
     return width / 2.0 * std::max(miter, std::numbers::sqrt2) * matrix_scale(m);
+  }
+
+  // How far a pen of `width` reaches from its path in user space, at most,
+  // with the stroke style the next stroke takes.
+  double pen_extent(float width) const {
+    double miter = 10;
+    if (stroke_style_) {
+      const double limit = stroke_style_->miter_limit;
+      miter = stroke_style_->join != CAIRO_LINE_JOIN_MITER ? 1 : std::isfinite(limit) ? std::max(1.0, limit) : 10.0;
+    }
+    return width / 2.0 * std::max(miter, std::numbers::sqrt2);
   }
 
   void apply_stroke_style(std::int32_t op, float width, const Figures& geometry) {
@@ -760,7 +829,9 @@ class Replay {
     }
     if (!within_device(at, x - dx, y - dy, size.width, size.height)) return;
     const std::uint32_t color = std::uint32_t(to_i64(r[8]));
-    clipped(at, [&] {
+    // Glyphs may ink beyond their layout's box, though not by a line's height.
+    const Extent extent{x - dx, y - dy, x - dx + size.width, y - dy + size.height, size.height};
+    clipped(at, extent, [&] {
       set_color(cr_, color);
       layout.show(cr_, {x - dx, y - dy});
     });
@@ -802,7 +873,7 @@ class Replay {
     }
     if (!within_device(at, x, y, w, h)) return;
     const double opacity = std::isnan(r[6]) ? 0.0 : std::clamp(double(to_f32(r[6])), 0.0, 1.0);
-    clipped(at, [&] {
+    clipped(at, {x, y, x + double(w), y + double(h), 0}, [&] {
       clip_to_image_area(x, y, w, h);
       cairo_translate(cr_, x, y);
       cairo_scale(cr_, w / sw, h / sh);
@@ -865,9 +936,15 @@ class Replay {
     SweepKey key;
     cairo_surface_t* surface;
     double whole_x, whole_y;  // the corner's device pixel
+    double pixels;            // the surface's
   };
   static constexpr std::size_t kMostSweepsKept = 16;
+  // What the kept sweeps may hold together, in pixels (16 MB): sweeps as
+  // large as the canvas, which no shape shares, would otherwise keep
+  // sixteen canvases' worth of memory.
+  static constexpr double kMostSweepPixelsKept = 4 << 20;
   std::vector<KeptSweep> sweeps_;
+  double sweep_pixels_kept_ = 0;
   const GradientPaint* paint_ = nullptr;  // the gradient for the next drawing
   std::optional<StrokeStyle> stroke_style_;
   std::int32_t font_weight_ = 0;
@@ -910,7 +987,10 @@ std::unique_ptr<orv_ui::TextLayout> make_text_layout(std::string_view text, floa
   style.italic = italic;
   style.wrapping = orv_ui::TextWrapping::no_wrap;
   orv_ui::TextRun run;
+  // As an element's text is kept: the layout's offsets and the shaper's
+  // agree only on valid UTF-8.
   run.text = std::string(text);
+  orv::utf8::make_valid(run.text);
   return std::make_unique<orv_ui::TextLayout>(std::vector<orv_ui::TextRun>{std::move(run)}, std::move(style),
                                               std::numeric_limits<double>::infinity());
 }

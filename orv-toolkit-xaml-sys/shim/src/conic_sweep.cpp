@@ -11,6 +11,10 @@
 namespace orv_toolkit_xaml_sys::shim {
 namespace {
 
+// The most stops a sweep is drawn with; a sweep seen across fewer pixels
+// than this shows its stops as they were.
+constexpr std::size_t kMaxSweepStops = 1024;
+
 // The stops carry a packed colour's bytes from the low end, so a sample is
 // 0xAARRGGBB again.
 void set_packed(cairo_t* cr, std::uint32_t argb) {
@@ -75,7 +79,17 @@ std::vector<ColorStop> sweep_stops(std::span<const GradientStop> stops) {
   for (const GradientStop& g : stops)
     out.push_back({g.position, {std::uint8_t(g.color), std::uint8_t(g.color >> 8), std::uint8_t(g.color >> 16),
                                 std::uint8_t(g.color >> 24)}});
-  return out;
+  if (out.size() <= kMaxSweepStops) return out;
+  // Each wedge looks its colour up along the stops, and each stop adds a
+  // wedge: many thousands would take seconds for every sweep. Sampled at
+  // even steps, the colours are those seen at each step.
+  std::vector<ColorStop> even;
+  for (std::size_t k = 0; k < kMaxSweepStops; ++k) {
+    const double t = double(k) / double(kMaxSweepStops - 1);
+    const std::uint32_t c = sample_color_stops(out, t);
+    even.push_back({float(t), {std::uint8_t(c), std::uint8_t(c >> 8), std::uint8_t(c >> 16), std::uint8_t(c >> 24)}});
+  }
+  return even;
 }
 
 cairo_pattern_t* conic_sweep_paint(cairo_t* cr, std::span<const GradientStop> stops, double cx, double cy,

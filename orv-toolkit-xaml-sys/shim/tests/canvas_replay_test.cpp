@@ -1,6 +1,8 @@
 // Drawing-command replay on small images, read back pixel by pixel.
 
 #include <cairo.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -11,11 +13,14 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "canvas_bitmap_cache.hpp"
 #include "canvas_records.hpp"
 #include "canvas_replay.hpp"
+#include "canvas_texts.hpp"
+#include "conic_sweep.hpp"
 #include "image_registry.hpp"
 #include "orv/testing/temp_folder.hpp"
 #include "orv/ui/png.hpp"
@@ -295,6 +300,75 @@ TEST(CanvasReplay, ConicGradientsSweepClockwiseFromTheirRotation) {
   EXPECT_GT(red(ring.at(14, 8)), 200);
 }
 
+// A gradient of many thousands of stops would take seconds for each shape:
+// it is drawn from a sample of them, which looks as the few stops that
+// make the same ramp.
+TEST(CanvasReplay, GradientsOfManyStopsLookAsTheirFewStopsDo) {
+  std::string many;
+  constexpr int kStops = 20000;
+  for (int i = 0; i <= kStops; ++i) {
+    const int red = int(std::lround(255.0 * (kStops - i) / kStops)), blue = 255 - red;
+    many += fmt::format("{}{} FF{:02X}00{:02X}", i ? " " : "", double(i) / kStops, red, blue);
+  }
+  EXPECT_LE(sweep_stops(parse_gradient_stops(many)).size(), 1024u);
+  for (const Rec& gradient : {Rec{14, 0, 0, 1, 1, 0, 0}, Rec{14, 0.5, 0.5, 0.5, 0, 0, 1}, Rec{14, 0.5, 0.5, 30, 0, 0, 2}}) {
+    const std::vector<Rec> records = {gradient, fill_rect(0, 0, 16, 16, kGreen)};
+    const Image sampled = render(records, many.c_str(), 16), few = render(records, "0 FFFF0000 1 FF0000FF", 16);
+    EXPECT_LE(largest_difference(sampled, few), 2) << "gradient kind " << gradient[6];
+  }
+}
+
+// Paints `list` on a canvas of side x side pixels with the address space in
+// use now and `room` more (the canvas included), then exits: 0 when the
+// context came out of it without error.
+[[noreturn]] void paint_within(const CanvasDisplayList& list, int side, rlim_t room) {
+  long pages = 0;
+  std::ifstream("/proc/self/statm") >> pages;
+  const rlim_t most = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + room;
+  const rlimit limit{most, most};
+  setrlimit(RLIMIT_AS, &limit);
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, side, side);
+  cairo_t* cr = cairo_create(surface);
+  paint_canvas(cr, list, float(side), float(side), 1);
+  std::_Exit(cairo_status(cr) == CAIRO_STATUS_SUCCESS ? 0 : 1);
+}
+
+// Sweeps are kept for shapes that share them, but not beyond a bound of
+// their own: each of these is as large as the canvas and its own, and
+// keeping them would take many canvases' worth of memory.
+TEST(CanvasReplay, SweepsKeptForLaterShapesStayWithinABound) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers reserve address space of their own";
+#endif
+  constexpr int kSide = 2048;  // 16 MB of pixels
+  std::vector<double> flat;
+  std::string texts;
+  for (int i = 0; i < 17; ++i) {
+    for (const Rec& r : {Rec{14, 0.5, 0.5, double(i), 0, 0, 2}, fill_rect(0, 0, kSide, kSide, 0)})
+      flat.insert(flat.end(), r.begin(), r.end());
+    texts += "0 FFFF0000 1 FF0000FF\x1F";
+  }
+  CanvasDisplayList list;
+  set_display_list(list, flat.data(), std::int32_t(flat.size()), texts.c_str());
+  EXPECT_EXIT(paint_within(list, kSide, 160u << 20), ::testing::ExitedWithCode(0), "");
+}
+
+// A blended primitive is composed in a group only as large as where it
+// inks: one for each small shape the size of the canvas would take a
+// canvas's memory and time for each.
+TEST(CanvasReplay, BlendedPrimitivesAreComposedOnlyWhereTheyInk) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizers reserve address space of their own";
+#endif
+  constexpr int kSide = 4096;  // 64 MB of pixels, and as much for the canvas's own group
+  const std::vector<Rec> records = {{25, 1}, fill_rect(10, 10, 4, 4, kBlue)};
+  std::vector<double> flat;
+  for (const Rec& r : records) flat.insert(flat.end(), r.begin(), r.end());
+  CanvasDisplayList list;
+  set_display_list(list, flat.data(), std::int32_t(flat.size()), nullptr);
+  EXPECT_EXIT(paint_within(list, kSide, 160u << 20), ::testing::ExitedWithCode(0), "");
+}
+
 // A gradient drawn again, over a shape like one before it or after another
 // gradient, looks as it does drawn alone: what the replay keeps of one
 // drawing for the next never shows on a drawing it does not fit.
@@ -397,6 +471,53 @@ TEST(CanvasReplay, ShadowsFallBehindEachPrimitiveUntilRestored) {
     EXPECT_EQ(render({fill_rect(0, 0, 8, 8, 0xFF808080), black_shadow, {25, mode}, fill_rect(1, 1, 2, 2, kBlue)}).at(4, 4),
               expected)
         << "mode " << mode;
+}
+
+// A shadow's blur is worked out over what its primitive covers, not over
+// the whole canvas: on the largest canvases a canvas-sized mask would be
+// too large to make, and every small shadowed shape would cost a canvas.
+TEST(CanvasReplay, ShadowsOfSmallShapesAreDrawnOnCanvasesOfAnySize) {
+  const Rec shadow = {24, 3, 2, 2, 0, 0, 0, 0, double(0xFF000000)};
+  struct Case {
+    const char* name;
+    int side;
+    std::vector<Rec> records;
+    std::array<int, 2> dark, clear;  // in the 16 x 16 pixels from (100, 100)
+  };
+  const Case cases[] = {
+      {"a small canvas", 200, {shadow, fill_rect(102, 102, 4, 4, kBlue)}, {8, 6}, {1, 14}},
+      {"64 million pixels", 8000, {shadow, fill_rect(102, 102, 4, 4, kBlue)}, {8, 6}, {1, 14}},
+      {"offset from a shape outside into view", 200, {{24, 8, 0, 0, 0, 0, 0, 0, double(0xFF000000)},
+                                                     fill_rect(-6, 102, 4, 4, kBlue)}, {-98, 4}, {-96, 10}},
+  };
+  for (const Case& c : cases) {
+    std::vector<double> flat;
+    for (const Rec& r : c.records) flat.insert(flat.end(), r.begin(), r.end());
+    CanvasDisplayList list;
+    set_display_list(list, flat.data(), std::int32_t(flat.size()), nullptr);
+    // Recorded, so only the pixels read back are ever made.
+    const cairo_rectangle_t bounds{0, 0, double(c.side), double(c.side)};
+    cairo_surface_t* canvas = cairo_recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &bounds);
+    cairo_t* cr = cairo_create(canvas);
+    paint_canvas(cr, list, float(c.side), float(c.side), 1);
+    EXPECT_EQ(cairo_status(cr), CAIRO_STATUS_SUCCESS) << c.name;
+    cairo_destroy(cr);
+    // Pixels from (0, 100) on, a row of 112 columns.
+    cairo_surface_t* pixels = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 116, 16);
+    cr = cairo_create(pixels);
+    cairo_set_source_surface(cr, canvas, 0, -100);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    cairo_surface_flush(pixels);
+    auto alpha = [&](std::array<int, 2> at) {
+      const unsigned char* data = cairo_image_surface_get_data(pixels);
+      return data[at[1] * cairo_image_surface_get_stride(pixels) + (100 + at[0]) * 4 + 3];
+    };
+    EXPECT_GT(alpha(c.dark), 0x80) << c.name << ": the shadow";
+    EXPECT_EQ(alpha(c.clear), 0) << c.name << ": beyond its blur";
+    cairo_surface_destroy(pixels);
+    cairo_surface_destroy(canvas);
+  }
 }
 
 TEST(CanvasReplay, OperandsThatAreNotNumbersNeverStopTheReplay) {

@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -73,6 +74,29 @@ TEST(CanvasText, AlignmentPlacesTheLayoutAroundItsPoint) {
   const Ink bottom = ink_of(3);
   EXPECT_LT(bottom.bottom, 40);
   EXPECT_EQ(ink_of(-1).top, top_left.top) << "a negative remainder shifts nothing";
+}
+
+// A layout and its shaper count the same bytes only in valid UTF-8: a
+// record's text is laid out as a label's is, each invalid byte a U+FFFD.
+TEST(CanvasText, TextThatIsNotUtf8IsLaidOutWithReplacementCharacters) {
+  setenv("FONTCONFIG_FILE", ORV_UI_FONTS_CONF, 1);
+  struct Case {
+    const char* given;
+    const char* laid_out;
+  };
+  const Case cases[] = {
+      {"H\xFFH", "H\uFFFDH"},
+      {"\xC3(", "\uFFFD("},
+      {"\xFF\xFE", "\uFFFD\uFFFD"},
+      {"caf\u00E9 \U0001F600", "caf\u00E9 \U0001F600"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(make_text_layout(c.given, 12, 0, false, "")->text(), c.laid_out) << c.given;
+    const Ink given = ink_of(0, c.given), laid_out = ink_of(0, c.laid_out);
+    EXPECT_EQ(std::tie(given.left, given.top, given.right, given.bottom),
+              std::tie(laid_out.left, laid_out.top, laid_out.right, laid_out.bottom))
+        << c.given;
+  }
 }
 
 TEST(CanvasText, EmptyOrSizelessTextDrawsNothingAndFontsApplyOnce) {

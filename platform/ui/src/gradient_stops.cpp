@@ -32,6 +32,12 @@ constexpr double kAlphaStepsPerUnit = 64;
 // span of its neighbour, so long lists of stops cost time per pixel: the
 // steps of all segments together stay within this.
 constexpr std::size_t kMaxSteps = 256;
+// Cairo also inserts each stop by walking those before it, so a gradient
+// of many thousands of stops would take seconds to set up and to paint. A
+// longer fitted list is sampled at even steps instead, at most this many
+// stops: apart from its ends, which are kept as they are, nothing moves by
+// a pixel along a gradient that spans fewer pixels than that.
+constexpr std::size_t kMaxFittedStops = 1024;
 
 class StopWriter {
  public:
@@ -56,6 +62,33 @@ class StopWriter {
  private:
   std::vector<FittedStop>& out_;
 };
+
+// The fitted stops as even samples between their ends, blended straight
+// between neighbours as Cairo blends them. Of stops at one offset only the
+// first and the last ever show, so a run of them at either end (a hard
+// step there) keeps those two.
+std::vector<FittedStop> sampled(const std::vector<FittedStop>& fitted) {
+  const std::size_t n = fitted.size();
+  const double first = fitted.front().offset, last = fitted.back().offset;
+  std::size_t lead = 0, trail = n - 1;  // the last of the first run, the first of the last run
+  while (lead + 1 < n && fitted[lead + 1].offset == first) ++lead;
+  while (trail > lead && fitted[trail - 1].offset == last) --trail;
+  std::vector<FittedStop> out{fitted.front()};
+  if (lead > 0) out.push_back(fitted[lead]);
+  const std::size_t steps = kMaxFittedStops - 4;
+  for (std::size_t k = 1, at = lead + 1; k < steps; ++k) {
+    const double t = first + (last - first) * double(k) / double(steps);
+    if (!(t > first && t < last)) continue;
+    while (fitted[at].offset <= t) ++at;  // the last stop lies beyond t
+    const FittedStop& p = fitted[at - 1];
+    const FittedStop& q = fitted[at];
+    const double f = (t - p.offset) / (q.offset - p.offset);
+    out.push_back({t, p.r + (q.r - p.r) * f, p.g + (q.g - p.g) * f, p.b + (q.b - p.b) * f, p.a + (q.a - p.a) * f});
+  }
+  if (trail > lead) out.push_back(fitted[trail]);
+  if (n - 1 > std::max(trail, lead)) out.push_back(fitted.back());
+  return out;
+}
 
 }  // namespace
 
@@ -117,7 +150,7 @@ std::vector<FittedStop> fit_gradient_stops(std::span<const GradientStop> given) 
     for (int k = 1; k < steps; ++k) out.add(lo + (hi - lo) * k / steps, at(lo + (hi - lo) * k / steps), fallback_from);
     out.add(hi, at(hi), fallback_to);
   }
-  return fitted;
+  return fitted.size() > kMaxFittedStops ? sampled(fitted) : fitted;
 }
 
 void add_fitted_stops(cairo_pattern_t* pattern, std::span<const FittedStop> fitted) {

@@ -136,5 +136,53 @@ TEST(GradientStops, AHardStepAtAnEndShowsItsFarSideBeyondIt) {
   }
 }
 
+// Cairo sets up and paints a stop list in time that grows with its length
+// for every shape, so a list of many thousands is handed over as a sample
+// that still paints each pixel with the colour of its place.
+TEST(GradientStops, ManyStopsArePaintedFromASampleOfThem) {
+  const Color red = Color::argb(0xFFFF0000), blue = Color::argb(0xFF0000FF), green = Color::argb(0xFF00FF00);
+  auto ramp = [](int n, double from, double to) {
+    std::vector<GradientStop> stops;
+    for (int i = 0; i <= n; ++i) {
+      const double t = double(i) / n;
+      const auto channel = [t](int a, int b) { return std::uint8_t(std::lround(a + (b - a) * t)); };
+      stops.push_back({from + (to - from) * t, Color{channel(255, 0x40), channel(255, 0), 0, channel(0, 255)}});
+    }
+    return stops;
+  };
+  struct Case {
+    const char* name;
+    std::vector<GradientStop> stops;
+    Color before, after;  // beyond each end
+  };
+  std::vector<GradientStop> hard_steps = ramp(3000, 0, 1);
+  hard_steps.insert(hard_steps.begin(), {0, green});
+  hard_steps.push_back({1, red});
+  std::vector<GradientStop> one_place;
+  for (int i = 0; i < 5000; ++i) one_place.push_back({0.5, i % 2 ? green : blue});
+  one_place.front().color = red, one_place.back().color = blue;
+  const Case cases[] = {
+      {"a smooth ramp", ramp(20000, 0, 1), red, Color::argb(0x400000FF)},
+      {"reaching beyond both ends", ramp(20000, -0.5, 1.5), Color{207, 191, 0, 64}, Color{112, 64, 0, 191}},
+      {"hard steps at both ends", hard_steps, green, red},
+      {"all at one place", one_place, red, blue},
+  };
+  for (const Case& c : cases) {
+    const std::vector<FittedStop> fitted = fit_gradient_stops(c.stops);
+    EXPECT_LE(fitted.size(), 1024u) << c.name;
+    auto byte = [](double v) { return std::uint8_t(std::lround(v * 255)); };
+    const FittedStop& start = fitted.front();
+    EXPECT_EQ((Color{byte(start.a), byte(start.r), byte(start.g), byte(start.b)}), c.before) << c.name;
+    EXPECT_EQ(gradient_end_color(fitted), c.after) << c.name;
+    const std::vector<std::uint8_t> row = paint_row(c.stops);
+    for (int x = 0; x < kWidth; ++x) {
+      const auto want = expected_at(c.stops, (x + 0.5) / kWidth);
+      const int got[4] = {row[x * 4 + 2], row[x * 4 + 1], row[x * 4], row[x * 4 + 3]};
+      for (int k = 0; k < 4; ++k)
+        ASSERT_NEAR(got[k], want[k] * 255, 2) << c.name << " at x " << x << ", channel " << "RGBA"[k];
+    }
+  }
+}
+
 }  // namespace
 }  // namespace orv_ui
