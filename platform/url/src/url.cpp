@@ -29,6 +29,20 @@ bool is_double_dot(std::string_view s) {
          equals_ignoring_case(s, "%2e%2e");
 }
 
+// "C:" or "C|": a letter and a colon or bar, which begins a file path on
+// Windows and is kept through ".." and relative references.
+bool is_windows_drive_letter(std::string_view s) {
+  return s.size() == 2 && is_alpha(s[0]) && (s[1] == ':' || s[1] == '|');
+}
+bool is_normalized_windows_drive_letter(std::string_view s) {
+  return is_windows_drive_letter(s) && s[1] == ':';
+}
+// "C:", "C:/x", "C|?q", but not "C:x": the text starts a path with a drive.
+bool starts_with_windows_drive_letter(std::string_view s) {
+  if (s.size() < 2 || !is_windows_drive_letter(s.substr(0, 2))) return false;
+  return s.size() == 2 || s[2] == '/' || s[2] == '\\' || s[2] == '?' || s[2] == '#';
+}
+
 // Leading and trailing C0 controls and spaces go; tabs and newlines anywhere go.
 std::string clean_input(std::string_view text) {
   while (!text.empty() && static_cast<unsigned char>(text.front()) <= 0x20) text.remove_prefix(1);
@@ -78,11 +92,18 @@ class UrlParser {
   char at(std::size_t i) const { return i < input_.size() ? input_[i] : '\0'; }
   bool eof(std::size_t i) const { return i >= input_.size(); }
   bool special() const { return is_special_scheme(url_.scheme_); }
-  std::string_view remaining(std::size_t i) const {
-    return i + 1 < input_.size() ? std::string_view(input_).substr(i + 1) : std::string_view();
+  // The input from position i on.
+  std::string_view from(std::size_t i) const {
+    return i < input_.size() ? std::string_view(input_).substr(i) : std::string_view();
+  }
+  bool file_path_starts_with_drive() const {
+    return url_.scheme_ == "file" && url_.path_segments_.size() == 1 &&
+           is_normalized_windows_drive_letter(url_.path_segments_.front());
   }
 
+  // ".." goes up one segment, but never above a file path's drive letter.
   void shorten_path() {
+    if (file_path_starts_with_drive()) return;
     if (!url_.path_segments_.empty()) url_.path_segments_.pop_back();
   }
 
@@ -115,13 +136,15 @@ class UrlParser {
 
   // A reference without its own path starts from the base's path and query:
   // "?" replaces the query, "#" adds a fragment, anything else is a relative
-  // path that replaces the base's last segment.
+  // path that replaces the base's last segment (a file path that names a
+  // drive of its own replaces the base's whole path).
   void continue_from_base_path(char c, bool end, std::size_t& p, State& state) {
     url_.path_segments_ = base_->path_segments_;
     url_.query_ = base_->query_;
     if (end || begins_query_or_fragment(c, end, state)) return;
     url_.query_.reset();
-    shorten_path();
+    if (url_.scheme_ == "file" && starts_with_windows_drive_letter(from(p))) url_.path_segments_.clear();
+    else shorten_path();
     state = State::path;
     --p;
   }
@@ -335,7 +358,13 @@ class UrlParser {
           if (!end && (c == '/' || c == '\\')) {
             state = State::file_host;
           } else {
-            if (base_ && base_->scheme_ == "file") url_.host_ = base_->host_;
+            // "/x" against a file base keeps the base's host and drive.
+            if (base_ && base_->scheme_ == "file") {
+              url_.host_ = base_->host_;
+              if (!starts_with_windows_drive_letter(from(p)) && !base_->path_segments_.empty() &&
+                  is_normalized_windows_drive_letter(base_->path_segments_.front()))
+                url_.path_segments_.push_back(base_->path_segments_.front());
+            }
             state = State::path;
             --p;
           }
@@ -344,6 +373,11 @@ class UrlParser {
         case State::file_host:
           if (end || c == '/' || c == '\\' || c == '?' || c == '#') {
             --p;
+            if (is_windows_drive_letter(buffer)) {
+              // "file://C:/": a drive, not a host; the buffer begins the path.
+              state = State::path;
+              break;
+            }
             if (buffer.empty()) {
               url_.host_ = EmptyHost{};
             } else {
@@ -378,6 +412,8 @@ class UrlParser {
             } else if (is_single_dot(buffer)) {
               if (!slash || end) url_.path_segments_.emplace_back();
             } else {
+              if (url_.scheme_ == "file" && url_.path_segments_.empty() && is_windows_drive_letter(buffer))
+                buffer[1] = ':';
               url_.path_segments_.push_back(std::move(buffer));
             }
             buffer.clear();

@@ -145,6 +145,42 @@ TEST(Url, JoinsReferencesAgainstABase) {
   }
 }
 
+struct BaseJoinCase {
+  std::string_view base;
+  std::string_view reference;
+  std::string_view href;
+};
+
+// A drive letter ("C:", or "C|" as older links write it) begins a file path:
+// it is written with a colon, is not read as a host, stays through "..",
+// and a reference naming a drive of its own replaces the base's path.
+const BaseJoinCase kDriveLetters[] = {
+    {"", "file:/C|/a", "file:///C:/a"},
+    {"", "file://C|/a", "file:///C:/a"},
+    {"", "file://c:", "file:///c:"},
+    {"", "file:c:\\a\\b.html", "file:///c:/a/b.html"},
+    {"", "file:///C:/a/../../..", "file:///C:/"},
+    {"", "file:///C%7C/a", "file:///C%7C/a"},
+    {"", "file://example.net/C:/", "file://example.net/C:/"},
+    {"", "http://h/C|/..", "http://h/"},
+    {"file:///C:/a/b", "..\\..\\..", "file:///C:/"},
+    {"file:///C:/a/b", "/x", "file:///C:/x"},
+    {"file:///C:/a/b", "//d:/..", "file:///d:/"},
+    {"file:///tmp/mock/path", "C|/foo/bar", "file:///C:/foo/bar"},
+    {"file:///tmp/mock/path", "//C|/foo", "file:///C:/foo"},
+    {"file://host/dir/file", "C|#f", "file://host/C:#f"},
+    {"file://host/dir/file", "C|a", "file://host/dir/C|a"},
+};
+
+TEST(Url, KeepsTheDriveLetterOfAFilePath) {
+  for (const auto& c : kDriveLetters) {
+    auto url = c.base.empty() ? Url::parse(c.reference) : Url::parse(c.base)->join(c.reference);
+    ASSERT_TRUE(url.has_value()) << c.base << " + " << c.reference << ": " << url.error().message();
+    EXPECT_EQ(url->href(), c.href) << c.base << " + " << c.reference;
+  }
+  EXPECT_FALSE(Url::parse("file://C:x/").has_value());
+}
+
 TEST(Url, ExposesComponents) {
   auto url = Url::parse("https://u:pw@Example.com:8443/p/q?x=1#frag");
   ASSERT_TRUE(url);
