@@ -61,6 +61,16 @@ std::vector<ShimColor> shim_colors(const OfferedActions& offer) {
   return colors;
 }
 
+// Whether the offered actions would be drawn now in the colours `drawn`;
+// checked on every frame of a scroll, so nothing is allocated.
+bool drawn_in(const OfferedActions& offer, const std::vector<ShimColor>& drawn) {
+  std::size_t i = 0;
+  for (const auto* side : {&offer.leading, &offer.trailing})
+    for (const auto& action : *side)
+      if (i >= drawn.size() || shim_color(action.tint) != drawn[i++]) return false;
+  return i == drawn.size();
+}
+
 ShimAction shim_action(SwipeSide side, std::int32_t index, const orv_core::list::SwipeAction& action) {
   return {static_cast<std::int32_t>(side), index, to_shim_text(action.title),
           action.icon ? orv_core::menu::icon_glyph_code(*action.icon) : std::string(), action.style,
@@ -98,7 +108,7 @@ bool given_already(ElementHandle* list, std::uint64_t row, const OfferedActions&
   if (given == it->second.offered.end()) return now.leading.empty() && now.trailing.empty() && !now.deletable;
   return now.key == given->second.key && now.deletable == given->second.deletable &&
          same_looks(now.leading, given->second.leading) && same_looks(now.trailing, given->second.trailing) &&
-         shim_colors(now) == given->second.colors;
+         drawn_in(now, given->second.colors);
 }
 
 // Gives the cell the row's actions, `offered`, and records what it was
