@@ -36,23 +36,45 @@ bool can_delete(const ListDriver& callbacks, std::uint64_t row) {
   return callbacks.can_delete && callbacks.remove && callbacks.can_delete(row);
 }
 
+using ShimColor = std::optional<std::array<double, 4>>;
+
 // An action as the shim takes it.
 struct ShimAction {
   std::int32_t side = 0, index = 0;
   std::string title, glyph;
   std::int32_t role = 0;
-  std::optional<std::array<double, 4>> color;
+  ShimColor color;
 };
 
+// A tint resolved in the current theme.
+ShimColor shim_color(const std::optional<orv_spec::ColorRef>& tint) {
+  if (!tint) return std::nullopt;
+  const orv_geometry::Rgba rgba = tint->resolve_current();
+  return std::array{rgba.r, rgba.g, rgba.b, rgba.a};
+}
+
+// The colours of the offered actions as the shim would draw them now.
+std::vector<ShimColor> shim_colors(const OfferedActions& offer) {
+  std::vector<ShimColor> colors;
+  for (const auto* side : {&offer.leading, &offer.trailing})
+    for (const auto& action : *side) colors.push_back(shim_color(action.tint));
+  return colors;
+}
+
+// Whether the offered actions would be drawn now in the colours `drawn`;
+// checked on every frame of a scroll, so nothing is allocated.
+bool drawn_in(const OfferedActions& offer, const std::vector<ShimColor>& drawn) {
+  std::size_t i = 0;
+  for (const auto* side : {&offer.leading, &offer.trailing})
+    for (const auto& action : *side)
+      if (i >= drawn.size() || shim_color(action.tint) != drawn[i++]) return false;
+  return i == drawn.size();
+}
+
 ShimAction shim_action(SwipeSide side, std::int32_t index, const orv_core::list::SwipeAction& action) {
-  ShimAction out{static_cast<std::int32_t>(side), index, to_shim_text(action.title),
-                 action.icon ? orv_core::menu::icon_glyph_code(*action.icon) : std::string(), action.style,
-                 std::nullopt};
-  if (action.tint) {
-    const orv_geometry::Rgba rgba = action.tint->resolve_current();
-    out.color = std::array{rgba.r, rgba.g, rgba.b, rgba.a};
-  }
-  return out;
+  return {static_cast<std::int32_t>(side), index, to_shim_text(action.title),
+          action.icon ? orv_core::menu::icon_glyph_code(*action.icon) : std::string(), action.style,
+          shim_color(action.tint)};
 }
 
 // Two actions look the same to the user: same title, colour, role and icon.
@@ -85,7 +107,8 @@ bool given_already(ElementHandle* list, std::uint64_t row, const OfferedActions&
   const auto given = it->second.offered.find(row);
   if (given == it->second.offered.end()) return now.leading.empty() && now.trailing.empty() && !now.deletable;
   return now.key == given->second.key && now.deletable == given->second.deletable &&
-         same_looks(now.leading, given->second.leading) && same_looks(now.trailing, given->second.trailing);
+         same_looks(now.leading, given->second.leading) && same_looks(now.trailing, given->second.trailing) &&
+         drawn_in(now, given->second.colors);
 }
 
 // Gives the cell the row's actions, `offered`, and records what it was
@@ -112,6 +135,7 @@ void install_cell_actions(ElementHandle* list, ElementHandle* cell, std::uint64_
     orv_winui_list_action_add(list, cell, offered.key, action.side, action.index, action.title.c_str(),
                               action.glyph.c_str(), action.role, action.color ? action.color->data() : nullptr);
   orv_winui_list_action_end(list, cell);
+  offered.colors = shim_colors(offered);
   auto lists = native_lists().borrow_mut(kNativeListsBorrowed);
   if (const auto it = lists->find(list); it != lists->end()) it->second.offered[row] = std::move(offered);
 }

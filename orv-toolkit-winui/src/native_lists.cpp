@@ -263,4 +263,8 @@ std::vector<Element> list_elements() {
   return elements;
 }
 
+void refresh_lists_for_theme() {
+  for (Element list : list_elements()) schedule_list_flush(list, 0);
+}
+
 }  // namespace orv_toolkit_winui

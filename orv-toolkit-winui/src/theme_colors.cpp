@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "orv/spec/styled_text_colors.hpp"
+#include "orv/toolkit_winui/native_lists.hpp"
 
 namespace orv_toolkit_winui {
 namespace {
@@ -190,6 +191,7 @@ void apply_button_style(ElementHandle* element, std::int32_t shim_kind,
 }
 
 void winui_reapply_theme() {
+  refresh_lists_for_theme();
   const std::vector<std::pair<Element, ThemeApplier>> records = applier_snapshot();
   if (records.empty()) return;
   const orv_spec::ThemePalette light = system_palette(false);

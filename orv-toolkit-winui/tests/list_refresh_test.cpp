@@ -1,12 +1,15 @@
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <stdexcept>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "orv/core/list/row_op.hpp"
+#include "orv/spec/theme/palette.hpp"
 #include "orv/testing/log_capture.hpp"
+#include "orv/toolkit_winui/window_callbacks.hpp"
 #include "list_fixture.hpp"
 
 namespace orv_toolkit_winui {
@@ -147,6 +150,56 @@ TEST_F(ListRefresh, RowsUnderOneKeyKeepEachTheirOwnActions) {
   on_list_action(list, 500, 250, 0, 0);
   on_list_action(list, 501, 250, 0, 0);
   EXPECT_EQ(performed, (std::vector<std::string>{"perform 500 0", "perform 501 0"}));
+}
+
+TEST_F(ListRefresh, KeptCellsTakeTheNewThemesActionColours) {
+  // Even rows tint their action with a palette role, odd rows with a fixed
+  // colour. After a theme change every kept cell shows what a cell built
+  // now is given, and only cells whose colour moved are built again.
+  struct KeepPalette {
+    orv_spec::ThemePalette before = orv_spec::theme_palette();
+    ~KeepPalette() { orv_spec::set_theme_palette(before); }
+  } keep;
+  orv_spec::set_theme_palette(orv_spec::light_palette());
+  ListDriver d = driver(kRows);
+  d.swipe_offer = [](std::uint64_t row, SwipeSide side) {
+    if (side == SwipeSide::Leading) return std::vector<SwipeAction>{};
+    const orv_spec::ColorRef tint = row % 2 ? orv_spec::ColorRef(orv_geometry::Rgba{0, 0.5, 1, 1})
+                                            : orv_spec::ColorRef::role(orv_spec::ThemeRole::Critical);
+    return std::vector<SwipeAction>{{"Remove", tint, 1, {}}};
+  };
+  d.swipe_perform = [](std::uint64_t, SwipeSide, std::uint64_t) {};
+  backend.configure_list(handle_of(list), std::move(d));
+  shim.run_posted();
+  ASSERT_EQ(shim.count("orv_winui_list_action_begin"), 40u);
+
+  // The colour pointer lives only for the call: each is read as it comes.
+  std::map<ElementHandle*, orv_geometry::Rgba> shown;
+  shim.on("orv_winui_list_action_add", [&](orv::testing::FakeCall& call) {
+    const double* c = call.pointer<const double>(8);
+    shown[call.pointer<ElementHandle>(1)] = {c[0], c[1], c[2], c[3]};
+  });
+  orv_spec::set_theme_palette(orv_spec::dark_palette());
+  shown.clear();
+  trace.clear();
+  on_appearance_changed();
+  shim.run_posted();
+  EXPECT_EQ(count_prefix("bind "), 0u);
+  EXPECT_EQ(shown.size(), 20u);
+  const auto kept = shown;
+  for (std::size_t i = 0; i < 40; ++i) {
+    const auto row = realised[i].row;
+    if (row % 2) continue;
+    on_list_cell_actions(list, cell(63), row);  // as a cell built now
+    ASSERT_TRUE(kept.contains(cell(i))) << "row " << row;
+    EXPECT_EQ(kept.at(cell(i)), shown.at(cell(63))) << "row " << row;
+  }
+  EXPECT_EQ(shown.at(cell(63)), orv_spec::dark_palette()[orv_spec::ThemeRole::Critical]);
+
+  shim.clear_log();
+  on_list_viewport(list);
+  shim.run_posted();
+  EXPECT_EQ(shim.count("orv_winui_list_action_begin"), 0u) << "a refresh with nothing changed";
 }
 
 TEST_F(ListRefresh, ARowWhoseActionsFaultKeepsTheOthersWhole) {

@@ -10,6 +10,7 @@
 #include <limits>
 #include <cstdint>
 #include <memory>
+#include <array>
 #include <optional>
 #include <set>
 #include <unordered_map>
@@ -76,6 +77,9 @@ struct OfferedActions {
   std::uint64_t key = 0;  // the row's key when they were given
   std::vector<orv_core::list::SwipeAction> leading, trailing;
   bool deletable = false;
+  // The colours the shim drew them in, leading then trailing: a tint that
+  // follows the theme looks the same but draws otherwise after a change.
+  std::vector<std::optional<std::array<double, 4>>> colors;
 };
 
 struct NativeList {
@@ -153,6 +157,10 @@ RowSelection current_selection(KeptSelection& kept, const orv_core::list::ListDr
 bool lists_busy(std::chrono::steady_clock::time_point now);
 // Every list element, for the shim's settling test.
 std::vector<Element> list_elements();
+
+// After a theme change every list refreshes, so that kept cells take their
+// actions' colours in the new theme.
+void refresh_lists_for_theme();
 
 // Gives a cell kept by a refresh the actions of its row as the row is now,
 // building them again only where they differ from what the cell was given.
