@@ -515,6 +515,45 @@ TEST_F(Disclosures, APopoverOpenedFromAPopoverKeepsItOpen) {
   orv_xaml_close_popover(outer);
 }
 
+// It still belongs to it once the popover between them has closed: with
+// three nested and the middle one closed by Escape, a press or the focus in
+// the innermost leaves the outermost open.
+TEST_F(Disclosures, APopoverOpenedFromAClosedPopoverStillKeepsTheOuterOpen) {
+  ElementHandle* anchor = place_in_root(orv_xaml_button_new("Open", 1, [](uint64_t) {}), 10, 10, 80, 32);
+  ElementHandle* contents[3];
+  ElementHandle* buttons[3];
+  for (int i = 0; i < 3; ++i) {
+    contents[i] = keep(orv_xaml_container_new());
+    buttons[i] = add_button(contents[i], "In");
+  }
+  auto dismissed = [](uint64_t ctx) { dismissals.push_back(ctx); };
+  ASSERT_EQ(orv_xaml_popover(anchor, contents[0], 300, 200, 1, dismissed), 1);
+  settle();
+  ASSERT_EQ(orv_xaml_popover(buttons[0], contents[1], 250, 150, 2, dismissed), 1);
+  settle();
+  ASSERT_EQ(orv_xaml_popover(buttons[1], contents[2], 200, 100, 3, dismissed), 1);
+  settle();
+  Element& outer = *element_of(contents[0])->parent();
+  Element& middle = *element_of(contents[1])->parent();
+  orv_xaml_control_focus(buttons[1], 1);
+  tc::inject_key(window(), orv_ui::kKeyEscape, true);
+  tc::inject_key(window(), orv_ui::kKeyEscape, false);
+  settle();
+  ASSERT_FALSE(middle.get_bool(Prop::is_open));
+  ASSERT_EQ(dismissals, (std::vector<uint64_t>{2}));
+  const orv_ui::Point at = element_of(buttons[2])->transform_to_window().apply({5, 5});
+  click(at.x, at.y);
+  orv_xaml_control_focus(buttons[2], 1);
+  settle();
+  EXPECT_TRUE(outer.get_bool(Prop::is_open));
+  EXPECT_EQ(dismissals, (std::vector<uint64_t>{2}));
+  click(900, 700);
+  EXPECT_FALSE(outer.get_bool(Prop::is_open));
+  std::sort(dismissals.begin(), dismissals.end());
+  EXPECT_EQ(dismissals, (std::vector<uint64_t>{1, 2, 3}));
+  for (ElementHandle* content : contents) orv_xaml_close_popover(content);
+}
+
 // So does a colour swatch's picker opened from a popover.
 TEST_F(Disclosures, ASwatchPickerOpenedFromAPopoverKeepsItOpen) {
   ElementHandle* anchor = place_in_root(orv_xaml_button_new("Open", 1, [](uint64_t) {}), 10, 10, 80, 32);

@@ -369,8 +369,10 @@ bool within_menu_tree(const Element* e, const Element& popup) {
   return false;
 }
 
-// The element the open menu holding `e` was opened for; null when `e` lies
-// in no such menu.
+// The element the open menu or the popup holding `e` was opened for; null
+// when `e` lies in no such menu or popup. A popup that has closed still
+// counts: one opened from inside it while it was open is still open and
+// still belongs to whatever it was opened from.
 const Element* opener_of_menu_holding(const Element* e) {
   for (; e; e = e->parent())
     if (e->kind() == Kind::popup) {
@@ -380,7 +382,7 @@ const Element* opener_of_menu_holding(const Element* e) {
       }
       OpenerRecord* record = live(popup_openers, e, &OpenerRecord::popup);
       Ref<Element> opener = record ? record->opener.lock() : Ref<Element>{};
-      return opener && e->get_bool(Prop::is_open) ? opener.get() : nullptr;
+      return opener.get();
     }
   return nullptr;
 }
