@@ -72,9 +72,11 @@ std::optional<TextLabel> text_of(const Layer& layer, const EvaluationContext& ct
                     : wrap_text(t, p.text_max_width.evaluate_number(ctx) * label.size, width);
   if (label.lines.empty()) return std::nullopt;
   // A text of many short words keeps and draws far more than its bytes.
-  const std::size_t lines = label.lines.size() * kLabelLineBytes;
-  if (lines > text_bytes) text_bytes = 0;
-  if (text_bytes == 0) return std::nullopt;
+  const std::size_t lines = (label.lines.size() - 1) * kLabelLineBytes;
+  if (lines > text_bytes) {
+    text_bytes = 0;
+    return std::nullopt;
+  }
   text_bytes -= lines;
   double measured = measurer(label.lines[0], label.size, label.font).layout_height;
   if (std::isnan(measured)) measured = label.size;
@@ -98,8 +100,8 @@ std::optional<TextLabel> text_of(const Layer& layer, const EvaluationContext& ct
 }
 
 std::size_t bytes_of(const TextLabel& text) {
-  std::size_t n = 0;
-  for (const std::string& line : text.lines) n += line.size() + kLabelLineBytes;
+  std::size_t n = (text.lines.size() - 1) * kLabelLineBytes;
+  for (const std::string& line : text.lines) n += line.size();
   return n;
 }
 

@@ -258,10 +258,23 @@ TEST(SymbolLayout, ARoadSeenFarPastItsDataIsLabelledAlongItsWholeLength) {
   EXPECT_GT(last, 510);
 }
 
+TEST(SymbolLayout, ManyRoadsSeenFarPastTheirDataAreEachLabelledAlongTheirWholeLength) {
+  // A hundred named roads across a tile seen eight zooms past its data, a
+  // copy of each one-line name at every anchor: every road keeps its
+  // labels, whatever its place in the tile.
+  std::vector<FixtureFeature> roads;
+  for (std::int32_t i = 0; i < 100; ++i) roads.push_back({"Main Street", 2, {{{0, 5 * i}, {511, 5 * i}}}});
+  const Layout layout(R"("layout": {"text-field": ["get", "kind"], "symbol-placement": "line"})", roads);
+  const auto instances = layout.build(22, 256);
+  EXPECT_EQ(instances.size(), 100u * 523u);
+  ASSERT_FALSE(instances.empty());
+  EXPECT_EQ(instances.back().anchor[1], 5 * 99);
+}
+
 TEST(SymbolLayout, TheTextALayoutKeepsIsBounded) {
   // One long name that every feature of the tile refers to: the tile holds
-  // it once, its labels once per feature and anchor, each line charged
-  // with what it costs besides its bytes.
+  // it once, its labels once per feature and anchor, each line past the
+  // first charged with what it costs besides its bytes.
   struct Case {
     int type;
     std::string name;
@@ -298,7 +311,7 @@ TEST(SymbolLayout, TheTextALayoutKeepsIsBounded) {
     const auto charged = [](const TextLabel& text) {
       std::size_t bytes = 0;
       for (const std::string& line : text.lines) bytes += line.size() + kLabelLineBytes;
-      return bytes;
+      return bytes - kLabelLineBytes;
     };
     std::size_t bytes = 0;
     for (const SymbolInstance& i : instances) bytes += charged(*i.text);

@@ -201,15 +201,23 @@ void NavigationView::relayout() {
   const GridLength fit = GridLength::autosize(), rest = GridLength::star();
   pane_parts_->set_column_definitions(top ? std::vector{fit, fit, rest, fit} : std::vector{fit, rest});
   pane_parts_->set_row_definitions(top ? std::vector{fit} : std::vector{fit, fit, rest});
+  // Tab takes the parts in the tree's order, so they stand in it as they
+  // show: toggle, pane header, then the custom content and the menu, in
+  // the order of their place.
+  const Ref<Element>& last = top ? pane_content_host_ : menu_scroller_;
+  if (pane_parts_->children().back() != last) {
+    const Ref<Element> moved = last;
+    pane_parts_->remove_child(*moved);
+    must(pane_parts_->append_child(moved));
+  }
   struct Cell {
     std::int64_t row, column, columns;
   };
-  // Toggle, pane header, custom content, menu.
+  // Down the side: toggle, pane header, custom content, menu.
   const Cell side[] = {{0, 0, 1}, {0, 1, 1}, {1, 0, 2}, {2, 0, 2}};
-  const Cell across[] = {{0, 0, 1}, {0, 1, 1}, {0, 3, 1}, {0, 2, 1}};
   const auto& parts = pane_parts_->children();
   for (std::size_t i = 0; i < parts.size(); ++i) {
-    const Cell cell = top ? across[i] : side[i];
+    const Cell cell = top ? Cell{0, std::int64_t(i), 1} : side[i];
     parts[i]->set(Prop::grid_row, cell.row);
     parts[i]->set(Prop::grid_column, cell.column);
     parts[i]->set(Prop::grid_column_span, cell.columns);

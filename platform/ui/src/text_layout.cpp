@@ -147,11 +147,23 @@ std::size_t advance_characters(std::string_view text, std::size_t byte, int char
   return byte;
 }
 
-// Where the last character of [start, end) starts, or `end` if none does.
+// Where the last character of [start, end) starts, or `end` if none does,
+// as decoding reads the text. A byte that continues no sequence is a
+// character of its own, so stepping back over continuation bytes alone
+// would take a stray one after a space for part of that space. Every other
+// byte starts a character and none is longer than four: the characters
+// are read forwards from the last such byte.
 std::size_t last_character(std::string_view text, std::size_t start, std::size_t end) {
-  std::size_t last = end;
-  while (last > start && (static_cast<unsigned char>(text[last - 1]) & 0xC0) == 0x80 && end - last < 3) --last;
-  return last == start ? end : last - 1;
+  if (end <= start) return end;
+  const std::string_view upto = text.substr(0, end);
+  std::size_t from = end - 1;
+  while (from > start && end - from < 4 && (static_cast<unsigned char>(text[from]) & 0xC0) == 0x80) --from;
+  std::size_t last = from;
+  for (std::size_t at = from; at < end;) {
+    last = at;
+    orv::utf8::decode(upto, at);
+  }
+  return last;
 }
 
 // Whether the paragraph [start, end) ends in white space. Before a line

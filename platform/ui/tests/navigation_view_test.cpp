@@ -360,6 +360,43 @@ TEST(NavigationViewPane, ThePaneHeaderSharesTheTogglesRow) {
   }
 }
 
+// Tab takes the pane's parts in the order they show: down the side the
+// custom content above the menu, across the top after it.
+TEST(NavigationViewPane, TabTakesThePanesPartsInTheOrderTheyShow) {
+  NavScene scene;
+  const auto button = [](const char* name) {
+    Ref<Element> b = Element::make(Kind::button);
+    b->set(Prop::automation_name, std::string(name));
+    b->set(Prop::is_tab_stop, true);
+    return b;
+  };
+  Ref<Element> header = button("Header"), custom = button("Custom");
+  ASSERT_TRUE(scene.view->set_pane_header(header));
+  ASSERT_TRUE(scene.view->set_pane_custom_content(custom));
+  const struct {
+    PaneDisplayMode mode;
+    std::vector<std::string> after_header;
+  } cases[] = {
+      {PaneDisplayMode::left, {"Custom", "Paris"}},
+      {PaneDisplayMode::top, {"Paris", "Custom"}},
+      {PaneDisplayMode::left, {"Custom", "Paris"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(int(c.mode));
+    scene.view->set_pane_display_mode(c.mode);
+    scene.ui.settle();
+    ASSERT_TRUE(scene.ui.window->focus(*header, FocusState::keyboard));
+    std::vector<std::string> reached;
+    for (std::size_t i = 0; i < c.after_header.size(); ++i) {
+      test_control::inject_key(*scene.ui.window, kKeyTab, true);
+      test_control::inject_key(*scene.ui.window, kKeyTab, false);
+      scene.ui.settle();
+      reached.push_back(automation_peer(*scene.ui.window->focused()).name);
+    }
+    EXPECT_EQ(reached, c.after_header);
+  }
+}
+
 TEST(NavigationViewPane, AMenuLongerThanThePaneScrollsToItsLastItem) {
   NavScene scene;
   for (int i = 0; i < 11; ++i) EXPECT_TRUE(scene.view->add_item(text("City " + std::to_string(i)), nullptr));

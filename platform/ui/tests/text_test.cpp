@@ -588,6 +588,9 @@ TEST(TextLayout, AParagraphCutByALineLimitWrapsTheSpacesItEndsIn) {
     const std::vector<std::vector<TextRun>> texts = {
         {run("\xE6\x97\xA5\xE6\x9C\xAC   "), big_space, run("\r\nnext\nlast")},  // CJK, then spaces
         {run("ab cd   "), big_space, run("\nnext")},
+        // A stray byte after the spaces is a character of its own: the
+        // paragraph ends in it, not in white space, and breaks before it.
+        {run("ab cd   "), big_space, run("\x80\nnext")},
     };
     for (const auto& runs : texts) {
       SCOPED_TRACE(testing::PrintToString(TextLayout(runs, {}, 0).text()));

@@ -51,10 +51,12 @@ inline constexpr std::uint64_t kAnchorSearchStepsPerTile = 1 << 22;
 // many features, and its labels would otherwise take terabytes. Past it,
 // features get no text. Dense real tiles take well under a MiB.
 inline constexpr std::size_t kMaxLabelTextBytesPerTile = std::size_t{32} << 20;
-// What each line of a label's text is charged besides its bytes: it is kept
-// as a string of its own and drawn as a text item and four halo copies, some
-// 1.2 KB in all, so a text broken into a line a word would otherwise keep
-// and draw hundreds of times its budget.
+// What each line of a label's text past its first is charged besides its
+// bytes: it is kept as a string of its own and drawn as a text item and four
+// halo copies, some 1.2 KB in all, so a text broken into a line a word would
+// otherwise keep and draw hundreds of times its budget. A label of one line
+// is charged its bytes alone: a road seen far past its data keeps a copy at
+// each of hundreds of anchors, and a tile holds many such roads.
 inline constexpr std::size_t kLabelLineBytes = 1024;
 
 }  // namespace orv_piece_map::symbol
