@@ -31,6 +31,7 @@
 #include "orv/testing/fake_backend.hpp"
 #include "orv/testing/model_seeds.hpp"
 #include "orv/testing/ui_loop.hpp"
+#include "support/deliver_event.hpp"
 #include "support/fresh_thread.hpp"
 #include "support/ui_loop_post.hpp"
 
@@ -136,12 +137,7 @@ class WindowRegistryModel {
   }
 
   static void event_to(NodeId window, std::uint8_t kind, tree::AnyValue payload = {}) {
-    BackendEvent e;
-    e.kind = kind;
-    e.node_word = window.to_word();
-    e.payload = std::move(payload);
-    shell::queue_backend_event(std::move(e));
-    shell::pump_events();
+    orv_core::testing::deliver_event(window, kind, std::move(payload));
   }
 
   // Any window ever opened, closed ones included.

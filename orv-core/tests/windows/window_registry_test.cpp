@@ -20,6 +20,7 @@
 #include "orv/testing/scoped_env.hpp"
 #include "orv/testing/temp_folder.hpp"
 #include "orv/testing/ui_loop.hpp"
+#include "support/deliver_event.hpp"
 #include "support/fresh_thread.hpp"
 #include "support/ui_loop_post.hpp"
 
@@ -75,12 +76,7 @@ struct AppStart {
   }
   void event(std::uint8_t kind, tree::AnyValue payload = {}) { event_to(root, kind, std::move(payload)); }
   static void event_to(NodeId window, std::uint8_t kind, tree::AnyValue payload = {}) {
-    BackendEvent e;
-    e.kind = kind;
-    e.node_word = window.to_word();
-    e.payload = std::move(payload);
-    shell::queue_backend_event(std::move(e));
-    shell::pump_events();
+    orv_core::testing::deliver_event(window, kind, std::move(payload));
   }
   // A further window the application opens and registers, as its
   // new-window command does.
