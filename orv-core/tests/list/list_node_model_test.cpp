@@ -93,6 +93,14 @@ class ListNodeModel {
 
  private:
   std::size_t pick(std::size_t n) { return std::size_t(random_() % n); }
+  // Moves the model's row at `from`, with its section, to `to`.
+  void move_row(std::size_t from, std::size_t to) {
+    const std::uint64_t key = rows_[from], section = section_keys_[from];
+    rows_.erase(rows_.begin() + std::ptrdiff_t(from));
+    section_keys_.erase(section_keys_.begin() + std::ptrdiff_t(from));
+    rows_.insert(rows_.begin() + std::ptrdiff_t(to), key);
+    section_keys_.insert(section_keys_.begin() + std::ptrdiff_t(to), section);
+  }
   bool chance(int in) { return pick(std::size_t(in)) == 0; }
 
   std::vector<ModelEntry> entries() const { return lay_out(shape_, rows_, section_keys_); }
@@ -193,11 +201,7 @@ class ListNodeModel {
       case 3:
         if (rows_.size() > 1) {
           const std::size_t from = pick(rows_.size()), to = pick(rows_.size());
-          const std::uint64_t key = rows_[from], section = section_keys_[from];
-          rows_.erase(rows_.begin() + std::ptrdiff_t(from));
-          section_keys_.erase(section_keys_.begin() + std::ptrdiff_t(from));
-          rows_.insert(rows_.begin() + std::ptrdiff_t(to), key);
-          section_keys_.insert(section_keys_.begin() + std::ptrdiff_t(to), section);
+          move_row(from, to);
         }
         break;
       case 4:
@@ -258,11 +262,7 @@ class ListNodeModel {
             ops.push_back(RowOp::remove(at));
           } else {
             const std::size_t from = pick(rows_.size()), to = pick(rows_.size());
-            const std::uint64_t key = rows_[from], section = section_keys_[from];
-            rows_.erase(rows_.begin() + std::ptrdiff_t(from));
-            section_keys_.erase(section_keys_.begin() + std::ptrdiff_t(from));
-            rows_.insert(rows_.begin() + std::ptrdiff_t(to), key);
-            section_keys_.insert(section_keys_.begin() + std::ptrdiff_t(to), section);
+            move_row(from, to);
             ops.push_back(RowOp::move(from, to));
           }
         }

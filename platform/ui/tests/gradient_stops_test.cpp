@@ -61,6 +61,19 @@ std::vector<std::uint8_t> paint_row(const std::vector<GradientStop>& stops) {
   return row;
 }
 
+// Every pixel of a painted row within two levels of its place on the
+// gradient.
+void expect_painted_as_placed(const std::vector<GradientStop>& stops, const char* name) {
+  const std::vector<std::uint8_t> row = paint_row(stops);
+  for (int x = 0; x < kWidth; ++x) {
+    const auto want = expected_at(stops, (x + 0.5) / kWidth);
+    // Cairo's bytes are B, G, R, A.
+    const int got[4] = {row[x * 4 + 2], row[x * 4 + 1], row[x * 4], row[x * 4 + 3]};
+    for (int k = 0; k < 4; ++k)
+      ASSERT_NEAR(got[k], want[k] * 255, 2) << name << " at x " << x << ", channel " << "RGBA"[k];
+  }
+}
+
 TEST(GradientStops, EveryPixelHasTheColourOfItsPlaceOnTheGradient) {
   const Color red = Color::argb(0xFFFF0000), blue = Color::argb(0xFF0000FF), clear_blue = Color::argb(0x000000FF);
   const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
@@ -87,14 +100,7 @@ TEST(GradientStops, EveryPixelHasTheColourOfItsPlaceOnTheGradient) {
       {"from minus infinity", {{-inf, red}, {1, blue}}},
   };
   for (const Case& c : cases) {
-    const std::vector<std::uint8_t> row = paint_row(c.stops);
-    for (int x = 0; x < kWidth; ++x) {
-      const auto want = expected_at(c.stops, (x + 0.5) / kWidth);
-      // Cairo's bytes are B, G, R, A.
-      const int got[4] = {row[x * 4 + 2], row[x * 4 + 1], row[x * 4], row[x * 4 + 3]};
-      for (int k = 0; k < 4; ++k)
-        ASSERT_NEAR(got[k], want[k] * 255, 2) << c.name << " at x " << x << ", channel " << "RGBA"[k];
-    }
+    expect_painted_as_placed(c.stops, c.name);
   }
 }
 
@@ -174,13 +180,7 @@ TEST(GradientStops, ManyStopsArePaintedFromASampleOfThem) {
     const FittedStop& start = fitted.front();
     EXPECT_EQ((Color{byte(start.a), byte(start.r), byte(start.g), byte(start.b)}), c.before) << c.name;
     EXPECT_EQ(gradient_end_color(fitted), c.after) << c.name;
-    const std::vector<std::uint8_t> row = paint_row(c.stops);
-    for (int x = 0; x < kWidth; ++x) {
-      const auto want = expected_at(c.stops, (x + 0.5) / kWidth);
-      const int got[4] = {row[x * 4 + 2], row[x * 4 + 1], row[x * 4], row[x * 4 + 3]};
-      for (int k = 0; k < 4; ++k)
-        ASSERT_NEAR(got[k], want[k] * 255, 2) << c.name << " at x " << x << ", channel " << "RGBA"[k];
-    }
+    expect_painted_as_placed(c.stops, c.name);
   }
 }
 
