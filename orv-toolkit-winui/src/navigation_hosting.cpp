@@ -105,18 +105,35 @@ std::string glyph_lines(const NavMenuItems& items) {
   return join_items(lines_of(items.glyphs, items.titles.size(), [](const std::string& g) { return g; }), '\n');
 }
 
-void send_hosted_items(Element nav, const NavMenuItems& items) {
+// The menu's rows with their tints as resolved now, then the row that is
+// to stand selected (rebuilding the rows clears the selection).
+void send_menu_rows(Element nav, const NavMenuItems& items, const MenuIconTints& tints, std::int32_t row) {
   const std::size_t rows = items.titles.size();
-  orv_xaml_doc_tabs_sync(nav, to_shim_text(join_items(items.titles, '\x1F')).c_str(),
-                         to_shim_text(join_items(items.tab_ids, '\x1F')).c_str());
   const std::string titles = to_shim_text(join_items(items.titles, '\n'));
   orv_xaml_nav_set_items(nav, titles.c_str(), to_shim_text(icon_paths(items.icons, rows)).c_str(),
-                         to_shim_text(icon_vectors(items.icons, rows)).c_str(),
-                         icon_tints(items.icon_tints, rows).c_str(),
+                         to_shim_text(icon_vectors(items.icons, rows)).c_str(), tints.first.c_str(),
                          to_shim_text(icon_paths(items.second_icons, rows)).c_str(),
-                         to_shim_text(icon_vectors(items.second_icons, rows)).c_str(),
-                         icon_tints(items.second_icon_tints, rows).c_str(), to_shim_text(glyph_lines(items)).c_str());
-  orv_xaml_nav_set_selected(nav, menu_selection(items.selected));
+                         to_shim_text(icon_vectors(items.second_icons, rows)).c_str(), tints.second.c_str(),
+                         to_shim_text(glyph_lines(items)).c_str());
+  orv_xaml_nav_set_selected(nav, row);
+}
+
+// The tints as the current theme resolves them.
+MenuIconTints resolved_tints(const NavMenuItems& items) {
+  const std::size_t rows = items.titles.size();
+  return {icon_tints(items.icon_tints, rows), icon_tints(items.second_icon_tints, rows)};
+}
+
+void send_hosted_items(Element nav, const NavMenuItems& items) {
+  orv_xaml_doc_tabs_sync(nav, to_shim_text(join_items(items.titles, '\x1F')).c_str(),
+                         to_shim_text(join_items(items.tab_ids, '\x1F')).c_str());
+  MenuIconTints tints = resolved_tints(items);
+  const std::int32_t row = menu_selection(items.selected);
+  send_menu_rows(nav, items, tints, row);
+  with_host(nav, [&](NavHost& host) {
+    host.menu_row = row;
+    if (!host.document_tabs) host.menu = std::make_shared<const HostedMenu>(HostedMenu{items, std::move(tints)});
+  });
 }
 
 void send_list_items(Element list, const NavMenuItems& items) {
@@ -312,6 +329,7 @@ ElementHandle* create_nav(const orv_core::tree::NavProps& props, ContextWord con
   host.pages_host = pages_host;
   host.stack_mode = stack ? 1 : 0;
   host.tabbed = props.mode > 1 ? 1 : 0;  // tabs and rail show one page at a time
+  host.document_tabs = tabs ? 1 : 0;
   WinuiState& state = winui_state();
   state.nav_hosts.borrow_mut("navigation hosts already borrowed")->insert_or_assign(nav, std::move(host));
   state.nav_nodes.borrow_mut("navigation nodes already borrowed")->insert_or_assign(context, nav);
@@ -396,6 +414,7 @@ void update_nav_menu(ElementHandle* menu, const NavMenuUpdate& update) {
                                    : kNoSelection;
     if (nav) {
       orv_xaml_nav_set_selected(*nav, index);
+      with_host(*nav, [&](NavHost& host) { host.menu_row = index; });
     } else {
       const OwnWrite own;
       orv_xaml_navlist_set_selected(menu, index);
@@ -427,6 +446,32 @@ ElementHandle* create_inspector_pane(const orv_core::tree::InspectorPaneProps& p
   winui_state().inspector_slots.borrow_mut("inspector slots already borrowed")
       ->insert_or_assign(pane, InspectorSlot{context, props.side});
   return pane;
+}
+
+void note_nav_menu_choice(Element nav, std::int32_t row) {
+  with_host(nav, [&](NavHost& host) { host.menu_row = row; });
+}
+
+void refresh_nav_menus_for_theme() {
+  struct Stale {
+    Element nav;
+    std::shared_ptr<const HostedMenu> menu;
+    std::int32_t row;
+  };
+  std::vector<Stale> stale;
+  {
+    const auto hosts = winui_state().nav_hosts.borrow("navigation hosts already borrowed");
+    for (const auto& [nav, host] : *hosts)
+      if (host.menu) stale.push_back({nav, host.menu, host.menu_row});
+  }
+  for (const Stale& entry : stale) {
+    MenuIconTints now = resolved_tints(entry.menu->items);
+    if (now == entry.menu->tints) continue;
+    send_menu_rows(entry.nav, entry.menu->items, now, entry.row);
+    with_host(entry.nav, [&](NavHost& host) {
+      host.menu = std::make_shared<const HostedMenu>(HostedMenu{entry.menu->items, std::move(now)});
+    });
+  }
 }
 
 bool attach_hosted(Element parent, Element child, std::size_t index) {

@@ -7,6 +7,7 @@
 
 #include "orv/spec/styled_text_colors.hpp"
 #include "orv/toolkit_winui/native_lists.hpp"
+#include "orv/toolkit_winui/navigation_hosting.hpp"
 
 namespace orv_toolkit_winui {
 namespace {
@@ -192,6 +193,7 @@ void apply_button_style(ElementHandle* element, std::int32_t shim_kind,
 
 void winui_reapply_theme() {
   refresh_lists_for_theme();
+  refresh_nav_menus_for_theme();
   const std::vector<std::pair<Element, ThemeApplier>> records = applier_snapshot();
   if (records.empty()) return;
   const orv_spec::ThemePalette light = system_palette(false);

@@ -19,6 +19,7 @@
 #include "orv/spec/presentation_text.hpp"
 #include "orv/toolkit_winui/collections.hpp"
 #include "orv/toolkit_winui/event_delivery.hpp"
+#include "orv/toolkit_winui/navigation_hosting.hpp"
 #include "orv/toolkit_winui/registry_operations.hpp"
 #include "orv/toolkit_winui/shim_text.hpp"
 #include "orv/toolkit_winui/theme_colors.hpp"
@@ -224,7 +225,9 @@ extern "C" void on_text_scale_setting() {
 extern "C" void on_nav_selected(std::uint64_t context, std::int32_t index) {
   orv_process::ffi_guard([&] {
     const std::optional<NavHost> host = nav_host_of(context);
-    if (!host || host->menu_node == 0) return;
+    if (!host) return;
+    note_nav_menu_choice(host->element, index);
+    if (host->menu_node == 0) return;
     emit_native_event(host->menu_node, native_event(kind::selected, std::int64_t{index}));
   });
 }

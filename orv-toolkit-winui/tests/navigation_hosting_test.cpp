@@ -1,9 +1,15 @@
+#include <functional>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 #include "orv/core/list/native_props.hpp"
 #include "orv/core/tree/builtin_props.hpp"
 #include "orv/core/tree/event_kinds.hpp"
+#include "orv/spec/theme/palette.hpp"
 #include "orv/toolkit_winui/navigation_hosting.hpp"
+#include "orv/toolkit_winui/theme_colors.hpp"
 #include "orv/toolkit_winui/window_callbacks.hpp"
 #include "orv/toolkit_winui/winui_backend.hpp"
 #include "winui_fixture.hpp"
@@ -185,6 +191,88 @@ TEST_F(NavigationHosting, ContentPageMenuAndSelectedPages) {
   EXPECT_EQ(shim.log(), std::vector<std::string>{"orv_xaml_nav_set_selected(e1, 1)"});
   backend.detach_native(nav, content);
   EXPECT_EQ(host(nav).content_page, nullptr);  // never handed on once it left
+}
+
+// Role tints resolve once, when the rows are sent; the tree sends the same
+// rows after a theme change, so the backend gives them again itself, and
+// the row on screen, whoever chose it, stays selected.
+TEST_F(NavigationHosting, AThemeChangeRecoloursMenuIconsAndKeepsTheRowOnScreen) {
+  struct KeepPalette {
+    orv_spec::ThemePalette before = orv_spec::theme_palette();
+    ~KeepPalette() { orv_spec::set_theme_palette(before); }
+  } keep;
+  using orv_spec::ColorRef;
+  using orv_spec::ThemeRole;
+  orv_spec::set_theme_palette(orv_spec::light_palette());
+  const orv_core::NativeHandle rail = create("orv.nav", AnyValue::of(tree::NavProps{.mode = 3}), 1);
+  tree::NavMenuItems rows;
+  rows.titles = {"Home", "Trips", "Saved"};
+  rows.icons = {"house", "plane", "star"};
+  rows.icon_tints = {ColorRef::role(ThemeRole::Accent), ColorRef(orv_geometry::Rgba{0, 0.5, 1, 1}), std::nullopt};
+  rows.second_icons = {std::nullopt, std::nullopt, "dot"};
+  rows.second_icon_tints = {std::nullopt, std::nullopt, ColorRef::role(ThemeRole::Critical)};
+  rows.selected = 0;
+  const orv_core::NativeHandle menu = create("orv.nav_menu", AnyValue::of(rows), 2);
+  // Left alone: a navigation whose icons keep one colour in every theme,
+  // and a tab strip, which shows no icons.
+  create("orv.nav", AnyValue::of(tree::NavProps{.mode = 2}), 3);
+  tree::NavMenuItems plain;
+  plain.titles = {"One"};
+  plain.icon_tints = {ColorRef(orv_geometry::Rgba{1, 0, 0, 1})};
+  create("orv.nav_menu", AnyValue::of(plain), 4);
+  create("orv.nav", AnyValue::of(tree::NavProps{.document_tabs = tree::NavDocumentTabs{}, .mode = 2}), 5);
+  create("orv.nav_menu", AnyValue::of(rows), 6);
+  const auto packed = [](const orv_spec::ThemePalette& palette, ThemeRole role) {
+    return std::to_string(pack_argb(palette[role]));
+  };
+  const std::string fixed_blue = std::to_string(pack_argb(orv_geometry::Rgba{0, 0.5, 1, 1}));
+
+  struct Step {
+    const char* what;
+    std::function<void()> before;
+    orv_spec::ThemePalette palette;
+    std::int64_t row;  // what the rail's menu selects again; -2: the rail is not sent again
+  };
+  const Step steps[] = {
+      {"the user's choice", [] { on_nav_selected(1, 2); }, orv_spec::dark_palette(), 2},
+      {"the same theme again", [] {}, orv_spec::dark_palette(), -2},
+      {"the tree's choice",
+       [&] {
+         backend.update_view(menu, "orv.nav_menu", AnyValue::of(tree::NavMenuUpdate{tree::NavMenuUpdate::Selection{1}}),
+                             std::nullopt);
+       },
+       orv_spec::light_palette(), 1},
+      {"no row",
+       [&] {
+         backend.update_view(menu, "orv.nav_menu",
+                             AnyValue::of(tree::NavMenuUpdate{tree::NavMenuUpdate::Selection{std::nullopt}}),
+                             std::nullopt);
+       },
+       orv_spec::dark_palette(), -1},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.before();
+    orv_spec::set_theme_palette(step.palette);
+    shim.clear_log();
+    on_appearance_changed();
+    std::vector<std::string> calls;
+    for (const orv::testing::FakeCall& call : shim.calls())
+      if (call.entry.starts_with("orv_xaml_nav_") || call.entry.starts_with("orv_xaml_doc_tabs_")) {
+        EXPECT_EQ(call.element, element_of(rail)) << call.entry;
+        calls.push_back(call.entry);
+      }
+    if (step.row == -2) {
+      EXPECT_EQ(calls, std::vector<std::string>{});
+      continue;
+    }
+    EXPECT_EQ(calls, (std::vector<std::string>{"orv_xaml_nav_set_items", "orv_xaml_nav_set_selected"}));
+    const auto sent = shim.last("orv_xaml_nav_set_items");
+    EXPECT_EQ(sent.text(1), "Home\nTrips\nSaved");
+    EXPECT_EQ(sent.text(4), packed(step.palette, ThemeRole::Accent) + "\n" + fixed_blue + "\n0");
+    EXPECT_EQ(sent.text(7), "0\n0\n" + packed(step.palette, ThemeRole::Critical));
+    EXPECT_EQ(shim.last("orv_xaml_nav_set_selected").integer(1), step.row);
+  }
 }
 
 TEST_F(NavigationHosting, AMenuWithoutNavigationIsAList) {

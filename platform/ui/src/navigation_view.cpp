@@ -194,6 +194,8 @@ void NavigationView::relayout() {
   const bool pane_shown = mode_ != PaneDisplayMode::left_minimal || pane_open_;
   show(*toggle_, toggle_visible_ && !top);
   show(*pane_, pane_shown);
+  // The strip cuts off what the pane holds beyond it, as a wider header.
+  pane_->set(Prop::clip_to_bounds, strip);
   const Orientation flow = top ? Orientation::horizontal : Orientation::vertical;
   // Across the top the pane header leads, the menu takes the rest and the
   // custom content follows it; down the side, the pane header shares the

@@ -13,7 +13,10 @@
 #include "calendar.hpp"
 #include "orv/ui/automation.hpp"
 
+#include "orv/ui/bitmap.hpp"
+#include "orv/ui/brush.hpp"
 #include "orv/ui/command_bar.hpp"
+#include "orv/ui/hit_test.hpp"
 #include "orv/ui/navigation_view.hpp"
 #include "orv/ui/tab_view.hpp"
 #include "orv/ui/tree_view.hpp"
@@ -395,6 +398,35 @@ TEST(NavigationViewPane, TabTakesThePanesPartsInTheOrderTheyShow) {
     }
     EXPECT_EQ(reached, c.after_header);
   }
+}
+
+// Closed, the compact pane is its strip of icons: a pane header wider than
+// the strip is cut off at its edge, neither drawn over the content beside
+// it nor taking the pointer there.
+TEST(NavigationViewPane, TheCompactStripCutsOffAWiderPaneHeader) {
+  NavScene scene;
+  scene.view->set_pane_display_mode(PaneDisplayMode::left_compact);
+  scene.view->set_pane_toggle_visible(false);
+  Ref<Element> header = Element::make(Kind::border);
+  header->set(Prop::width, 240.0);
+  header->set(Prop::height, 60.0);
+  header->set(Prop::background, solid(Color::rgb(255, 0, 0)));
+  ASSERT_TRUE(scene.view->set_pane_header(header));
+  scene.ui.settle();
+  ASSERT_EQ(scene.pane_width(), NavigationView::kCompactPaneLength);
+  const auto red = [](const Bitmap& shot, int x, int y) {
+    const std::uint8_t* p = shot.pixel(x, y);  // B, G, R, A
+    return p[0] == 0 && p[1] == 0 && p[2] == 255;
+  };
+  const Bitmap shot = scene.ui.window->snapshot();
+  EXPECT_TRUE(red(shot, 20, 30)) << "inside the strip";
+  EXPECT_FALSE(red(shot, 100, 30)) << "beside the strip";
+  EXPECT_EQ(hit_test(*scene.ui.window, {20, 30}), header.get());
+  EXPECT_NE(hit_test(*scene.ui.window, {100, 30}), header.get());
+  // Opened, the pane is as wide as the header again.
+  scene.view->set_pane_open(true);
+  scene.ui.settle();
+  EXPECT_TRUE(red(scene.ui.window->snapshot(), 100, 30));
 }
 
 TEST(NavigationViewPane, AMenuLongerThanThePaneScrollsToItsLastItem) {

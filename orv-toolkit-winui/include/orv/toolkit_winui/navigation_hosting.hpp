@@ -6,6 +6,7 @@
 // follow it. Everything else attaches in node order (native_children).
 
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -27,6 +28,12 @@ ElementHandle* create_inspector_pane(const orv_core::tree::InspectorPaneProps& p
 
 void update_nav(ElementHandle* nav, const orv_core::tree::NavUpdate& update);
 void update_nav_menu(ElementHandle* menu, const orv_core::tree::NavMenuUpdate& update);
+// The user chose a row of the navigation's menu.
+void note_nav_menu_choice(Element nav, std::int32_t row);
+// After a theme change, each navigation menu whose icon tints now resolve
+// otherwise is given its rows again, with the row on screen still selected;
+// the others are left alone.
+void refresh_nav_menus_for_theme();
 
 // Each page element of a navigation host with whether it shows: only the
 // selected page (the last one when the selection is past the end).

@@ -72,6 +72,21 @@ struct NavPage {
   std::string title;
 };
 
+// A menu's two columns of icon tints as the shim takes them: packed
+// colours in decimal, one row a line.
+struct MenuIconTints {
+  std::string first, second;
+  friend bool operator==(const MenuIconTints&, const MenuIconTints&) = default;
+};
+
+// The rows a navigation element's menu was last given, and the tints the
+// shim drew them in: a tint that follows the theme is the same record in
+// every theme but another colour after a change.
+struct HostedMenu {
+  orv_core::tree::NavMenuItems items;
+  MenuIconTints tints;
+};
+
 struct NavHost {
   bool has_content = false;
   Element content_page = nullptr;
@@ -82,9 +97,13 @@ struct NavHost {
   Element element = nullptr;
   Element pages_host = nullptr;
   ContextWord menu_node = 0;
-  std::uint64_t selected = 0;
+  std::uint64_t selected = 0;  // the current page, as the tree tells it
   std::uint8_t stack_mode = 0;
   std::uint8_t tabbed = 0;
+  std::uint8_t document_tabs = 0;  // a tab strip: no menu, no icons
+  std::shared_ptr<const HostedMenu> menu;  // none before the menu, and for a tab strip
+  // The menu row on screen, chosen by the tree or by the user; -1 for none.
+  std::int32_t menu_row = -1;
 };
 
 struct InspectorParts {
