@@ -25,17 +25,38 @@ constexpr double kOverhang = 4;
 // which the painter keeps.
 constexpr double kMiterLimit = 10;
 
-// How far a stroke of `thickness` can reach past the box. A path's sharp
-// corner, mitred, reaches out by up to half the limit in widths; other
-// strokes keep within a width. A path counts its mitres whatever its stroke
-// and join are now: a change of either repaints where it drew before.
-double stroke_reach(const Element& e, double thickness) {
-  return (e.kind() == Kind::path ? kMiterLimit / 2 : 1) * std::max(0.0, thickness);
+// How much `m` stretches one way more than another: the ratio of its
+// largest stretch to its smallest, 1 for a turn or an even scale.
+double unevenness(const Matrix& m) {
+  const double det = std::abs(m.xx * m.yy - m.xy * m.yx);
+  // Flattened, it draws nothing.
+  if (!(det > 0)) return 1;
+  const double squares = m.xx * m.xx + m.xy * m.xy + m.yx * m.yx + m.yy * m.yy;
+  const double largest = std::sqrt((squares + std::sqrt(std::max(0.0, squares * squares - 4 * det * det))) / 2);
+  return std::max(1.0, largest * largest / det);
 }
 
-// How far past its box an element can draw, in its own units.
-double overhang(const Element& e) {
-  double reach = kOverhang + stroke_reach(e, e.get_double(Prop::stroke_thickness));
+// How far a stroke of `thickness` can reach past the box; `m` is the
+// element's transform to the window or the device, which an even scale sets
+// apart. A path's sharp corner, mitred, reaches out by half a width over the
+// sine of half its angle, which the limit keeps to half the limit in widths
+// where cairo weighs it: on the device. A transform that stretches one way
+// more than another widens some angles there, so a corner too sharp to mitre
+// in the path's own units may mitre and reach further: the tangent of half
+// its angle grows at most by the ratio of the stretches. Other strokes keep
+// within a width. A path counts its mitres whatever its stroke and join are
+// now: a change of either repaints where it drew before.
+double stroke_reach(const Element& e, double thickness, const Matrix& m) {
+  thickness = std::max(0.0, thickness);
+  if (e.kind() != Kind::path) return thickness;
+  const double uneven = unevenness(m);
+  return thickness / 2 * std::sqrt(1 + uneven * uneven * (kMiterLimit * kMiterLimit - 1));
+}
+
+// How far past its box an element can draw, in its own units; `m` is its
+// transform to the window or the device.
+double overhang(const Element& e, const Matrix& m) {
+  double reach = kOverhang + stroke_reach(e, e.get_double(Prop::stroke_thickness), m);
   Value shadow = e.get(Prop::shadow);
   if (auto* s = std::get_if<Shadow>(&shadow))
     reach += 2 * std::max(0.0, s->blur_radius) + std::max(std::abs(s->offset_x), std::abs(s->offset_y)) + 2;
@@ -83,7 +104,7 @@ Rect window_bounds(const Element& e, const Matrix& m, double reach) {
   return window_bounds(drawn_area(e), m, reach);
 }
 
-Rect window_bounds(const Element& e, const Matrix& m) { return window_bounds(e, m, overhang(e)); }
+Rect window_bounds(const Element& e, const Matrix& m) { return window_bounds(e, m, overhang(e, m)); }
 Rect window_bounds(const Element& e) { return window_bounds(e, e.transform_to_window()); }
 
 // Where the list or calendar `e` holds open draws, in its coordinates, over
@@ -188,8 +209,10 @@ void clip_to_window_area(cairo_t* cr, Rect area, double scale) {
 bool reaches_clip(cairo_t* cr, const Element& e) {
   double x1, y1, x2, y2;
   cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+  cairo_matrix_t device;
+  cairo_get_matrix(cr, &device);
   const Rect area = drawn_area(e);
-  const double reach = overhang(e);
+  const double reach = overhang(e, {device.xx, device.yx, device.xy, device.yy, device.x0, device.y0});
   return area.x - reach < x2 && area.right() + reach > x1 && area.y - reach < y2 && area.bottom() + reach > y1;
 }
 
@@ -202,7 +225,7 @@ void RegionPass::take_in_box_if_cut(const Element& rounded, double radius) {
   const Matrix m = rounded.transform_to_window();
   const Rect area = drawn_area(rounded);
   const double r = std::min({radius, area.width / 2, area.height / 2});
-  const double reach = overhang(rounded);
+  const double reach = overhang(rounded, m);
   for (const Rect corner : {Rect{area.x, area.y, r, r}, Rect{area.right() - r, area.y, r, r},
                             Rect{area.x, area.bottom() - r, r, r}, Rect{area.right() - r, area.bottom() - r, r, r}}) {
     Rect drawn = window_bounds(corner, m, reach);
@@ -280,8 +303,8 @@ void invalidate_stroke(const Element& e, double thickness) {
   Window* window = e.window();
   if (!window) return;
   if (!e.is_loaded()) return window->invalidate_render();
-  window->invalidate_region(
-      window_bounds(e, e.transform_to_window(), overhang(e) + stroke_reach(e, thickness)));
+  const Matrix m = e.transform_to_window();
+  window->invalidate_region(window_bounds(e, m, overhang(e, m) + stroke_reach(e, thickness, m)));
 }
 
 void Window::invalidate_region(Rect area) {

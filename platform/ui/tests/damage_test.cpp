@@ -347,37 +347,52 @@ TEST(Damage, APathDrawingOutsideItsBoxRepaintsAsAFullRepaint) {
 
 // A stroke's mitred corner reaches out by up to the miter limit's half
 // widths: a change repaints where the spike drew, also one that takes the
-// spike away.
+// spike away. cairo weighs the limit as the corner is drawn, so a stretch
+// that widens a corner too sharp to mitre mitres it, further out than the
+// limit allows in the path's own units.
 TEST(Damage, AStrokesMitredCornersRepaintAsAFullRepaint) {
-  struct Case {
+  struct Wedge {
+    const char* name;
+    double half_height;  // at its open end, 60 from the tip
+    double thickness;
+    Matrix transform;
+  } wedges[] = {
+      // Its mitred tip at (60, 10) reaches three widths past it.
+      {"a sharp wedge", 10, 6, {}},
+      // Beyond the limit unstretched, within it three times as tall: its
+      // tip reaches twelve widths past it.
+      {"a sharper wedge stretched tall", 2.5, 3, Matrix::scaling(1, 3)},
+  };
+  struct Change {
     const char* name;
     void (*change)(Element& path);
-  } cases[] = {
+  } changes[] = {
       {"its colour", [](Element& path) { path.set(Prop::stroke, solid(Color::rgb(0, 160, 0))); }},
       {"round joins", [](Element& path) { path.set(Prop::stroke_line_join, enum_value(PenLineJoin::round)); }},
       {"bevelled joins", [](Element& path) { path.set(Prop::stroke_line_join, enum_value(PenLineJoin::bevel)); }},
       {"no stroke", [](Element& path) { path.set(Prop::stroke, BrushRef{}); }},
       {"a thinner stroke", [](Element& path) { path.set(Prop::stroke_thickness, 1.0); }},
   };
-  for (const Case& k : cases) {
-    SCOPED_TRACE(k.name);
-    Painted p;
-    Ref<Element> root = make(Kind::canvas);
-    root->set(Prop::background, solid(kWhite));
-    Ref<Element> path = box(Kind::path, 60, 40, 60, 20);
-    PathGeometry g;
-    // A sharp wedge: its mitred tip at (60, 10) reaches three widths past it.
-    g.figures.push_back({{0, 0}, {LineSegment{{60, 10}}, LineSegment{{0, 20}}}, true, true});
-    path->set(Prop::data, GeometryRef(std::make_shared<PathGeometry>(std::move(g))));
-    path->set(Prop::stroke, solid(Color::rgb(0, 0, 200)));
-    path->set(Prop::stroke_thickness, 6.0);
-    (void)root->append_child(path);
-    p.window->set_content(root);
-    p.window->paint();
-    k.change(*path);
-    p.window->paint();
-    EXPECT_EQ(unlike_a_full_repaint(p), "");
-  }
+  for (const Wedge& w : wedges)
+    for (const Change& k : changes) {
+      SCOPED_TRACE(std::string(w.name) + ": " + k.name);
+      Painted p;
+      Ref<Element> root = make(Kind::canvas);
+      root->set(Prop::background, solid(kWhite));
+      Ref<Element> path = box(Kind::path, 60, 40, 60, 2 * w.half_height);
+      PathGeometry g;
+      g.figures.push_back({{0, 0}, {LineSegment{{60, w.half_height}}, LineSegment{{0, 2 * w.half_height}}}, true, true});
+      path->set(Prop::data, GeometryRef(std::make_shared<PathGeometry>(std::move(g))));
+      path->set(Prop::stroke, solid(Color::rgb(0, 0, 200)));
+      path->set(Prop::stroke_thickness, w.thickness);
+      path->set(Prop::render_transform, w.transform);
+      (void)root->append_child(path);
+      p.window->set_content(root);
+      p.window->paint();
+      k.change(*path);
+      p.window->paint();
+      EXPECT_EQ(unlike_a_full_repaint(p), "");
+    }
 }
 
 // Text that runs past its box is cut there, as a box too small for its
