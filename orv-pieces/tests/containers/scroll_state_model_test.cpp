@@ -38,12 +38,7 @@ class ScrollStateModel {
   }
 
   void run(int steps) {
-    for (int i = 0; i < steps && !::testing::Test::HasFailure(); ++i) {
-      SCOPED_TRACE(fmt::format("step {}", i));
-      step();
-      history_ += log_ + "; ";
-      check();
-    }
+    orv_pieces::testing::run_model_steps(steps, [&] { step(); history_ += log_ + "; "; }, [&] { check(); });
   }
 
  private:

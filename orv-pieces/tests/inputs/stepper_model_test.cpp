@@ -89,11 +89,7 @@ class StepperModel {
   }
 
   void run(int steps) {
-    for (int i = 0; i < steps && !::testing::Test::HasFailure(); ++i) {
-      SCOPED_TRACE(fmt::format("step {}", i));
-      step();
-      check();
-    }
+    orv_pieces::testing::run_model_steps(steps, [&] { step(); }, [&] { check(); });
   }
 
  private:

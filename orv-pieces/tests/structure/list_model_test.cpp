@@ -80,14 +80,15 @@ class ListModel {
   }
 
   void run(int steps) {
-    for (int i = 0; i < steps && !::testing::Test::HasFailure(); ++i) {
-      SCOPED_TRACE(fmt::format("step {}", i));
-      step();
-      history_ += fmt::format("{}; ", log_);
-      f_.h.backend->run_posted();
-      settle();
-      check();
-    }
+    orv_pieces::testing::run_model_steps(
+        steps,
+        [&] {
+          step();
+          history_ += fmt::format("{}; ", log_);
+          f_.h.backend->run_posted();
+          settle();
+        },
+        [&] { check(); });
   }
 
  private:

@@ -68,14 +68,15 @@ class TreeModel {
   }
 
   void run(int steps) {
-    for (int i = 0; i < steps && !::testing::Test::HasFailure(); ++i) {
-      SCOPED_TRACE(fmt::format("step {}", i));
-      step();
-      history_ += log_ + "; ";
-      h_.backend->run_posted();
-      settle();
-      check();
-    }
+    orv_pieces::testing::run_model_steps(
+        steps,
+        [&] {
+          step();
+          history_ += log_ + "; ";
+          h_.backend->run_posted();
+          settle();
+        },
+        [&] { check(); });
   }
 
  private:

@@ -49,6 +49,17 @@ void for_each_model_seed(std::uint64_t count, F run) {
   }
 }
 
+// Runs `steps` turns of a model, each named in a failure: `step` changes
+// something, `check` compares what shows with the model, until one fails.
+template <class Step, class Check>
+void run_model_steps(int steps, Step step, Check check) {
+  for (int i = 0; i < steps && !::testing::Test::HasFailure(); ++i) {
+    SCOPED_TRACE(fmt::format("step {}", i));
+    step();
+    check();
+  }
+}
+
 // Keeps a copy of the props every view was created with and of every update
 // it received, for the built-in records (others leave an empty entry).
 class RecordingBackend : public orv::testing::FakeBackend {
