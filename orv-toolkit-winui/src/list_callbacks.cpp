@@ -53,14 +53,6 @@ ShimColor shim_color(const std::optional<orv_spec::ColorRef>& tint) {
   return std::array{rgba.r, rgba.g, rgba.b, rgba.a};
 }
 
-// The colours of the offered actions as the shim would draw them now.
-std::vector<ShimColor> shim_colors(const OfferedActions& offer) {
-  std::vector<ShimColor> colors;
-  for (const auto* side : {&offer.leading, &offer.trailing})
-    for (const auto& action : *side) colors.push_back(shim_color(action.tint));
-  return colors;
-}
-
 // Whether the offered actions would be drawn now in the colours `drawn`;
 // checked on every frame of a scroll, so nothing is allocated.
 bool drawn_in(const OfferedActions& offer, const std::vector<ShimColor>& drawn) {
@@ -122,6 +114,8 @@ void install_cell_actions(ElementHandle* list, ElementHandle* cell, std::uint64_
     for (std::size_t i = 0; i < offer.size() && i <= INT32_MAX; ++i)
       actions.push_back(shim_action(side, static_cast<std::int32_t>(i), offer[i]));
   }
+  offered.colors.clear();
+  for (const ShimAction& action : actions) offered.colors.push_back(action.color);
   if (offered.deletable) {
     std::string title;
     {
@@ -135,7 +129,6 @@ void install_cell_actions(ElementHandle* list, ElementHandle* cell, std::uint64_
     orv_winui_list_action_add(list, cell, offered.key, action.side, action.index, action.title.c_str(),
                               action.glyph.c_str(), action.role, action.color ? action.color->data() : nullptr);
   orv_winui_list_action_end(list, cell);
-  offered.colors = shim_colors(offered);
   auto lists = native_lists().borrow_mut(kNativeListsBorrowed);
   if (const auto it = lists->find(list); it != lists->end()) it->second.offered[row] = std::move(offered);
 }
