@@ -765,24 +765,26 @@ class Replay {
     });
   }
 
-  // How far a pen of `width` reaches from its path on the device, at most:
-  // miters reach out the miter limit, square caps half a diagonal.
-  double pen_reach(float width) const {
-    Matrix m;
-    cairo_get_matrix(cr_, &m);
-    const double miter = stroke_style_ && stroke_style_->join != CAIRO_LINE_JOIN_MITER ? 1 : cairo_get_miter_limit(cr_);
-    return width / 2.0 * std::max(miter, std::numbers::sqrt2) * matrix_scale(m);
+  // The miter limit the next stroke is drawn with.
+  double miter_limit() const {
+    if (!stroke_style_) return 10;
+    const double limit = stroke_style_->miter_limit;
+    return std::isfinite(limit) ? std::max(1.0, limit) : 10.0;
   }
 
   // How far a pen of `width` reaches from its path in user space, at most,
-  // with the stroke style the next stroke takes.
+  // with the stroke style the next stroke takes: miters reach out the
+  // miter limit, square caps half a diagonal.
   double pen_extent(float width) const {
-    double miter = 10;
-    if (stroke_style_) {
-      const double limit = stroke_style_->miter_limit;
-      miter = stroke_style_->join != CAIRO_LINE_JOIN_MITER ? 1 : std::isfinite(limit) ? std::max(1.0, limit) : 10.0;
-    }
-    return width / 2.0 * std::max(miter, std::numbers::sqrt2);
+    const bool mitred = !stroke_style_ || stroke_style_->join == CAIRO_LINE_JOIN_MITER;
+    return width / 2.0 * std::max(mitred ? miter_limit() : 1.0, std::numbers::sqrt2);
+  }
+
+  // As far on the device.
+  double pen_reach(float width) const {
+    Matrix m;
+    cairo_get_matrix(cr_, &m);
+    return pen_extent(width) * matrix_scale(m);
   }
 
   void apply_stroke_style(std::int32_t op, float width, const Figures& geometry) {
@@ -790,13 +792,13 @@ class Replay {
     if (!stroke_style_) {
       cairo_set_line_cap(cr_, op == kStrokeArc || op == kStrokeLine ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_BUTT);
       cairo_set_line_join(cr_, CAIRO_LINE_JOIN_MITER);
-      cairo_set_miter_limit(cr_, 10);
+      cairo_set_miter_limit(cr_, miter_limit());
       return;
     }
     const StrokeStyle& s = *stroke_style_;
     cairo_set_line_cap(cr_, s.cap);
     cairo_set_line_join(cr_, s.join);
-    cairo_set_miter_limit(cr_, std::isfinite(s.miter_limit) ? std::max(1.0, s.miter_limit) : 10.0);
+    cairo_set_miter_limit(cr_, miter_limit());
     // A pattern the rasteriser cannot follow (negative, all zero, not numbers, too fine) is drawn solid.
     double total = 0;
     bool valid = std::isfinite(s.dash_offset);
