@@ -35,6 +35,7 @@ struct Expected {
 struct Reply {
   std::string wire;
   bool close_after = false;  // the server closes once the reply is written
+  bool overlong = false;     // bytes past its framing follow it on the connection
   Expected expected;
   std::string label;
 };
@@ -62,6 +63,8 @@ class ScriptedServer {
   }
   // Waits (bounded) until the server holds no connection open.
   bool wait_all_closed() { return connections_.wait_all_closed(); }
+  // Waits (bounded) until the reply to a request for `target` is written whole.
+  bool wait_answered(const std::string& target) { return connections_.wait_answered(target); }
 
  private:
   ScriptedConnections::Answer answer(const ScriptedConnections::Seen& seen) {
@@ -240,6 +243,7 @@ Reply random_reply(Rng& rng, const std::string& method) {
     if (fault == 6) {  // longer than its length: the length frames it
       // They wait on the connection, which no later request may use.
       wire += random_bytes(rng, 1 + rng() % 100);
+      reply.overlong = true;
       reply.label = "longer than its length";
       return reply;
     }
@@ -298,7 +302,8 @@ void ReplyModelTest::run_seed(std::uint64_t seed) {
     controls().set_dispatch(rng() % 3 == 0 ? Dispatch::Inline : Dispatch::Async);
     server.script(reply, rng());
 
-    client::TransportRequest request = get(server.origin() + "/" + random_token(rng, 8));
+    const std::string target = "/" + random_token(rng, 8);
+    client::TransportRequest request = get(server.origin() + target);
     request.method = method;
     std::string upload;
     if (method != "GET" && method != "HEAD" && rng() % 4 != 0) {
@@ -380,6 +385,12 @@ void ReplyModelTest::run_seed(std::uint64_t seed) {
       EXPECT_EQ(received->method, method);
       EXPECT_TRUE(received->body == upload) << "upload of " << upload.size() << " bytes arrived as "
                                             << received->body.size();
+    }
+    // Bytes past a reply's framing may come after the caller has its whole
+    // answer; only once they have arrived can the next request know to
+    // leave the connection they wait on.
+    if (reply.overlong && failure.empty()) {
+      EXPECT_TRUE(server.wait_answered(target)) << "the excess never went out";
     }
     if (HasFailure()) {
       if (std::getenv("MODEL_DEBUG")) fmt::print("{:?}\n", reply.wire.substr(0, 3000));
