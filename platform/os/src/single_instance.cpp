@@ -243,7 +243,10 @@ InstanceClaim claim_instance(const InstancePaths& paths, ClaimOptions options) {
 bool send_instance_bytes(const InstancePaths& paths, std::string_view bytes, ForwardTiming timing) {
   sockaddr_un address = address_of(paths.socket);
   for (int attempt = 0; attempt < timing.attempts; ++attempt) {
-    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // Not blocking: a holder whose queue of waiting connections is full
+    // (stopped, or its server stuck) would otherwise hold connect for ever;
+    // a full queue is a miss like an absent listener.
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return false;
     if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
       close(fd);
