@@ -41,7 +41,7 @@ class SingleInstance : public ::testing::Test {
 
   InstanceClaim claim(const InstancePaths& paths, uid_t owner) {
     return claim_instance(paths, {owner,
-                                  [this](std::string payload) {
+                                  [this](std::string payload, const InstanceServer::SenderWaiting&) {
                                     std::lock_guard lock(mutex);
                                     received.push_back(std::move(payload));
                                     return take.load();
@@ -343,6 +343,47 @@ TEST_F(SingleInstance, ManySendersAtOnceAreEachDeliveredWholeAndOnce) {
   std::sort(want.begin(), want.end());
   EXPECT_TRUE(got == want) << got.size() << " received";
   EXPECT_TRUE(refusals.empty());
+}
+
+// A sender queued behind one the receiver is slow to take gives up and goes
+// on by itself: its payload, read after that, is not taken too, or its
+// command line would be handled twice. The receiver can also see a sender
+// leave while it waits.
+TEST_F(SingleInstance, APayloadWhoseSenderGaveUpIsNotTakenToo) {
+  auto paths = instance_paths("orv.travel");
+  ASSERT_TRUE(paths);
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::atomic<bool> left_while_waiting{false};
+  InstanceClaim first = claim_instance(
+      *paths, {geteuid(),
+               [&](std::string payload, const InstanceServer::SenderWaiting& waiting) {
+                 if (payload == "slow") {
+                   released.wait();
+                   left_while_waiting = !waiting();
+                   return !left_while_waiting;
+                 }
+                 std::lock_guard lock(mutex);
+                 received.push_back(std::move(payload));
+                 return true;
+               },
+               [this](FrameRefusal why) {
+                 std::lock_guard lock(mutex);
+                 refusals.push_back(why);
+                 changed.notify_all();
+               }});
+  ASSERT_EQ(first.result, InstanceClaim::Result::first) << first.message;
+  const ForwardTiming brief{1, std::chrono::milliseconds(10), std::chrono::milliseconds(200)};
+  auto slow = std::async(std::launch::async, [&] { return forward_to_instance(*paths, "slow", brief); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the server holds "slow" now
+  EXPECT_FALSE(forward_to_instance(*paths, "queued", brief));
+  EXPECT_FALSE(slow.get());
+  release.set_value();
+  wait_for_refusals(1);
+  EXPECT_TRUE(left_while_waiting);
+  std::lock_guard lock(mutex);
+  EXPECT_TRUE(received.empty());
+  EXPECT_EQ(refusals, std::vector<FrameRefusal>{FrameRefusal::sender_gone});
 }
 
 TEST_F(SingleInstance, AnOpenRuntimeFolderIsNotUsed) {
