@@ -47,7 +47,7 @@ struct Server {
     folder = pattern;
     paths = {folder, folder / "socket", folder / "lock"};
     claim = os::claim_instance(paths, {geteuid(),
-                                       [this](std::string payload) {
+                                       [this](std::string payload, const os::InstanceServer::SenderWaiting&) {
                                          std::lock_guard lock(mutex);
                                          outcome.payload = std::move(payload);
                                          return true;

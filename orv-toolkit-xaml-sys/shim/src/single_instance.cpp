@@ -57,14 +57,17 @@ std::string each_argument(std::string_view arguments, Change change) {
 // How long a forwarded line may wait for the UI thread to take it: less
 // than a sender waits for its answer, so a busy instance says no in time.
 constexpr auto kTakeWait = std::chrono::milliseconds(4000);
+// How often the wait looks whether the sender is still there.
+constexpr auto kSenderLook = std::chrono::milliseconds(50);
 
 // On the server's thread: the forwarded line goes to the UI thread, where
 // the main window comes to the front before the backend sees it. The sender
 // hears that it was delivered only once the UI thread has taken it, as a
 // sent window message is answered by the receiver's own loop: a line posted
 // to a loop that has ended, or that stays busy, would otherwise be lost
-// while the sender ends as if it had been handled.
-bool received(std::string payload) {
+// while the sender ends as if it had been handled. A sender that stops
+// waiting first goes on by itself, so the line is then not taken either.
+bool received(std::string payload, const platform_os::InstanceServer::SenderWaiting& waiting) {
   // Each argument repaired on its own, so the separating NULs survive.
   std::string repaired =
       each_argument(payload, [](std::string_view argument) { return orv::utf8::sanitize(argument); });
@@ -90,7 +93,11 @@ bool received(std::string payload) {
     if (OrvXamlForwardCallback forward = callbacks().forward) forward(payload.data(), int32_t(payload.size()));
   });
   std::unique_lock lock(instance_lock);
-  loop_settled.wait_for(lock, kTakeWait, [&] { return *turn == Turn::taken || loop_state != LoopState::made; });
+  const auto settled = [&] { return *turn == Turn::taken || loop_state != LoopState::made; };
+  const auto give_up = std::chrono::steady_clock::now() + kTakeWait;
+  while (!loop_settled.wait_for(lock, kSenderLook, settled) && std::chrono::steady_clock::now() < give_up &&
+         waiting()) {
+  }
   if (*turn == Turn::taken) return true;
   *turn = Turn::abandoned;
   return false;

@@ -214,6 +214,20 @@ TEST_F(SingleInstance, ALineTheUiThreadDoesNotTakeInTimeIsNotOpenedLater) {
   EXPECT_TRUE(forwarded.empty());
 }
 
+// A sender that stops waiting before the UI thread comes to its line (it
+// had queued behind others) goes on by itself: the instance does not open
+// the line as well once its UI thread is free again.
+TEST_F(SingleInstance, ALineWhoseSenderGaveUpIsNotOpenedLater) {
+  ASSERT_EQ(orv_xaml_claim_instance(app_id.c_str()), 1);
+  auto paths = platform_os::instance_paths(app_id);
+  ASSERT_TRUE(paths);
+  const platform_os::ForwardTiming brief{3, std::chrono::milliseconds(10), std::chrono::milliseconds(300)};
+  EXPECT_FALSE(platform_os::forward_to_instance(*paths, "travel://city-3", brief));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the UI thread is still busy
+  wait_for_forwarded(1);
+  EXPECT_TRUE(forwarded.empty());
+}
+
 TEST_F(SingleInstance, AnEmptyIdNeverBlocks) {
   EXPECT_EQ(orv_xaml_claim_instance(""), 1);
   EXPECT_EQ(orv_xaml_claim_instance(nullptr), 1);

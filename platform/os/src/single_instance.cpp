@@ -86,6 +86,16 @@ bool write_all(int fd, std::string_view bytes, std::chrono::milliseconds limit =
   return true;
 }
 
+// False once the peer has closed its end. A peer that only shut its
+// writing still waits for the answer.
+bool peer_still_there(int fd) {
+  pollfd p{fd, 0, 0};
+  int r;
+  do r = poll(&p, 1, 0);
+  while (r < 0 && errno == EINTR);
+  return r == 0 || !(p.revents & (POLLHUP | POLLERR | POLLNVAL));
+}
+
 sockaddr_un address_of(const std::filesystem::path& socket) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
@@ -146,6 +156,7 @@ std::string_view describe(FrameRefusal refusal) {
     case FrameRefusal::bad_magic: return "the frame does not begin with ORV1";
     case FrameRefusal::too_long: return "the frame is longer than 1 MiB";
     case FrameRefusal::wrong_user: return "the sender is another user";
+    case FrameRefusal::sender_gone: return "the sender stopped waiting";
   }
   return "refused";
 }
@@ -199,7 +210,10 @@ void InstanceServer::handle(int connection) {
   if (length > kInstanceFrameLimit) return refuse(FrameRefusal::too_long);
   std::string payload(length, '\0');
   if (length && !read_exactly(connection, payload.data(), length, deadline)) return refuse(FrameRefusal::short_read);
-  if (receive_(std::move(payload))) write_all(connection, std::string_view("\x01", 1));
+  // A sender queued behind a slow one may have given up meanwhile.
+  const InstanceServer::SenderWaiting waiting = [connection] { return peer_still_there(connection); };
+  if (!waiting()) return refuse(FrameRefusal::sender_gone);
+  if (receive_(std::move(payload), waiting)) write_all(connection, std::string_view("\x01", 1));
 }
 
 InstanceClaim claim_instance(const InstancePaths& paths, ClaimOptions options) {
@@ -243,7 +257,10 @@ InstanceClaim claim_instance(const InstancePaths& paths, ClaimOptions options) {
 bool send_instance_bytes(const InstancePaths& paths, std::string_view bytes, ForwardTiming timing) {
   sockaddr_un address = address_of(paths.socket);
   for (int attempt = 0; attempt < timing.attempts; ++attempt) {
-    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    // Not blocking: a holder whose queue of waiting connections is full
+    // (stopped, or its server stuck) would otherwise hold connect for ever;
+    // a full queue is a miss like an absent listener.
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return false;
     if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
       close(fd);

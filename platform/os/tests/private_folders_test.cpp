@@ -54,5 +54,38 @@ TEST_F(PrivateFolders, AFileInTheWayIsAnError) {
   EXPECT_FALSE(fs::exists(root / "file" / "below"));
 }
 
+// Links on the way are followed as the system follows them; one that leads
+// nowhere, to a file or round in a loop is an error, never success.
+TEST_F(PrivateFolders, LinksOnTheWayAreFollowedOrGiveTheirError) {
+  fs::create_directory(root / "real");
+  std::ofstream(root / "file") << "x";
+  fs::create_directory_symlink(root / "real", root / "to-folder");
+  fs::create_symlink(root / "missing", root / "dangling");
+  fs::create_symlink(root / "file", root / "to-file");
+  fs::create_symlink(root / "loop-b", root / "loop-a");
+  fs::create_symlink(root / "loop-a", root / "loop-b");
+  struct Case {
+    fs::path folder;
+    std::error_code error;
+  };
+  const Case kCases[] = {
+      {root / "to-folder", {}},
+      {root / "to-folder" / "below", {}},
+      {root / "dangling", std::make_error_code(std::errc::no_such_file_or_directory)},
+      {root / "dangling" / "below", std::make_error_code(std::errc::no_such_file_or_directory)},
+      {root / "to-file", std::make_error_code(std::errc::not_a_directory)},
+      {root / "to-file" / "below", std::make_error_code(std::errc::not_a_directory)},
+      {root / "loop-a", std::make_error_code(std::errc::too_many_symbolic_link_levels)},
+      {root / "loop-a" / "below", std::make_error_code(std::errc::too_many_symbolic_link_levels)},
+  };
+  for (const Case& c : kCases) EXPECT_EQ(create_private_folders(c.folder), c.error) << c.folder;
+  EXPECT_TRUE(fs::is_directory(root / "real" / "below"));
+  EXPECT_FALSE(fs::exists(root / "missing"));
+  std::ifstream file(root / "file");
+  std::string text;
+  file >> text;
+  EXPECT_EQ(text, "x");
+}
+
 }  // namespace
 }  // namespace platform_os

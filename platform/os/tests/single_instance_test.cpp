@@ -6,10 +6,13 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <string>
@@ -38,7 +41,7 @@ class SingleInstance : public ::testing::Test {
 
   InstanceClaim claim(const InstancePaths& paths, uid_t owner) {
     return claim_instance(paths, {owner,
-                                  [this](std::string payload) {
+                                  [this](std::string payload, const InstanceServer::SenderWaiting&) {
                                     std::lock_guard lock(mutex);
                                     received.push_back(std::move(payload));
                                     return take.load();
@@ -209,6 +212,178 @@ TEST_F(SingleInstance, ATricklingPeerDoesNotHoldTheServer) {
   std::lock_guard lock(mutex);
   EXPECT_EQ(received, std::vector<std::string>{"a"});
   EXPECT_EQ(refusals, std::vector<FrameRefusal>{FrameRefusal::short_read});
+}
+
+// A holder that has stopped (suspended, or its server thread stuck) with
+// its queue of waiting connections full: a later sender must still give up
+// in time and start by itself, never wait in connect for ever.
+TEST_F(SingleInstance, AStoppedHolderWithAFullQueueDoesNotHoldTheSender) {
+  auto paths = instance_paths("orv.travel");
+  ASSERT_TRUE(paths);
+  const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, paths->socket.c_str(), sizeof address.sun_path - 1);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(listen(listener, 0), 0);
+  // Fill the queue: connections nobody accepts, until one would have to wait.
+  std::vector<int> waiting;
+  for (;;) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+      close(fd);
+      break;
+    }
+    waiting.push_back(fd);
+  }
+  const ForwardTiming timing{3, std::chrono::milliseconds(10), std::chrono::milliseconds(300)};
+  auto sent = std::async(std::launch::async, [&] { return forward_to_instance(*paths, "a", timing); });
+  const bool ended = sent.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+  EXPECT_TRUE(ended);
+  close(listener);  // wakes a sender stuck in connect, so the test can end
+  EXPECT_FALSE(sent.get());
+  for (int fd : waiting) close(fd);
+}
+
+// What an instance that crashed leaves beside the lock it no longer holds:
+// the next one claims the name and is reachable. Something that is not ours
+// to replace in the socket's place is a clear failure, and nothing outside
+// the folder is touched.
+TEST_F(SingleInstance, TheNextInstanceRecoversFromWhatACrashedOneLeft) {
+  auto paths = instance_paths("orv.travel");
+  ASSERT_TRUE(paths);
+  const std::filesystem::path outside = folder / "outside";
+  std::filesystem::create_directory(outside);
+  {
+    std::ofstream(outside / "kept") << "kept";
+  }
+  auto stale_socket = [&] {
+    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::strncpy(address.sun_path, paths->socket.c_str(), sizeof address.sun_path - 1);
+    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(fd, 8), 0);
+    close(fd);  // bound and listening once, now nobody's
+  };
+  struct Leftover {
+    const char* name;
+    std::function<void()> leave;
+    InstanceClaim::Result result;
+  };
+  const Leftover kLeftovers[] = {
+      {"nothing", [] {}, InstanceClaim::Result::first},
+      {"an unlocked lock file", [&] { std::ofstream(paths->lock) << "12345"; }, InstanceClaim::Result::first},
+      {"a dead socket", stale_socket, InstanceClaim::Result::first},
+      {"a dead socket and lock file",
+       [&] {
+         stale_socket();
+         std::ofstream(paths->lock) << "";
+       },
+       InstanceClaim::Result::first},
+      {"a file where the socket goes", [&] { std::ofstream(paths->socket) << "x"; }, InstanceClaim::Result::first},
+      {"a link where the socket goes",
+       [&] { std::filesystem::create_symlink(outside / "kept", paths->socket); }, InstanceClaim::Result::first},
+      {"a folder where the socket goes", [&] { std::filesystem::create_directory(paths->socket); },
+       InstanceClaim::Result::failed},
+      {"a folder where the lock goes", [&] { std::filesystem::create_directory(paths->lock); },
+       InstanceClaim::Result::failed},
+      {"a link where the lock goes",
+       [&] { std::filesystem::create_symlink(outside / "kept", paths->lock); }, InstanceClaim::Result::failed},
+  };
+  for (const Leftover& leftover : kLeftovers) {
+    SCOPED_TRACE(leftover.name);
+    std::filesystem::remove_all(paths->socket);
+    std::filesystem::remove_all(paths->lock);
+    leftover.leave();
+    {
+      InstanceClaim first = claim(*paths, geteuid());
+      ASSERT_EQ(first.result, leftover.result) << first.message;
+      if (first.result == InstanceClaim::Result::first) {
+        EXPECT_EQ(claim(*paths, geteuid()).result, InstanceClaim::Result::held);
+        EXPECT_TRUE(forward_to_instance(*paths, leftover.name, kQuick));
+      } else {
+        EXPECT_FALSE(first.message.empty());
+        EXPECT_FALSE(first.server);
+      }
+    }
+    std::ifstream kept(outside / "kept");
+    std::string text;
+    kept >> text;
+    EXPECT_EQ(text, "kept");
+  }
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(received.size(), 6u);
+}
+
+// Several later instances at once, with payloads of every size up to the
+// limit: each is handed over whole, exactly once, and each sender hears so.
+TEST_F(SingleInstance, ManySendersAtOnceAreEachDeliveredWholeAndOnce) {
+  auto paths = instance_paths("orv.travel");
+  ASSERT_TRUE(paths);
+  InstanceClaim first = claim(*paths, geteuid());
+  ASSERT_EQ(first.result, InstanceClaim::Result::first) << first.message;
+  const std::size_t kSizes[] = {0, 1, 7, 4096, 65536 + 3, 300000, kInstanceFrameLimit};
+  std::vector<std::string> payloads;
+  for (std::size_t i = 0; i < 12; ++i) {
+    std::string payload(kSizes[i % std::size(kSizes)], '\0');
+    for (std::size_t j = 0; j < payload.size(); ++j) payload[j] = char((i * 131 + j * 7) & 0xFF);
+    if (!payload.empty()) payload[0] = char(i);
+    payloads.push_back(std::move(payload));
+  }
+  std::vector<std::future<bool>> sent;
+  for (const std::string& payload : payloads)
+    sent.push_back(std::async(std::launch::async, [&] {
+      return forward_to_instance(*paths, payload, {50, std::chrono::milliseconds(20), std::chrono::milliseconds(5000)});
+    }));
+  for (std::size_t i = 0; i < sent.size(); ++i) EXPECT_TRUE(sent[i].get()) << i;
+  std::lock_guard lock(mutex);
+  std::vector<std::string> got = received, want = payloads;
+  std::sort(got.begin(), got.end());
+  std::sort(want.begin(), want.end());
+  EXPECT_TRUE(got == want) << got.size() << " received";
+  EXPECT_TRUE(refusals.empty());
+}
+
+// A sender queued behind one the receiver is slow to take gives up and goes
+// on by itself: its payload, read after that, is not taken too, or its
+// command line would be handled twice. The receiver can also see a sender
+// leave while it waits.
+TEST_F(SingleInstance, APayloadWhoseSenderGaveUpIsNotTakenToo) {
+  auto paths = instance_paths("orv.travel");
+  ASSERT_TRUE(paths);
+  std::promise<void> release;
+  std::shared_future<void> released = release.get_future().share();
+  std::atomic<bool> left_while_waiting{false};
+  InstanceClaim first = claim_instance(
+      *paths, {geteuid(),
+               [&](std::string payload, const InstanceServer::SenderWaiting& waiting) {
+                 if (payload == "slow") {
+                   released.wait();
+                   left_while_waiting = !waiting();
+                   return !left_while_waiting;
+                 }
+                 std::lock_guard lock(mutex);
+                 received.push_back(std::move(payload));
+                 return true;
+               },
+               [this](FrameRefusal why) {
+                 std::lock_guard lock(mutex);
+                 refusals.push_back(why);
+                 changed.notify_all();
+               }});
+  ASSERT_EQ(first.result, InstanceClaim::Result::first) << first.message;
+  const ForwardTiming brief{1, std::chrono::milliseconds(10), std::chrono::milliseconds(200)};
+  auto slow = std::async(std::launch::async, [&] { return forward_to_instance(*paths, "slow", brief); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // the server holds "slow" now
+  EXPECT_FALSE(forward_to_instance(*paths, "queued", brief));
+  EXPECT_FALSE(slow.get());
+  release.set_value();
+  wait_for_refusals(1);
+  EXPECT_TRUE(left_while_waiting);
+  std::lock_guard lock(mutex);
+  EXPECT_TRUE(received.empty());
+  EXPECT_EQ(refusals, std::vector<FrameRefusal>{FrameRefusal::sender_gone});
 }
 
 TEST_F(SingleInstance, AnOpenRuntimeFolderIsNotUsed) {

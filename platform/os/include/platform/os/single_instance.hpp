@@ -45,18 +45,22 @@ std::expected<InstancePaths, std::string> instance_paths(std::string_view app_id
 
 std::string encode_instance_frame(std::string_view payload);
 
-enum class FrameRefusal { short_read, bad_magic, too_long, wrong_user };
+enum class FrameRefusal { short_read, bad_magic, too_long, wrong_user, sender_gone };
 std::string_view describe(FrameRefusal refusal);
 
 class InstanceServer {
  public:
+  // Whether the payload's sender still waits for its answer: one that gave
+  // up goes on by itself, so its payload must not be taken as well.
+  using SenderWaiting = std::function<bool()>;
   // True once the payload was taken; only then does the sender hear so.
-  using Receiver = std::function<bool(std::string payload)>;
+  using Receiver = std::function<bool(std::string payload, const SenderWaiting& waiting)>;
   using Refused = std::function<void(FrameRefusal)>;
 
   // Serves on a thread of its own: each accepted payload goes to `receive`
   // (on that thread), each refused connection to `refused` when set. The
-  // peer's user must be `owner`.
+  // peer's user must be `owner`. A payload whose sender stopped waiting
+  // while it queued is refused rather than received.
   InstanceServer(int listen_fd, int lock_fd, Receiver receive, Refused refused, uid_t owner);
   ~InstanceServer();
   InstanceServer(const InstanceServer&) = delete;
