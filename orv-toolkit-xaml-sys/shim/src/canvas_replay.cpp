@@ -859,7 +859,8 @@ class Replay {
     float x = to_f32(r[1]), y = to_f32(r[2]), w = to_f32(r[3]), h = to_f32(r[4]);
     if (!(w > 0 && h > 0) || !finite({x, y, w, h})) return;
     std::shared_ptr<cairo_surface_t> bitmap = canvas_bitmap_for_key(to_u64(r[5]));
-    if (!bitmap) return;
+    // A source in error would put the context in error too.
+    if (!bitmap || cairo_surface_status(bitmap.get()) != CAIRO_STATUS_SUCCESS) return;
     const double bitmap_w = cairo_image_surface_get_width(bitmap.get());
     const double bitmap_h = cairo_image_surface_get_height(bitmap.get());
     double sx = 0, sy = 0, sw = bitmap_w, sh = bitmap_h;
@@ -874,6 +875,25 @@ class Replay {
       sx = left, sy = top, sw = right - left, sh = bottom - top;
     }
     if (!within_device(at, x, y, w, h)) return;
+    // A picture's pixel on the device spans the columns (a, b) and (c, d).
+    Matrix device;
+    cairo_matrix_multiply(&device, &at, &base_);
+    const double a = device.xx * w / sw, b = device.yx * w / sw, c = device.xy * h / sh, d = device.yy * h / sh;
+    const double det = std::abs(a * d - b * c);
+    // How many of the picture's columns and rows one device pixel crosses, at most.
+    double columns = std::hypot(c, d) / det, rows = std::hypot(a, b) / det;
+    // Narrower on the device than a pixel's kMostPixelsPerStep-th (the
+    // smaller height of its parallelogram), a picture moves no pixel by a
+    // level: it is left out. Any wider shrinks to a copy of a pixel or more.
+    if (!(std::min(sw / columns, sh / rows) >= 1 / kMostPixelsPerStep)) return;
+    for (int k = 0; k < 8 && (columns > kMostPixelsPerStep || rows > kMostPixelsPerStep); ++k) {
+      const int shrunk_w = shrunk_side(sw, columns), shrunk_h = shrunk_side(sh, rows);
+      bitmap = shrunk(*bitmap, sx, sy, sw, sh, shrunk_w, shrunk_h);
+      if (cairo_surface_status(bitmap.get()) != CAIRO_STATUS_SUCCESS) return;
+      columns *= shrunk_w / sw, rows *= shrunk_h / sh;
+      sx = 0, sy = 0, sw = shrunk_w, sh = shrunk_h;
+    }
+    if (columns > kMostPixelsPerStep || rows > kMostPixelsPerStep) return;
     const double opacity = std::isnan(r[6]) ? 0.0 : std::clamp(double(to_f32(r[6])), 0.0, 1.0);
     clipped(at, {x, y, x + double(w), y + double(h), 0}, [&] {
       clip_to_image_area(x, y, w, h);
@@ -883,6 +903,36 @@ class Replay {
       cairo_pattern_set_extend(cairo_get_source(cr_), CAIRO_EXTEND_PAD);
       cairo_paint_with_alpha(cr_, opacity);
     });
+  }
+
+  // Cairo steps through a picture in 16.16 fixed point: shrunk past some
+  // thousands of its pixels to a device pixel, it draws nothing, and further
+  // it stops the context for good, losing all drawn after it. A picture
+  // shrunk further is drawn from a copy shrunk by this at most per step.
+  static constexpr double kMostPixelsPerStep = 1024;
+
+  // A side of `side` pixels, `per_step` of which a device pixel crosses, as
+  // a copy shrunk to within kMostPixelsPerStep has it (one shrinking step
+  // at most).
+  static int shrunk_side(double side, double per_step) {
+    const double by = std::clamp(per_step / (kMostPixelsPerStep / 2), 1.0, kMostPixelsPerStep);
+    return int(std::max(1.0, std::ceil(side / by)));
+  }
+
+  // The pixels (sx, sy, sw, sh) of `bitmap`, averaged down to `width` x
+  // `height`; in error when there is no memory for them.
+  static std::shared_ptr<cairo_surface_t> shrunk(cairo_surface_t& bitmap, double sx, double sy, double sw, double sh,
+                                                 int width, int height) {
+    std::shared_ptr<cairo_surface_t> copy(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height),
+                                          cairo_surface_destroy);
+    cairo_t* cr = cairo_create(copy.get());
+    cairo_scale(cr, width / sw, height / sh);
+    cairo_set_source_surface(cr, &bitmap, -sx, -sy);
+    cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_paint(cr);
+    cairo_destroy(cr);
+    return copy;
   }
 
   // Clips to the area an image is drawn into. Without rotation or skew the

@@ -737,6 +737,42 @@ TEST_F(CanvasImages, NeighboursMeetingWithinAPixelLeaveNoSeam) {
   }
 }
 
+// Cairo samples a picture through fixed-point steps: one shrunk past
+// thousands of its pixels to a device pixel, or flattened to a sliver, would
+// draw nothing or stop the context for good, losing all drawn after it.
+TEST_F(CanvasImages, PicturesShrunkFarDrawAsTheirColourAndSliversAsNothing) {
+  const double red[] = {0, 0, 0, 1e5, 1e5, 0, 0, 0, kRed};
+  ASSERT_EQ(orv_xaml_canvas_bitmap(4, red, 9, nullptr, 30, 53, 1.0), 0);
+  ASSERT_EQ(orv_xaml_canvas_bitmap(5, red, 9, nullptr, 16384, 4, 1.0), 0);
+  const Rec turned = {10, 0.77, 0.17, -0.17, 0.77, 0, 0};
+  struct Case {
+    const char* name;
+    std::vector<Rec> records;
+    bool inks;
+    int opaque_red;
+  };
+  const Case cases[] = {
+      {"a sliver", {{22, 2.4, 0, 1e-30, 8, 4, 1}}, false, 0},
+      {"a sliver, turned", {turned, {22, 4, 0, 1e-30, 8, 4, 1}}, false, 0},
+      {"a sliver, turned, with a shadow and a blend",
+       {{24, -1e5, 1, 0, 0, 0, 0, 0, double(0xFF102030)}, {25, 4}, turned, {22, 4, 0, 1e-30, 8, 4, 0.25}}, false, 0},
+      {"flattened by a skew", {{10, 1, 1, 1, 1.000001, 0, 0}, {22, 0, 0, 8, 8, 4, 1}}, false, 0},
+      {"16384 pixels to one", {{22, 2.5, 0, 1, 8, 5, 1}}, true, 8},
+      {"16384 pixels to half of one, turned", {turned, {22, 4, 0, 0.5, 8, 5, 1}}, true, 0},
+  };
+  const Image alone = render({fill_rect(7, 7, 1, 1, kGreen)});
+  for (const Case& c : cases) {
+    std::vector<Rec> records = {{8}};
+    records.insert(records.end(), c.records.begin(), c.records.end());
+    records.push_back({9});
+    records.push_back(fill_rect(7, 7, 1, 1, kGreen));
+    const Image image = render(records);
+    EXPECT_EQ(image.at(7, 7), 0xFF00FF00u) << c.name << ": the drawing after it is lost";
+    EXPECT_EQ(image.bgra != alone.bgra, c.inks) << c.name;
+    EXPECT_EQ(image.count(0xFFFF0000), c.opaque_red) << c.name;
+  }
+}
+
 TEST_F(CanvasImages, DrawTheLatestBytesRegisteredUnderTheirKey) {
   put(5, 0xFF00FF00);
   const std::vector<Rec> draw = {{22, 0, 0, 8, 8, 5, 1}};
