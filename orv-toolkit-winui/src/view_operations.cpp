@@ -335,8 +335,10 @@ void WinuiBackend::attach_native(orv_core::NativeHandle parent, orv_core::Native
                                              orv_core::tree::SizeReport{width, height}));
     return;
   }
-  if (attach_hosted(element_of(parent), element, position)) return;
-  add_native_child(child_container(element_of(parent)), element, position);
+  if (!attach_hosted(element_of(parent), element, position))
+    add_native_child(child_container(element_of(parent)), element, position);
+  // Built apart, it may now show in a window with a theme of its own.
+  match_window_theme(element, true);
 }
 
 void WinuiBackend::detach_native(orv_core::NativeHandle parent, orv_core::NativeHandle child) {

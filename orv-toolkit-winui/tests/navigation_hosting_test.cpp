@@ -275,6 +275,39 @@ TEST_F(NavigationHosting, AThemeChangeRecoloursMenuIconsAndKeepsTheRowOnScreen) 
   }
 }
 
+// A navigation in a window whose own theme is not the application's gives
+// its role-tinted icons that window's colours, when sent and when the
+// window follows the application again.
+TEST_F(NavigationHosting, MenuIconsInAWindowOfTheOtherThemeTakeThatTheme) {
+  struct KeepPalette {
+    orv_spec::ThemePalette before = orv_spec::theme_palette();
+    ~KeepPalette() {
+      orv_spec::set_theme_palette(before);
+      winui_state().themed_windows.borrow_mut()->clear();
+    }
+  } keep;
+  using orv_spec::ColorRef;
+  using orv_spec::ThemeRole;
+  orv_spec::set_theme_palette(orv_spec::light_palette());
+  const int window = 0;  // a window given a theme of its own
+  winui_state().themed_windows.borrow_mut()->insert(&window);
+  shim.answer("orv_xaml_element_window", 1);
+  create("orv.nav", AnyValue::of(tree::NavProps{.mode = 3}), 1);
+  tree::NavMenuItems rows;
+  rows.titles = {"Home", "Trips"};
+  rows.icons = {"house", "plane"};
+  rows.icon_tints = {ColorRef::role(ThemeRole::Accent), ColorRef(orv_geometry::Rgba{0, 0.5, 1, 1})};
+  create("orv.nav_menu", AnyValue::of(rows), 2);
+  const std::string fixed_blue = std::to_string(pack_argb(orv_geometry::Rgba{0, 0.5, 1, 1}));
+  EXPECT_EQ(shim.last("orv_xaml_nav_set_items").text(4),
+            std::to_string(pack_argb(system_palette(true)[ThemeRole::Accent])) + "\n" + fixed_blue);
+
+  shim.answer("orv_xaml_element_window", 0);
+  winui_reapply_theme();
+  EXPECT_EQ(shim.last("orv_xaml_nav_set_items").text(4),
+            std::to_string(pack_argb(orv_spec::light_palette()[ThemeRole::Accent])) + "\n" + fixed_blue);
+}
+
 TEST_F(NavigationHosting, AMenuWithoutNavigationIsAList) {
   tree::NavMenuItems items;
   items.titles = {"One", "Two"};

@@ -33,7 +33,10 @@ void note_nav_menu_choice(Element nav, std::int32_t row);
 // After a theme change, each navigation menu whose icon tints now resolve
 // otherwise is given its rows again, with the row on screen still selected;
 // the others are left alone.
+// Tints resolve with the palette of the navigation's window theme.
 void refresh_nav_menus_for_theme();
+// The same for one element, when it is a navigation host.
+void refresh_nav_menu_for_theme(Element nav);
 
 // Each page element of a navigation host with whether it shows: only the
 // selected page (the last one when the selection is past the end).
