@@ -2,9 +2,9 @@
 // plain model while the application opens and closes windows, gives a
 // window a light or dark theme of its own or lets it follow again, switches
 // its own theme, and builds, recolours and removes labels and filled
-// containers (alone, or a filled group built apart and then shown) in any
-// window, their colours given by theme role, by a light and dark pair or
-// literally. After every settled turn each label's text and each
+// containers (alone, or a filled group built apart and then shown, in the
+// window or as a popover at a label) in any window, their colours given by
+// theme role, by a light and dark pair or literally. After every settled turn each label's text and each
 // container's fill show their colour resolved against the palette of the
 // theme in force in their window: its own, else the application's.
 
@@ -51,8 +51,10 @@ struct ThemedItem {
   NodeId node;
   bool label;  // else a filled container
   ColorRef color;
-  std::optional<std::size_t> group;  // the container it is in
+  std::optional<std::size_t> group;   // the container it is in
+  std::optional<std::size_t> anchor;  // the label whose popover it is in
   bool shown = true;
+  bool has_popover = false;
 };
 
 // The colour a container's fill shows: its background rectangle's, or its
@@ -161,6 +163,23 @@ class WindowThemeModel {
     note(fmt::format("group {} {} in {}", items_.size() - 2, items_.size() - 1, w));
   }
 
+  // A filled group built apart and shown as a popover at label `i`.
+  void show_popover(std::size_t i) {
+    ThemedItem& anchor = items_[i];
+    const std::size_t w = anchor.window;
+    const ColorRef fill = some_color(), text = some_color();
+    const NodeId group = make(w, false, fill);
+    const NodeId label = make(w, true, text);
+    shell::backend_append_child(group, label);
+    const NodeId at = anchor.node;
+    const bool shown = shell::backend_call([&](tree::NodeOps& t) { return t.show_popover(at, group); });
+    ASSERT_TRUE(shown) << "popover at " << i << " after " << done_;
+    items_[i].has_popover = true;
+    items_.push_back({w, group, false, fill, std::nullopt, i});
+    items_.push_back({w, label, true, text, items_.size() - 1, i});
+    note(fmt::format("popover {} {} at {}", items_.size() - 2, items_.size() - 1, i));
+  }
+
   void recolor(std::size_t i) {
     ThemedItem& item = items_[i];
     item.color = some_color();
@@ -194,13 +213,19 @@ class WindowThemeModel {
       build(open[pick(open.size())]);
     } else if (roll < 70) {
       build_group(open[pick(open.size())]);
+    } else if (roll < 76 && !shown.empty()) {
+      const std::size_t i = shown[pick(shown.size())];
+      if (items_[i].label && !items_[i].anchor && !items_[i].has_popover) show_popover(i);
     } else if (roll < 90 && !shown.empty()) {
       recolor(shown[pick(shown.size())]);
     } else if (!shown.empty()) {
       const std::size_t i = shown[pick(shown.size())];
+      if (items_[i].anchor) return;  // a popover's content stays while its anchor does
       note(fmt::format("remove {}", i));
+      // What is in it, or in a popover at it, goes too.
       for (ThemedItem& item : items_)
-        if (item.group == i) item.shown = false;
+        if (item.group == i || item.anchor == i || (item.anchor && items_[*item.anchor].group == i))
+          item.shown = false;
       items_[i].shown = false;
       shell::tree_remove(items_[i].node);
     }

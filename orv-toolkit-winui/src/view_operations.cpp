@@ -180,8 +180,11 @@ void WinuiBackend::set_tooltip(orv_core::NativeHandle view, std::string_view tex
 
 bool WinuiBackend::show_popover(orv_core::NativeHandle anchor, orv_core::NativeHandle content,
                                 double width, double height, orv_core::tree::NodeId content_node) {
-  return orv_xaml_popover(element_of(anchor), element_of(content), width, height,
-                          content_node.to_word(), on_popover_dismissed) != 0;
+  const bool shown = orv_xaml_popover(element_of(anchor), element_of(content), width, height,
+                                      content_node.to_word(), on_popover_dismissed) != 0;
+  // Built apart, the content now shows in its anchor's window.
+  if (shown) match_window_theme(element_of(content), true);
+  return shown;
 }
 
 void WinuiBackend::close_popover(orv_core::NativeHandle content) {
