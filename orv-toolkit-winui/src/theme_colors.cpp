@@ -195,8 +195,7 @@ namespace {
 
 // The theme of the element's window when it is not the thread's palette's.
 std::optional<bool> other_window_theme(ElementHandle* element) {
-  if (element == nullptr || winui_state().themed_windows.borrow("themed windows already borrowed")->empty())
-    return std::nullopt;
+  if (element == nullptr) return std::nullopt;
   const bool dark = orv_xaml_element_window(element) != 0;
   if (dark == orv_spec::theme_palette().is_dark) return std::nullopt;
   return dark;
@@ -210,9 +209,10 @@ orv_spec::ThemePalette window_palette(ElementHandle* element) {
 }
 
 void match_window_theme(ElementHandle* element, bool with_children) {
+  WinuiState& state = winui_state();
+  if (state.themed_windows.borrow("themed windows already borrowed")->empty()) return;
   const std::optional<bool> dark = other_window_theme(element);
   if (!dark) return;
-  WinuiState& state = winui_state();
   std::vector<Element> elements{element};
   if (with_children) {
     const auto children = state.native_children.borrow("native children already borrowed");

@@ -50,8 +50,10 @@ void apply_button_style(ElementHandle* element, std::int32_t shim_kind,
                         const std::optional<orv_spec::ColorRef>& background);
 
 // Colours are first set against the thread's palette, the application's.
-// The palette for an element as it shows now: the thread's, unless it shows
-// in a window whose own theme is the other one, which gives that theme's.
+// The palette for an element as it shows now: the thread's, unless its
+// window shows the other theme (a theme of its own, or the application's
+// new one before the thread's palette is read again), which gives that
+// theme's.
 orv_spec::ThemePalette window_palette(ElementHandle* element);
 // An element shown in a window whose own theme is the other one has its
 // recorded colours (and a navigation menu its icon tints) set again at once
