@@ -560,6 +560,7 @@ void WinuiBackend::update_view(orv_core::NativeHandle view, std::string_view kin
     if (const auto renderer = renderers_.find(kind); renderer != renderers_.end() && renderer->second.update)
       renderer->second.update(view, update);
   }
+  match_window_theme(element, false);
 }
 
 }  // namespace orv_toolkit_winui

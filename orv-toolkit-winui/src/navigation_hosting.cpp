@@ -90,9 +90,11 @@ std::string icon_vectors(const std::vector<std::optional<std::string>>& icons, s
                     '\n');
 }
 
-std::string icon_tints(const std::vector<std::optional<orv_spec::ColorRef>>& tints, std::size_t rows) {
+std::string icon_tints(const std::vector<std::optional<orv_spec::ColorRef>>& tints, std::size_t rows,
+                       const orv_spec::ThemePalette& palette) {
   std::vector<std::string> lines(rows, "0");
-  for (std::size_t i = 0; i < rows && i < tints.size(); ++i) lines[i] = std::to_string(pack_optional_argb(tints[i]));
+  for (std::size_t i = 0; i < rows && i < tints.size(); ++i)
+    lines[i] = tints[i] ? std::to_string(pack_argb(tints[i]->resolve(palette))) : "0";
   return join_items(lines, '\n');
 }
 
@@ -118,16 +120,17 @@ void send_menu_rows(Element nav, const NavMenuItems& items, const MenuIconTints&
   orv_xaml_nav_set_selected(nav, row);
 }
 
-// The tints as the current theme resolves them.
-MenuIconTints resolved_tints(const NavMenuItems& items) {
+// The tints as the theme the navigation shows resolves them.
+MenuIconTints resolved_tints(Element nav, const NavMenuItems& items) {
   const std::size_t rows = items.titles.size();
-  return {icon_tints(items.icon_tints, rows), icon_tints(items.second_icon_tints, rows)};
+  const orv_spec::ThemePalette palette = window_palette(nav);
+  return {icon_tints(items.icon_tints, rows, palette), icon_tints(items.second_icon_tints, rows, palette)};
 }
 
 void send_hosted_items(Element nav, const NavMenuItems& items) {
   orv_xaml_doc_tabs_sync(nav, to_shim_text(join_items(items.titles, '\x1F')).c_str(),
                          to_shim_text(join_items(items.tab_ids, '\x1F')).c_str());
-  MenuIconTints tints = resolved_tints(items);
+  MenuIconTints tints = resolved_tints(nav, items);
   const std::int32_t row = menu_selection(items.selected);
   send_menu_rows(nav, items, tints, row);
   with_host(nav, [&](NavHost& host) {
@@ -452,26 +455,43 @@ void note_nav_menu_choice(Element nav, std::int32_t row) {
   with_host(nav, [&](NavHost& host) { host.menu_row = row; });
 }
 
+namespace {
+
+struct StaleMenu {
+  Element nav;
+  std::shared_ptr<const HostedMenu> menu;
+  std::int32_t row;
+};
+
+void resend_if_stale(const StaleMenu& entry) {
+  MenuIconTints now = resolved_tints(entry.nav, entry.menu->items);
+  if (now == entry.menu->tints) return;
+  send_menu_rows(entry.nav, entry.menu->items, now, entry.row);
+  with_host(entry.nav, [&](NavHost& host) {
+    host.menu = std::make_shared<const HostedMenu>(HostedMenu{entry.menu->items, std::move(now)});
+  });
+}
+
+}  // namespace
+
 void refresh_nav_menus_for_theme() {
-  struct Stale {
-    Element nav;
-    std::shared_ptr<const HostedMenu> menu;
-    std::int32_t row;
-  };
-  std::vector<Stale> stale;
+  std::vector<StaleMenu> stale;
   {
     const auto hosts = winui_state().nav_hosts.borrow("navigation hosts already borrowed");
     for (const auto& [nav, host] : *hosts)
       if (host.menu) stale.push_back({nav, host.menu, host.menu_row});
   }
-  for (const Stale& entry : stale) {
-    MenuIconTints now = resolved_tints(entry.menu->items);
-    if (now == entry.menu->tints) continue;
-    send_menu_rows(entry.nav, entry.menu->items, now, entry.row);
-    with_host(entry.nav, [&](NavHost& host) {
-      host.menu = std::make_shared<const HostedMenu>(HostedMenu{entry.menu->items, std::move(now)});
-    });
+  for (const StaleMenu& entry : stale) resend_if_stale(entry);
+}
+
+void refresh_nav_menu_for_theme(Element nav) {
+  std::optional<StaleMenu> entry;
+  {
+    const auto hosts = winui_state().nav_hosts.borrow("navigation hosts already borrowed");
+    if (const auto it = hosts->find(nav); it != hosts->end() && it->second.menu)
+      entry = StaleMenu{nav, it->second.menu, it->second.menu_row};
   }
+  if (entry) resend_if_stale(*entry);
 }
 
 bool attach_hosted(Element parent, Element child, std::size_t index) {

@@ -191,6 +191,55 @@ void apply_button_style(ElementHandle* element, std::int32_t shim_kind,
   }
 }
 
+namespace {
+
+// The theme of the element's window when it is not the thread's palette's.
+std::optional<bool> other_window_theme(ElementHandle* element) {
+  if (element == nullptr) return std::nullopt;
+  const bool dark = orv_xaml_element_window(element) != 0;
+  if (dark == orv_spec::theme_palette().is_dark) return std::nullopt;
+  return dark;
+}
+
+}  // namespace
+
+orv_spec::ThemePalette window_palette(ElementHandle* element) {
+  const std::optional<bool> dark = other_window_theme(element);
+  return dark ? system_palette(*dark) : orv_spec::theme_palette();
+}
+
+void match_window_theme(ElementHandle* element, bool with_children) {
+  WinuiState& state = winui_state();
+  if (state.themed_windows.borrow("themed windows already borrowed")->empty()) return;
+  const std::optional<bool> dark = other_window_theme(element);
+  if (!dark) return;
+  std::vector<Element> elements{element};
+  if (with_children) {
+    const auto children = state.native_children.borrow("native children already borrowed");
+    const auto scrolls = state.scroll_contents.borrow("scroll contents already borrowed");
+    for (std::size_t i = 0; i < elements.size(); ++i) {
+      Element at = elements[i];
+      if (const auto content = scrolls->find(at); content != scrolls->end()) at = content->second;
+      if (const auto it = children->find(at); it != children->end())
+        elements.insert(elements.end(), it->second.begin(), it->second.end());
+    }
+  }
+  std::vector<std::pair<Element, ThemeApplier>> records;
+  {
+    const auto appliers = state.theme_appliers.borrow("theme appliers already borrowed");
+    for (Element e : elements)
+      for (std::uint8_t aspect = 0; aspect <= static_cast<std::uint8_t>(ThemeAspect::ImageTint); ++aspect)
+        if (const auto it = appliers->find(ElementAspect{e, aspect}); it != appliers->end() && it->second)
+          records.emplace_back(e, it->second);
+  }
+  if (!records.empty()) {
+    const orv_spec::ThemePalette palette = system_palette(*dark);
+    for (const auto& [e, record] : records)
+      if (*record) (*record)(e, palette);
+  }
+  for (Element e : elements) refresh_nav_menu_for_theme(e);
+}
+
 void winui_reapply_theme() {
   refresh_lists_for_theme();
   refresh_nav_menus_for_theme();

@@ -180,8 +180,11 @@ void WinuiBackend::set_tooltip(orv_core::NativeHandle view, std::string_view tex
 
 bool WinuiBackend::show_popover(orv_core::NativeHandle anchor, orv_core::NativeHandle content,
                                 double width, double height, orv_core::tree::NodeId content_node) {
-  return orv_xaml_popover(element_of(anchor), element_of(content), width, height,
-                          content_node.to_word(), on_popover_dismissed) != 0;
+  const bool shown = orv_xaml_popover(element_of(anchor), element_of(content), width, height,
+                                      content_node.to_word(), on_popover_dismissed) != 0;
+  // Built apart, the content now shows in its anchor's window.
+  if (shown) match_window_theme(element_of(content), true);
+  return shown;
 }
 
 void WinuiBackend::close_popover(orv_core::NativeHandle content) {
@@ -335,8 +338,10 @@ void WinuiBackend::attach_native(orv_core::NativeHandle parent, orv_core::Native
                                              orv_core::tree::SizeReport{width, height}));
     return;
   }
-  if (attach_hosted(element_of(parent), element, position)) return;
-  add_native_child(child_container(element_of(parent)), element, position);
+  if (!attach_hosted(element_of(parent), element, position))
+    add_native_child(child_container(element_of(parent)), element, position);
+  // Built apart, it may now show in a window with a theme of its own.
+  match_window_theme(element, true);
 }
 
 void WinuiBackend::detach_native(orv_core::NativeHandle parent, orv_core::NativeHandle child) {

@@ -119,6 +119,11 @@ void apply_change(void* window, const windows::WindowChange& change) {
             orv_xaml_window_set_behavior(window, *kind, c.on ? 1u : 0u);
         } else if constexpr (std::is_same_v<C, windows::AppearanceChange>) {
           orv_xaml_window_set_appearance(window, c.dark ? std::int32_t{*c.dark} : -1);
+          {
+            auto themed = winui_state().themed_windows.borrow_mut("themed windows already borrowed");
+            if (c.dark) themed->insert(window);
+            else themed->erase(window);
+          }
           // The window's elements take the colours of its new theme.
           winui_reapply_theme();
         } else if constexpr (std::is_same_v<C, windows::AttentionChange>) {

@@ -48,9 +48,13 @@ void WinuiBackend::forget_view(ElementHandle* element) {
     return true;
   });
   if (!closing.empty()) closed_roots.push_back(element);
-  for (OrvWindow2* window : closing) orv_xaml_window_destroy(window);
+  for (OrvWindow2* window : closing) {
+    erase(state.themed_windows, window);
+    orv_xaml_window_destroy(window);
+  }
   if (element == root_element && element != nullptr) {
     root_element = nullptr;
+    erase(state.themed_windows, main_window);
     orv_xaml_destroy_main_window();
     orv_xaml_destroy_element(std::exchange(overlay_layer, nullptr));
   }

@@ -254,6 +254,7 @@ TEST_F(NavigationHosting, AThemeChangeRecoloursMenuIconsAndKeepsTheRowOnScreen) 
     SCOPED_TRACE(step.what);
     step.before();
     orv_spec::set_theme_palette(step.palette);
+    shim.answer("orv_xaml_element_window", std::int64_t{step.palette.is_dark});  // the window shows it too
     shim.clear_log();
     on_appearance_changed();
     std::vector<std::string> calls;
@@ -273,6 +274,66 @@ TEST_F(NavigationHosting, AThemeChangeRecoloursMenuIconsAndKeepsTheRowOnScreen) 
     EXPECT_EQ(sent.text(7), "0\n0\n" + packed(step.palette, ThemeRole::Critical));
     EXPECT_EQ(shim.last("orv_xaml_nav_set_selected").integer(1), step.row);
   }
+}
+
+// A navigation in a window whose own theme is not the application's gives
+// its role-tinted icons that window's colours, when sent and when the
+// window follows the application again.
+TEST_F(NavigationHosting, MenuIconsInAWindowOfTheOtherThemeTakeThatTheme) {
+  struct KeepPalette {
+    orv_spec::ThemePalette before = orv_spec::theme_palette();
+    ~KeepPalette() {
+      orv_spec::set_theme_palette(before);
+      winui_state().themed_windows.borrow_mut()->clear();
+    }
+  } keep;
+  using orv_spec::ColorRef;
+  using orv_spec::ThemeRole;
+  orv_spec::set_theme_palette(orv_spec::light_palette());
+  const int window = 0;  // a window given a theme of its own
+  winui_state().themed_windows.borrow_mut()->insert(&window);
+  shim.answer("orv_xaml_element_window", 1);
+  create("orv.nav", AnyValue::of(tree::NavProps{.mode = 3}), 1);
+  tree::NavMenuItems rows;
+  rows.titles = {"Home", "Trips"};
+  rows.icons = {"house", "plane"};
+  rows.icon_tints = {ColorRef::role(ThemeRole::Accent), ColorRef(orv_geometry::Rgba{0, 0.5, 1, 1})};
+  create("orv.nav_menu", AnyValue::of(rows), 2);
+  const std::string fixed_blue = std::to_string(pack_argb(orv_geometry::Rgba{0, 0.5, 1, 1}));
+  EXPECT_EQ(shim.last("orv_xaml_nav_set_items").text(4),
+            std::to_string(pack_argb(system_palette(true)[ThemeRole::Accent])) + "\n" + fixed_blue);
+
+  shim.answer("orv_xaml_element_window", 0);
+  winui_reapply_theme();
+  EXPECT_EQ(shim.last("orv_xaml_nav_set_items").text(4),
+            std::to_string(pack_argb(orv_spec::light_palette()[ThemeRole::Accent])) + "\n" + fixed_blue);
+}
+
+// The application switching its own theme re-applies the colours before the
+// shell reads the thread's palette again: the icons take the theme the
+// window now shows, not the palette about to be replaced.
+TEST_F(NavigationHosting, AnApplicationThemeSwitchRecoloursMenuIconsInTheNewTheme) {
+  struct KeepPalette {
+    orv_spec::ThemePalette before = orv_spec::theme_palette();
+    ~KeepPalette() { orv_spec::set_theme_palette(before); }
+  } keep;
+  using orv_spec::ColorRef;
+  using orv_spec::ThemeRole;
+  orv_spec::set_theme_palette(orv_spec::light_palette());
+  shim.answer("orv_xaml_element_window", std::int64_t{0});
+  create("orv.nav", AnyValue::of(tree::NavProps{.mode = 3}), 1);
+  tree::NavMenuItems rows;
+  rows.titles = {"Home"};
+  rows.icons = {"house"};
+  rows.icon_tints = {ColorRef::role(ThemeRole::Accent)};
+  create("orv.nav_menu", AnyValue::of(rows), 2);
+  EXPECT_EQ(shim.last("orv_xaml_nav_set_items").text(4),
+            std::to_string(pack_argb(orv_spec::light_palette()[ThemeRole::Accent])));
+
+  shim.answer("orv_xaml_element_window", std::int64_t{1});
+  backend.set_color_scheme(1);  // dark; the thread's palette is still the light one
+  EXPECT_EQ(shim.last("orv_xaml_nav_set_items").text(4),
+            std::to_string(pack_argb(system_palette(true)[ThemeRole::Accent])));
 }
 
 TEST_F(NavigationHosting, AMenuWithoutNavigationIsAList) {

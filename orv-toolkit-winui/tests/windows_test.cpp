@@ -214,6 +214,8 @@ TEST_F(Windows, EveryWindowChangeReachesItsShimEntry) {
   shim.clear_log();
   backend.apply_window_update(root, AnyValue::of(std::string("not a change")));
   EXPECT_TRUE(shim.log().empty());
+  // The window follows the application again, as it began.
+  backend.apply_window_update(root, AnyValue::of(windows::WindowChange(windows::AppearanceChange{std::nullopt})));
   theme_forget_all(themed);
 }
 

@@ -31,9 +31,11 @@ void update_nav_menu(ElementHandle* menu, const orv_core::tree::NavMenuUpdate& u
 // The user chose a row of the navigation's menu.
 void note_nav_menu_choice(Element nav, std::int32_t row);
 // After a theme change, each navigation menu whose icon tints now resolve
-// otherwise is given its rows again, with the row on screen still selected;
-// the others are left alone.
+// otherwise, in the theme its window shows, is given its rows again, with
+// the row on screen still selected; the others are left alone.
 void refresh_nav_menus_for_theme();
+// The same for one element, when it is a navigation host.
+void refresh_nav_menu_for_theme(Element nav);
 
 // Each page element of a navigation host with whether it shows: only the
 // selected page (the last one when the selection is past the end).

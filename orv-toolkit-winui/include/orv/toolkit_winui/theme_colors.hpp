@@ -49,6 +49,19 @@ std::int32_t shim_button_kind(std::uint8_t style_kind);
 void apply_button_style(ElementHandle* element, std::int32_t shim_kind,
                         const std::optional<orv_spec::ColorRef>& background);
 
+// Colours are first set against the thread's palette, the application's.
+// The palette for an element as it shows now: the thread's, unless its
+// window shows the other theme (a theme of its own, or the application's
+// new one before the thread's palette is read again), which gives that
+// theme's.
+orv_spec::ThemePalette window_palette(ElementHandle* element);
+// An element shown in a window whose own theme is the other one has its
+// recorded colours (and a navigation menu its icon tints) set again at once
+// with that window's palette, and so has every native descendant when
+// `with_children`. Nothing happens before some window has a theme of its
+// own.
+void match_window_theme(ElementHandle* element, bool with_children);
+
 // Runs every recorded applier once, each with the palette of its element's
 // window theme. Builds no palette when nothing is recorded.
 void winui_reapply_theme();

@@ -208,6 +208,9 @@ struct WinuiState {
   Guarded<ByElement<ContextWord>> cover_nodes;
   Guarded<std::unordered_set<Element>> half_covers;
   Guarded<std::pair<double, double>> content_size;
+  // The open windows with a theme of their own: while there are any,
+  // colours set against the thread's palette may need a window's instead.
+  Guarded<std::unordered_set<const void*>> themed_windows;
 };
 
 // This thread's record, built on first use.
