@@ -363,6 +363,21 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
   return n;
 }
 
+// The connection tells of bytes past the end of an answer only in its log:
+// after a length it drops the connection itself, but after a bodiless
+// answer or the last chunk it drops just the bytes and keeps the
+// connection. The server is then out of step with its requests, and what it
+// sends later would pass for the next request's answer, so the connection
+// goes with this transfer.
+int on_transfer_note(CURL* easy, curl_infotype type, char* data, std::size_t size, void*) {
+  if (type != CURLINFO_TEXT) return 0;
+  const std::string_view note(data, size);
+  if (note.starts_with("Excess found") || note.starts_with("Leftovers after chunking")) {
+    curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
+  }
+  return 0;
+}
+
 std::size_t on_upload(char* out, std::size_t size, std::size_t count, void* user) {
   const std::size_t n = size * count;
   auto* handle = static_cast<Handle*>(user);
@@ -795,6 +810,8 @@ DWORD Engine::begin(const std::shared_ptr<Handle>& handle, const Session& sessio
   set(CURLOPT_HEADERDATA, handle.get());
   set(CURLOPT_WRITEFUNCTION, on_body);
   set(CURLOPT_WRITEDATA, handle.get());
+  set(CURLOPT_DEBUGFUNCTION, on_transfer_note);
+  set(CURLOPT_VERBOSE, 1L);
   set(CURLOPT_HTTPHEADER, request.curl_headers);
   // A User-Agent header of the request's own replaces this one.
   if (!session.agent.empty()) set(CURLOPT_USERAGENT, session.agent.c_str());
