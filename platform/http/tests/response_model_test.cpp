@@ -107,11 +107,16 @@ class Generator {
     if (pick(8) == 0) head += "HTTP/1.1 103 Early Hints\r\nLink: </a.css>; rel=preload\r\n\r\n";
     const DWORD statuses[] = {200, 201, 203, 404, 500, 503};
     reply.status = bodied ? statuses[pick(std::size(statuses))] : (pick(2) ? 204 : 304);
-    head += fmt::format("HTTP/1.1 {} Some Reason\r\n", reply.status);
+    // An HTTP/1.0 server keeps the connection only when it says so.
+    const bool old_version = pick(8) == 0;
+    head += fmt::format("HTTP/1.{} {} Some Reason\r\n", old_version ? 0 : 1, reply.status);
     for (unsigned i = pick(4); i > 0; --i) head += fmt::format("X-Filler-{}: value {}\r\n", i, rng_() % 1000);
     if (pick(6) == 0) {
       head += any_case("Connection") + ": close\r\n";
       reply.last_on_connection = true;
+    } else if (old_version) {
+      if (pick(2)) head += any_case("Connection") + ": keep-alive\r\n";
+      else reply.last_on_connection = true;
     }
     return head;
   }
@@ -201,7 +206,7 @@ class Generator {
   void spoil(Reply& reply) {
     const bool framed_by_length = reply.what == "length";
     const bool framed_by_chunks = reply.what == "chunked";
-    switch (pick(10)) {
+    switch (pick(11)) {
       case 0: {  // the connection ends at some byte
         const std::size_t cut = pick(static_cast<unsigned>(reply.wire.size()));
         reply.wire.resize(cut);
@@ -251,7 +256,7 @@ class Generator {
       case 4: {  // a status line that is none
         const char* lines[] = {"HTTP/1.1 abc OK", "HTTX/1.1 200 OK", "garbage", "HTTP/1.1 20 OK", "HTTP/1.1  OK",
                                "HTTP/1.1 -200 OK"};
-        const std::size_t start = reply.wire.rfind("HTTP/1.1 ", head_end_);
+        const std::size_t start = reply.wire.rfind("HTTP/1.", head_end_);
         const char* line = lines[pick(std::size(lines))];
         reply.wire.replace(start, reply.wire.find("\r\n", start) - start, line);
         unframeable(reply, fmt::format("status line '{}'", line));
@@ -288,6 +293,18 @@ class Generator {
         reply.last_on_connection = true;
         reply.what += " + excess";
         reply.drip = 0;
+        return;
+      }
+      case 9: {  // lines ended by LF alone, which a reader may take
+        const std::string head = reply.wire.substr(0, head_end_);
+        std::string bare;
+        for (std::size_t at = 0; at < head.size(); ++at) {
+          if (!head.compare(at, 2, "\r\n")) continue;
+          bare += head[at];
+        }
+        reply.wire.replace(0, head_end_, bare);
+        if (reply.outcome == Outcome::Body) reply.outcome = Outcome::BodyOrError;
+        reply.what += " + LF line ends";
         return;
       }
       default: {  // a length beside the transfer coding, which overrides it
