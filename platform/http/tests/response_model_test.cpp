@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <cctype>
 #include <mutex>
 #include <random>
 #include <string>
@@ -240,6 +241,14 @@ class Generator {
         const std::size_t line = chunk_lines_[pick(static_cast<unsigned>(chunk_lines_.size()))];
         const std::size_t end = reply.wire.find("\r\n", line);
         const char* size = sizes[pick(std::size(sizes))];
+        if (pick(3) == 0) {
+          // Letters after the size, which a lenient reader skips.
+          std::size_t digits_end = line;
+          while (std::isxdigit(static_cast<unsigned char>(reply.wire[digits_end]))) ++digits_end;
+          reply.wire.insert(digits_end, "zz");
+          unframeable(reply, "letters after a chunk size");
+          return;
+        }
         reply.wire.replace(line, end - line, size);
         unframeable(reply, fmt::format("chunk size '{}'", size));
         return;
