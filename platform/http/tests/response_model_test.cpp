@@ -207,7 +207,7 @@ class Generator {
   void spoil(Reply& reply) {
     const bool framed_by_length = reply.what == "length";
     const bool framed_by_chunks = reply.what == "chunked";
-    switch (pick(11)) {
+    switch (pick(12)) {
       case 0: {  // the connection ends at some byte
         const std::size_t cut = pick(static_cast<unsigned>(reply.wire.size()));
         reply.wire.resize(cut);
@@ -314,6 +314,17 @@ class Generator {
         reply.wire.replace(0, head_end_, bare);
         if (reply.outcome == Outcome::Body) reply.outcome = Outcome::BodyOrError;
         reply.what += " + LF line ends";
+        return;
+      }
+      case 10: {  // a coding other than chunked beside a length: the body runs to the connection's end
+        if (!framed_by_length || reply.outcome != Outcome::Body) return;
+        add_field(reply, any_case("Transfer-Encoding") + ": gzip\r\n");
+        reply.wire += "tail";
+        reply.body += "tail";
+        reply.close_after = true;
+        reply.last_on_connection = true;
+        reply.outcome = Outcome::BodyOrError;
+        reply.what += " + gzip coding beside a length";
         return;
       }
       default: {  // a length beside the transfer coding, which overrides it
