@@ -387,16 +387,14 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
   return n;
 }
 
-// The connection tells of bytes past the end of an answer only in its log:
-// after a length it drops the connection itself, but after a bodiless
-// answer or the last chunk it drops just the bytes and keeps the
-// connection. The server is then out of step with its requests, and what it
-// sends later would pass for the next request's answer, so the connection
-// goes with this transfer.
+// The connection tells of bytes it read past the end of an answer only in
+// its log: after a length it drops the connection itself, but after a
+// bodiless answer it drops just the bytes and keeps the connection. (Past
+// the last chunk, the reply's own reader sees them.) The server is then out
+// of step with its requests, and what it sends later would pass for the
+// next request's answer, so the connection goes with this transfer.
 int on_transfer_note(CURL* easy, curl_infotype type, char* data, std::size_t size, void*) {
-  if (type != CURLINFO_TEXT) return 0;
-  const std::string_view note(data, size);
-  if (note.starts_with("Excess found") || note.starts_with("Leftovers after chunking")) {
+  if (type == CURLINFO_TEXT && std::string_view(data, size).starts_with("Excess found")) {
     curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
   }
   return 0;
