@@ -616,7 +616,7 @@ void run_seed(std::uint64_t seed) {
   Receiver::current = nullptr;
 }
 
-TEST(WebSocketModel, RandomFrameSequencesArriveWholeOrEndAtTheirFirstFault) {
+TEST(WebSocketFrameModel, RandomFrameSequencesArriveWholeOrEndAtTheirFirstFault) {
   testing::ModuleControls::get().take_misuse();
   const std::uint64_t seeds = orv::testing::model_seed_count(150);
   const std::uint64_t first = orv::testing::first_model_seed();
