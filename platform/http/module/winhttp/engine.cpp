@@ -270,6 +270,7 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     request.content_length_unclear = false;
     request.content_length_invalid = false;
     request.transfer_coded = false;
+    request.chunked_reply = false;
     request.location.clear();
     request.status = 0;
     const std::size_t space = line.find(' ');
@@ -299,6 +300,7 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     }
     request.head_block.append(line);
     request.headers_complete = true;
+    if (request.chunked_reply && body_follows(request)) request.reply_chunks.emplace(kMaxHead);
     curl_easy_getinfo(request.easy, CURLINFO_HTTP_VERSION, &request.http_version);
     // A refusal while the body is still going out makes the connection stop
     // sending it, so the rest is declined now: waiting for the whole answer
@@ -330,6 +332,13 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     if (starts_with_ci(line, "transfer-encoding:")) {
       request.transfer_coded = true;
       request.content_length_unclear = true;
+      // The connection reads the body as chunks wherever a coding is chunked.
+      for (std::string_view codings = line.substr(18); !codings.empty();) {
+        const std::size_t comma = codings.find(',');
+        const std::string_view coding = trim(codings.substr(0, comma));
+        if (coding.size() == 7 && starts_with_ci(coding, "chunked")) request.chunked_reply = true;
+        codings = comma == std::string_view::npos ? std::string_view() : codings.substr(comma + 1);
+      }
     }
   }
   return n;
@@ -342,25 +351,53 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
   std::unique_lock lock = lock_for_transfer(request);
   // A redirect's body is skipped: the target's answers the request.
   if (request.closed || request.following) return n;
+  // Held back, the same bytes come again once the transfer resumes.
+  if (request.buffered() >= kReceiveHold) {
+    request.download_paused = true;
+    return CURL_WRITEFUNC_PAUSE;
+  }
+  std::string_view body(data, n);
+  std::string payload;
+  if (request.reply_chunks) {
+    if (!request.reply_chunks->feed(body, payload)) {
+      // As the connection fails a broken chunk; trailer fields fail as a head would.
+      request.body_refused = request.reply_chunks->in_trailer() ? ERROR_WINHTTP_INVALID_SERVER_RESPONSE
+                                                                : ERROR_WINHTTP_CONNECTION_ERROR;
+      return 0;
+    }
+    // Bytes past the last chunk: the server is out of step with its requests.
+    if (request.reply_chunks->excess()) curl_easy_setopt(request.easy, CURLOPT_FORBID_REUSE, 1L);
+    body = payload;
+    if (body.empty()) return n;
+  }
   if (request.read_outstanding && request.buffered() == 0) {
-    const std::size_t first = std::min<std::size_t>(n, request.read_capacity);
-    std::copy_n(data, first, static_cast<char*>(request.read_target));
-    request.buffer.assign(data + first, n - first);
+    const std::size_t first = std::min<std::size_t>(body.size(), request.read_capacity);
+    std::copy_n(body.data(), first, static_cast<char*>(request.read_target));
+    request.buffer.assign(body.data() + first, body.size() - first);
     request.buffer_offset = 0;
     request.read_outstanding = false;
     post_unlocked(handle, lock, read_complete(request.read_target, static_cast<DWORD>(first)));
     return n;
   }
-  if (request.buffered() >= kReceiveHold) {
-    request.download_paused = true;
-    return CURL_WRITEFUNC_PAUSE;
-  }
   if (request.buffer_offset > 0 && request.buffer_offset == request.buffer.size()) {
     request.buffer.clear();
     request.buffer_offset = 0;
   }
-  request.buffer.append(data, n);
+  request.buffer.append(body);
   return n;
+}
+
+// The connection tells of bytes it read past the end of an answer only in
+// its log: after a length it drops the connection itself, but after a
+// bodiless answer it drops just the bytes and keeps the connection. (Past
+// the last chunk, the reply's own reader sees them.) The server is then out
+// of step with its requests, and what it sends later would pass for the
+// next request's answer, so the connection goes with this transfer.
+int on_transfer_note(CURL* easy, curl_infotype type, char* data, std::size_t size, void*) {
+  if (type == CURLINFO_TEXT && std::string_view(data, size).starts_with("Excess found")) {
+    curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
+  }
+  return 0;
 }
 
 std::size_t on_upload(char* out, std::size_t size, std::size_t count, void* user) {
@@ -795,10 +832,14 @@ DWORD Engine::begin(const std::shared_ptr<Handle>& handle, const Session& sessio
   set(CURLOPT_HEADERDATA, handle.get());
   set(CURLOPT_WRITEFUNCTION, on_body);
   set(CURLOPT_WRITEDATA, handle.get());
+  set(CURLOPT_DEBUGFUNCTION, on_transfer_note);
+  set(CURLOPT_VERBOSE, 1L);
   set(CURLOPT_HTTPHEADER, request.curl_headers);
   // A User-Agent header of the request's own replaces this one.
   if (!session.agent.empty()) set(CURLOPT_USERAGENT, session.agent.c_str());
   set(CURLOPT_BUFFERSIZE, 65536L);
+  // A chunked body comes framed, to be read again by the reply's own reader.
+  set(CURLOPT_HTTP_TRANSFER_DECODING, 0L);
   curl_easy_setopt(easy, CURLOPT_HTTP_VERSION, session.http2 ? CURL_HTTP_VERSION_2TLS : CURL_HTTP_VERSION_1_1);
   // Requests that start together share one connection where it multiplexes
   // instead of each opening its own.
@@ -1007,7 +1048,10 @@ void Engine::finish(CURL* easy, CURLcode result) {
     if (result == CURLE_BAD_FUNCTION_ARGUMENT && request.headers_complete) {
       error = ERROR_WINHTTP_INVALID_SERVER_RESPONSE;
     }
+    if (request.body_refused) error = request.body_refused;
     if (redirect_error) error = redirect_error;
+    // Where the connection saw the body end, its chunks must have ended too.
+    if (!error && request.reply_chunks && !request.reply_chunks->done()) error = ERROR_WINHTTP_INVALID_SERVER_RESPONSE;
     // A body cut short of its declared length ends like a complete one: the
     // reader compares what it got with the Content-Length it was told. It
     // can do so only when that header gives one readable length; otherwise

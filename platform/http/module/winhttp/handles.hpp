@@ -18,6 +18,7 @@
 
 #include "orv/winhttp/orv_winhttp.h"
 #include "orv/winhttp/wide_text.hpp"
+#include "reply_chunks.hpp"
 
 namespace orv_winhttp_module {
 
@@ -121,6 +122,9 @@ struct Request {
   bool content_length_unclear = false;
   bool content_length_invalid = false;  // values that differ, or one that is no length
   bool transfer_coded = false;
+  bool chunked_reply = false;  // a Transfer-Encoding names chunked
+  std::optional<ReplyChunks> reply_chunks;  // the final reply's chunked body, read to the letter
+  DWORD body_refused = 0;  // the error a body the reply's own reader refused ends with
   bool head_refused = false;  // an answer the connection would read otherwise, or past the bound on heads
   std::size_t head_size = 0;     // bytes of the heads so far, interim ones included
   std::size_t trailer_size = 0;  // bytes of the trailer fields so far

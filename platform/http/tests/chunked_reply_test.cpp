@@ -1,0 +1,100 @@
+// Chunked replies read to the letter: a size line the connection alone
+// would read its own way fails the reply, as any broken chunk does, instead
+// of cutting or bending its body; a trailer field fails as a head's would;
+// and the forms the framing allows give the body they frame.
+
+#include <gtest/gtest.h>
+#include <sys/socket.h>
+
+#include <string>
+
+#include "module_controls.hpp"
+#include "orv/testing/loopback_acceptor.hpp"
+#include "recorder.hpp"
+
+namespace orv_winhttp {
+namespace {
+
+using testing::Api;
+using testing::Recorder;
+
+// Answers every request with `reply` and keeps the connection open: only
+// the reply's framing can end its body.
+class OneReplyServer {
+ public:
+  explicit OneReplyServer(std::string reply) : reply_(std::move(reply)) {
+    acceptor_.start([this](int fd, int) { serve(fd); });
+  }
+  WORD port() const { return acceptor_.port(); }
+
+ private:
+  void serve(int fd) {
+    const timeval patience{20, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+    std::string input;
+    char buffer[4096];
+    for (;;) {
+      while (input.find("\r\n\r\n") == std::string::npos) {
+        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+        if (n <= 0) return;
+        input.append(buffer, static_cast<std::size_t>(n));
+      }
+      input.erase(0, input.find("\r\n\r\n") + 4);
+      ::send(fd, reply_.data(), reply_.size(), MSG_NOSIGNAL);
+    }
+  }
+
+  const std::string reply_;
+  orv::testing::LoopbackAcceptor acceptor_;  // last: its threads use everything above
+};
+
+TEST(ChunkedReplyTest, ChunkFramingIsReadToTheLetter) {
+  const struct {
+    const char* name;
+    std::string chunks;
+    const char* body;  // null: the reply fails with `error`
+    DWORD error = 0;
+  } cases[] = {
+      {"plain", "5\r\nhello\r\n0\r\n\r\n", "hello"},
+      {"an extension", "5;name=value\r\nhello\r\n0;last\r\n\r\n", "hello"},
+      {"a size padded with blanks", "5  \r\nhello\r\n0\t\r\n\r\n", "hello"},
+      {"leading zeros", "0005\r\nhello\r\n000\r\n\r\n", "hello"},
+      {"trailer fields", "5\r\nhello\r\n0\r\nX-Sum: 1\r\nX-Other: 2\r\n\r\n", "hello"},
+      {"a size in C hex", "0x5\r\nhello\r\n0\r\n\r\n", nullptr, ERROR_WINHTTP_CONNECTION_ERROR},
+      {"letters after the size", "5zz\r\nhello\r\n0\r\n\r\n", nullptr, ERROR_WINHTTP_CONNECTION_ERROR},
+      {"a signed size", "+5\r\nhello\r\n0\r\n\r\n", nullptr, ERROR_WINHTTP_CONNECTION_ERROR},
+      {"a blank inside the size", "1 0\r\nhello world 123\r\n0\r\n\r\n", nullptr, ERROR_WINHTTP_CONNECTION_ERROR},
+      {"letters after the last size", "5\r\nhello\r\n0 then more\r\n\r\n", nullptr, ERROR_WINHTTP_CONNECTION_ERROR},
+      {"a size past 64 bits", "10000000000000000\r\nhello\r\n0\r\n\r\n", nullptr, ERROR_WINHTTP_CONNECTION_ERROR},
+      {"data past its size", "3\r\nhello\r\n0\r\n\r\n", nullptr, ERROR_WINHTTP_CONNECTION_ERROR},
+      {"a trailer field without a colon", "5\r\nhello\r\n0\r\nno colon here\r\n\r\n", nullptr, ERROR_WINHTTP_INVALID_SERVER_RESPONSE},
+  };
+  testing::ModuleControls::get().take_misuse();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    OneReplyServer server("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + c.chunks);
+    Recorder recorder;
+    Recorder::current = &recorder;
+    recorder.receive_timeout_ms = 5000;
+    HINTERNET session = testing::open_recorded_session();
+    HINTERNET request = recorder.start(session, server.port(), u"/");
+    ASSERT_TRUE(recorder.wait_for_closings(2));
+    {
+      std::lock_guard lock(recorder.mutex);
+      if (c.body) {
+        EXPECT_FALSE(recorder.errors.contains(request)) << recorder.errors[request];
+        EXPECT_EQ(recorder.bodies[request], c.body);
+      } else {
+        EXPECT_EQ(recorder.errors[request], c.error)
+            << "taken as the body \"" << recorder.bodies[request] << "\"";
+      }
+    }
+    Api::get().close(session);
+    ASSERT_TRUE(recorder.wait_for_closings(3));
+    Recorder::current = nullptr;
+  }
+  EXPECT_EQ(testing::ModuleControls::get().take_misuse(), "");
+}
+
+}  // namespace
+}  // namespace orv_winhttp
