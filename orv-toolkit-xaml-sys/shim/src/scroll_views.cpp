@@ -31,7 +31,10 @@ struct OrvScrollState {
   uint32_t phase = kIdle;
   double last_zoom = 1.0;
   double start_offset = 0;
+  // A snap runs toward `snap_target`; a final view elsewhere means another
+  // change overtook it, and the view has still to come to a page.
   bool snapping = false;
+  double snap_target = 0;
   // A change of view has not reached its final view change yet: one the
   // shim asked for, or a movement seen travelling.
   bool change_in_flight = false;
@@ -108,7 +111,8 @@ void view_changed(OrvScrollState& s, Element& v, bool intermediate) {
     }
   }
   if (intermediate) return;
-  if (s.paging != 0 && !s.snapping) {
+  const bool snapped = s.snapping && std::abs(s.offset(v) - s.snap_target) <= 0.5;
+  if (s.paging != 0 && !snapped) {
     double f = s.offset(v);
     double length = s.horizontal ? v.scroll().viewport.width : v.scroll().viewport.height;
     double page = s.paging == 1 ? length : s.page_size;
@@ -120,6 +124,7 @@ void view_changed(OrvScrollState& s, Element& v, bool intermediate) {
       t = std::clamp(t, 0.0, std::max(0.0, extent));
       if (std::abs(t - f) > 0.5) {
         s.snapping = true;
+        s.snap_target = t;
         s.enter(kSettling);
         if (s.horizontal) change(v, t, std::nullopt, std::nullopt, true);
         else change(v, std::nullopt, t, std::nullopt, true);

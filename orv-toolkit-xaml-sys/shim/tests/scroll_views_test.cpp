@@ -145,6 +145,33 @@ TEST_F(ScrollViews, AFinalOffsetNearAPageNeedsNoSnap) {
   EXPECT_THAT(phases(), ::testing::ElementsAre(2, 0));
 }
 
+// A change that overtakes a snap under way ends elsewhere: the view still
+// comes to rest on a page.
+TEST_F(ScrollViews, AChangeThatOvertakesASnapStillEndsOnAPage) {
+  struct Case {
+    const char* name;
+    void (*overtake)(ElementHandle* view);
+    double expected;
+  };
+  const Case cases[] = {
+      {"a move", [](ElementHandle* view) { orv_xaml_scroll_to(view, 0, 430, 10, 50, 0); }, 400},
+      {"a zoom", [](ElementHandle* view) { orv_xaml_scroll_to_zoom(view, 2, 0); }, 400},
+  };
+  for (const Case& c : cases) {
+    orv_xaml_scroll_configure(view, 5, 0, 2, 100, 0.5, 4, 0, 1, on_scroll);
+    orv_ui::change_view(v(), std::nullopt, 0, 1.0, true);
+    settle(1000);
+    orv_ui::change_view(v(), std::nullopt, 170, std::nullopt, true);
+    settle(50);  // the snap toward 200 is under way
+    ASSERT_GT(v().scroll().vertical_offset, 170) << c.name;
+    ASSERT_LT(v().scroll().vertical_offset, 200) << c.name;
+    c.overtake(view);
+    settle(1000);
+    EXPECT_EQ(v().scroll().vertical_offset, c.expected) << c.name;
+    EXPECT_EQ(phases().back(), 0) << c.name;
+  }
+}
+
 TEST_F(ScrollViews, AnAnimatedRevealReportsIntermediateOffsetsThenOneFinal) {
   orv_xaml_scroll_configure(view, 5, 0, 0, 0, 0, 0, 1, 0, on_scroll);
   orv_xaml_scroll_to(view, 0, 400, 10, 50, 1);
