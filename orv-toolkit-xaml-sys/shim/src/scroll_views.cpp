@@ -209,7 +209,9 @@ void scroll_configure(ElementHandle* view, uint64_t ctx, int32_t hide_bars, int3
   state->on_scroll = on_scroll;
   state->paging = paging;
   state->page_size = page_size;
-  state->horizontal = scrolls_horizontally_only(*v);
+  // Zooming opens both axes: a view configured again keeps the axis it had.
+  auto* previous = scroll_registry.find(v);
+  state->horizontal = previous && *previous ? (*previous)->horizontal : scrolls_horizontally_only(*v);
   state->report_offsets = report_offsets != 0;
   state->report_phases = report_phases != 0;
   state->report_zoom = max_zoom > 0;

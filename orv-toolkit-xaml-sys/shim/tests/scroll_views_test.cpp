@@ -322,6 +322,29 @@ TEST_F(ScrollViews, AHorizontalViewTakesTheFractionAcross) {
   EXPECT_EQ(s.vertical_offset, 0);
 }
 
+// Zooming opens the vertical axis too; configured again, the view still
+// pages and reports its phases across.
+TEST_F(ScrollViews, AHorizontalViewConfiguredAgainAfterZoomingStillPagesAcross) {
+  ElementHandle* across_content = nullptr;
+  ElementHandle* across = keep(orv_xaml_scroll_new(&across_content, 1));
+  keep(across_content);
+  orv_xaml_add_child(root, across);
+  orv_xaml_set_geometry(across, 0, 200, 200, 100);
+  orv_xaml_scroll_set_content_size(across_content, 1000, 100);
+  orv_xaml_scroll_configure(across, 5, 0, 0, 0, 0.5, 2, 0, 0, on_scroll);
+  orv_xaml_scroll_configure(across, 5, 0, 2, 100, 0.5, 2, 0, 1, on_scroll);
+  settle();
+  const orv_ui::ScrollState& s = testing::element_of(across)->scroll();
+  orv_ui::change_view(*testing::element_of(across), 170, std::nullopt, std::nullopt, true);
+  settle(1000);
+  EXPECT_EQ(s.horizontal_offset, 200);
+  EXPECT_THAT(phases(), ::testing::ElementsAre(2, 0));
+  orv_xaml_scroll_to_fraction(across, 0.25, 0);
+  settle(1000);
+  EXPECT_EQ(s.horizontal_offset, 200);
+  EXPECT_EQ(s.vertical_offset, 0);
+}
+
 TEST_F(ScrollViews, ZoomKeepsTheCentreAndStaysWithinTheMaximum) {
   orv_xaml_scroll_configure(view, 5, 1, 0, 0, 0.5, 4, 0, 0, on_scroll);
   EXPECT_EQ(v().get_enum<orv_ui::ScrollBarVisibility>(orv_ui::Prop::vertical_scroll_bar_visibility),
