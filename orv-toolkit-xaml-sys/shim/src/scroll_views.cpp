@@ -119,8 +119,15 @@ void view_changed(OrvScrollState& s, Element& v, bool intermediate) {
     double extent = s.horizontal ? orv_ui::scrollable_width(v) : orv_ui::scrollable_height(v);
     if (page > 0) {
       double t = std::round(f / page) * page;
-      // A fling turns at most one page from where the movement began.
-      if (s.paging == 1) t = std::clamp(t, s.start_offset - length, s.start_offset + length);
+      // A fling turns at most one page from where the movement began, and
+      // onto a page: one begun between pages (caught mid-coast, or at the
+      // far end) ends on the nearest page within a page of its start.
+      if (s.paging == 1) {
+        const double slack = 0.5 / page;
+        const double lo = std::ceil((s.start_offset - length) / page - slack) * page;
+        const double hi = std::floor((s.start_offset + length) / page + slack) * page;
+        t = std::clamp(t, lo, std::max(lo, hi));
+      }
       t = std::clamp(t, 0.0, std::max(0.0, extent));
       if (std::abs(t - f) > 0.5) {
         s.snapping = true;

@@ -69,6 +69,39 @@ TEST_F(ScrollViews, AFlingWithViewportPagingStopsOnePageFromItsStart) {
   EXPECT_THAT(phases(), ::testing::ElementsAre(1, 2, 0));
 }
 
+// A fling that begins between pages still ends on one, within a page of
+// where it began.
+TEST_F(ScrollViews, AFlingBegunBetweenPagesEndsOnAPage) {
+  struct Case {
+    const char* name;
+    int32_t content_height;
+    double start;
+    double from_y, to_y;  // the finger's travel
+    double expected;
+  };
+  const Case cases[] = {
+      {"halfway down a page, flung on", 1000, 150, 95, 20, 200},
+      {"at a far end off the pages, flung back", 950, 850, 20, 95, 800},
+  };
+  for (const Case& c : cases) {
+    orv_xaml_scroll_set_content_size(content, 200, c.content_height);
+    orv_xaml_scroll_configure(view, 5, 0, 0, 0, 0, 0, 0, 0, on_scroll);
+    settle();
+    orv_ui::change_view(v(), std::nullopt, c.start, std::nullopt, true);
+    settle(10);
+    ASSERT_EQ(v().scroll().vertical_offset, c.start) << c.name;
+    orv_xaml_scroll_configure(view, 5, 0, 1, 0, 0, 0, 0, 1, on_scroll);
+    touch(PointerPhase::down, c.from_y);
+    for (int i = 1; i <= 4; ++i) {
+      settle(10);
+      touch(PointerPhase::move, c.from_y + (c.to_y - c.from_y) * i / 4);
+    }
+    touch(PointerPhase::up, c.to_y);
+    settle(5000);
+    EXPECT_EQ(v().scroll().vertical_offset, c.expected) << c.name;
+  }
+}
+
 TEST_F(ScrollViews, AWheelNotchWhileIdleReportsMovingThenIdle) {
   orv_xaml_scroll_configure(view, 5, 0, 0, 0, 0, 0, 1, 1, on_scroll);
   orv_ui::test_control::inject_wheel(window(), {100, 50}, -120);
