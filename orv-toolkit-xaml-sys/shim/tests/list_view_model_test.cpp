@@ -3,12 +3,13 @@
 // headers and the inert rows (each followed by the length, which rebinds
 // the cells), the selected rows, measures cells (also with stale
 // generations and sizes that are no sizes) and asks for reveals; the user
-// turns the wheel and taps rows; and the backend's select callback now and
-// then answers by selecting, by shortening the list or by destroying it, as
-// a view rebuilt from the tap would. After every settled turn each realised
-// cell is bound to a distinct row of the list, has the kind its row needs,
-// shows the row's selection whichever cell it was recycled from, and keeps
-// the height last measured for its binding; taps report their rows; and a
+// turns the wheel, taps rows and moves through them with the keys; and the
+// backend's select callback now and then answers by selecting, by
+// shortening the list or by destroying it, as a view rebuilt from the tap
+// would. After every settled turn each realised cell is bound to a distinct
+// row of the list, has the kind its row needs, shows the row's selection
+// whichever cell it was recycled from, and keeps the height last measured
+// for its binding; taps and keys report rows that take them; and a
 // destroyed list reports nothing. On a failure the test names the seed
 // (MODEL_FIRST_SEED=<seed> MODEL_SEEDS=1 runs it alone) and the last steps.
 
@@ -159,9 +160,9 @@ class ListViewModel : public testing::ShimWindowTest {
       case 6: return reveal();
       case 7:
       case 8: return wheel();
-      case 9:
-      case 10: return tap();
-      default: return answer();
+      case 9: return tap();
+      case 10: return press();
+      default: return pick(2) == 0 ? answer() : tap();
     }
   }
 
@@ -265,6 +266,38 @@ class ListViewModel : public testing::ShimWindowTest {
       EXPECT_EQ(heard_.selects[0], (std::pair<int32_t, int32_t>{row, 0}));
     } else {
       EXPECT_TRUE(heard_.selects.empty()) << "a tap on row " << row << " that selects nothing";
+    }
+  }
+
+  // A key on the focused list: it moves the cursor to a row that is
+  // neither a header nor inert and reports that row, or selects or
+  // activates the cursor row.
+  void press() {
+    static constexpr uint32_t kKeys[] = {0x26, 0x28, 0x24, 0x23, 0x21, 0x22, 0x0D, 0x20};
+    const uint32_t key = kKeys[pick(std::size(kKeys))];
+    note(fmt::format("key {:#x}", key));
+    (void)window().focus(*testing::element_of(list()));
+    heard_.selects.clear();
+    const Answer answer = heard_.answer;
+    const int32_t rows = rows_;
+    orv_ui::test_control::inject_key(window(), key, true);
+    orv_ui::test_control::inject_key(window(), key, false);
+    settle();
+    SCOPED_TRACE(fmt::format("the last steps:\n{}", recent()));
+    ASSERT_LE(heard_.selects.size(), 1u);
+    if (heard_.selects.empty()) return;
+    const auto [row, code] = heard_.selects[0];
+    EXPECT_TRUE(row >= 0 && row < rows) << "row " << row << " of " << rows;
+    // Space selects the cursor row where it is, whatever its kind now.
+    if (code != kSelectActivate && key != 0x20) {
+      EXPECT_TRUE(selectable_) << "a list that selects nothing reported row " << row;
+      bool any_row = false;
+      for (int32_t r = 0; r < rows && !any_row; ++r) any_row = !headers_.contains(r) && !inert_.contains(r);
+      EXPECT_TRUE(!any_row || (!headers_.contains(row) && !inert_.contains(row))) << "the keys stopped on row " << row;
+    }
+    if (list()) {
+      if (answer == Answer::select) selected_ = {row};
+      if (answer == Answer::shorten) rows_ = heard_.shorten_to;
     }
   }
 
