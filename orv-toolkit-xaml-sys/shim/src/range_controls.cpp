@@ -5,6 +5,7 @@
 #include "control_names.hpp"
 #include "elements.hpp"
 #include "records.hpp"
+#include "side_table.hpp"
 
 namespace orv_toolkit_xaml_sys::shim {
 namespace {
@@ -14,6 +15,11 @@ constexpr double kLargeSpinner = 48, kSmallSpinner = 32, kRingMinimum = 20;
 // Set while the program writes a slider's value: the change it raises is
 // no user's.
 bool slider_echo = false;
+
+// Sliders whose handles live. A slider that leaves the tree mid-drag hears
+// of its lost capture with the next layout, after the backend may have
+// destroyed its handle and the view behind `ctx`: it reports nothing then.
+SideTable<bool> live_sliders;
 
 void set_min_size(Element& e, double size) {
   e.set(Prop::min_width, size);
@@ -31,7 +37,7 @@ ElementHandle* slider_new(double value, double minimum, double maximum, double s
   slider->set(Prop::range_value, value);
   auto report = [ctx, on_change](int32_t final_value) {
     return [=](Element& self, EventArgs&) {
-      if (on_change) on_change(ctx, self.get_double(Prop::range_value), final_value);
+      if (on_change && live_sliders.find(&self)) on_change(ctx, self.get_double(Prop::range_value), final_value);
     };
   };
   auto changing = report(0);
@@ -41,6 +47,7 @@ ElementHandle* slider_new(double value, double minimum, double maximum, double s
   // The end of a drag or press, and a released key, make the value final.
   slider->add_handler(Event::pointer_capture_lost, report(1));
   slider->add_handler(Event::key_up, report(1));
+  live_sliders[slider.get()] = true;
   return new_handle(std::move(slider));
 }
 

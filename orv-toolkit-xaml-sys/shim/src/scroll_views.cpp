@@ -31,7 +31,10 @@ struct OrvScrollState {
   uint32_t phase = kIdle;
   double last_zoom = 1.0;
   double start_offset = 0;
+  // A snap runs toward `snap_target`; a final view elsewhere means another
+  // change overtook it, and the view has still to come to a page.
   bool snapping = false;
+  double snap_target = 0;
   // A change of view has not reached its final view change yet: one the
   // shim asked for, or a movement seen travelling.
   bool change_in_flight = false;
@@ -108,18 +111,27 @@ void view_changed(OrvScrollState& s, Element& v, bool intermediate) {
     }
   }
   if (intermediate) return;
-  if (s.paging != 0 && !s.snapping) {
+  const bool snapped = s.snapping && std::abs(s.offset(v) - s.snap_target) <= 0.5;
+  if (s.paging != 0 && !snapped) {
     double f = s.offset(v);
     double length = s.horizontal ? v.scroll().viewport.width : v.scroll().viewport.height;
     double page = s.paging == 1 ? length : s.page_size;
     double extent = s.horizontal ? orv_ui::scrollable_width(v) : orv_ui::scrollable_height(v);
     if (page > 0) {
       double t = std::round(f / page) * page;
-      // A fling turns at most one page from where the movement began.
-      if (s.paging == 1) t = std::clamp(t, s.start_offset - length, s.start_offset + length);
+      // A fling turns at most one page from where the movement began, and
+      // onto a page: one begun between pages (caught mid-coast, or at the
+      // far end) ends on the nearest page within a page of its start.
+      if (s.paging == 1) {
+        const double slack = 0.5 / page;
+        const double lo = std::ceil((s.start_offset - length) / page - slack) * page;
+        const double hi = std::floor((s.start_offset + length) / page + slack) * page;
+        t = std::clamp(t, lo, std::max(lo, hi));
+      }
       t = std::clamp(t, 0.0, std::max(0.0, extent));
       if (std::abs(t - f) > 0.5) {
         s.snapping = true;
+        s.snap_target = t;
         s.enter(kSettling);
         if (s.horizontal) change(v, t, std::nullopt, std::nullopt, true);
         else change(v, std::nullopt, t, std::nullopt, true);
@@ -204,7 +216,9 @@ void scroll_configure(ElementHandle* view, uint64_t ctx, int32_t hide_bars, int3
   state->on_scroll = on_scroll;
   state->paging = paging;
   state->page_size = page_size;
-  state->horizontal = scrolls_horizontally_only(*v);
+  // Zooming opens both axes: a view configured again keeps the axis it had.
+  auto* previous = scroll_registry.find(v);
+  state->horizontal = previous && *previous ? (*previous)->horizontal : scrolls_horizontally_only(*v);
   state->report_offsets = report_offsets != 0;
   state->report_phases = report_phases != 0;
   state->report_zoom = max_zoom > 0;

@@ -93,6 +93,27 @@ TEST_F(RangeControls, AnArrowKeyReportsTheValueThenFinalOnRelease) {
   EXPECT_EQ(slides, (std::vector<std::pair<double, int32_t>>{{55, 0}, {55, 1}}));
 }
 
+// The backend removes and destroys a slider's view in one turn; the lost
+// capture of a drag still held arrives with the next layout, for a view
+// that no longer exists.
+TEST_F(RangeControls, ASliderDestroyedMidDragReportsNothingMore) {
+  ElementHandle* slider = orv_xaml_slider_new(0, 0, 100, 10, 1, record_slide);
+  orv_xaml_set_geometry(slider, 0, 0, 200, 32);
+  orv_xaml_add_child(root, slider);
+  settle();
+  tc::inject_pointer(window(), PointerPhase::down, {40, 16});
+  tc::inject_pointer(window(), PointerPhase::move, {100, 16});
+  settle();
+  ASSERT_FALSE(slides.empty());
+  slides.clear();
+  orv_xaml_remove_child(root, slider);
+  orv_xaml_destroy_element(slider);
+  settle();
+  tc::inject_pointer(window(), PointerPhase::up, {100, 16});
+  settle();
+  EXPECT_TRUE(slides.empty());
+}
+
 TEST_F(RangeControls, ProgressCountsThousandthsAndWritesOnlyChanges) {
   ElementHandle* bar = place_in_root(orv_xaml_progress_new(1, 250), 0, 0, 200, 4);
   Element& e = *element_of(bar);

@@ -69,6 +69,39 @@ TEST_F(ScrollViews, AFlingWithViewportPagingStopsOnePageFromItsStart) {
   EXPECT_THAT(phases(), ::testing::ElementsAre(1, 2, 0));
 }
 
+// A fling that begins between pages still ends on one, within a page of
+// where it began.
+TEST_F(ScrollViews, AFlingBegunBetweenPagesEndsOnAPage) {
+  struct Case {
+    const char* name;
+    int32_t content_height;
+    double start;
+    double from_y, to_y;  // the finger's travel
+    double expected;
+  };
+  const Case cases[] = {
+      {"halfway down a page, flung on", 1000, 150, 95, 20, 200},
+      {"at a far end off the pages, flung back", 950, 850, 20, 95, 800},
+  };
+  for (const Case& c : cases) {
+    orv_xaml_scroll_set_content_size(content, 200, c.content_height);
+    orv_xaml_scroll_configure(view, 5, 0, 0, 0, 0, 0, 0, 0, on_scroll);
+    settle();
+    orv_ui::change_view(v(), std::nullopt, c.start, std::nullopt, true);
+    settle(10);
+    ASSERT_EQ(v().scroll().vertical_offset, c.start) << c.name;
+    orv_xaml_scroll_configure(view, 5, 0, 1, 0, 0, 0, 0, 1, on_scroll);
+    touch(PointerPhase::down, c.from_y);
+    for (int i = 1; i <= 4; ++i) {
+      settle(10);
+      touch(PointerPhase::move, c.from_y + (c.to_y - c.from_y) * i / 4);
+    }
+    touch(PointerPhase::up, c.to_y);
+    settle(5000);
+    EXPECT_EQ(v().scroll().vertical_offset, c.expected) << c.name;
+  }
+}
+
 TEST_F(ScrollViews, AWheelNotchWhileIdleReportsMovingThenIdle) {
   orv_xaml_scroll_configure(view, 5, 0, 0, 0, 0, 0, 1, 1, on_scroll);
   orv_ui::test_control::inject_wheel(window(), {100, 50}, -120);
@@ -143,6 +176,33 @@ TEST_F(ScrollViews, AFinalOffsetNearAPageNeedsNoSnap) {
   settle(1000);
   EXPECT_EQ(v().scroll().vertical_offset, 150);  // snapped to the interval
   EXPECT_THAT(phases(), ::testing::ElementsAre(2, 0));
+}
+
+// A change that overtakes a snap under way ends elsewhere: the view still
+// comes to rest on a page.
+TEST_F(ScrollViews, AChangeThatOvertakesASnapStillEndsOnAPage) {
+  struct Case {
+    const char* name;
+    void (*overtake)(ElementHandle* view);
+    double expected;
+  };
+  const Case cases[] = {
+      {"a move", [](ElementHandle* view) { orv_xaml_scroll_to(view, 0, 430, 10, 50, 0); }, 400},
+      {"a zoom", [](ElementHandle* view) { orv_xaml_scroll_to_zoom(view, 2, 0); }, 400},
+  };
+  for (const Case& c : cases) {
+    orv_xaml_scroll_configure(view, 5, 0, 2, 100, 0.5, 4, 0, 1, on_scroll);
+    orv_ui::change_view(v(), std::nullopt, 0, 1.0, true);
+    settle(1000);
+    orv_ui::change_view(v(), std::nullopt, 170, std::nullopt, true);
+    settle(50);  // the snap toward 200 is under way
+    ASSERT_GT(v().scroll().vertical_offset, 170) << c.name;
+    ASSERT_LT(v().scroll().vertical_offset, 200) << c.name;
+    c.overtake(view);
+    settle(1000);
+    EXPECT_EQ(v().scroll().vertical_offset, c.expected) << c.name;
+    EXPECT_EQ(phases().back(), 0) << c.name;
+  }
 }
 
 TEST_F(ScrollViews, AnAnimatedRevealReportsIntermediateOffsetsThenOneFinal) {
@@ -291,6 +351,29 @@ TEST_F(ScrollViews, AHorizontalViewTakesTheFractionAcross) {
   settle();
   orv_xaml_scroll_to_fraction(across, 0.25, 0);
   const orv_ui::ScrollState& s = testing::element_of(across)->scroll();
+  EXPECT_EQ(s.horizontal_offset, 200);
+  EXPECT_EQ(s.vertical_offset, 0);
+}
+
+// Zooming opens the vertical axis too; configured again, the view still
+// pages and reports its phases across.
+TEST_F(ScrollViews, AHorizontalViewConfiguredAgainAfterZoomingStillPagesAcross) {
+  ElementHandle* across_content = nullptr;
+  ElementHandle* across = keep(orv_xaml_scroll_new(&across_content, 1));
+  keep(across_content);
+  orv_xaml_add_child(root, across);
+  orv_xaml_set_geometry(across, 0, 200, 200, 100);
+  orv_xaml_scroll_set_content_size(across_content, 1000, 100);
+  orv_xaml_scroll_configure(across, 5, 0, 0, 0, 0.5, 2, 0, 0, on_scroll);
+  orv_xaml_scroll_configure(across, 5, 0, 2, 100, 0.5, 2, 0, 1, on_scroll);
+  settle();
+  const orv_ui::ScrollState& s = testing::element_of(across)->scroll();
+  orv_ui::change_view(*testing::element_of(across), 170, std::nullopt, std::nullopt, true);
+  settle(1000);
+  EXPECT_EQ(s.horizontal_offset, 200);
+  EXPECT_THAT(phases(), ::testing::ElementsAre(2, 0));
+  orv_xaml_scroll_to_fraction(across, 0.25, 0);
+  settle(1000);
   EXPECT_EQ(s.horizontal_offset, 200);
   EXPECT_EQ(s.vertical_offset, 0);
 }
