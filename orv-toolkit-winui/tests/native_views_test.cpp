@@ -12,12 +12,14 @@
 #include "orv/testing/log_capture.hpp"
 #include "orv/core/settings/system_settings.hpp"
 #include "orv/spec/renderer.hpp"
+#include "orv/spec/theme/palette.hpp"
 #include "orv/core/list/native_props.hpp"
 #include "orv/core/tree/event_kinds.hpp"
 #include "orv/toolkit_winui/capabilities.hpp"
 #include "orv/toolkit_winui/control_callbacks.hpp"
 #include "orv/toolkit_winui/drag_drop_callbacks.hpp"
 #include "orv/toolkit_winui/registry_operations.hpp"
+#include "orv/toolkit_winui/theme_colors.hpp"
 #include "orv/toolkit_winui/winui_backend.hpp"
 #include "winui_fixture.hpp"
 
@@ -619,5 +621,41 @@ TEST(FrameRequests, FramesRunFromTheLoopAndCancelledOnesNever) {
   EXPECT_EQ(shim.count("orv_xaml_cancel_frame"), 1u);
 }
 
+
+// A container in a window that shows the other theme than the application:
+// a change of its background takes that window's colour, and one that
+// animates keeps animating rather than jump to its end.
+TEST_F(NativeViews, ABackgroundChangeInAWindowOfTheOtherThemeAnimatesToThatThemesColour) {
+  struct KeepPalette {
+    orv_spec::ThemePalette before = orv_spec::theme_palette();
+    ~KeepPalette() {
+      orv_spec::set_theme_palette(before);
+      winui_state().themed_windows.borrow_mut()->clear();
+    }
+  } keep;
+  using orv_core::tree::ContainerUpdate;
+  using orv_spec::ColorRef;
+  using orv_spec::ThemeRole;
+  orv_spec::set_theme_palette(orv_spec::light_palette());
+  const int window = 0;  // a dark window of its own in a light application
+  winui_state().themed_windows.borrow_mut()->insert(&window);
+  shim.answer("orv_xaml_element_window", 1);
+  const orv_core::NativeHandle box = backend.create_view("orv.container", AnyValue(), 1);
+  orv_spec::Animation fade;
+  fade.duration = 250;
+  const std::uint32_t dark_accent = pack_argb(system_palette(true)[ThemeRole::Accent]);
+  for (const orv_core::Animation& animation : {orv_core::Animation(fade), orv_core::Animation()}) {
+    SCOPED_TRACE(animation ? "animated" : "at once");
+    shim.clear_log();
+    backend.update_view(box, "orv.container",
+                        AnyValue::of(ContainerUpdate{ContainerUpdate::Background{
+                            orv_spec::Paint(ColorRef::role(ThemeRole::Accent))}}),
+                        animation);
+    EXPECT_EQ(shim.count("orv_xaml_container_animate_color"), 1u);
+    EXPECT_EQ(shim.last("orv_xaml_container_animate_color").integer(1), dark_accent);
+    EXPECT_EQ(shim.count("orv_xaml_container_set_background"), 0u) << "the animation is cut short";
+  }
+  backend.dispose_view(box);
+}
 }  // namespace
 }  // namespace orv_toolkit_winui
