@@ -207,17 +207,7 @@ TEST_F(ListRefresh, KeptCellsTakeTheNewThemesActionColours) {
 // rows' action colours are that window's, and a refresh with nothing
 // changed builds no cell's actions again.
 TEST_F(ListRefresh, ActionColoursInAWindowOfTheOtherThemeAreThatThemes) {
-  struct KeepPalette {
-    orv_spec::ThemePalette before = orv_spec::theme_palette();
-    ~KeepPalette() {
-      orv_spec::set_theme_palette(before);
-      winui_state().themed_windows.borrow_mut()->clear();
-    }
-  } keep;
-  orv_spec::set_theme_palette(orv_spec::light_palette());
-  const int window = 0;  // a dark window of its own in a light application
-  winui_state().themed_windows.borrow_mut()->insert(&window);
-  shim.answer("orv_xaml_element_window", 1);
+  const testing::DarkWindowInALightApplication dark_window(shim);
   std::vector<orv_geometry::Rgba> shown;
   shim.on("orv_winui_list_action_add", [&](orv::testing::FakeCall& call) {
     const double* c = call.pointer<const double>(8);

@@ -626,20 +626,10 @@ TEST(FrameRequests, FramesRunFromTheLoopAndCancelledOnesNever) {
 // a change of its background takes that window's colour, and one that
 // animates keeps animating rather than jump to its end.
 TEST_F(NativeViews, ABackgroundChangeInAWindowOfTheOtherThemeAnimatesToThatThemesColour) {
-  struct KeepPalette {
-    orv_spec::ThemePalette before = orv_spec::theme_palette();
-    ~KeepPalette() {
-      orv_spec::set_theme_palette(before);
-      winui_state().themed_windows.borrow_mut()->clear();
-    }
-  } keep;
+  const testing::DarkWindowInALightApplication dark_window(shim);
   using orv_core::tree::ContainerUpdate;
   using orv_spec::ColorRef;
   using orv_spec::ThemeRole;
-  orv_spec::set_theme_palette(orv_spec::light_palette());
-  const int window = 0;  // a dark window of its own in a light application
-  winui_state().themed_windows.borrow_mut()->insert(&window);
-  shim.answer("orv_xaml_element_window", 1);
   const orv_core::NativeHandle box = backend.create_view("orv.container", AnyValue(), 1);
   orv_spec::Animation fade;
   fade.duration = 250;
