@@ -525,6 +525,8 @@ void WinuiBackend::update_view(orv_core::NativeHandle view, std::string_view kin
         cover_show(overlay_layer, element, context, show->background,
                    main_window ? window_content_size(main_window)
                                : *winui_state().content_size.borrow("content size already borrowed"));
+        // Built apart, its content now shows in the window.
+        match_window_theme(element, true);
       } else if (std::holds_alternative<CoverUpdate::Hide>(change->change)) {
         cover_hide(element, context);
       }  // the shield is not drawn by this backend

@@ -647,5 +647,31 @@ TEST_F(NativeViews, ABackgroundChangeInAWindowOfTheOtherThemeAnimatesToThatTheme
   }
   backend.dispose_view(box);
 }
+
+// A cover's content is built apart from the window: once the cover shows
+// over a window of the other theme than the application, the content's
+// colours are that window's.
+TEST_F(NativeViews, ACoverShownOverAWindowOfTheOtherThemeTakesThatTheme) {
+  const testing::DarkWindowInALightApplication dark_window(shim);
+  using orv_spec::ThemeRole;
+  shim.answer("orv_xaml_element_window", 0);  // apart from any window
+  const orv_core::NativeHandle cover = backend.create_view("orv.cover", AnyValue(), 7);
+  LabelProps props;
+  props.text = "Lisbon";
+  props.color = orv_spec::ColorRef::role(ThemeRole::PrimaryText);
+  const orv_core::NativeHandle label = backend.create_view("orv.label", AnyValue::of(props), 8);
+  backend.attach_native(cover, label, 0);
+  shim.answer("orv_xaml_element_window", 1);
+  shim.clear_log();
+  backend.update_view(cover, "orv.cover", AnyValue::of(orv_core::tree::CoverUpdate{orv_core::tree::CoverUpdate::Show{}}),
+                      std::nullopt);
+  ASSERT_EQ(shim.count("orv_xaml_label_set_color"), 1u);
+  EXPECT_EQ(shim.last("orv_xaml_label_set_color").integer(1), pack_argb(system_palette(true)[ThemeRole::PrimaryText]));
+  backend.update_view(cover, "orv.cover", AnyValue::of(orv_core::tree::CoverUpdate{orv_core::tree::CoverUpdate::Hide{}}),
+                      std::nullopt);
+  backend.detach_native(cover, label);
+  backend.dispose_view(label);
+  backend.dispose_view(cover);
+}
 }  // namespace
 }  // namespace orv_toolkit_winui

@@ -49,7 +49,8 @@ std::int32_t shim_button_kind(std::uint8_t style_kind);
 void apply_button_style(ElementHandle* element, std::int32_t shim_kind,
                         const std::optional<orv_spec::ColorRef>& background);
 
-// Colours are first set against the thread's palette, the application's.
+// Most colours are first set against the thread's palette, the
+// application's; a container's and a list's actions' in `shown_palette`.
 // The palette for an element as it shows now: the thread's, unless its
 // window shows the other theme (a theme of its own, or the application's
 // new one before the thread's palette is read again), which gives that
