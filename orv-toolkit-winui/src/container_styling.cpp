@@ -110,7 +110,7 @@ void push_container_style(ElementHandle* element, const SurfaceStyle& style,
 }
 
 void apply_container_style(ElementHandle* element, const SurfaceStyle& style, bool additive) {
-  push_container_style(element, style, orv_spec::theme_palette(), additive);
+  push_container_style(element, style, shown_palette(element), additive);
   record_fill(element, style, additive);
 }
 
@@ -155,7 +155,7 @@ void apply_container_background(ElementHandle* element, const std::optional<orv_
   style.background = paint;
   if (!paint || paint->solid() != nullptr) {
     const OwnedAnim anim = paint ? build_orv_anim(animation) : OwnedAnim();
-    const std::uint32_t color = paint ? pack_argb(*paint->solid()) : 0;
+    const std::uint32_t color = paint ? pack_argb(paint->solid()->resolve(shown_palette(element))) : 0;
     orv_xaml_container_animate_color(element, color, anim.get());
     // A theme change pushes the whole style again, not just the colour.
     record_fill(element, style, false);

@@ -507,7 +507,10 @@ void WinuiBackend::update_view(orv_core::NativeHandle view, std::string_view kin
       update_label(element, context, *change);
     }
   } else if (kind == "orv.container") {
+    // Its colours are set in its window's palette already: setting them
+    // again would cut short a colour that animates.
     if (const auto* change = update.get_if<ContainerUpdate>()) update_container(element, *change, animation);
+    return;
   } else if (kind == "orv.button") {
     if (const auto* change = update.get_if<ButtonUpdate>()) update_button(element, *change);
   } else if (kind == "orv.cover") {
@@ -522,6 +525,8 @@ void WinuiBackend::update_view(orv_core::NativeHandle view, std::string_view kin
         cover_show(overlay_layer, element, context, show->background,
                    main_window ? window_content_size(main_window)
                                : *winui_state().content_size.borrow("content size already borrowed"));
+        // Built apart, its content now shows in the window.
+        match_window_theme(element, true);
       } else if (std::holds_alternative<CoverUpdate::Hide>(change->change)) {
         cover_hide(element, context);
       }  // the shield is not drawn by this backend

@@ -193,6 +193,8 @@ void apply_button_style(ElementHandle* element, std::int32_t shim_kind,
 
 namespace {
 
+bool any_window_themed() { return !winui_state().themed_windows.borrow("themed windows already borrowed")->empty(); }
+
 // The theme of the element's window when it is not the thread's palette's.
 std::optional<bool> other_window_theme(ElementHandle* element) {
   if (element == nullptr) return std::nullopt;
@@ -208,9 +210,13 @@ orv_spec::ThemePalette window_palette(ElementHandle* element) {
   return dark ? system_palette(*dark) : orv_spec::theme_palette();
 }
 
+orv_spec::ThemePalette shown_palette(ElementHandle* element) {
+  return any_window_themed() ? window_palette(element) : orv_spec::theme_palette();
+}
+
 void match_window_theme(ElementHandle* element, bool with_children) {
+  if (!any_window_themed()) return;
   WinuiState& state = winui_state();
-  if (state.themed_windows.borrow("themed windows already borrowed")->empty()) return;
   const std::optional<bool> dark = other_window_theme(element);
   if (!dark) return;
   std::vector<Element> elements{element};

@@ -9,6 +9,7 @@
 #include "orv/core/list/row_op.hpp"
 #include "orv/spec/theme/palette.hpp"
 #include "orv/testing/log_capture.hpp"
+#include "orv/toolkit_winui/theme_colors.hpp"
 #include "orv/toolkit_winui/window_callbacks.hpp"
 #include "list_fixture.hpp"
 
@@ -195,6 +196,34 @@ TEST_F(ListRefresh, KeptCellsTakeTheNewThemesActionColours) {
     EXPECT_EQ(kept.at(cell(i)), shown.at(cell(63))) << "row " << row;
   }
   EXPECT_EQ(shown.at(cell(63)), orv_spec::dark_palette()[orv_spec::ThemeRole::Critical]);
+
+  shim.clear_log();
+  on_list_viewport(list);
+  shim.run_posted();
+  EXPECT_EQ(shim.count("orv_winui_list_action_begin"), 0u) << "a refresh with nothing changed";
+}
+
+// A list in a window that shows the other theme than the application: its
+// rows' action colours are that window's, and a refresh with nothing
+// changed builds no cell's actions again.
+TEST_F(ListRefresh, ActionColoursInAWindowOfTheOtherThemeAreThatThemes) {
+  const testing::DarkWindowInALightApplication dark_window(shim);
+  std::vector<orv_geometry::Rgba> shown;
+  shim.on("orv_winui_list_action_add", [&](orv::testing::FakeCall& call) {
+    const double* c = call.pointer<const double>(8);
+    shown.push_back({c[0], c[1], c[2], c[3]});
+  });
+  ListDriver d = driver(kRows);
+  d.swipe_offer = [](std::uint64_t, SwipeSide side) {
+    if (side == SwipeSide::Leading) return std::vector<SwipeAction>{};
+    return std::vector<SwipeAction>{{"Remove", orv_spec::ColorRef::role(orv_spec::ThemeRole::Critical), 1, {}}};
+  };
+  d.swipe_perform = [](std::uint64_t, SwipeSide, std::uint64_t) {};
+  backend.configure_list(handle_of(list), std::move(d));
+  shim.run_posted();
+  ASSERT_EQ(shown.size(), 40u);
+  const orv_geometry::Rgba dark_critical = system_palette(true)[orv_spec::ThemeRole::Critical];
+  EXPECT_EQ(std::ranges::count(shown, dark_critical), 40);
 
   shim.clear_log();
   on_list_viewport(list);

@@ -12,12 +12,14 @@
 #include "orv/testing/log_capture.hpp"
 #include "orv/core/settings/system_settings.hpp"
 #include "orv/spec/renderer.hpp"
+#include "orv/spec/theme/palette.hpp"
 #include "orv/core/list/native_props.hpp"
 #include "orv/core/tree/event_kinds.hpp"
 #include "orv/toolkit_winui/capabilities.hpp"
 #include "orv/toolkit_winui/control_callbacks.hpp"
 #include "orv/toolkit_winui/drag_drop_callbacks.hpp"
 #include "orv/toolkit_winui/registry_operations.hpp"
+#include "orv/toolkit_winui/theme_colors.hpp"
 #include "orv/toolkit_winui/winui_backend.hpp"
 #include "winui_fixture.hpp"
 
@@ -619,5 +621,57 @@ TEST(FrameRequests, FramesRunFromTheLoopAndCancelledOnesNever) {
   EXPECT_EQ(shim.count("orv_xaml_cancel_frame"), 1u);
 }
 
+
+// A container in a window that shows the other theme than the application:
+// a change of its background takes that window's colour, and one that
+// animates keeps animating rather than jump to its end.
+TEST_F(NativeViews, ABackgroundChangeInAWindowOfTheOtherThemeAnimatesToThatThemesColour) {
+  const testing::DarkWindowInALightApplication dark_window(shim);
+  using orv_core::tree::ContainerUpdate;
+  using orv_spec::ColorRef;
+  using orv_spec::ThemeRole;
+  const orv_core::NativeHandle box = backend.create_view("orv.container", AnyValue(), 1);
+  orv_spec::Animation fade;
+  fade.duration = 250;
+  const std::uint32_t dark_accent = pack_argb(system_palette(true)[ThemeRole::Accent]);
+  for (const orv_core::Animation& animation : {orv_core::Animation(fade), orv_core::Animation()}) {
+    SCOPED_TRACE(animation ? "animated" : "at once");
+    shim.clear_log();
+    backend.update_view(box, "orv.container",
+                        AnyValue::of(ContainerUpdate{ContainerUpdate::Background{
+                            orv_spec::Paint(ColorRef::role(ThemeRole::Accent))}}),
+                        animation);
+    EXPECT_EQ(shim.count("orv_xaml_container_animate_color"), 1u);
+    EXPECT_EQ(shim.last("orv_xaml_container_animate_color").integer(1), dark_accent);
+    EXPECT_EQ(shim.count("orv_xaml_container_set_background"), 0u) << "the animation is cut short";
+  }
+  backend.dispose_view(box);
+}
+
+// A cover's content is built apart from the window: once the cover shows
+// over a window of the other theme than the application, the content's
+// colours are that window's.
+TEST_F(NativeViews, ACoverShownOverAWindowOfTheOtherThemeTakesThatTheme) {
+  const testing::DarkWindowInALightApplication dark_window(shim);
+  using orv_spec::ThemeRole;
+  shim.answer("orv_xaml_element_window", 0);  // apart from any window
+  const orv_core::NativeHandle cover = backend.create_view("orv.cover", AnyValue(), 7);
+  LabelProps props;
+  props.text = "Lisbon";
+  props.color = orv_spec::ColorRef::role(ThemeRole::PrimaryText);
+  const orv_core::NativeHandle label = backend.create_view("orv.label", AnyValue::of(props), 8);
+  backend.attach_native(cover, label, 0);
+  shim.answer("orv_xaml_element_window", 1);
+  shim.clear_log();
+  backend.update_view(cover, "orv.cover", AnyValue::of(orv_core::tree::CoverUpdate{orv_core::tree::CoverUpdate::Show{}}),
+                      std::nullopt);
+  ASSERT_EQ(shim.count("orv_xaml_label_set_color"), 1u);
+  EXPECT_EQ(shim.last("orv_xaml_label_set_color").integer(1), pack_argb(system_palette(true)[ThemeRole::PrimaryText]));
+  backend.update_view(cover, "orv.cover", AnyValue::of(orv_core::tree::CoverUpdate{orv_core::tree::CoverUpdate::Hide{}}),
+                      std::nullopt);
+  backend.detach_native(cover, label);
+  backend.dispose_view(label);
+  backend.dispose_view(cover);
+}
 }  // namespace
 }  // namespace orv_toolkit_winui

@@ -280,19 +280,9 @@ TEST_F(NavigationHosting, AThemeChangeRecoloursMenuIconsAndKeepsTheRowOnScreen) 
 // its role-tinted icons that window's colours, when sent and when the
 // window follows the application again.
 TEST_F(NavigationHosting, MenuIconsInAWindowOfTheOtherThemeTakeThatTheme) {
-  struct KeepPalette {
-    orv_spec::ThemePalette before = orv_spec::theme_palette();
-    ~KeepPalette() {
-      orv_spec::set_theme_palette(before);
-      winui_state().themed_windows.borrow_mut()->clear();
-    }
-  } keep;
+  const testing::DarkWindowInALightApplication dark_window(shim);
   using orv_spec::ColorRef;
   using orv_spec::ThemeRole;
-  orv_spec::set_theme_palette(orv_spec::light_palette());
-  const int window = 0;  // a window given a theme of its own
-  winui_state().themed_windows.borrow_mut()->insert(&window);
-  shim.answer("orv_xaml_element_window", 1);
   create("orv.nav", AnyValue::of(tree::NavProps{.mode = 3}), 1);
   tree::NavMenuItems rows;
   rows.titles = {"Home", "Trips"};

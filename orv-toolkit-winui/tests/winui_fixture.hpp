@@ -7,13 +7,36 @@
 #include <vector>
 
 #include "orv/core/tree/native_event.hpp"
+#include "orv/spec/theme/palette.hpp"
 #include "orv/testing/fake_shim.hpp"
 #include "orv/toolkit_winui/element_tables.hpp"
 #include "orv/toolkit_winui/event_delivery.hpp"
 #include "orv/toolkit_winui/native_lists.hpp"
 #include "orv/toolkit_winui/native_trees.hpp"
+#include "orv/toolkit_winui/winui_state.hpp"
 
 namespace orv_toolkit_winui::testing {
+
+// A light application with a window of the dark theme of its own, which
+// every element shows in; the palette and the windows as they were after.
+class DarkWindowInALightApplication {
+ public:
+  explicit DarkWindowInALightApplication(orv::testing::FakeShim& shim) {
+    orv_spec::set_theme_palette(orv_spec::light_palette());
+    winui_state().themed_windows.borrow_mut()->insert(&window_);
+    shim.answer("orv_xaml_element_window", 1);
+  }
+  ~DarkWindowInALightApplication() {
+    orv_spec::set_theme_palette(before_);
+    winui_state().themed_windows.borrow_mut()->clear();
+  }
+  DarkWindowInALightApplication(const DarkWindowInALightApplication&) = delete;
+  DarkWindowInALightApplication& operator=(const DarkWindowInALightApplication&) = delete;
+
+ private:
+  orv_spec::ThemePalette before_ = orv_spec::theme_palette();
+  int window_ = 0;
+};
 
 struct Delivered {
   std::uint64_t context;

@@ -49,12 +49,16 @@ std::int32_t shim_button_kind(std::uint8_t style_kind);
 void apply_button_style(ElementHandle* element, std::int32_t shim_kind,
                         const std::optional<orv_spec::ColorRef>& background);
 
-// Colours are first set against the thread's palette, the application's.
+// Most colours are first set against the thread's palette, the
+// application's; a container's and a list's actions' in `shown_palette`.
 // The palette for an element as it shows now: the thread's, unless its
 // window shows the other theme (a theme of its own, or the application's
 // new one before the thread's palette is read again), which gives that
 // theme's.
 orv_spec::ThemePalette window_palette(ElementHandle* element);
+// The palette an element's colours are set in as they change: its window's
+// while some window has a theme of its own, else the thread's without asking.
+orv_spec::ThemePalette shown_palette(ElementHandle* element);
 // An element shown in a window whose own theme is the other one has its
 // recorded colours (and a navigation menu its icon tints) set again at once
 // with that window's palette, and so has every native descendant when
