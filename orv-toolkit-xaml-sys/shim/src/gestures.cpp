@@ -36,13 +36,27 @@ enum GestureCode : int32_t {
   kDragVelocity = 19,
 };
 
-// One element's wiring: reports go to its callback with its context word.
+// A delayed decision still has work only while the element keeps its
+// handle: destroying the handle ends the element's gestures, and the handle
+// is what keeps the element alive.
+bool still_wired(const Element* element, const std::shared_ptr<OrvGestures>& g) {
+  const std::shared_ptr<OrvGestures>* record = gesture_records.find(element);
+  return record && *record == g;
+}
+
+// One element's wiring: reports go to its callback with its context word,
+// while its handle lives. An element outlives its handle when the backend
+// destroys it mid-gesture, or from inside one of its reports: its lost
+// capture and its unloading still come with the next layout, and a report
+// sequence runs on, for a view that is gone.
 struct Wiring {
   Element* element;  // the handlers live on it, so it outlives them
   uint64_t ctx;
   OrvXamlGestureCallback report;
+  std::shared_ptr<OrvGestures> record;
+  bool live() const { return still_wired(element, record); }
   void operator()(int32_t code, double a = 0, double b = 0, double c = 0, double d = 0) const {
-    report(ctx, code, a, b, c, d);
+    if (live()) report(ctx, code, a, b, c, d);
   }
   Point local(Point window_point) const { return element->transform_to_window().inverse().apply(window_point); }
   // Positions travel as 32-bit floats on the platform.
@@ -51,14 +65,6 @@ struct Wiring {
     return {double(float(p.x)), double(float(p.y))};
   }
 };
-
-// A delayed decision still has work only while the element keeps its
-// handle: destroying the handle ends the element's gestures, and the handle
-// is what keeps the element alive.
-bool still_wired(const Element* element, const std::shared_ptr<OrvGestures>& g) {
-  const std::shared_ptr<OrvGestures>* record = gesture_records.find(element);
-  return record && *record == g;
-}
 
 bool is_down(const orv_ui::PointerData& p) { return (p.buttons & 1) != 0; }
 bool is_mouse(const orv_ui::PointerData& p) { return p.device == orv_ui::PointerDevice::mouse; }
@@ -321,7 +327,7 @@ void gesture_trace_write(const Wiring& w, OrvGestures& g) {
       ++it;
     }
   }
-  if (auto trace = callbacks().trace; trace && !text.empty()) trace(w.ctx, text.c_str());
+  if (auto trace = callbacks().trace; trace && !text.empty() && w.live()) trace(w.ctx, text.c_str());
 }
 
 void wire_touches(const Wiring& w, std::shared_ptr<OrvGestures> g) {
@@ -427,8 +433,8 @@ void enable_gesture(ElementHandle* element, uint64_t ctx, int32_t kind, OrvXamlG
   if (!e) return;
   make_hit_testable(*e);
   if (!on_gesture) return;
-  Wiring w{e, ctx, on_gesture};
   auto g = gestures_for(*e);
+  Wiring w{e, ctx, on_gesture, g};
   switch (kind) {
     case kTap:
     case kDoubleTap: {

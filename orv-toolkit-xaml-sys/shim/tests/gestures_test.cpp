@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <map>
 #include <string>
@@ -31,9 +32,13 @@ struct Report {
 std::vector<Report> reports;
 std::vector<std::string> traces;
 
+// What the backend does on hearing a report, if anything.
+std::function<void()> destroy_during_report;
+
 void on_gesture(uint64_t ctx, int32_t code, double a, double b, double c, double d) {
   EXPECT_EQ(ctx, 77u);
   reports.push_back({code, a, b, c, d});
+  if (destroy_during_report) destroy_during_report();
 }
 void on_trace(uint64_t, const char* text) { traces.emplace_back(text); }
 
@@ -161,6 +166,58 @@ TEST_F(Gestures, DecisionsDueAfterTheElementWentReportNothing) {
     EXPECT_TRUE(reports.empty()) << (long_press ? "long press" : "tap");
     if (long_press) pointer(PointerPhase::up, {310, 310});
     reports.clear();
+  }
+}
+
+// The backend removes and destroys an element's view in one turn, at any
+// point of a gesture: the news the element still hears (its lost capture
+// and its unloading with the next layout, the pointer's release) reaches
+// no view. Neither does the rest of a report sequence when the backend
+// destroys the element from inside one of its own reports.
+TEST_F(Gestures, AnElementDestroyedMidGestureReportsNothingMore) {
+  struct Case {
+    const char* name;
+    std::vector<int32_t> kinds;
+    PointerDevice device;
+    int32_t destroy_on;  // the report whose callback destroys it; -1: between two inputs
+  };
+  const Case cases[] = {
+      {"press", {9}, PointerDevice::mouse, -1},
+      {"touches", {10}, PointerDevice::touch, -1},
+      {"drag", {2}, PointerDevice::mouse, -1},
+      {"hover", {3}, PointerDevice::mouse, -1},
+      {"drag began", {2}, PointerDevice::mouse, 1},
+      {"drag velocity", {2}, PointerDevice::mouse, 19},
+      {"pressed", {9}, PointerDevice::mouse, 17},
+      {"hover entered", {3}, PointerDevice::mouse, 10},
+  };
+  orv_xaml_set_trace_handler(on_trace);
+  for (const Case& c : cases) {
+    reports.clear();
+    traces.clear();
+    ElementHandle* doomed = add(Kind::canvas, root, 300, 300, 50, 50);
+    for (int32_t kind : c.kinds) orv_xaml_enable_gesture(doomed, 77, kind, on_gesture);
+    settle();
+    std::size_t heard = 0;
+    auto destroy = [&] {
+      heard = reports.size() + traces.size();
+      orv_xaml_remove_child(root, doomed);
+      orv_xaml_destroy_element(doomed);
+    };
+    destroy_during_report = c.destroy_on < 0 ? std::function<void()>() : [&, code = c.destroy_on] {
+      if (reports.back().code != code || heard) return;
+      destroy();
+      heard = reports.size();
+    };
+    pointer(PointerPhase::down, {310, 310}, c.device, 3);
+    pointer(PointerPhase::move, {330, 312}, c.device, 3);
+    if (c.destroy_on < 0) destroy();
+    settle();
+    pointer(PointerPhase::up, {330, 312}, c.device, 3);
+    settle(600);
+    destroy_during_report = nullptr;
+    ASSERT_NE(heard, 0u) << c.name << ": the gesture never began";
+    EXPECT_EQ(reports.size() + traces.size(), heard) << c.name;
   }
 }
 

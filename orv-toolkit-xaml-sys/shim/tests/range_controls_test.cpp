@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <string>
 #include <utility>
 #include <vector>
@@ -112,6 +113,49 @@ TEST_F(RangeControls, ASliderDestroyedMidDragReportsNothingMore) {
   tc::inject_pointer(window(), PointerPhase::up, {100, 16});
   settle();
   EXPECT_TRUE(slides.empty());
+}
+
+// A bound that is no finite number is refused, as the platform's range
+// refuses it: the slider keeps its default bound there, so a drag and the
+// Home and End keys report numbers within a sound range, never NaN.
+TEST_F(RangeControls, ASliderKeepsASoundRangeAgainstBoundsThatAreNotFinite) {
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  struct Case {
+    double value, minimum, maximum, step;
+    double kept_minimum, kept_maximum;
+  };
+  const Case cases[] = {
+      {50, nan, 100, 10, 0, 100},  {50, 0, nan, 10, 0, 100},   {50, -inf, 100, 10, 0, 100},
+      {50, 0, inf, 10, 0, 100},    {50, nan, nan, nan, 0, 100}, {50, -inf, inf, inf, 0, 100},
+      {50, 20, 80, nan, 20, 80},   {50, 20, 80, inf, 20, 80},   {nan, 20, 80, 10, 20, 80},
+      {50, nan, 40, 10, 0, 40},    {50, 10, -inf, 10, 10, 100},
+  };
+  for (const Case& c : cases) {
+    slides.clear();
+    std::string name = std::to_string(c.minimum) + ".." + std::to_string(c.maximum) + " by " + std::to_string(c.step);
+    ElementHandle* slider = place_in_root(orv_xaml_slider_new(c.value, c.minimum, c.maximum, c.step, 1, record_slide),
+                                          0, 0, 200, 32);
+    Element& e = *element_of(slider);
+    EXPECT_EQ(e.get_double(Prop::minimum), c.kept_minimum) << name;
+    EXPECT_EQ(e.get_double(Prop::maximum), c.kept_maximum) << name;
+    tc::inject_pointer(window(), PointerPhase::down, {40, 16});
+    tc::inject_pointer(window(), PointerPhase::move, {100, 16});
+    tc::inject_pointer(window(), PointerPhase::up, {100, 16});
+    settle();
+    orv_xaml_control_focus(slider, 1);
+    for (uint32_t key : {orv_ui::kKeyEnd, orv_ui::kKeyHome, orv_ui::kKeyRight}) {
+      tc::inject_key(window(), key, true);
+      tc::inject_key(window(), key, false);
+    }
+    settle();
+    EXPECT_FALSE(slides.empty()) << name;
+    for (auto [value, final_value] : slides) {
+      EXPECT_GE(value, c.kept_minimum) << name;
+      EXPECT_LE(value, c.kept_maximum) << name;
+    }
+    orv_xaml_remove_child(root, slider);
+    settle();
+  }
 }
 
 TEST_F(RangeControls, ProgressCountsThousandthsAndWritesOnlyChanges) {

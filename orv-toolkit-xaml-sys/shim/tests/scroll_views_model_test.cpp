@@ -153,7 +153,7 @@ class ScrollViewModel : public testing::ShimWindowTest {
     next.paging = int32_t(any({0, 0, 1, 2, 2, 5}));
     next.page_size = any({0, 50, 75, 100, 30, -10, kNan, kInf});
     if (pick(2) == 0) {
-      next.min_zoom = any({0.5, 0.25, 1, kNan});
+      next.min_zoom = any({0.5, 0.25, 1, kNan, 0, -1});
       next.max_zoom = any({2, 4, 1, 0.5});
     }
     next.offsets = pick(3) != 0;

@@ -2,6 +2,7 @@
 // and zooming, on the headless driver's virtual clock.
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include <gmock/gmock.h>
@@ -387,6 +388,33 @@ TEST_F(ScrollViews, ZoomKeepsTheCentreAndStaysWithinTheMaximum) {
   EXPECT_EQ(v().scroll().zoom, 4);
   EXPECT_EQ(v().scroll().vertical_offset, 150);  // (50 + 0) / 1 * 4 - 50
   EXPECT_EQ(reports.back(), (ScrollReport{2, 4, 0}));
+}
+
+// A minimum zoom that is no positive number (also one that is not once
+// held as a 32-bit float) leaves the view its default minimum: a zoom to
+// nothing or below keeps the content shown, and the zoom after it keeps
+// the centre with finite offsets.
+TEST_F(ScrollViews, AMinimumZoomThatIsNoPositiveNumberKeepsTheDefault) {
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  const double default_minimum = orv_ui::Element::make(orv_ui::Kind::scroll_viewer)->get_double(orv_ui::Prop::min_zoom_factor);
+  ASSERT_GT(default_minimum, 0);
+  for (double minimum : {0.0, -1.0, -inf, 1e-300, nan}) {
+    orv_xaml_scroll_configure(view, 5, 0, 0, 0, minimum, 4, 0, 0, on_scroll);
+    orv_ui::change_view(v(), 0, 0, 1.0, true);
+    settle(10);
+    EXPECT_EQ(v().get_double(orv_ui::Prop::min_zoom_factor), default_minimum) << minimum;
+    orv_xaml_scroll_to_zoom(view, 0, 0);
+    settle(10);
+    const orv_ui::ScrollState& s = v().scroll();
+    EXPECT_EQ(s.zoom, default_minimum) << minimum;
+    orv_xaml_scroll_to_zoom(view, 2, 0);
+    settle(10);
+    EXPECT_EQ(s.zoom, 2) << minimum;
+    EXPECT_TRUE(std::isfinite(s.horizontal_offset) && std::isfinite(s.vertical_offset))
+        << minimum << ": " << s.horizontal_offset << ", " << s.vertical_offset;
+    ASSERT_FALSE(reports.empty()) << minimum;
+    EXPECT_TRUE(std::isfinite(reports.back().a)) << minimum;
+  }
 }
 
 // The offsets an animated zoom moves to keep the centre are no move of

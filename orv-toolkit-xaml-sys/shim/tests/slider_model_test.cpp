@@ -1,8 +1,8 @@
 // Sliders driven through the C interface and by the user against a small
 // model: made with values, limits and steps that are out of order, zero,
-// negative, infinite or no number; written by the program with any number;
-// moved by the arrow keys, Home and End and by drags, also past their ends;
-// disabled and enabled; and destroyed in the middle of a drag. After every
+// negative, infinite or no number (such a limit leaves the default one);
+// written by the program with any number; moved by the arrow keys, Home
+// and End and by drags, also past their ends; disabled and enabled; and destroyed in the middle of a drag. After every
 // turn the value is within the limits and the model's, the program's writes
 // reported nothing, each change the user made was reported with final 0
 // and each released key and ended drag with final 1, and nothing reported
@@ -85,13 +85,15 @@ class SliderModel : public testing::ShimWindowTest {
   double held(double value) const { return std::clamp(std::isnan(value) ? lo() : value, lo(), hi()); }
 
   void make() {
-    minimum_ = any({0, 0, -50, 10, 100, -kInf});
-    maximum_ = any({100, 100, 50, 10, 0, 1e6, kInf});
+    const double minimum = any({0, 0, -50, 10, 100, -kInf, kNan}), maximum = any({100, 100, 50, 10, 0, 1e6, kInf, kNan});
+    // A limit that is no finite number is refused: the default one stays.
+    minimum_ = std::isfinite(minimum) ? minimum : 0;
+    maximum_ = std::isfinite(maximum) ? maximum : 100;
     step_ = any({0, 1, 5, 10, 0.5, -3, kNan, kInf, 1e9});
     const double value = any({0, 20, 50, 100, -500, 500, kNan, kInf, -kInf});
     ++ctx_;
-    note(fmt::format("new slider {} in {}..{} step {} ctx {}", value, minimum_, maximum_, step_, ctx_));
-    slider_ = orv_xaml_slider_new(value, minimum_, maximum_, step_, ctx_, on_change);
+    note(fmt::format("new slider {} in {}..{} step {} ctx {}", value, minimum, maximum, step_, ctx_));
+    slider_ = orv_xaml_slider_new(value, minimum, maximum, step_, ctx_, on_change);
     orv_xaml_set_geometry(slider_, 0, 0, 200, 32);
     orv_xaml_add_child(root, slider_);
     value_ = held(value);
@@ -213,7 +215,7 @@ class SliderModel : public testing::ShimWindowTest {
     const double shown = e().get_double(Prop::range_value);
     for (const Report& r : reports_) {
       EXPECT_EQ(r.ctx, ctx_) << "a slider that is gone reported";
-      EXPECT_FALSE(std::isnan(r.value)) << "a value that is no number";
+      EXPECT_TRUE(std::isfinite(r.value)) << "a value that is no finite number";
       EXPECT_TRUE(r.value >= lo() && r.value <= hi()) << r.value << " outside " << lo() << ".." << hi();
       EXPECT_TRUE(r.final_value == 0 || r.final_value == 1) << r.final_value;
     }
