@@ -14,6 +14,7 @@
 #include "orv/toolkit_winui/event_delivery.hpp"
 #include "orv/toolkit_winui/native_lists.hpp"
 #include "orv/toolkit_winui/shim_text.hpp"
+#include "orv/toolkit_winui/theme_colors.hpp"
 
 #include "native_lists_borrowed.hpp"
 
@@ -46,27 +47,29 @@ struct ShimAction {
   ShimColor color;
 };
 
-// A tint resolved in the current theme.
-ShimColor shim_color(const std::optional<orv_spec::ColorRef>& tint) {
+// A tint resolved in the theme the list's window shows.
+ShimColor shim_color(const std::optional<orv_spec::ColorRef>& tint, const orv_spec::ThemePalette& palette) {
   if (!tint) return std::nullopt;
-  const orv_geometry::Rgba rgba = tint->resolve_current();
+  const orv_geometry::Rgba rgba = tint->resolve(palette);
   return std::array{rgba.r, rgba.g, rgba.b, rgba.a};
 }
 
 // Whether the offered actions would be drawn now in the colours `drawn`;
 // checked on every frame of a scroll, so nothing is allocated.
-bool drawn_in(const OfferedActions& offer, const std::vector<ShimColor>& drawn) {
+bool drawn_in(const OfferedActions& offer, const std::vector<ShimColor>& drawn,
+              const orv_spec::ThemePalette& palette) {
   std::size_t i = 0;
   for (const auto* side : {&offer.leading, &offer.trailing})
     for (const auto& action : *side)
-      if (i >= drawn.size() || shim_color(action.tint) != drawn[i++]) return false;
+      if (i >= drawn.size() || shim_color(action.tint, palette) != drawn[i++]) return false;
   return i == drawn.size();
 }
 
-ShimAction shim_action(SwipeSide side, std::int32_t index, const orv_core::list::SwipeAction& action) {
+ShimAction shim_action(SwipeSide side, std::int32_t index, const orv_core::list::SwipeAction& action,
+                       const orv_spec::ThemePalette& palette) {
   return {static_cast<std::int32_t>(side), index, to_shim_text(action.title),
           action.icon ? orv_core::menu::icon_glyph_code(*action.icon) : std::string(), action.style,
-          shim_color(action.tint)};
+          shim_color(action.tint, palette)};
 }
 
 // Two actions look the same to the user: same title, colour, role and icon.
@@ -92,7 +95,8 @@ OfferedActions offer_of(const ListDriver& callbacks, std::uint64_t row) {
 
 // Whether the row's cell was last given `now` (or nothing, when `now` is
 // empty and it was given none).
-bool given_already(ElementHandle* list, std::uint64_t row, const OfferedActions& now) {
+bool given_already(ElementHandle* list, std::uint64_t row, const OfferedActions& now,
+                   const orv_spec::ThemePalette& palette) {
   const auto lists = native_lists().borrow(kNativeListsBorrowed);
   const auto it = lists->find(list);
   if (it == lists->end()) return false;
@@ -100,19 +104,20 @@ bool given_already(ElementHandle* list, std::uint64_t row, const OfferedActions&
   if (given == it->second.offered.end()) return now.leading.empty() && now.trailing.empty() && !now.deletable;
   return now.key == given->second.key && now.deletable == given->second.deletable &&
          same_looks(now.leading, given->second.leading) && same_looks(now.trailing, given->second.trailing) &&
-         drawn_in(now, given->second.colors);
+         drawn_in(now, given->second.colors, palette);
 }
 
-// Gives the cell the row's actions, `offered`, and records what it was
-// given. Everything that may fault runs before the shim starts the rebuild:
-// a fault then leaves the cell the whole set it had, not one begun and
-// never installed.
-void install_cell_actions(ElementHandle* list, ElementHandle* cell, std::uint64_t row, OfferedActions offered) {
+// Gives the cell the row's actions, `offered`, their tints resolved with
+// `palette`, and records what it was given. Everything that may fault runs
+// before the shim starts the rebuild: a fault then leaves the cell the
+// whole set it had, not one begun and never installed.
+void install_cell_actions(ElementHandle* list, ElementHandle* cell, std::uint64_t row, OfferedActions offered,
+                          const orv_spec::ThemePalette& palette) {
   std::vector<ShimAction> actions;
   for (SwipeSide side : {SwipeSide::Leading, SwipeSide::Trailing}) {
     const auto& offer = side == SwipeSide::Trailing ? offered.trailing : offered.leading;
     for (std::size_t i = 0; i < offer.size() && i <= INT32_MAX; ++i)
-      actions.push_back(shim_action(side, static_cast<std::int32_t>(i), offer[i]));
+      actions.push_back(shim_action(side, static_cast<std::int32_t>(i), offer[i], palette));
   }
   offered.colors.clear();
   for (const ShimAction& action : actions) offered.colors.push_back(action.color);
@@ -207,12 +212,12 @@ extern "C" void on_list_cell_actions(ElementHandle* list, ElementHandle* cell, s
     if (!callbacks || !below(row, row_count(*callbacks))) return;
     const auto at = static_cast<std::uint64_t>(row);
     if (is_header_or_inert(*callbacks, at)) return;  // such rows keep what they have
-    install_cell_actions(list, cell, at, offer_of(*callbacks, at));
+    install_cell_actions(list, cell, at, offer_of(*callbacks, at), window_palette(list));
   });
 }
 
 void refresh_list_cell_actions(ElementHandle* list, const ListDriver& callbacks, ElementHandle* cell,
-                               std::int32_t row) {
+                               std::int32_t row, const orv_spec::ThemePalette& palette) {
   orv_process::ffi_guard([&] {
     if (!below(row, row_count(callbacks))) return;
     const auto at = static_cast<std::uint64_t>(row);
@@ -220,7 +225,7 @@ void refresh_list_cell_actions(ElementHandle* list, const ListDriver& callbacks,
     OfferedActions now = offer_of(callbacks, at);
     // A refresh runs on every frame of a scroll: building an unchanged set
     // again would cost the shim more than the rest of the refresh.
-    if (!given_already(list, at, now)) install_cell_actions(list, cell, at, std::move(now));
+    if (!given_already(list, at, now, palette)) install_cell_actions(list, cell, at, std::move(now), palette);
   });
 }
 
