@@ -212,7 +212,7 @@ extern "C" void on_list_cell_actions(ElementHandle* list, ElementHandle* cell, s
     if (!callbacks || !below(row, row_count(*callbacks))) return;
     const auto at = static_cast<std::uint64_t>(row);
     if (is_header_or_inert(*callbacks, at)) return;  // such rows keep what they have
-    install_cell_actions(list, cell, at, offer_of(*callbacks, at), window_palette(list));
+    install_cell_actions(list, cell, at, offer_of(*callbacks, at), own_theme_palette(list));
   });
 }
 

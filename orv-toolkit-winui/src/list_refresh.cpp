@@ -193,7 +193,7 @@ void list_refresh(Element list, std::uint64_t serial) {
   // key: every realised cell gets the actions of its row as it is now.
   for (const auto& [cell, row] : rebound) on_list_cell_actions(list, cell, row);
   if (!unchanged_cells.empty()) {
-    const orv_spec::ThemePalette palette = window_palette(list);
+    const orv_spec::ThemePalette palette = own_theme_palette(list);
     for (const auto& [cell, row] : unchanged_cells) refresh_list_cell_actions(list, source, cell, row, palette);
   }
   write_back(list, serial, [&](NativeList& entry) {

@@ -209,6 +209,12 @@ orv_spec::ThemePalette window_palette(ElementHandle* element) {
   return dark ? system_palette(*dark) : orv_spec::theme_palette();
 }
 
+orv_spec::ThemePalette own_theme_palette(ElementHandle* element) {
+  if (winui_state().themed_windows.borrow("themed windows already borrowed")->empty())
+    return orv_spec::theme_palette();
+  return window_palette(element);
+}
+
 void match_window_theme(ElementHandle* element, bool with_children) {
   WinuiState& state = winui_state();
   if (state.themed_windows.borrow("themed windows already borrowed")->empty()) return;

@@ -165,7 +165,7 @@ void refresh_lists_for_theme();
 
 // Gives a cell kept by a refresh the actions of its row as the row is now,
 // building them again only where they differ from what the cell was given;
-// `palette` is the one the list's window shows (`window_palette`).
+// `palette` is the one the list's window shows (`own_theme_palette`).
 void refresh_list_cell_actions(ElementHandle* list, const orv_core::list::ListDriver& callbacks, ElementHandle* cell,
                                std::int32_t row, const orv_spec::ThemePalette& palette);
 

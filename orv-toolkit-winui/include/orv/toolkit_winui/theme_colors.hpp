@@ -55,6 +55,9 @@ void apply_button_style(ElementHandle* element, std::int32_t shim_kind,
 // new one before the thread's palette is read again), which gives that
 // theme's.
 orv_spec::ThemePalette window_palette(ElementHandle* element);
+// As `window_palette` once some window has a theme of its own; before, the
+// thread's palette, without asking the shim.
+orv_spec::ThemePalette own_theme_palette(ElementHandle* element);
 // An element shown in a window whose own theme is the other one has its
 // recorded colours (and a navigation menu its icon tints) set again at once
 // with that window's palette, and so has every native descendant when
