@@ -34,6 +34,7 @@
 
 #include "orv/json/parse.hpp"
 #include "orv/pieces/leaves/button.hpp"
+#include "orv/pieces/piece_builder.hpp"
 #include "orv/reactive/signal.hpp"
 #include "orv/script/script_server.hpp"
 #include "orv/testing/loopback_socket.hpp"

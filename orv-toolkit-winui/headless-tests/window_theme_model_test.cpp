@@ -1,12 +1,14 @@
 // Windows with themes of their own over the real shim, kept in step with a
 // plain model while the application opens and closes windows, gives a
 // window a light or dark theme of its own or lets it follow again, switches
-// its own theme, and builds, recolours and removes labels and filled
+// its own theme, and builds, recolours and removes labels, filled
 // containers (alone, or a filled group built apart and then shown, in the
-// window or as a popover at a label) in any window, their colours given by
-// theme role, by a light and dark pair or literally. After every settled turn each label's text and each
-// container's fill show their colour resolved against the palette of the
-// theme in force in their window: its own, else the application's.
+// window or as a popover at a label), tinted buttons and tinted images in
+// any window, their colours given by theme role, by a light and dark pair
+// or literally. After every settled turn each label's text, each
+// container's fill, each button's face and each image's tint show their
+// colour resolved against the palette of the theme in force in their
+// window: its own, else the application's.
 
 #include <gtest/gtest.h>
 
@@ -25,6 +27,7 @@
 #include "orv/core/tree/builtin_props.hpp"
 #include "orv/core/windows/window_change.hpp"
 #include "orv/core/windows/window_registry.hpp"
+#include "image_views.hpp"
 #include "orv/toolkit_winui/theme_colors.hpp"
 #include "piece_pipeline.hpp"
 
@@ -46,10 +49,13 @@ struct ThemedWindow {
   bool open = true;
 };
 
+enum class ItemKind { label, fill, button, image };
+constexpr const char* kKindNames[] = {"label", "fill", "button", "image"};
+
 struct ThemedItem {
   std::size_t window;
   NodeId node;
-  bool label;  // else a filled container
+  ItemKind kind;
   ColorRef color;
   std::optional<std::size_t> group;   // the container it is in
   std::optional<std::size_t> anchor;  // the label whose popover it is in
@@ -126,13 +132,26 @@ class WindowThemeModel {
     if (chance(60)) set_own_theme(wins_.size() - 1, some_theme());
   }
 
-  NodeId make(std::size_t w, bool label, const ColorRef& color) {
+  NodeId make(std::size_t w, ItemKind kind, const ColorRef& color) {
     return orv_reactive::with_scope(wins_[w]->scope, [&] {
-      if (label) {
+      if (kind == ItemKind::label) {
         tree::LabelProps props;
         props.text = "Porto";
         props.color = color;
         return shell::tree_create_native_node("orv.label", tree::AnyValue::of(props), {});
+      }
+      if (kind == ItemKind::button) {
+        tree::ButtonProps props;
+        props.title = "Book";
+        props.style = tree::ButtonStyle{0, color};  // a face filled with the tint
+        return shell::tree_create_native_node("orv.button", tree::AnyValue::of(props), {});
+      }
+      if (kind == ItemKind::image) {
+        tree::ImageProps props;
+        // Bytes of no picture: the view is made all the same, and tinted.
+        props.source = tree::ImageUpdate::Bytes{std::make_shared<const std::vector<std::uint8_t>>(4, 0)};
+        props.tint = color;
+        return shell::tree_create_native_node("orv.image", tree::AnyValue::of(props), {});
       }
       tree::ContainerProps props;
       props.paint = orv_spec::Paint(color);
@@ -143,23 +162,25 @@ class WindowThemeModel {
   }
 
   void build(std::size_t w) {
-    const bool label = chance(60);
+    const int roll = int(pick(10));
+    const ItemKind kind = roll < 4 ? ItemKind::label : roll < 6 ? ItemKind::fill : roll < 8 ? ItemKind::button
+                                                                                            : ItemKind::image;
     const ColorRef color = some_color();
-    const NodeId node = make(w, label, color);
+    const NodeId node = make(w, kind, color);
     shell::backend_append_child(wins_[w]->root, node);
-    items_.push_back({w, node, label, color});
+    items_.push_back({w, node, kind, color});
     note(fmt::format("build {} in {}", items_.size() - 1, w));
   }
 
   // A filled container with a label in it, put together before it is shown.
   void build_group(std::size_t w) {
     const ColorRef fill = some_color(), text = some_color();
-    const NodeId group = make(w, false, fill);
-    const NodeId label = make(w, true, text);
+    const NodeId group = make(w, ItemKind::fill, fill);
+    const NodeId label = make(w, ItemKind::label, text);
     shell::backend_append_child(group, label);
     shell::backend_append_child(wins_[w]->root, group);
-    items_.push_back({w, group, false, fill});
-    items_.push_back({w, label, true, text, items_.size() - 1});
+    items_.push_back({w, group, ItemKind::fill, fill});
+    items_.push_back({w, label, ItemKind::label, text, items_.size() - 1});
     note(fmt::format("group {} {} in {}", items_.size() - 2, items_.size() - 1, w));
   }
 
@@ -168,15 +189,15 @@ class WindowThemeModel {
     ThemedItem& anchor = items_[i];
     const std::size_t w = anchor.window;
     const ColorRef fill = some_color(), text = some_color();
-    const NodeId group = make(w, false, fill);
-    const NodeId label = make(w, true, text);
+    const NodeId group = make(w, ItemKind::fill, fill);
+    const NodeId label = make(w, ItemKind::label, text);
     shell::backend_append_child(group, label);
     const NodeId at = anchor.node;
     const bool shown = shell::backend_call([&](tree::NodeOps& t) { return t.show_popover(at, group); });
     ASSERT_TRUE(shown) << "popover at " << i << " after " << done_;
     items_[i].has_popover = true;
-    items_.push_back({w, group, false, fill, std::nullopt, i});
-    items_.push_back({w, label, true, text, items_.size() - 1, i});
+    items_.push_back({w, group, ItemKind::fill, fill, std::nullopt, i});
+    items_.push_back({w, label, ItemKind::label, text, items_.size() - 1, i});
     note(fmt::format("popover {} {} at {}", items_.size() - 2, items_.size() - 1, i));
   }
 
@@ -184,11 +205,24 @@ class WindowThemeModel {
     ThemedItem& item = items_[i];
     item.color = some_color();
     note(fmt::format("recolor {}", i));
-    if (item.label)
-      shell::tree_update_props(item.node, tree::AnyValue::of(tree::LabelUpdate{tree::LabelUpdate::Color{item.color}}));
-    else
-      shell::tree_update_props(item.node, tree::AnyValue::of(tree::ContainerUpdate{
-                                              tree::ContainerUpdate::Background{orv_spec::Paint(item.color)}}));
+    switch (item.kind) {
+      case ItemKind::label:
+        shell::tree_update_props(item.node,
+                                 tree::AnyValue::of(tree::LabelUpdate{tree::LabelUpdate::Color{item.color}}));
+        break;
+      case ItemKind::fill:
+        shell::tree_update_props(item.node, tree::AnyValue::of(tree::ContainerUpdate{
+                                                tree::ContainerUpdate::Background{orv_spec::Paint(item.color)}}));
+        break;
+      case ItemKind::button:
+        shell::tree_update_props(item.node, tree::AnyValue::of(tree::ButtonUpdate{
+                                                tree::ButtonUpdate::Style{tree::ButtonStyle{0, item.color}}}));
+        break;
+      case ItemKind::image:
+        shell::tree_update_props(item.node,
+                                 tree::AnyValue::of(tree::ImageUpdate{tree::ImageUpdate::Tint{item.color}}));
+        break;
+    }
   }
 
   void step() {
@@ -215,7 +249,7 @@ class WindowThemeModel {
       build_group(open[pick(open.size())]);
     } else if (roll < 76 && !shown.empty()) {
       const std::size_t i = shown[pick(shown.size())];
-      if (items_[i].label && !items_[i].anchor && !items_[i].has_popover) show_popover(i);
+      if (items_[i].kind == ItemKind::label && !items_[i].anchor && !items_[i].has_popover) show_popover(i);
     } else if (roll < 90 && !shown.empty()) {
       recolor(shown[pick(shown.size())]);
     } else if (!shown.empty()) {
@@ -232,6 +266,18 @@ class WindowThemeModel {
     shell::tree_layout_now();
   }
 
+  static std::optional<std::uint32_t> drawn(const ThemedItem& item, const orv_ui::Element& e) {
+    switch (item.kind) {
+      case ItemKind::label: return e.get_color(orv_ui::Prop::foreground).to_argb();
+      case ItemKind::fill: return fill_shown(e);
+      case ItemKind::button: return e.get_color(orv_ui::Prop::background).to_argb();
+      case ItemKind::image: break;
+    }
+    const orv_toolkit_xaml_sys::shim::ImageView* view = orv_toolkit_xaml_sys::shim::image_view_of(&e);
+    if (view == nullptr || view->mode != 1) return std::nullopt;  // not tinted
+    return view->color;
+  }
+
   void check(const std::string& when) {
     for (std::size_t i : shown_items()) {
       const ThemedItem& item = items_[i];
@@ -240,9 +286,7 @@ class WindowThemeModel {
       const std::uint32_t expected = pack_argb(item.color.resolve(system_palette(dark)));
       const orv_ui::Element* e = pipeline_->element(item.node);
       ASSERT_NE(e, nullptr) << when << ": item " << i << " after " << done_;
-      const std::optional<std::uint32_t> drawn =
-          item.label ? std::optional(e->get_color(orv_ui::Prop::foreground).to_argb()) : fill_shown(*e);
-      ASSERT_EQ(drawn, expected) << when << ": " << (item.label ? "label " : "fill ") << i << " in window "
+      ASSERT_EQ(drawn(item, *e), expected) << when << ": " << kKindNames[int(item.kind)] << " " << i << " in window "
                                  << item.window << " (" << (dark ? "dark" : "light") << ") after " << done_;
     }
   }

@@ -47,7 +47,7 @@ struct ShimAction {
   ShimColor color;
 };
 
-// A tint resolved in the theme the list shows.
+// A tint resolved in the theme the list's window shows.
 ShimColor shim_color(const std::optional<orv_spec::ColorRef>& tint, const orv_spec::ThemePalette& palette) {
   if (!tint) return std::nullopt;
   const orv_geometry::Rgba rgba = tint->resolve(palette);
@@ -95,8 +95,8 @@ OfferedActions offer_of(const ListDriver& callbacks, std::uint64_t row) {
 
 // Whether the row's cell was last given `now` (or nothing, when `now` is
 // empty and it was given none).
-bool given_already(ElementHandle* list, std::uint64_t row, const OfferedActions& now) {
-  const orv_spec::ThemePalette palette = shown_palette(list);
+bool given_already(ElementHandle* list, std::uint64_t row, const OfferedActions& now,
+                   const orv_spec::ThemePalette& palette) {
   const auto lists = native_lists().borrow(kNativeListsBorrowed);
   const auto it = lists->find(list);
   if (it == lists->end()) return false;
@@ -107,12 +107,12 @@ bool given_already(ElementHandle* list, std::uint64_t row, const OfferedActions&
          drawn_in(now, given->second.colors, palette);
 }
 
-// Gives the cell the row's actions, `offered`, and records what it was
-// given. Everything that may fault runs before the shim starts the rebuild:
-// a fault then leaves the cell the whole set it had, not one begun and
-// never installed.
-void install_cell_actions(ElementHandle* list, ElementHandle* cell, std::uint64_t row, OfferedActions offered) {
-  const orv_spec::ThemePalette palette = shown_palette(list);
+// Gives the cell the row's actions, `offered`, their tints resolved with
+// `palette`, and records what it was given. Everything that may fault runs
+// before the shim starts the rebuild: a fault then leaves the cell the
+// whole set it had, not one begun and never installed.
+void install_cell_actions(ElementHandle* list, ElementHandle* cell, std::uint64_t row, OfferedActions offered,
+                          const orv_spec::ThemePalette& palette) {
   std::vector<ShimAction> actions;
   for (SwipeSide side : {SwipeSide::Leading, SwipeSide::Trailing}) {
     const auto& offer = side == SwipeSide::Trailing ? offered.trailing : offered.leading;
@@ -212,12 +212,12 @@ extern "C" void on_list_cell_actions(ElementHandle* list, ElementHandle* cell, s
     if (!callbacks || !below(row, row_count(*callbacks))) return;
     const auto at = static_cast<std::uint64_t>(row);
     if (is_header_or_inert(*callbacks, at)) return;  // such rows keep what they have
-    install_cell_actions(list, cell, at, offer_of(*callbacks, at));
+    install_cell_actions(list, cell, at, offer_of(*callbacks, at), shown_palette(list));
   });
 }
 
 void refresh_list_cell_actions(ElementHandle* list, const ListDriver& callbacks, ElementHandle* cell,
-                               std::int32_t row) {
+                               std::int32_t row, const orv_spec::ThemePalette& palette) {
   orv_process::ffi_guard([&] {
     if (!below(row, row_count(callbacks))) return;
     const auto at = static_cast<std::uint64_t>(row);
@@ -225,7 +225,7 @@ void refresh_list_cell_actions(ElementHandle* list, const ListDriver& callbacks,
     OfferedActions now = offer_of(callbacks, at);
     // A refresh runs on every frame of a scroll: building an unchanged set
     // again would cost the shim more than the rest of the refresh.
-    if (!given_already(list, at, now)) install_cell_actions(list, cell, at, std::move(now));
+    if (!given_already(list, at, now, palette)) install_cell_actions(list, cell, at, std::move(now), palette);
   });
 }
 

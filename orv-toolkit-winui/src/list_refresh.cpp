@@ -10,6 +10,7 @@
 #include "orv/base/scope_guard.hpp"
 #include "orv/toolkit_winui/winui_backend.hpp"
 #include "orv/toolkit_winui/native_lists.hpp"
+#include "orv/toolkit_winui/theme_colors.hpp"
 
 #include "native_lists_borrowed.hpp"
 
@@ -170,6 +171,9 @@ void list_refresh(Element list, std::uint64_t serial) {
     } else {
       source.make_cell(row, handle);
       source.set_cell_width(handle, record.width);
+      // A reused cell keeps its content, which a theme change coloured with
+      // the application's theme while the cell waited in no window.
+      match_window_theme(record.cell, true);
       rebound.emplace_back(record.cell, record.row);
     }
     const double height = row_height_of(source, start->row_height, row, handle);
@@ -188,7 +192,10 @@ void list_refresh(Element list, std::uint64_t serial) {
   // A row's actions follow its data, which may have changed under the same
   // key: every realised cell gets the actions of its row as it is now.
   for (const auto& [cell, row] : rebound) on_list_cell_actions(list, cell, row);
-  for (const auto& [cell, row] : unchanged_cells) refresh_list_cell_actions(list, source, cell, row);
+  if (!unchanged_cells.empty()) {
+    const orv_spec::ThemePalette palette = shown_palette(list);
+    for (const auto& [cell, row] : unchanged_cells) refresh_list_cell_actions(list, source, cell, row, palette);
+  }
   write_back(list, serial, [&](NativeList& entry) {
     // What rows no realised cell shows were offered is of no more use. A
     // realised cell's row has at most one entry, so only more entries than

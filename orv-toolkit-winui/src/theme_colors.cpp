@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <string_view>
 
 #include "orv/spec/styled_text_colors.hpp"
 #include "orv/toolkit_winui/native_lists.hpp"
@@ -15,7 +14,10 @@ namespace {
 using orv_geometry::Rgba;
 
 struct SystemColor {
-  std::array<std::string_view, 2> keys;  // tried in order; empty: none
+  // Tried in order; null: none. Plain C strings, so that building a palette
+  // (on every frame of a list's scroll in a window of the other theme)
+  // allocates nothing.
+  std::array<const char*, 2> keys;
   double alpha_factor;
   std::uint32_t light;
   double light_alpha;
@@ -24,22 +26,22 @@ struct SystemColor {
 };
 
 constexpr std::array<SystemColor, 16> kSystemColors{{
-    {{"AccentFillColorDefaultBrush", ""}, 1, 0x0A66FF, 1, 0x3F83FF, 1},
-    {{"TextFillColorPrimaryBrush", ""}, 1, 0x1D1D1F, 1, 0xF5F5F7, 1},
-    {{"TextFillColorSecondaryBrush", ""}, 1, 0x6E6E73, 1, 0x98989D, 1},
-    {{"SolidBackgroundFillColorBaseBrush", ""}, 1, 0xFFFFFF, 1, 0x1E1E20, 1},
-    {{"CardBackgroundFillColorDefaultBrush", ""}, 1, 0xF3F2F7, 1, 0x2C2C2E, 1},
-    {{"TextFillColorTertiaryBrush", ""}, 1, 0x3C3C43, 0.3, 0xEBEBF5, 0.3},
+    {{"AccentFillColorDefaultBrush", nullptr}, 1, 0x0A66FF, 1, 0x3F83FF, 1},
+    {{"TextFillColorPrimaryBrush", nullptr}, 1, 0x1D1D1F, 1, 0xF5F5F7, 1},
+    {{"TextFillColorSecondaryBrush", nullptr}, 1, 0x6E6E73, 1, 0x98989D, 1},
+    {{"SolidBackgroundFillColorBaseBrush", nullptr}, 1, 0xFFFFFF, 1, 0x1E1E20, 1},
+    {{"CardBackgroundFillColorDefaultBrush", nullptr}, 1, 0xF3F2F7, 1, 0x2C2C2E, 1},
+    {{"TextFillColorTertiaryBrush", nullptr}, 1, 0x3C3C43, 0.3, 0xEBEBF5, 0.3},
     {{"TextControlPlaceholderForeground", "TextFillColorSecondaryBrush"}, 1, 0x3C3C43, 0.3, 0xEBEBF5, 0.3},
     {{"HyperlinkForeground", "AccentTextFillColorPrimaryBrush"}, 1, 0x0066CC, 1, 0x4DA3FF, 1},
-    {{"DividerStrokeColorDefaultBrush", ""}, 1, 0x3C3C43, 0.29, 0x545458, 0.6},
-    {{"ControlFillColorDefaultBrush", ""}, 1, 0x787880, 0.2, 0x787880, 0.36},
-    {{"SolidBackgroundFillColorBaseBrush", ""}, 1, 0xF2F2F7, 1, 0x161618, 1},
-    {{"SolidBackgroundFillColorTertiaryBrush", ""}, 1, 0xFFFFFF, 1, 0x3A3A3C, 1},
+    {{"DividerStrokeColorDefaultBrush", nullptr}, 1, 0x3C3C43, 0.29, 0x545458, 0.6},
+    {{"ControlFillColorDefaultBrush", nullptr}, 1, 0x787880, 0.2, 0x787880, 0.36},
+    {{"SolidBackgroundFillColorBaseBrush", nullptr}, 1, 0xF2F2F7, 1, 0x161618, 1},
+    {{"SolidBackgroundFillColorTertiaryBrush", nullptr}, 1, 0xFFFFFF, 1, 0x3A3A3C, 1},
     {{"TextControlSelectionHighlightColor", "AccentFillColorDefaultBrush"}, 0.35, 0x0A66FF, 0.25, 0x3F83FF, 0.35},
-    {{"SystemFillColorCriticalBrush", ""}, 1, 0xFF3B30, 1, 0xFF453A, 1},
-    {{"SystemFillColorSuccessBrush", ""}, 1, 0x34C759, 1, 0x30D158, 1},
-    {{"SystemFillColorCautionBrush", ""}, 1, 0xFF9500, 1, 0xFF9F0A, 1},
+    {{"SystemFillColorCriticalBrush", nullptr}, 1, 0xFF3B30, 1, 0xFF453A, 1},
+    {{"SystemFillColorSuccessBrush", nullptr}, 1, 0x34C759, 1, 0x30D158, 1},
+    {{"SystemFillColorCautionBrush", nullptr}, 1, 0xFF9500, 1, 0xFF9F0A, 1},
 }};
 
 
@@ -73,11 +75,10 @@ std::uint32_t pack_optional_argb(const std::optional<orv_spec::ColorRef>& color)
 
 Rgba system_color(std::uint8_t role, bool dark) {
   const SystemColor& entry = kSystemColors.at(role);
-  for (std::string_view key : entry.keys) {
-    if (key.empty()) continue;
+  for (const char* key : entry.keys) {
+    if (key == nullptr) continue;
     std::uint32_t word = 0;
-    const std::string name(key);
-    if (orv_xaml_theme_color(name.c_str(), dark ? 1 : 0, &word) != 0) {
+    if (orv_xaml_theme_color(key, dark ? 1 : 0, &word) != 0) {
       Rgba color = from_rgb(word, entry.alpha_factor * ((word >> 24) & 0xFF) / 255.0);
       return color;
     }

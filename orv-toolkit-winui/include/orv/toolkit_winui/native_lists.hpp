@@ -20,6 +20,7 @@
 #include "orv/core/list/native_props.hpp"
 #include "orv/core/list/row_op.hpp"
 #include "orv/core/tree/native_event.hpp"
+#include "orv/spec/theme/palette.hpp"
 #include "orv/toolkit_winui/winui_state.hpp"
 
 namespace orv_toolkit_winui {
@@ -163,9 +164,10 @@ std::vector<Element> list_elements();
 void refresh_lists_for_theme();
 
 // Gives a cell kept by a refresh the actions of its row as the row is now,
-// building them again only where they differ from what the cell was given.
+// building them again only where they differ from what the cell was given;
+// `palette` is the one the list's window shows (`shown_palette`).
 void refresh_list_cell_actions(ElementHandle* list, const orv_core::list::ListDriver& callbacks, ElementHandle* cell,
-                               std::int32_t row);
+                               std::int32_t row, const orv_spec::ThemePalette& palette);
 
 // ---- the shim's callbacks, in the order orv_winui_list_new takes them
 extern "C" {
