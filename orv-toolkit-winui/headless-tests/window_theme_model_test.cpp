@@ -24,6 +24,7 @@
 #include "orv/core/settings/system_settings.hpp"
 #include "orv/core/shell/node_wrappers.hpp"
 #include "orv/core/shell/wrappers.hpp"
+#include "orv/core/status/status_item.hpp"
 #include "orv/core/tree/builtin_props.hpp"
 #include "orv/core/windows/window_change.hpp"
 #include "orv/core/windows/window_registry.hpp"
@@ -79,6 +80,11 @@ class WindowThemeModel {
   explicit WindowThemeModel(std::uint64_t seed) : random_(seed) {}
 
   void run(int turns) {
+    // The pipeline's main window is not in the window registry, so closing
+    // the last window the model opened would end the application and leave
+    // the loop's posted work unrun.
+    const orv_core::status::KeepRunning policy = orv_core::status::keep_running_policy();
+    orv_core::status::set_keep_running_policy(orv_core::status::KeepRunning::Always);
     PiecePipeline pipeline;
     pipeline_ = &pipeline;
     app_dark_ = system_dark_ = orv_core::settings::system_theme().is_dark;
@@ -87,6 +93,7 @@ class WindowThemeModel {
     for (std::size_t w = 1; w < wins_.size(); ++w)
       if (wins_[w]->open) windows::close_window_now(wins_[w]->root);
     pipeline.settle();
+    orv_core::status::set_keep_running_policy(policy);
   }
 
  private:
