@@ -27,6 +27,25 @@
 namespace platform_os {
 namespace {
 
+// The address of a local socket at `path`.
+sockaddr_un socket_address(const std::filesystem::path& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+  return address;
+}
+
+// A socket listening at `path` that nobody serves; -1 when it cannot be made.
+int listen_unserved(const std::filesystem::path& path, int backlog) {
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const sockaddr_un address = socket_address(path);
+  if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 || listen(fd, backlog) != 0) {
+    close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 class SingleInstance : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -160,12 +179,8 @@ TEST_F(SingleInstance, RefusesBadFramesAndOtherUsers) {
 TEST_F(SingleInstance, AHungHolderDoesNotHoldTheSender) {
   auto paths = instance_paths("orv.travel");
   ASSERT_TRUE(paths);
-  const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::strncpy(address.sun_path, paths->socket.c_str(), sizeof address.sun_path - 1);
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(listen(listener, 8), 0);
+  const int listener = listen_unserved(paths->socket, 8);
+  ASSERT_GE(listener, 0);
   const ForwardTiming timing{1, std::chrono::milliseconds(10), std::chrono::milliseconds(300)};
   for (std::size_t size : {std::size_t{1}, std::size_t{kInstanceFrameLimit}}) {
     auto sent = std::async(std::launch::async, [&] { return forward_to_instance(*paths, std::string(size, 'x'), timing); });
@@ -190,10 +205,8 @@ TEST_F(SingleInstance, ATricklingPeerDoesNotHoldTheServer) {
   InstanceClaim first = claim(*paths, geteuid());
   ASSERT_EQ(first.result, InstanceClaim::Result::first) << first.message;
   const int trickler = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::strncpy(address.sun_path, paths->socket.c_str(), sizeof address.sun_path - 1);
-  ASSERT_EQ(connect(trickler, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  const sockaddr_un address = socket_address(paths->socket);
+  ASSERT_EQ(connect(trickler, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
   const std::string header = "ORV1" + std::string("\x64\x00\x00\x00", 4);  // 100 bytes follow
   ASSERT_EQ(send(trickler, header.data(), header.size(), MSG_NOSIGNAL), ssize_t(header.size()));
   std::atomic<bool> stop{false};
@@ -220,17 +233,14 @@ TEST_F(SingleInstance, ATricklingPeerDoesNotHoldTheServer) {
 TEST_F(SingleInstance, AStoppedHolderWithAFullQueueDoesNotHoldTheSender) {
   auto paths = instance_paths("orv.travel");
   ASSERT_TRUE(paths);
-  const int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::strncpy(address.sun_path, paths->socket.c_str(), sizeof address.sun_path - 1);
-  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  ASSERT_EQ(listen(listener, 0), 0);
+  const int listener = listen_unserved(paths->socket, 0);
+  ASSERT_GE(listener, 0);
   // Fill the queue: connections nobody accepts, until one would have to wait.
+  const sockaddr_un address = socket_address(paths->socket);
   std::vector<int> waiting;
   for (;;) {
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
       close(fd);
       break;
     }
@@ -258,12 +268,8 @@ TEST_F(SingleInstance, TheNextInstanceRecoversFromWhatACrashedOneLeft) {
     std::ofstream(outside / "kept") << "kept";
   }
   auto stale_socket = [&] {
-    const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, paths->socket.c_str(), sizeof address.sun_path - 1);
-    ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-    ASSERT_EQ(listen(fd, 8), 0);
+    const int fd = listen_unserved(paths->socket, 8);
+    ASSERT_GE(fd, 0);
     close(fd);  // bound and listening once, now nobody's
   };
   struct Leftover {
