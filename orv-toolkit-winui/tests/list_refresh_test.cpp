@@ -157,10 +157,7 @@ TEST_F(ListRefresh, KeptCellsTakeTheNewThemesActionColours) {
   // Even rows tint their action with a palette role, odd rows with a fixed
   // colour. After a theme change every kept cell shows what a cell built
   // now is given, and only cells whose colour moved are built again.
-  struct KeepPalette {
-    orv_spec::ThemePalette before = orv_spec::theme_palette();
-    ~KeepPalette() { orv_spec::set_theme_palette(before); }
-  } keep;
+  const testing::KeepThemePalette keep;
   orv_spec::set_theme_palette(orv_spec::light_palette());
   ListDriver d = driver(kRows);
   d.swipe_offer = [](std::uint64_t row, SwipeSide side) {

@@ -197,10 +197,7 @@ TEST_F(NavigationHosting, ContentPageMenuAndSelectedPages) {
 // rows after a theme change, so the backend gives them again itself, and
 // the row on screen, whoever chose it, stays selected.
 TEST_F(NavigationHosting, AThemeChangeRecoloursMenuIconsAndKeepsTheRowOnScreen) {
-  struct KeepPalette {
-    orv_spec::ThemePalette before = orv_spec::theme_palette();
-    ~KeepPalette() { orv_spec::set_theme_palette(before); }
-  } keep;
+  const testing::KeepThemePalette keep;
   using orv_spec::ColorRef;
   using orv_spec::ThemeRole;
   orv_spec::set_theme_palette(orv_spec::light_palette());
@@ -303,10 +300,7 @@ TEST_F(NavigationHosting, MenuIconsInAWindowOfTheOtherThemeTakeThatTheme) {
 // shell reads the thread's palette again: the icons take the theme the
 // window now shows, not the palette about to be replaced.
 TEST_F(NavigationHosting, AnApplicationThemeSwitchRecoloursMenuIconsInTheNewTheme) {
-  struct KeepPalette {
-    orv_spec::ThemePalette before = orv_spec::theme_palette();
-    ~KeepPalette() { orv_spec::set_theme_palette(before); }
-  } keep;
+  const testing::KeepThemePalette keep;
   using orv_spec::ColorRef;
   using orv_spec::ThemeRole;
   orv_spec::set_theme_palette(orv_spec::light_palette());

@@ -17,6 +17,12 @@
 
 namespace orv_toolkit_winui::testing {
 
+// Puts the thread's palette back as it was when the test's scope ends.
+struct KeepThemePalette {
+  orv_spec::ThemePalette before = orv_spec::theme_palette();
+  ~KeepThemePalette() { orv_spec::set_theme_palette(before); }
+};
+
 // A light application with a window of the dark theme of its own, which
 // every element shows in; the palette and the windows as they were after.
 class DarkWindowInALightApplication {
@@ -26,15 +32,12 @@ class DarkWindowInALightApplication {
     winui_state().themed_windows.borrow_mut()->insert(&window_);
     shim.answer("orv_xaml_element_window", 1);
   }
-  ~DarkWindowInALightApplication() {
-    orv_spec::set_theme_palette(before_);
-    winui_state().themed_windows.borrow_mut()->clear();
-  }
+  ~DarkWindowInALightApplication() { winui_state().themed_windows.borrow_mut()->clear(); }
   DarkWindowInALightApplication(const DarkWindowInALightApplication&) = delete;
   DarkWindowInALightApplication& operator=(const DarkWindowInALightApplication&) = delete;
 
  private:
-  orv_spec::ThemePalette before_ = orv_spec::theme_palette();
+  KeepThemePalette keep_;
   int window_ = 0;
 };
 
