@@ -48,6 +48,16 @@ class ScrollViews : public testing::ShimWindowTest {
     settle();
   }
   orv_ui::Element& v() { return *testing::element_of(view); }
+  // A second view below the first, scrolling across content five views wide.
+  ElementHandle* horizontal_view() {
+    ElementHandle* across_content = nullptr;
+    ElementHandle* across = keep(orv_xaml_scroll_new(&across_content, 1));
+    keep(across_content);
+    orv_xaml_add_child(root, across);
+    orv_xaml_set_geometry(across, 0, 200, 200, 100);
+    orv_xaml_scroll_set_content_size(across_content, 1000, 100);
+    return across;
+  }
   void touch(PointerPhase phase, double y) {
     orv_ui::test_control::inject_pointer(window(), phase, {100, y}, PointerDevice::touch, 9);
     settle();
@@ -341,12 +351,7 @@ TEST_F(ScrollViews, ProgrammaticScrollsOfAPagedViewEndOnThePageNearestTheTarget)
 }
 
 TEST_F(ScrollViews, AHorizontalViewTakesTheFractionAcross) {
-  ElementHandle* across_content = nullptr;
-  ElementHandle* across = keep(orv_xaml_scroll_new(&across_content, 1));
-  keep(across_content);
-  orv_xaml_add_child(root, across);
-  orv_xaml_set_geometry(across, 0, 200, 200, 100);
-  orv_xaml_scroll_set_content_size(across_content, 1000, 100);
+  ElementHandle* across = horizontal_view();
   // Zooming opens the vertical axis too; the fraction stays across.
   orv_xaml_scroll_configure(across, 5, 0, 0, 0, 0.5, 2, 0, 0, on_scroll);
   settle();
@@ -359,12 +364,7 @@ TEST_F(ScrollViews, AHorizontalViewTakesTheFractionAcross) {
 // Zooming opens the vertical axis too; configured again, the view still
 // pages and reports its phases across.
 TEST_F(ScrollViews, AHorizontalViewConfiguredAgainAfterZoomingStillPagesAcross) {
-  ElementHandle* across_content = nullptr;
-  ElementHandle* across = keep(orv_xaml_scroll_new(&across_content, 1));
-  keep(across_content);
-  orv_xaml_add_child(root, across);
-  orv_xaml_set_geometry(across, 0, 200, 200, 100);
-  orv_xaml_scroll_set_content_size(across_content, 1000, 100);
+  ElementHandle* across = horizontal_view();
   orv_xaml_scroll_configure(across, 5, 0, 0, 0, 0.5, 2, 0, 0, on_scroll);
   orv_xaml_scroll_configure(across, 5, 0, 2, 100, 0.5, 2, 0, 1, on_scroll);
   settle();

@@ -50,7 +50,10 @@ void apply_button_style(ElementHandle* element, std::int32_t shim_kind,
                         const std::optional<orv_spec::ColorRef>& background);
 
 // Most colours are first set against the thread's palette, the
-// application's; a container's and a list's actions' in `shown_palette`.
+// application's, and `match_window_theme` puts right those of an element in
+// a window of the other theme; a container's colours and a list's actions'
+// are set in `shown_palette` from the start.
+
 // The palette for an element as it shows now: the thread's, unless its
 // window shows the other theme (a theme of its own, or the application's
 // new one before the thread's palette is read again), which gives that
