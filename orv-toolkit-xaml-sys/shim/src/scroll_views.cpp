@@ -277,8 +277,10 @@ void scroll_to(ElementHandle* view, double x, double y, double width, double hei
 void scroll_to_zoom(ElementHandle* view, double zoom, int32_t animated) {
   Element* v = element_of(view);
   if (!is_scroll_viewer(v) || !v->get_bool(Prop::zoom_mode)) return;
+  const orv_ui::ZoomLimits limits = orv_ui::zoom_limits(*v);
+  if (limits.empty()) return;
   const orv_ui::ScrollState& s = v->scroll();
-  double z = std::clamp(zoom, v->get_double(Prop::min_zoom_factor), v->get_double(Prop::max_zoom_factor));
+  double z = std::clamp(zoom, limits.low, limits.high);
   double z0 = s.zoom;
   // The viewport's centre stays where it is.
   auto keep_centre = [&](double viewport, double offset) { return std::max(0.0, (viewport / 2 + offset) / z0 * z - viewport / 2); };
@@ -304,7 +306,7 @@ void scroll_to_zoom(ElementHandle* view, double zoom, int32_t animated) {
   state->pending_vertical = vert;
   state->pending_zoom = z;
   state->change_in_flight = state->pending = true;
-  double nudge = z + 0.001 > v->get_double(Prop::max_zoom_factor) ? z - 0.001 : z + 0.001;
+  double nudge = z + 0.001 > limits.high ? z - 0.001 : z + 0.001;
   if (change(*v, std::nullopt, std::nullopt, nudge, false)) state->zooming = true;
   else state->change_in_flight = state->pending = false;
 }

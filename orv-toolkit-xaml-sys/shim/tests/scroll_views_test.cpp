@@ -390,6 +390,28 @@ TEST_F(ScrollViews, ZoomKeepsTheCentreAndStaysWithinTheMaximum) {
   EXPECT_EQ(reports.back(), (ScrollReport{2, 4, 0}));
 }
 
+// A maximum zoom below the minimum allows the minimum alone, as a view
+// configured so and then zoomed finds.
+TEST_F(ScrollViews, AZoomBetweenLimitsOutOfOrderGoesToTheMinimum) {
+  const struct {
+    double minimum, maximum, asked, zoom;
+  } cases[] = {
+      {4, 2, 3, 4}, {4, 2, 1, 4}, {4, 2, 9, 4}, {2, 2, 3, 2}, {0.5, 4, 3, 3},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(::testing::Message() << c.minimum << ".." << c.maximum << " asked " << c.asked);
+    orv_xaml_scroll_configure(view, 5, 0, 0, 0, 0.5, 4, 0, 0, on_scroll);
+    orv_ui::change_view(v(), 0, 0, 1.0, true);
+    settle(10);
+    orv_xaml_scroll_configure(view, 5, 0, 0, 0, c.minimum, c.maximum, 0, 0, on_scroll);
+    orv_xaml_scroll_to_zoom(view, c.asked, 0);
+    settle(10);
+    EXPECT_EQ(v().scroll().zoom, c.zoom);
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.back(), (ScrollReport{2, c.zoom, 0}));
+  }
+}
+
 // A minimum zoom that is no positive number (also one that is not once
 // held as a 32-bit float) leaves the view its default minimum: a zoom to
 // nothing or below keeps the content shown, and the zoom after it keeps

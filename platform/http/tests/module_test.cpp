@@ -253,8 +253,9 @@ TEST_F(ModuleTest, CredentialsAndTheHostTheCallerNamedFollowARedirectOnlyWithinT
   close_session(session, closings);
 }
 
-// Replies the connection cannot read, or heads past what it takes, fail as
-// invalid server responses, whether the fault is in the head or after it.
+// Replies the connection cannot read, heads past what it takes, or a switch
+// of protocols nobody asked for, fail as invalid server responses, whether
+// the fault is in the head or after it.
 TEST_F(ModuleTest, UnreadableOrOversizedRepliesFailAsInvalidServerResponses) {
   const struct {
     const char16_t* path;
@@ -264,6 +265,7 @@ TEST_F(ModuleTest, UnreadableOrOversizedRepliesFailAsInvalidServerResponses) {
       {u"/framed/fold-before-any-field", false},
       {u"/framed/trailer-without-colon", true},
       {u"/framed/interim-flood", false},
+      {u"/framed/unasked-switch", false},
       {u"/framed/many-fields", false},
       {u"/endless-trailers", true},
   };

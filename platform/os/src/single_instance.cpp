@@ -24,6 +24,9 @@ namespace {
 constexpr char kMagic[4] = {'O', 'R', 'V', '1'};
 // How long a peer may take over its whole frame, and the server over its answer.
 constexpr auto kReadWait = std::chrono::milliseconds(2000);
+// How long the server waits for a descriptor to free once accept found
+// none: the connection stays queued and the listener readable meanwhile.
+constexpr int kAcceptBackOffMs = 20;
 
 std::string system_text(std::string_view step) { return std::string(step) + ": " + std::strerror(errno); }
 
@@ -176,7 +179,12 @@ InstanceServer::InstanceServer(int listen_fd, int lock_fd, Receiver receive, Ref
       if (fds[1].revents) break;
       if (!(fds[0].revents & POLLIN)) continue;
       int connection = accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
-      if (connection < 0) continue;
+      if (connection < 0) {
+        // Out of descriptors or memory the wait goes on hearing the stop.
+        if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+          poll(&fds[1], 1, kAcceptBackOffMs);
+        continue;
+      }
       handle(connection);
       close(connection);
     }

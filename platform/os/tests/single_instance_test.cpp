@@ -1,6 +1,8 @@
 // The instance socket within one process: the frames it accepts and the
 // ones it refuses, and the private folder it insists on.
 
+#include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -11,6 +13,7 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <functional>
 #include <future>
@@ -320,6 +323,52 @@ TEST_F(SingleInstance, TheNextInstanceRecoversFromWhatACrashedOneLeft) {
   }
   std::lock_guard lock(mutex);
   EXPECT_EQ(received.size(), 6u);
+}
+
+double process_cpu_ms() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// A sender that connects while the holder has no descriptor left waits in
+// the queue: the server waits for a descriptor to free, rather than trying
+// again at once and taking a core meanwhile, then serves the sender.
+TEST_F(SingleInstance, AServerOutOfDescriptorsWaitsForOneAndThenServes) {
+  auto paths = instance_paths("orv.travel");
+  ASSERT_TRUE(paths);
+  InstanceClaim first = claim(*paths, geteuid());
+  ASSERT_EQ(first.result, InstanceClaim::Result::first) << first.message;
+  // The sender's socket is made first; connecting takes no descriptor.
+  const int sender = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(sender, 0);
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  rlimit tight = saved;
+  tight.rlim_cur = std::min<rlim_t>(saved.rlim_cur, 256);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+  std::vector<int> fillers;
+  for (int fd = dup(sender); fd >= 0; fd = dup(sender)) fillers.push_back(fd);
+  const int exhausted = errno;
+  const sockaddr_un address = socket_address(paths->socket);
+  const bool connected = connect(sender, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+  const std::string frame = encode_instance_frame("late");
+  const bool written = write(sender, frame.data(), frame.size()) == ssize_t(frame.size());
+  const double cpu_before = process_cpu_ms();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  const double cpu_spent = process_cpu_ms() - cpu_before;
+  for (int fd : fillers) close(fd);
+  setrlimit(RLIMIT_NOFILE, &saved);
+  ASSERT_EQ(exhausted, EMFILE);
+  ASSERT_TRUE(connected && written);
+  EXPECT_LT(cpu_spent, 60) << "milliseconds of processor time in 300 without a descriptor";
+
+  pollfd p{sender, POLLIN, 0};
+  char answer = 0;
+  EXPECT_TRUE(poll(&p, 1, 5000) == 1 && read(sender, &answer, 1) == 1 && answer == 1);
+  close(sender);
+  std::lock_guard lock(mutex);
+  EXPECT_EQ(received, (std::vector<std::string>{"late"}));
 }
 
 // Several later instances at once, with payloads of every size up to the

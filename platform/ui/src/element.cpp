@@ -234,12 +234,19 @@ void Element::coerce(Prop prop, Value& value) const {
     text->resize(kept);
     return;
   }
-  if (!has(kRange) || prop != Prop::range_value) return;
-  if (auto* v = std::get_if<double>(&value)) {
-    double lo = get_double(Prop::minimum), hi = std::max(lo, get_double(Prop::maximum));
-    if (std::isnan(*v)) *v = lo;
-    *v = std::clamp(*v, lo, hi);
+  auto* v = std::get_if<double>(&value);
+  if (!has(kRange) || !v) return;
+  // A bound that is no finite number would carry NaN or an infinity into
+  // every value set, stepped or drawn from it: as the platform's range
+  // refuses such a bound, the range keeps the one it had.
+  if (prop == Prop::minimum || prop == Prop::maximum) {
+    if (!std::isfinite(*v)) *v = get_double(prop);
+    return;
   }
+  if (prop != Prop::range_value) return;
+  double lo = get_double(Prop::minimum), hi = std::max(lo, get_double(Prop::maximum));
+  if (std::isnan(*v)) *v = lo;
+  *v = std::clamp(*v, lo, hi);
 }
 
 template <class Write>

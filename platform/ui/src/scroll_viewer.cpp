@@ -75,13 +75,16 @@ double horizontal_offset_moved(const Element& viewer, double rightward) {
 
 void report_coerced_view(Element& viewer) { post_final(viewer); }
 
+ZoomLimits zoom_limits(const Element& viewer) {
+  const double low = viewer.get_double(Prop::min_zoom_factor), high = viewer.get_double(Prop::max_zoom_factor);
+  return {low, std::isnan(high) ? high : std::max(low, high)};
+}
+
 bool change_view(Element& viewer, std::optional<double> horizontal, std::optional<double> vertical,
                  std::optional<double> zoom, bool disable_animation) {
   if (viewer.kind() != Kind::scroll_viewer) return false;
   ScrollState& s = viewer.scroll();
-  if (zoom && (!viewer.get_bool(Prop::zoom_mode) || !(*zoom >= viewer.get_double(Prop::min_zoom_factor)) ||
-               !(*zoom <= viewer.get_double(Prop::max_zoom_factor))))
-    return false;
+  if (zoom && (!viewer.get_bool(Prop::zoom_mode) || !zoom_limits(viewer).allows(*zoom))) return false;
   ++s.view_generation;
   double from_h = s.horizontal_offset, from_v = s.vertical_offset, from_z = s.zoom;
   double to_h = horizontal.value_or(from_h), to_v = vertical.value_or(from_v), to_z = zoom.value_or(from_z);
@@ -170,9 +173,9 @@ bool wheel_zoom(Element* from, const PointerData& wheel) {
     viewer = viewer->parent();
   if (!viewer || !std::isfinite(wheel.wheel_delta)) return false;
   const ScrollState& s = viewer->scroll();
-  const double low = viewer->get_double(Prop::min_zoom_factor), high = viewer->get_double(Prop::max_zoom_factor);
-  if (!(low <= high)) return false;
-  const double zoom = std::clamp(s.zoom * std::exp(wheel.wheel_delta / 1200), low, high);
+  const ZoomLimits limits = zoom_limits(*viewer);
+  if (limits.empty()) return false;
+  const double zoom = std::clamp(s.zoom * std::exp(wheel.wheel_delta / 1200), limits.low, limits.high);
   if (zoom == s.zoom) return false;
   const Point offsets = offsets_keeping(*viewer, zoom, wheel.position);
   return change_view(*viewer, offsets.x, offsets.y, zoom, true);
@@ -198,9 +201,9 @@ void pan_moved(Element& viewer, Point translation) {
 
 void pan_zoomed(Element& viewer, double factor, Point centre) {
   ScrollState& s = viewer.scroll();
-  const double low = viewer.get_double(Prop::min_zoom_factor), high = viewer.get_double(Prop::max_zoom_factor);
-  if (!(low <= high) || !std::isfinite(factor) || !(factor > 0)) return;
-  const double zoom = std::clamp(s.zoom * factor, low, high);
+  const ZoomLimits limits = zoom_limits(viewer);
+  if (limits.empty() || !std::isfinite(factor) || !(factor > 0)) return;
+  const double zoom = std::clamp(s.zoom * factor, limits.low, limits.high);
   if (zoom == s.zoom) return;
   const Point offsets = offsets_keeping(viewer, zoom, centre);
   s.zoom = zoom;

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -470,6 +472,39 @@ TEST_F(Controls, ARightToLeftSliderHasItsMinimumOnTheRight) {
     slider->set(Prop::range_value, 50.0);
     key(c.key);
     EXPECT_EQ(slider->get_double(Prop::range_value), c.value);
+  }
+}
+
+// A bound that is no finite number is refused, as the platform's range
+// refuses it: the range keeps the bound it had, so every value a program,
+// a key or a drag sets stays a number within it.
+TEST_F(Controls, ARangeKeepsItsBoundsForOnesThatAreNoFiniteNumber) {
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  for (const Prop bound : {Prop::minimum, Prop::maximum}) {
+    for (const double refused : {nan, inf, -inf}) {
+      SCOPED_TRACE(::testing::Message() << (bound == Prop::minimum ? "minimum " : "maximum ") << refused);
+      Ref<Element> slider = add(Kind::slider, 0, 0, 100, 32);
+      slider->set(Prop::step_frequency, 25.0);
+      slider->set(Prop::range_value, 50.0);
+      slider->set(bound, refused);
+      EXPECT_EQ(slider->get_double(Prop::minimum), 0);
+      EXPECT_EQ(slider->get_double(Prop::maximum), 100);
+      EXPECT_EQ(slider->get_double(Prop::range_value), 50);
+      slider->set(Prop::range_value, 500.0);
+      EXPECT_EQ(slider->get_double(Prop::range_value), 100);
+      slider->set(Prop::range_value, nan);
+      EXPECT_EQ(slider->get_double(Prop::range_value), 0);
+      slider->set(Prop::is_tab_stop, true);
+      ASSERT_TRUE(ui.window->focus(*slider));
+      key(kKeyEnd);
+      EXPECT_EQ(slider->get_double(Prop::range_value), 100);
+      key(kKeyHome);
+      EXPECT_EQ(slider->get_double(Prop::range_value), 0);
+      tc::click_at(*ui.window, {60, 16});
+      ui.settle();
+      EXPECT_EQ(slider->get_double(Prop::range_value), 50);
+      (void)root->remove_child(*slider);
+    }
   }
 }
 

@@ -172,6 +172,38 @@ TEST(WheelScrolling, ControlAndTheWheelZoomAboutThePointer) {
   }
 }
 
+// A maximum zoom set below the minimum, before or after it, allows the
+// minimum alone: a turn either way, a pinch and a change of view all reach
+// it, and no other zoom.
+TEST(WheelScrolling, AMaximumZoomBelowTheMinimumAllowsOnlyTheMinimum) {
+  for (const bool maximum_first : {false, true}) {
+    SCOPED_TRACE(maximum_first ? "the maximum set first" : "the minimum set first");
+    for (const double delta : {120.0, -120.0, 0.0}) {
+      SCOPED_TRACE(delta);
+      UiFixture f;
+      Ref<Element> viewer = box(Kind::scroll_viewer, 0, 0, 200, 100);
+      viewer->set(Prop::horizontal_scroll_mode, enum_value(ScrollMode::enabled));
+      viewer->set(Prop::zoom_mode, true);
+      if (maximum_first) viewer->set(Prop::max_zoom_factor, 2.0);
+      viewer->set(Prop::min_zoom_factor, 3.0);
+      if (!maximum_first) viewer->set(Prop::max_zoom_factor, 2.0);
+      (void)viewer->set_child(filled(Kind::canvas, 0, 0, 400, 1000));
+      f.window->set_content(viewer);
+      f.settle();
+      if (delta != 0) {
+        test_control::hold_modifiers(*f.loop, kModControl);
+        test_control::inject_wheel(*f.window, {100, 50}, delta);
+      } else {
+        pan_zoomed(*viewer, 0.5, {100, 50});
+      }
+      f.settle();
+      EXPECT_EQ(viewer->scroll().zoom, 3);
+      EXPECT_FALSE(change_view(*viewer, std::nullopt, std::nullopt, 2.5, true));
+      EXPECT_TRUE(change_view(*viewer, std::nullopt, std::nullopt, 3.0, true));
+    }
+  }
+}
+
 // A repeater inside a page: the wheel scrolls the repeater, and at either
 // of its ends the page around it.
 TEST(WheelScrolling, ARepeaterAtItsEndPassesTheTurnOn) {

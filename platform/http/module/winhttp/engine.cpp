@@ -285,6 +285,12 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
       request.head_block.clear();
       return n;
     }
+    // A server may switch protocols only when the request asked it to: an
+    // unasked switch is no answer, and what follows it no body to read.
+    if (request.status == 101 && !names_header(request.header_text, "upgrade")) {
+      request.head_refused = true;
+      return 0;
+    }
     // Without a transfer coding, lengths that differ or cannot be read leave
     // the end of the body unknowable: any guess could take bytes of the next
     // answer for this one's, so the reply is refused and the connection dropped.

@@ -80,6 +80,9 @@ FRAMED = {
     "interim":
         b"HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 103 Early Hints\r\nLink: </a>\r\nContent-Length: 4\r\n"
         b"Content-Length: 7\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok",
+    # A switch of protocols the request never asked for, and bytes of the other protocol.
+    "unasked-switch":
+        b"HTTP/1.1 101 Switching Protocols\r\nUpgrade: h2c\r\nConnection: Upgrade\r\n\r\n\x00\x00\x12\x04\x00",
     # Heads past what the connection reads: interim ones without end, and one of many fields.
     "interim-flood":
         b"HTTP/1.1 103 Early Hints\r\nLink: </a>\r\n\r\n" * 10000 + b"HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok",

@@ -26,6 +26,16 @@ bool change_view(Element& viewer, std::optional<double> horizontal, std::optiona
 // any other move, so that what follows the view learns where it now is.
 void report_coerced_view(Element& viewer);
 
+// The zoom factors `viewer` allows: from its minimum to its maximum, or
+// only the minimum when the maximum lies below it, whichever was set first.
+// Limits that are no number allow none.
+struct ZoomLimits {
+  double low, high;
+  bool empty() const { return !(low <= high); }
+  bool allows(double zoom) const { return zoom >= low && zoom <= high; }
+};
+ZoomLimits zoom_limits(const Element& viewer);
+
 // The furthest each offset can go at the current zoom.
 double scrollable_width(const Element& viewer);
 double scrollable_height(const Element& viewer);
