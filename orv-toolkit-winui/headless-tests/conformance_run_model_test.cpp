@@ -25,6 +25,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -213,6 +214,9 @@ struct Expected {
   bool ran = false;  // ms may be above 0
 };
 
+// A long pause outlasts every limit, and nothing in a run waits longer.
+constexpr std::chrono::seconds kLongPause{1000};
+
 const std::array<std::string, 12> kNames{"alpha",  "alpha_two", "beta",      "b",          "ab",
                                          "abc",    "nav-back",  "Nav",       "quote\"d",   "back\\slash",
                                          "caf\u00e9", "tab\tin"};
@@ -261,6 +265,12 @@ class ConformanceRunModel {
     const int clicks_at_end = w.clicks.get_untracked();
     pipeline.pass_time();
     pipeline.pass_time();
+    // A limit that outlived its test and a pause cut off by its limit are
+    // still armed when the run is done. An application's loop runs them in
+    // their time; the shim closed under them here could only drop them
+    // unrun, their data lost: their time passes first.
+    orv_ui::test_control::advance_clock(shim::loop(), kLongPause);
+    pipeline.settle();
     EXPECT_EQ(w.clicks.get_untracked(), clicks_at_end) << "a cut-off test went on tapping\n" << described_;
     if (!keeps_tapping_) { EXPECT_EQ(clicks_at_end, clicks_) << described_; }
     check_report(*outcome.data, expected);
@@ -299,7 +309,7 @@ class ConformanceRunModel {
       // by the real clock while the loop here runs virtual time, so one call
       // may run another's timers with its own, and a pause run early would
       // win over the limit it was to miss.
-      p.pause = std::array<double, 3>{0.3, 0.6, 1000}[pick(3)];
+      p.pause = std::array<double, 3>{0.3, 0.6, double(kLongPause.count())}[pick(3)];
       p.text = hostile_text();
       world->plan.push_back(std::move(p));
     }
@@ -484,6 +494,17 @@ class ConformanceRunModel {
 
 TEST(ConformanceRunModel, ReportsWhatAPlainModelOfTheRunSays) {
   for_each_model_seed(300, [](std::uint64_t seed) { ConformanceRunModel(seed).run(); });
+}
+
+// Seed 71000001's one test under the default 30 s limit is done within five
+// seconds, and seed 84200001 cuts a 1000 s pause off at its limit: each run
+// ends with a delayed call still armed, which the sanitizers report as lost
+// unless its time passes before the shim closes.
+TEST(ConformanceRunModel, TimersThatOutliveTheRunRunOutBeforeTheShimCloses) {
+  for (const std::uint64_t seed : {71000001u, 84200001u}) {
+    SCOPED_TRACE(fmt::format("seed {}", seed));
+    std::thread([seed] { ConformanceRunModel(seed).run(); }).join();
+  }
 }
 
 }  // namespace

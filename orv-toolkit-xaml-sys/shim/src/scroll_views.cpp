@@ -228,9 +228,12 @@ void scroll_configure(ElementHandle* view, uint64_t ctx, int32_t hide_bars, int3
     if (max_zoom > 0) {
       v->set(Prop::zoom_mode, true);
       // A zoom of nothing would collapse the content, and the next zoom,
-      // which keeps the centre, would divide by it: a minimum that is no
-      // positive number once held as a float leaves the view's default.
-      if (double minimum = double(float(min_zoom)); minimum > 0) v->set(Prop::min_zoom_factor, minimum);
+      // which keeps the centre, would divide by it; an endless minimum would
+      // zoom without end, to endless offsets. A minimum that is no positive
+      // finite number once held as a float leaves the view's default; an
+      // endless maximum is no limit and stays.
+      if (double minimum = double(float(min_zoom)); minimum > 0 && std::isfinite(minimum))
+        v->set(Prop::min_zoom_factor, minimum);
       else v->clear(Prop::min_zoom_factor);
       v->set(Prop::max_zoom_factor, double(float(max_zoom)));
       v->set(Prop::horizontal_scroll_mode, orv_ui::enum_value(ScrollMode::enabled));

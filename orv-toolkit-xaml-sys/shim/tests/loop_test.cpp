@@ -12,6 +12,7 @@ namespace orv_toolkit_xaml_sys::shim::testing {
 namespace {
 
 using ::testing::ElementsAre;
+using ::testing::IsEmpty;
 
 std::vector<std::string> events;
 void note(void* data) { events.push_back(static_cast<const char*>(data)); }
@@ -48,6 +49,20 @@ TEST_F(Loop, DelayedPostsRunAtTheirDeadlineInDeadlineOrder) {
   EXPECT_THAT(events, ElementsAre("0 ms", "10 ms"));
   settle(30);
   EXPECT_THAT(events, ElementsAre("0 ms", "10 ms", "30 ms"));
+}
+
+// The end of the loop flushes nothing: a delayed post still waiting then
+// belongs to the shim until the next run of the loop, which runs it.
+TEST_F(Loop, ADelayedPostWaitingAtQuitRunsInTheNextRun) {
+  OrvHostWindow* window = open_main();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(orv_xaml_post_delayed(50, note, (void*)"later"), 1);
+  EXPECT_EQ(orv_xaml_post(quit_from_post, nullptr), 1);
+  orv_xaml_run(window);
+  EXPECT_THAT(events, IsEmpty());
+  EXPECT_EQ(orv_xaml_post_delayed(100, quit_from_post, nullptr), 1);
+  orv_xaml_run(window);
+  EXPECT_THAT(events, ElementsAre("later"));
 }
 
 TEST_F(Loop, PostsAfterTheMainWindowWentCanNeverRun) {

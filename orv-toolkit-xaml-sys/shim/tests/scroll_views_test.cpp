@@ -412,15 +412,15 @@ TEST_F(ScrollViews, AZoomBetweenLimitsOutOfOrderGoesToTheMinimum) {
   }
 }
 
-// A minimum zoom that is no positive number (also one that is not once
-// held as a 32-bit float) leaves the view its default minimum: a zoom to
-// nothing or below keeps the content shown, and the zoom after it keeps
-// the centre with finite offsets.
-TEST_F(ScrollViews, AMinimumZoomThatIsNoPositiveNumberKeepsTheDefault) {
+// A minimum zoom that is no positive finite number (also one that is not
+// once held as a 32-bit float) leaves the view its default minimum: a zoom
+// to nothing or below keeps the content shown, and the zoom after it keeps
+// the centre with finite offsets. An endless maximum is no limit.
+TEST_F(ScrollViews, AMinimumZoomThatIsNoPositiveFiniteNumberKeepsTheDefault) {
   const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
   const double default_minimum = orv_ui::Element::make(orv_ui::Kind::scroll_viewer)->get_double(orv_ui::Prop::min_zoom_factor);
   ASSERT_GT(default_minimum, 0);
-  for (double minimum : {0.0, -1.0, -inf, 1e-300, nan}) {
+  for (double minimum : {0.0, -1.0, -inf, 1e-300, nan, inf, 1e300}) {
     orv_xaml_scroll_configure(view, 5, 0, 0, 0, minimum, 4, 0, 0, on_scroll);
     orv_ui::change_view(v(), 0, 0, 1.0, true);
     settle(10);
@@ -437,6 +437,11 @@ TEST_F(ScrollViews, AMinimumZoomThatIsNoPositiveNumberKeepsTheDefault) {
     ASSERT_FALSE(reports.empty()) << minimum;
     EXPECT_TRUE(std::isfinite(reports.back().a)) << minimum;
   }
+  orv_xaml_scroll_configure(view, 5, 0, 0, 0, inf, inf, 0, 0, on_scroll);
+  EXPECT_EQ(v().get_double(orv_ui::Prop::min_zoom_factor), default_minimum);
+  orv_xaml_scroll_to_zoom(view, 1000, 0);
+  settle(10);
+  EXPECT_EQ(v().scroll().zoom, 1000);
 }
 
 // The offsets an animated zoom moves to keep the centre are no move of
