@@ -181,6 +181,23 @@ TEST_F(Disclosures, ANewPopoverForTheSameContentReplacesTheOldSilently) {
   EXPECT_EQ(dismissals, (std::vector<uint64_t>{2}));
 }
 
+// Content destroyed while its popover shows takes the popover with it,
+// unreported: no handle is left that could close it.
+TEST_F(Disclosures, DestroyedContentClosesItsPopover) {
+  ElementHandle* anchor = place_in_root(orv_xaml_button_new("Open", 1, [](uint64_t) {}), 10, 10, 80, 32);
+  ElementHandle* content = orv_xaml_container_new();
+  auto dismissed = [](uint64_t ctx) { dismissals.push_back(ctx); };
+  ASSERT_EQ(orv_xaml_popover(anchor, content, 200, 100, 1, dismissed), 1);
+  settle();
+  const orv_ui::Weak<Element> shown(element_of(content));
+  orv_xaml_destroy_element(content);
+  settle();
+  EXPECT_TRUE(window().open_popups().empty());
+  EXPECT_FALSE(shown.lock());  // nothing holds it any more
+  click(600, 600);
+  EXPECT_TRUE(dismissals.empty());
+}
+
 // Focus moving within the popover keeps it; moving out of it dismisses a
 // light-dismiss popover and leaves any other open.
 TEST_F(Disclosures, APopoverClosesWhenTheFocusLeavesIt) {
