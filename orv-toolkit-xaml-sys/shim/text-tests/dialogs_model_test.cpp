@@ -2,8 +2,9 @@
 // against a small model: presented on a few context words (again while one
 // is pending, from the present handler itself, or with no window), in the
 // main window or an active secondary one; answered by clicks, Enter, Space
-// and Escape after Tab has moved the focus; dismissed (twice, or when
-// nothing is pending); ended by their window going. After every turn each
+// and Escape after Tab has moved the focus (none of which reaches the main
+// window while a modal one shows); dismissed (twice, or when nothing is
+// pending); ended by their window going. After every turn each
 // request that ended was answered exactly once with what its buttons say,
 // a replaced one never, the dialogs shown are the model's, and the focus is
 // on the model's control of the dialog on top, or back on the field focused
@@ -233,14 +234,14 @@ class DialogModel : public testing::ShimWindowTest {
     w.update_layout();
     const orv_ui::Size size = button->actual_size();
     const uint64_t ctx = s->ctx;
-    ends(ctx, result);
+    if (!blocked(in_second)) ends(ctx, result);
     tc::click_at(w, button->transform_to_window().apply({size.width / 2, size.height / 2}));
   }
 
   void key(uint32_t key) {
     const bool in_second = second_ && pick(3) == 0;
     note(fmt::format("key {:#x}{}", key, in_second ? " in the second window" : ""));
-    if (Shown* s = top(in_second)) {
+    if (Shown* s = blocked(in_second) ? nullptr : top(in_second)) {
       const std::vector<Element*> at = stops(s->ctx);
       Element* focused = s->focus < at.size() ? at[s->focus] : nullptr;
       const bool on_button = focused && !(s->prompt && s->focus == 0);
@@ -254,7 +255,7 @@ class DialogModel : public testing::ShimWindowTest {
   void tab() {
     const bool back = pick(2) == 0;
     note(back ? "shift tab" : "tab");
-    if (Shown* s = top(false)) {
+    if (Shown* s = blocked(false) ? nullptr : top(false)) {
       const std::size_t n = std::max<std::size_t>(1, stops(s->ctx).size());
       s->focus = (s->focus + (back ? n - 1 : 1)) % n;
     }
@@ -262,9 +263,12 @@ class DialogModel : public testing::ShimWindowTest {
     tc::inject_key(window(), orv_ui::kKeyTab, false, back ? uint32_t(orv_ui::kModShift) : 0u);
   }
 
+  // A modal secondary window takes the main window's input.
+  bool blocked(bool in_second) const { return second_ && modal_ && !in_second; }
   void open_second() {
-    note("open the second window");
-    second_ = orv_xaml_window_new2("Trip", 500, 400, kSecondId, 0, nullptr);
+    modal_ = pick(3) == 0;
+    note(modal_ ? "open the second window, modal" : "open the second window");
+    second_ = orv_xaml_window_new2("Trip", 500, 400, kSecondId, modal_, nullptr);
     ASSERT_NE(second_, nullptr);
     activate_second(pick(2) == 0);
   }
@@ -343,7 +347,7 @@ class DialogModel : public testing::ShimWindowTest {
   std::vector<Shown> shown_;
   ElementHandle* field_ = nullptr;
   OrvWindow2* second_ = nullptr;
-  bool second_active_ = false, follow_up_ = false;
+  bool second_active_ = false, modal_ = false, follow_up_ = false;
 };
 
 TEST_F(DialogModel, AnswersShownDialogsAndFocusFollowTheModel) {
