@@ -3,11 +3,12 @@
 // (again for content already open, or from a dismiss callback), closed by
 // the program (twice, or when none is open), dismissed by a press outside,
 // by Escape and by the focus leaving them, with their anchors and contents
-// destroyed while they show. After every turn each popover the user closed
-// reported its dismissal exactly once, one the program closed or replaced
-// never, a press outside closed every one, and what shows is what the
-// model holds open. On a failure the test names the seed
-// (MODEL_FIRST_SEED=<seed> MODEL_SEEDS=1 runs it alone) and the last steps.
+// destroyed while they show, and toasts shown over them. After every turn
+// each popover the user closed reported its dismissal exactly once, one the
+// program closed or replaced never, a press outside closed every one, what
+// shows is what the model holds open, and one toast shows for its three
+// seconds. On a failure the test names the seed (MODEL_FIRST_SEED=<seed>
+// MODEL_SEEDS=1 runs it alone) and the last steps.
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <cstdint>
 #include <deque>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -59,7 +61,9 @@ class PopoverModel : public testing::ShimWindowTest {
     check("made");
     for (int turn = 0; turn < turns && !HasFailure(); ++turn) {
       step();
-      settle(int(pick(3)) * 20);
+      const int ms = pick(8) == 0 ? 1500 : int(pick(3)) * 20;
+      settle(ms);
+      now_ += ms;
       check(fmt::format("turn {}", turn));
     }
     for (std::size_t c = 0; c < kContents; ++c) close(c);
@@ -132,7 +136,7 @@ class PopoverModel : public testing::ShimWindowTest {
   }
 
   void step() {
-    switch (pick(12)) {
+    switch (pick(13)) {
       case 0:
       case 1:
       case 2: return open(pick(kAnchors + 2), pick(kContents));
@@ -143,6 +147,7 @@ class PopoverModel : public testing::ShimWindowTest {
       case 7: return focus_field();
       case 8: return destroy_anchor(pick(kAnchors));
       case 9: return destroy_content(pick(kContents));
+      case 11: return toast(pick(kAnchors + kContents));
       case 10:
         react_ = !react_;
         return note(fmt::format("reactions {}", react_));
@@ -192,6 +197,16 @@ class PopoverModel : public testing::ShimWindowTest {
     tc::inject_key(window(), orv_ui::kKeyEscape, false);
   }
   // The focus leaving a popover closes it.
+  // A toast shows for a while from an element of the window or of a
+  // popover, over whatever else is open; a new one replaces it, and nothing
+  // the user does to popovers takes it.
+  void toast(std::size_t at) {
+    ElementHandle* from = at < kAnchors ? anchors_[at] : inner_[at - kAnchors];
+    const bool in_window = testing::element_of(from)->window() != nullptr;
+    note(fmt::format("toast from {}{}", at, in_window ? "" : " outside the window"));
+    orv_xaml_toast(from, "Saved");
+    if (in_window) toast_since_ = now_;
+  }
   void focus_field() {
     const Element* focused = window().focused();
     for (const auto& [c, ctx] : open_)
@@ -234,6 +249,11 @@ class PopoverModel : public testing::ShimWindowTest {
       if (popup->child() == content) return true;
     return false;
   }
+  std::size_t toasts() {
+    return std::size_t(std::ranges::count_if(window().open_popups(), [](Element* popup) {
+      return popup->child() && popup->child()->get_string(orv_ui::Prop::name) == "OrvFeedbackToast";
+    }));
+  }
 
   void check(const std::string& when) {
     SCOPED_TRACE(fmt::format("{}; the last steps:\n{}", when, recent()));
@@ -243,7 +263,12 @@ class PopoverModel : public testing::ShimWindowTest {
       EXPECT_TRUE(shows(testing::element_of(contents_[c]))) << "popover " << ctx << " closed without a report";
       EXPECT_FALSE(std::ranges::find(must_close_, ctx) != must_close_.end()) << "popover " << ctx << " stayed open";
     }
-    EXPECT_EQ(window().open_popups().size(), open_.size()) << "popups show that no popover holds";
+    // A toast lasts three seconds.
+    const std::size_t toasting = toast_since_ && now_ < *toast_since_ + 3000 ? 1 : 0;
+    if (!toast_since_ || now_ < *toast_since_ + 2900 || now_ > *toast_since_ + 3100) {
+      EXPECT_EQ(toasts(), toasting) << "toasts shown";
+    }
+    EXPECT_EQ(window().open_popups().size() - toasts(), open_.size()) << "popups show that no popover holds";
     for (const orv_ui::Weak<Element>& weak : gone_)
       if (const orv_ui::Ref<Element> content = weak.lock()) {
         EXPECT_FALSE(shows(content.get())) << "destroyed content still shows";
@@ -264,6 +289,8 @@ class PopoverModel : public testing::ShimWindowTest {
   ElementHandle* inner_[kContents] = {};
   ElementHandle* field_ = nullptr;
   uint64_t ctx_ = 0;
+  int64_t now_ = 0;  // virtual ms
+  std::optional<int64_t> toast_since_;
   bool react_ = false;
 };
 
