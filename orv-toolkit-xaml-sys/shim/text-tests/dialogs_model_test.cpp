@@ -1,14 +1,14 @@
 // Dialogs and prompts driven through the C interface and by the user
 // against a small model: presented on a few context words (again while one
-// is pending, from the present handler itself, or with no window), in the
-// main window or an active secondary one; answered by clicks, Enter, Space
-// and Escape after Tab has moved the focus (none of which reaches the main
-// window while a modal one shows); dismissed (twice, or when nothing is
-// pending); ended by their window going. After every turn each
-// request that ended was answered exactly once with what its buttons say,
-// a replaced one never, the dialogs shown are the model's, and the focus is
-// on the model's control of the dialog on top, or back on the field focused
-// before any showed. On a failure the test names the seed
+// is pending, from the present handler or a focus callback, or with no
+// window), in the main window or an active secondary one; answered by
+// clicks, Enter, Space and Escape after Tab has moved the focus (none of
+// which reaches the main window while a modal one shows); dismissed (twice,
+// or when nothing is pending); ended by their window going. After every
+// turn each request that ended was answered exactly once with what its
+// buttons say, a replaced one never, the dialogs shown are the model's, and
+// the focus is on the model's control of the dialog on top, or back on the
+// field focused before any showed. On a failure the test names the seed
 // (MODEL_FIRST_SEED=<seed> MODEL_SEEDS=1 runs it alone) and the last steps.
 
 #include <fmt/format.h>
@@ -17,9 +17,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <optional>
 #include <ostream>
 #include <random>
+#include <ranges>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -82,7 +84,12 @@ class DialogModel : public testing::ShimWindowTest {
     random_.seed(seed);
     steps_.clear();
     follow_up_ = false;
-    if (!field_) field_ = place_in_root(orv_xaml_text_field_new("", "", 99, nullptr), 0, 0, 200, 32);
+    if (!field_) {
+      field_ = place_in_root(orv_xaml_text_field_new("", "", 99, nullptr), 0, 0, 200, 32);
+      orv_xaml_enable_focus(field_, 99, [](uint64_t, int32_t focused) {
+        if (model && focused == 1) model->focus_back();
+      });
+    }
     orv_xaml_control_focus(field_, 1);
     settle();
     check("made");
@@ -100,8 +107,19 @@ class DialogModel : public testing::ShimWindowTest {
     EXPECT_TRUE(shown_.empty());
   }
 
+  // The field has the focus back, with no dialog left over it: the program
+  // may ask or dismiss from its focus callback, even while one of its calls
+  // is under way.
+  void focus_back() {
+    if (!follow_up_ || pick(3) != 0) return;
+    note("  from the focus callback:");
+    if (pick(2)) present(1 + pick(kWords));
+    else dismiss(1 + pick(kWords));
+  }
+
   void answered(Answer answer) {
     answers_.push_back(answer);
+    std::erase(undelivered_, answer.ctx);
     // The handler asks again on the same word, as a follow-up question does.
     if (follow_up_ && pick(3) == 0) {
       note(fmt::format("  follow-up on {}", answer.ctx));
@@ -135,6 +153,7 @@ class DialogModel : public testing::ShimWindowTest {
   void ends(uint64_t ctx, DialogResult result) {
     auto found = std::ranges::find(shown_, ctx, &Shown::ctx);
     expected_.push_back(answer_of(*found, result));
+    undelivered_.push_back(ctx);
     shown_.erase(found);
   }
 
@@ -172,7 +191,7 @@ class DialogModel : public testing::ShimWindowTest {
       case 11: return second_ ? (pick(2) ? close_second() : activate_second(!second_active_)) : open_second();
       case 12:
         follow_up_ = !follow_up_;
-        return note(fmt::format("follow-ups {}", follow_up_));
+        return note(fmt::format("follow-ups and focus reactions {}", follow_up_));
       default: return present(1 + pick(kWords));
     }
   }
@@ -182,21 +201,32 @@ class DialogModel : public testing::ShimWindowTest {
                                           "A\x1f" "B\x1f" "C\x1f" "D"};
     static const std::size_t counts[] = {0, 1, 2, 3, 2, 4};
     const bool in_second = second_ && second_active_;
-    // A pending request on the word ends unanswered.
+    // A pending request on the word ends unanswered, also one closed whose
+    // answer is still to come.
     if (Shown* earlier = showing(ctx)) shown_.erase(shown_.begin() + (earlier - shown_.data()));
+    if (std::erase(undelivered_, ctx)) {
+      auto answer = std::ranges::find(expected_ | std::views::reverse, ctx, &Answer::ctx);
+      expected_.erase(std::next(answer).base());
+    }
+    // A request the program makes on the word while this call is under way
+    // (from a focus callback) stands instead of this one.
+    const uint64_t mark = ++requests_[ctx];
+    Shown made;
     if (pick(3) == 0) {
       static const char* const texts[] = {"", "Trip", "Rome in May"};
       const char* text = texts[pick(std::size(texts))];
       note(fmt::format("prompt {} \"{}\"{}", ctx, text, in_second ? " in the second window" : ""));
-      shown_.push_back({ctx, true, 0, text, in_second, 1});
+      made = {ctx, true, 0, text, in_second, 1};
       orv_xaml_present_prompt(ctx, "Name", pick(2) ? "Call it" : "", "name", text, pick(2) ? "Save" : nullptr, nullptr,
                               main);
     } else {
       const std::size_t b = pick(std::size(buttons));
       note(fmt::format("dialog {} with {} labels{}", ctx, counts[b], in_second ? " in the second window" : ""));
-      shown_.push_back({ctx, false, counts[b], "", in_second, 0});
+      made = {ctx, false, counts[b], "", in_second, 0};
       orv_xaml_present_dialog(ctx, "Title", pick(2) ? "Message" : "", buttons[b], "0,1", main);
     }
+    if (requests_[ctx] == mark) shown_.push_back(made);
+    else note(fmt::format("  request {} stood over", ctx));
   }
   // No window answers at once; a request pending on the word stays.
   void present_without_window() {
@@ -216,7 +246,10 @@ class DialogModel : public testing::ShimWindowTest {
     note(fmt::format("dismiss {}", ctx));
     if (showing(ctx)) ends(ctx, DialogResult::none);
     orv_xaml_dismiss_dialog(ctx);
-    if (pick(4) == 0) orv_xaml_dismiss_dialog(ctx);
+    if (pick(4) != 0) return;
+    // Again, which ends a request a focus callback made meanwhile.
+    if (showing(ctx)) ends(ctx, DialogResult::none);
+    orv_xaml_dismiss_dialog(ctx);
   }
 
   // A click on a button of the dialog on top of a window.
@@ -314,6 +347,7 @@ class DialogModel : public testing::ShimWindowTest {
     EXPECT_EQ(answers_, expected_) << "the answers";
     answers_.clear();
     expected_.clear();
+    undelivered_.clear();
     for (uint64_t ctx = 1; ctx <= kWords; ++ctx) {
       orv_ui::ContentDialog* d = pending_dialog(ctx);
       const Shown* s = showing(ctx);
@@ -344,7 +378,9 @@ class DialogModel : public testing::ShimWindowTest {
   std::mt19937_64 random_;
   std::deque<std::string> steps_;
   std::vector<Answer> answers_, expected_;
+  std::vector<uint64_t> undelivered_;  // words whose answer is due
   std::vector<Shown> shown_;
+  std::map<uint64_t, uint64_t> requests_;  // how many were made on each word
   ElementHandle* field_ = nullptr;
   OrvWindow2* second_ = nullptr;
   bool second_active_ = false, modal_ = false, follow_up_ = false;
