@@ -91,10 +91,13 @@ int32_t popover(ElementHandle* anchor_handle, ElementHandle* content_handle, dou
   Element* content = element_of(content_handle);
   if (!anchor || !content || !anchor->window()) return 0;
   // The earlier flyout of this content goes first, silently: it would
-  // otherwise still hold the content and report a stray dismiss.
+  // otherwise still hold the content and report a stray dismiss. It is
+  // forgotten before it closes: the close may give the focus back to the
+  // anchor, whose callbacks may close or open popovers for the content.
   if (Popover* earlier = popovers.find(content)) {
-    hide(*earlier);
+    Popover closing = *earlier;
     popovers.erase(content);
+    hide(closing);
   }
   content->set(Prop::width, width);
   content->set(Prop::height, height);
