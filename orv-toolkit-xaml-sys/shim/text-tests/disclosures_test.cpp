@@ -234,6 +234,51 @@ TEST_F(Disclosures, AFocusCallbackOfTheAnchorMayCloseOrReopenWhatIsReplaced) {
   }
 }
 
+// The focus goes back to the anchor before a dismissal is reported: a
+// popover the anchor's focus callback closes (and opens again, on the same
+// word) then reports nothing, and the one opened again reports its own
+// dismissal later, once.
+TEST_F(Disclosures, APopoverClosedFromTheAnchorsFocusCallbackReportsNothing) {
+  struct Case {
+    const char* what;
+    void (*reaction)();
+    std::size_t open_after;
+  };
+  const Case cases[] = {
+      {"closed", [] { orv_xaml_close_popover(reentrant_content); }, 0},
+      {"closed and opened again", [] {
+         orv_xaml_close_popover(reentrant_content);
+         reopened = orv_xaml_popover(reentrant_anchor, reentrant_content, 200, 100, 1,
+                                     [](uint64_t ctx) { dismissals.push_back(ctx); });
+       }, 1},
+  };
+  for (const Case& c : cases) {
+    dismissals.clear();
+    ElementHandle* anchor = place_in_root(orv_xaml_button_new("Open", 1, [](uint64_t) {}), 10, 10, 80, 32);
+    ElementHandle* content = keep(orv_xaml_container_new());
+    ElementHandle* inner = add_button(content, "Inner");
+    reentrant_content = content;
+    reentrant_anchor = anchor;
+    orv_xaml_enable_focus(anchor, 1, [](uint64_t, int32_t focused) {
+      if (focused == 1 && on_anchor_focus) std::exchange(on_anchor_focus, nullptr)();
+    });
+    ASSERT_EQ(orv_xaml_popover(anchor, content, 200, 100, 1, [](uint64_t ctx) { dismissals.push_back(ctx); }), 1);
+    settle();
+    orv_xaml_control_focus(inner, 1);
+    settle();
+    on_anchor_focus = c.reaction;
+    tc::inject_key(window(), orv_ui::kKeyEscape, true);
+    settle();
+    EXPECT_EQ(on_anchor_focus, nullptr) << c.what << ": the anchor did not get the focus back";
+    EXPECT_TRUE(dismissals.empty()) << c.what;
+    EXPECT_EQ(window().open_popups().size(), c.open_after) << c.what;
+    click(600, 600);
+    EXPECT_EQ(dismissals, std::vector<uint64_t>(c.open_after, 1)) << c.what;
+    orv_xaml_close_popover(content);
+    orv_xaml_remove_child(root, anchor);
+  }
+}
+
 // Content destroyed while its popover shows takes the popover with it,
 // unreported: no handle is left that could close it.
 TEST_F(Disclosures, DestroyedContentClosesItsPopover) {
