@@ -1,6 +1,7 @@
 // Popovers driven through the C interface and by the user against a small
 // model: opened at buttons of the window or of another popover's content
-// (again for content already open, or from a dismiss callback), closed by
+// (again for content already open, or from a dismiss or focus callback,
+// also while the content's popover closes), closed by
 // the program (twice, or when none is open), dismissed by a press outside,
 // by Escape and by the focus leaving them, with their anchors and contents
 // destroyed while they show, and toasts shown over them. After every turn
@@ -96,11 +97,26 @@ class PopoverModel : public testing::ShimWindowTest {
     }
   }
 
+  // An anchor has the focus back from a popover that closed or went: the
+  // program may close or open popovers from its focus callback, also for
+  // the content of the one closing.
+  void anchor_focused() {
+    if (!react_ || pick(3) != 0) return;
+    note("  from the anchor's focus callback:");
+    ++nested_;
+    if (pick(2)) close(pick(kContents));
+    else open(pick(kAnchors), pick(kContents));
+    --nested_;
+  }
+
  private:
   std::size_t pick(std::size_t n) { return std::size_t(random_() % n); }
 
   void make_anchor(std::size_t a) {
     anchors_[a] = orv_xaml_button_new("Open", 1, [](uint64_t) {});
+    orv_xaml_enable_focus(anchors_[a], a, [](uint64_t, int32_t focused) {
+      if (model && focused == 1) model->anchor_focused();
+    });
     orv_xaml_set_geometry(anchors_[a], 20 + int32_t(a) * 500, 20, 80, 32);
     orv_xaml_add_child(root, anchors_[a]);
   }
@@ -162,13 +178,18 @@ class PopoverModel : public testing::ShimWindowTest {
     const int32_t width = pick(2) ? 200 : 120, height = pick(2) ? 100 : 60;
     note(fmt::format("open {} at {} as {}", c, a, ctx));
     const bool in_window = testing::element_of(at)->window() != nullptr;
+    // Opened from a focus callback while a popover closes, perhaps the
+    // content's own, which still holds it: that one may not show.
+    const bool nested = nested_ > 0;
     const int32_t shown = orv_xaml_popover(at, contents_[c], width, height, ctx, [](uint64_t ctx) {
       if (model) model->dismissed(ctx);
     });
-    if (a < kAnchors) {
+    if (a < kAnchors && !nested) {
       EXPECT_EQ(shown, in_window ? 1 : 0) << "popover " << ctx;
     }
-    // Shown, it replaces the content's earlier popover silently.
+    // At an anchor in the window it replaces the content's earlier popover
+    // silently, even when it does not show in the end.
+    if (in_window) open_.erase(c);
     if (shown) open_[c] = ctx;
   }
   void close(std::size_t c) {
@@ -292,10 +313,11 @@ class PopoverModel : public testing::ShimWindowTest {
   int64_t now_ = 0;  // virtual ms
   std::optional<int64_t> toast_since_;
   bool react_ = false;
+  int nested_ = 0;  // focus callbacks under way
 };
 
 TEST_F(PopoverModel, DismissalsAndWhatShowsFollowTheModel) {
-  const std::uint64_t first = orv::testing::first_model_seed(), seeds = orv::testing::model_seed_count(60);
+  const std::uint64_t first = orv::testing::first_model_seed(), seeds = orv::testing::model_seed_count(150);
   for (std::uint64_t seed = first; seed < first + seeds && !HasFailure(); ++seed) {
     SCOPED_TRACE(fmt::format("seed {}", seed));
     run(seed, 50);
