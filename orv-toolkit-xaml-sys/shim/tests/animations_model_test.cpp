@@ -1,14 +1,15 @@
 // Animated property changes driven through the C interface against a small
-// model: opacity, transform and geometry changes on a few elements, with
-// and without animation, with delays and durations that are zero, negative
-// or huge, samples that overshoot, repeat or are missing, ends that are no
-// number, restarted mid-run, interrupted by direct sets, and elements taken
-// out of the tree or destroyed on the way, over random steps of the
-// virtual clock. After every step a property whose animation has had its
-// time shows exactly its last target; one still animating shows a value
-// between its key frames; and once nothing is left running no frame is
-// asked for. On a failure the test names the seed (MODEL_FIRST_SEED=<seed>
-// MODEL_SEEDS=1 runs it alone) and the last steps.
+// model: opacity, transform, geometry and background colour changes on a
+// few containers, with and without animation, with delays and durations
+// that are zero, negative or huge, samples that overshoot, repeat or are
+// missing, ends that are no number, restarted mid-run, interrupted by
+// direct sets, and containers taken out of the tree or destroyed on the
+// way, over random steps of the virtual clock. After every step a property
+// whose animation has had its time shows exactly its last target; one
+// still animating shows a value between its key frames; and once nothing
+// is left running no frame is asked for. On a failure the test names the
+// seed (MODEL_FIRST_SEED=<seed> MODEL_SEEDS=1 runs it alone) and the last
+// steps.
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -38,8 +39,13 @@ constexpr std::size_t kElements = 3;
 // Past its end an animation may take a frame more to write its end.
 constexpr int64_t kFrameSlack = 40;
 
-enum Property { kOpacity, kTranslateX, kRotation, kLeft, kWidth, kPropertyCount };
-constexpr const char* kNames[] = {"opacity", "translate x", "rotation", "left", "width"};
+// A colour animates as its four channels.
+enum Property { kOpacity, kTranslateX, kRotation, kLeft, kWidth, kAlpha, kRed, kGreen, kBlue, kPropertyCount };
+constexpr const char* kNames[] = {"opacity", "translate x", "rotation", "left",
+                                  "width",   "alpha",       "red",      "green", "blue"};
+constexpr uint32_t kStartColor = 0xFF000000;
+
+double channel(uint32_t argb, Property p) { return double((argb >> (8 * (kBlue - p))) & 0xFF); }
 
 // What the model expects of one property.
 struct Expected {
@@ -80,6 +86,7 @@ class AnimationModel : public testing::ShimWindowTest {
       orv_xaml_set_opacity(elements_[i], 1, nullptr);
       orv_xaml_set_transform(elements_[i], 0, 0, 1, 1, 0, nullptr);
       orv_xaml_set_geometry(elements_[i], 0, 0, 10, 10);
+      orv_xaml_container_set_background(elements_[i], kStartColor);
     }
     settle(1000);
     EXPECT_FALSE(testing::loop().wants_frames()) << "frames asked for with nothing running";
@@ -95,15 +102,13 @@ class AnimationModel : public testing::ShimWindowTest {
   orv_ui::Element& e(std::size_t i) { return *testing::element_of(elements_[i]); }
 
   void make(std::size_t i) {
-    auto element = orv_ui::Element::make(Kind::border);
-    element->set(Prop::canvas_left, 0.0);
-    element->set(Prop::width, 10.0);
-    element->set(Prop::height, 10.0);
-    elements_[i] = testing::handle_of(element);
+    elements_[i] = orv_xaml_container_new();
+    orv_xaml_set_geometry(elements_[i], 0, 0, 10, 10);
+    orv_xaml_container_set_background(elements_[i], kStartColor);
     orv_xaml_add_child(root, elements_[i]);
     has_transform_[i] = false;
-    for (Property p : {kOpacity, kTranslateX, kRotation, kLeft, kWidth}) {
-      const double now = p == kOpacity ? 1 : p == kWidth ? 10 : 0;
+    for (int p = 0; p < kPropertyCount; ++p) {
+      const double now = p == kOpacity ? 1 : p == kWidth ? 10 : p >= kAlpha ? channel(kStartColor, Property(p)) : 0;
       expected_[i][p] = Expected{now, now_, 0, now, now, true};
     }
   }
@@ -123,7 +128,12 @@ class AnimationModel : public testing::ShimWindowTest {
         return composite_transform_of(e(i)).value(p == kRotation ? CompositeTransform::kRotation
                                                                  : CompositeTransform::kTranslateX);
       case kLeft: return e(i).get_double(Prop::canvas_left);
-      default: return e(i).get_double(Prop::width);
+      case kWidth: return e(i).get_double(Prop::width);
+      default:
+        // The background shows as the fill of the container's rectangle.
+        for (const auto& child : e(i).children())
+          if (child->kind() == Kind::rectangle) return channel(child->get_color(Prop::fill).to_argb(), p);
+        return kNan;
     }
   }
 
@@ -178,7 +188,9 @@ class AnimationModel : public testing::ShimWindowTest {
 
   void step() {
     const std::size_t i = pick(kElements);
-    switch (pick(9)) {
+    switch (pick(11)) {
+      case 8:
+      case 9: return colour(i);
       case 0:
       case 1: return opacity(i);
       case 2:
@@ -210,6 +222,16 @@ class AnimationModel : public testing::ShimWindowTest {
     note(fmt::format("opacity of {} to {} {}", i, to, describe(t)));
     expect(i, kOpacity, shows(i, kOpacity), to, t);
     orv_xaml_set_opacity(elements_[i], to, t ? &t->anim : nullptr);
+  }
+  void colour(std::size_t i) {
+    const uint32_t to = any<uint32_t>({0xFF000000, 0xFFFF0000, 0x800000FF, 0xFFFFFFFF, 0x00000000, 0xFF336699});
+    const std::optional<Timing> t = timing();
+    // A background given outright stops the colour's animation.
+    const bool direct = !t && pick(2) == 0;
+    note(fmt::format("colour of {} to {:#010x} {}", i, to, direct ? "as the background" : describe(t)));
+    for (Property p : {kAlpha, kRed, kGreen, kBlue}) expect(i, p, shows(i, p), channel(to, p), t);
+    if (direct) orv_xaml_container_set_background(elements_[i], to);
+    else orv_xaml_container_animate_color(elements_[i], to, t ? &t->anim : nullptr);
   }
   void transform(std::size_t i) {
     const double x = any<double>({0, 10, -25, 100}), turn = any<double>({0, 90, -45, 360});
@@ -254,9 +276,9 @@ class AnimationModel : public testing::ShimWindowTest {
   void check(const std::string& when) {
     SCOPED_TRACE(fmt::format("{} at {} ms; the last steps:\n{}", when, now_, recent()));
     for (std::size_t i = 0; i < kElements; ++i)
-      for (Property p : {kOpacity, kTranslateX, kRotation, kLeft, kWidth}) {
+      for (int p = 0; p < kPropertyCount; ++p) {
         const Expected& x = expected_[i][p];
-        const double v = shows(i, p);
+        const double v = shows(i, Property(p));
         if (x.ends && now_ >= *x.ends + x.slack) {
           EXPECT_TRUE(same(v, x.target)) << kNames[p] << " of " << i << " shows " << v << " past its end, not "
                                          << x.target;
