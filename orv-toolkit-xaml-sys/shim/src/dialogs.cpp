@@ -3,6 +3,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "callbacks.hpp"
@@ -34,14 +35,17 @@ void answer(uint64_t ctx, int32_t kind, int32_t index, const std::string& text) 
 
 // A new entry for ctx. An earlier request with the same word ends first,
 // unanswered: its dialog closes, its pick is cancelled, and the serial its
-// completion carries no longer matches.
-PendingPresent& begin(uint64_t ctx) {
-  PendingPresent old = std::move(pending_presents[ctx]);
-  PendingPresent& entry = pending_presents[ctx];
-  entry = PendingPresent{next_serial++, nullptr, nullptr};
+// completion carries no longer matches. Closing it gives the focus back,
+// and the program's focus callbacks may make a request on the word
+// themselves: that later one stands, and this one ends there, unanswered
+// (null).
+PendingPresent* begin(uint64_t ctx) {
+  const uint64_t serial = next_serial++;
+  PendingPresent old = std::exchange(pending_presents[ctx], PendingPresent{serial, nullptr, nullptr});
   if (old.dialog) old.dialog->hide();
   if (old.operation) old.operation->cancel();
-  return entry;
+  auto found = pending_presents.find(ctx);
+  return found != pending_presents.end() && found->second.serial == serial ? &found->second : nullptr;
 }
 
 // Removes the entry when it still belongs to this request.
@@ -80,9 +84,10 @@ Ref<Element> message_block(const std::string& text) {
 // once rather than leaving its request pending for ever.
 void show(uint64_t ctx, Element& root, std::shared_ptr<ContentDialog> dialog,
           std::function<void(DialogResult)> on_done) {
-  PendingPresent& entry = begin(ctx);
-  entry.dialog = dialog;
-  uint64_t serial = entry.serial;
+  PendingPresent* entry = begin(ctx);
+  if (!entry) return;
+  entry->dialog = dialog;
+  uint64_t serial = entry->serial;
   bool shown = false;
   try {
     shown = dialog->show(root, [ctx, serial, on_done = std::move(on_done)](DialogResult result) {
@@ -111,11 +116,12 @@ std::vector<std::pair<std::string, std::vector<std::string>>> filter_items(const
 }
 
 void start(uint64_t ctx, OrvHostWindow* window, platform_os::PickRequest request) {
-  PendingPresent& entry = begin(ctx);
-  uint64_t serial = entry.serial;
+  PendingPresent* entry = begin(ctx);
+  if (!entry) return;
+  uint64_t serial = entry->serial;
   if (!window || !window->window) return answer_paths(ctx, serial, "");
   try {
-    entry.operation = platform_os::start_pick(std::move(request), [ctx, serial](std::vector<std::string> paths) {
+    entry->operation = platform_os::start_pick(std::move(request), [ctx, serial](std::vector<std::string> paths) {
       std::string text;
       for (const std::string& p : paths) {
         if (p.empty()) continue;

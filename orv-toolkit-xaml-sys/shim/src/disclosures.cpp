@@ -91,17 +91,25 @@ int32_t popover(ElementHandle* anchor_handle, ElementHandle* content_handle, dou
   Element* content = element_of(content_handle);
   if (!anchor || !content || !anchor->window()) return 0;
   // The earlier flyout of this content goes first, silently: it would
-  // otherwise still hold the content and report a stray dismiss.
+  // otherwise still hold the content and report a stray dismiss. It is
+  // forgotten before it closes: the close may give the focus back to the
+  // anchor, whose callbacks may close or open popovers for the content.
   if (Popover* earlier = popovers.find(content)) {
-    hide(*earlier);
+    Popover closing = *earlier;
     popovers.erase(content);
+    hide(closing);
   }
   content->set(Prop::width, width);
   content->set(Prop::height, height);
   Ref<Element> popup = open_flyout(*anchor, Ref<Element>(content));
   if (!popup) return 0;
-  orv_ui::HandlerToken closed = popup->add_handler(Event::closed, [ctx, on_dismiss](Element&, EventArgs&) {
-    if (on_dismiss) on_dismiss(ctx);
+  // Only while it is still its content's popover: the focus going back to
+  // the anchor runs first, and the program's focus callbacks may close or
+  // replace it, which reports nothing.
+  orv_ui::HandlerToken closed = popup->add_handler(Event::closed, [ctx, on_dismiss](Element& self, EventArgs&) {
+    const Element* content = self.child();
+    const Popover* p = content ? popovers.find(content) : nullptr;
+    if (p && p->popup.get() == &self && on_dismiss) on_dismiss(ctx);
   });
   popovers[content] = Popover{popup, closed};
   return 1;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "control_names.hpp"
+#include "disclosures.hpp"
 #include "host.hpp"
 #include "island.hpp"
 #include "keys.hpp"
@@ -71,6 +72,9 @@ void reparent(ElementHandle* new_parent, ElementHandle* child) {
 void destroy_element(ElementHandle* element) {
   if (!element) return;
   if (Element* e = element->element.get()) {
+    // Its popover closes with it, unreported: left showing, it would show a
+    // view no handle can close any more.
+    close_popover(element);
     if (auto* tokens = loaded_handlers.find(e))
       for (orv_ui::HandlerToken token : *tokens) e->remove_handler(token);
     erase_from_side_tables(e);

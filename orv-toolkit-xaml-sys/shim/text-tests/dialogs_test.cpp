@@ -2,6 +2,7 @@
 // the user's input injected and the pickers' answers scripted.
 
 #include <stdexcept>
+#include <utility>
 
 #include <gmock/gmock.h>
 
@@ -189,6 +190,55 @@ TEST_F(Presents, DialogsShowInTheActiveSecondaryWindow) {
   settle();
   orv_xaml_window_destroy(second);
   EXPECT_EQ(answers, (std::vector<Answer>{{1, 0, 0, ""}, {2, 0, 0, ""}}));
+}
+
+// A request made from a focus callback while an earlier one on its word
+// ends (its dialog closing gives the field the focus back) is the later
+// one: it stands, and the request whose call was under way ends unanswered.
+OrvHostWindow* owner = nullptr;
+void (*on_focus_back)() = nullptr;
+TEST_F(Presents, ARequestFromAFocusCallbackStandsOverTheOneUnderWay) {
+  struct Case {
+    const char* what;
+    void (*request)();
+    const char* shown;  // the primary label of what shows then, if anything
+    std::vector<Answer> expected;
+  };
+  const Case cases[] = {
+      {"answered at once", [] { orv_xaml_present_folder_open(1, "", nullptr); }, nullptr, {{1, 0, 0, ""}}},
+      {"a pick", [] { orv_xaml_present_folder_open(1, "", owner); }, nullptr, {{1, 3, 0, "/trip"}}},
+      {"a dialog", [] { orv_xaml_present_dialog(1, "Title", "", "Again", "", owner); }, "Again", {{1, 1, 0, ""}}},
+  };
+  owner = main;
+  ElementHandle* field = place_in_root(orv_xaml_text_field_new("", "", 9, nullptr), 0, 0, 200, 32);
+  orv_xaml_enable_focus(field, 9, [](uint64_t, int32_t focused) {
+    if (focused == 1 && on_focus_back) std::exchange(on_focus_back, nullptr)();
+  });
+  for (const Case& c : cases) {
+    answers.clear();
+    orv_xaml_control_focus(field, 1);
+    settle();
+    dialog(1, "First");
+    settle();
+    on_focus_back = c.request;
+    dialog(1, "Second");
+    EXPECT_EQ(on_focus_back, nullptr) << c.what << ": the focus did not come back";
+    settle();
+    orv_ui::ContentDialog* shown = pending_dialog(1);
+    EXPECT_EQ(window().open_popups().size(), c.shown ? 1u : 0u) << c.what;
+    if (c.shown) {
+      ASSERT_NE(shown, nullptr) << c.what;
+      EXPECT_EQ(shown->options().primary_text, c.shown) << c.what;
+      click(shown->button(DialogResult::primary));
+    } else {
+      EXPECT_EQ(shown, nullptr) << c.what;
+      platform_os::testing::push_picker_answer({"/trip"});
+      settle();
+    }
+    EXPECT_EQ(answers, c.expected) << c.what;
+    clear_presents();
+  }
+  owner = nullptr;
 }
 
 // A fault while the dialog takes the focus (here from the focus callback

@@ -181,6 +181,121 @@ TEST_F(Disclosures, ANewPopoverForTheSameContentReplacesTheOldSilently) {
   EXPECT_EQ(dismissals, (std::vector<uint64_t>{2}));
 }
 
+// Replacing a popover that holds the focus gives the focus back to its
+// anchor, whose focus callback may close the popover or open another for
+// the content while the old one still holds it: the close finds nothing
+// left to close, the other popover does not show, and the replacement
+// does. Nothing of the old popover is left showing or reporting.
+ElementHandle* reentrant_content = nullptr;
+ElementHandle* reentrant_anchor = nullptr;
+int32_t reopened = -1;
+void (*on_anchor_focus)() = nullptr;
+TEST_F(Disclosures, AFocusCallbackOfTheAnchorMayCloseOrReopenWhatIsReplaced) {
+  struct Case {
+    const char* what;
+    void (*reaction)();
+    int32_t reopened;  // what the callback's popover answered
+  };
+  const Case cases[] = {
+      {"closed", [] { orv_xaml_close_popover(reentrant_content); }, -1},
+      {"reopened", [] {
+         reopened = orv_xaml_popover(reentrant_anchor, reentrant_content, 200, 100, 3,
+                                     [](uint64_t ctx) { dismissals.push_back(ctx); });
+       }, 0},
+  };
+  for (const Case& c : cases) {
+    dismissals.clear();
+    ElementHandle* anchor = place_in_root(orv_xaml_button_new("Open", 1, [](uint64_t) {}), 10, 10, 80, 32);
+    ElementHandle* content = keep(orv_xaml_container_new());
+    ElementHandle* inner = add_button(content, "Inner");
+    reentrant_content = content;
+    reentrant_anchor = anchor;
+    orv_xaml_enable_focus(anchor, 1, [](uint64_t, int32_t focused) {
+      if (focused == 1 && on_anchor_focus) std::exchange(on_anchor_focus, nullptr)();
+    });
+    auto dismissed = [](uint64_t ctx) { dismissals.push_back(ctx); };
+    ASSERT_EQ(orv_xaml_popover(anchor, content, 200, 100, 1, dismissed), 1) << c.what;
+    settle();
+    orv_xaml_control_focus(inner, 1);
+    settle();
+    on_anchor_focus = c.reaction;
+    reopened = -1;
+    EXPECT_EQ(orv_xaml_popover(anchor, content, 200, 100, 2, dismissed), 1) << c.what;
+    EXPECT_EQ(reopened, c.reopened) << c.what;
+    EXPECT_EQ(on_anchor_focus, nullptr) << c.what << ": the anchor did not get the focus back";
+    settle();
+    EXPECT_EQ(window().open_popups().size(), 1u) << c.what;
+    EXPECT_TRUE(dismissals.empty()) << c.what;
+    click(600, 600);
+    EXPECT_EQ(dismissals, std::vector<uint64_t>{2}) << c.what;
+    EXPECT_TRUE(window().open_popups().empty()) << c.what;
+    orv_xaml_close_popover(content);
+    orv_xaml_remove_child(root, anchor);
+  }
+}
+
+// The focus goes back to the anchor before a dismissal is reported: a
+// popover the anchor's focus callback closes (and opens again, on the same
+// word) then reports nothing, and the one opened again reports its own
+// dismissal later, once.
+TEST_F(Disclosures, APopoverClosedFromTheAnchorsFocusCallbackReportsNothing) {
+  struct Case {
+    const char* what;
+    void (*reaction)();
+    std::size_t open_after;
+  };
+  const Case cases[] = {
+      {"closed", [] { orv_xaml_close_popover(reentrant_content); }, 0},
+      {"closed and opened again", [] {
+         orv_xaml_close_popover(reentrant_content);
+         reopened = orv_xaml_popover(reentrant_anchor, reentrant_content, 200, 100, 1,
+                                     [](uint64_t ctx) { dismissals.push_back(ctx); });
+       }, 1},
+  };
+  for (const Case& c : cases) {
+    dismissals.clear();
+    ElementHandle* anchor = place_in_root(orv_xaml_button_new("Open", 1, [](uint64_t) {}), 10, 10, 80, 32);
+    ElementHandle* content = keep(orv_xaml_container_new());
+    ElementHandle* inner = add_button(content, "Inner");
+    reentrant_content = content;
+    reentrant_anchor = anchor;
+    orv_xaml_enable_focus(anchor, 1, [](uint64_t, int32_t focused) {
+      if (focused == 1 && on_anchor_focus) std::exchange(on_anchor_focus, nullptr)();
+    });
+    ASSERT_EQ(orv_xaml_popover(anchor, content, 200, 100, 1, [](uint64_t ctx) { dismissals.push_back(ctx); }), 1);
+    settle();
+    orv_xaml_control_focus(inner, 1);
+    settle();
+    on_anchor_focus = c.reaction;
+    tc::inject_key(window(), orv_ui::kKeyEscape, true);
+    settle();
+    EXPECT_EQ(on_anchor_focus, nullptr) << c.what << ": the anchor did not get the focus back";
+    EXPECT_TRUE(dismissals.empty()) << c.what;
+    EXPECT_EQ(window().open_popups().size(), c.open_after) << c.what;
+    click(600, 600);
+    EXPECT_EQ(dismissals, std::vector<uint64_t>(c.open_after, 1)) << c.what;
+    orv_xaml_close_popover(content);
+    orv_xaml_remove_child(root, anchor);
+  }
+}
+
+// Content destroyed while its popover shows takes the popover with it,
+// unreported: no handle is left that could close it.
+TEST_F(Disclosures, DestroyedContentClosesItsPopover) {
+  ElementHandle* anchor = place_in_root(orv_xaml_button_new("Open", 1, [](uint64_t) {}), 10, 10, 80, 32);
+  ElementHandle* content = orv_xaml_container_new();
+  auto dismissed = [](uint64_t ctx) { dismissals.push_back(ctx); };
+  ASSERT_EQ(orv_xaml_popover(anchor, content, 200, 100, 1, dismissed), 1);
+  settle();
+  const orv_ui::Weak<Element> shown(element_of(content));
+  orv_xaml_destroy_element(content);
+  settle();
+  EXPECT_TRUE(window().open_popups().empty());
+  EXPECT_FALSE(shown.lock());  // nothing holds it any more
+  click(600, 600);
+  EXPECT_TRUE(dismissals.empty());
+}
+
 // Focus moving within the popover keeps it; moving out of it dismisses a
 // light-dismiss popover and leaves any other open.
 TEST_F(Disclosures, APopoverClosesWhenTheFocusLeavesIt) {
