@@ -299,8 +299,11 @@ class PresentationHostingModel {
         // one hidden or removed meanwhile at most once.
         for (const ContextWord node : before_) {
           const int told = step_.sizes.contains(node) ? step_.sizes.at(node) : 0;
-          if (presented(node)) EXPECT_EQ(told, 1) << "cover " << node;
-          else EXPECT_LE(told, 1) << "cover " << node;
+          if (presented(node)) {
+            EXPECT_EQ(told, 1) << "cover " << node;
+          } else {
+            EXPECT_LE(told, 1) << "cover " << node;
+          }
         }
         return "resize the main window";
       }
@@ -413,8 +416,9 @@ class PresentationHostingModel {
     std::vector<ElementHandle*> roots;
     for (const Window& window : windows_) {
       roots.push_back(element_of(window.root));
-      if (window.menu && !backend_.menu_bar_text.empty())
+      if (window.menu && !backend_.menu_bar_text.empty()) {
         EXPECT_EQ(watch_.menu(window.native), backend_.menu_bar_text) << "window " << window.node.to_word();
+      }
     }
     std::vector<ElementHandle*> kept;
     for (const SecondaryWindow& window : backend_.windows) kept.push_back(window.root);
