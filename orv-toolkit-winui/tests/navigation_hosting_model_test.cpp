@@ -108,7 +108,7 @@ class NavigationHostingModel {
 
   std::size_t pick(std::size_t n) { return std::size_t(random_() % n); }
   bool chance(int in) { return pick(std::size_t(in)) == 0; }
-  ContextWord fresh_node() { return NodeId{next_index_++, 1}.to_word(); }
+  ContextWord fresh_node() { return NodeId{1, next_index_++}.to_word(); }
 
   // ---- the tree's side
   template <class F>
@@ -127,7 +127,7 @@ class NavigationHostingModel {
     Nav nav;
     nav.mode = std::uint8_t(pick(4));
     nav.node = fresh_node();
-    nav.root_title = fmt::format("root {}", nav.node & 0xFFFF);
+    nav.root_title = fmt::format("root {}", nav.node & 0xFFFFFFFF);
     orv_core::tree::NavProps props{.title = nav.root_title, .mode = nav.mode};
     call([&] { nav.element = element_of(backend_.create_view("orv.nav", AnyValue::of(props), nav.node)); });
     if (!nav.stack() && !chance(4)) {

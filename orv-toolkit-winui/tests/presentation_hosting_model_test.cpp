@@ -113,7 +113,7 @@ class PresentationHostingModel {
     orv_core::tree::CoverProps props;
     props.half_height = chance(3) ? 1 : 0;
     props.dismissable = chance(2) ? 1 : 0;
-    const ContextWord node = NodeId{next_index_++, 1}.to_word();
+    const ContextWord node = NodeId{1, next_index_++}.to_word();
     orv_core::NativeHandle view = 0;
     call([&] { view = backend_.create_view("orv.cover", AnyValue::of(props), node); });
     covers_.push_back({element_of(view), node, props.half_height != 0, props.dismissable != 0});
@@ -153,7 +153,7 @@ class PresentationHostingModel {
     spec.title = fmt::format("window {}", next_index_);
     spec.width = 300;
     spec.height = 200;
-    const NodeId node{next_index_++, 1};
+    const NodeId node{1, next_index_++};
     const bool menu = !chance(3);
     std::expected<orv_core::NativeHandle, std::string> opened;
     call([&] { opened = backend_.open_window(node, spec, !menu); });
