@@ -81,7 +81,13 @@ void cover_show(ElementHandle* layer, ElementHandle* cover, ContextWord context,
   const CoverFrame frame = cover_frame(is_half_cover(cover), size.first, size.second);
   orv_xaml_set_geometry(cover, 0, frame.top, frame.width, frame.height);
   orv_xaml_set_visible(cover, 1);
-  winui_state().covers.borrow_mut("covers already borrowed")->emplace_back(cover, context);
+  {
+    // Presented again, a cover comes to the top of the shown ones, listed
+    // once: a resize tells it its size once and Escape finds it on top.
+    auto covers = winui_state().covers.borrow_mut("covers already borrowed");
+    std::erase_if(*covers, [&](const auto& pair) { return pair.first == cover; });
+    covers->emplace_back(cover, context);
+  }
   emit_native_event(context,
                     native_event(kind::resized, orv_core::tree::SizeReport{size.first, frame.height_used}));
 }

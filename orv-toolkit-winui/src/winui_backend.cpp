@@ -59,7 +59,20 @@ void WinuiBackend::forget_view(ElementHandle* element) {
     orv_xaml_destroy_element(std::exchange(overlay_layer, nullptr));
   }
 
-  erase_if(button_menus().menus, [&](const auto& entry) { return entry.second.anchor == element; });
+  {
+    // Released after the registry (declared first, it goes last): a
+    // builder's captures may reach the registry as they go.
+    std::vector<ButtonMenu> released;
+    auto menus = button_menus().menus.borrow_mut("button menus already borrowed");
+    for (auto it = menus->begin(); it != menus->end();) {
+      if (it->second.anchor == element) {
+        released.push_back(std::move(it->second));
+        it = menus->erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
   if (const std::optional<ContextWord> label = take(state.label_nodes, element))
     erase(state.selectable_texts, *label);
   erase(state.fit_texts, element);

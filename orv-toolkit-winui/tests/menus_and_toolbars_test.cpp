@@ -94,6 +94,32 @@ TEST_F(MenusAndToolbars, AMenuProviderMakesAButtonShowItsMenuInsteadOfClicking) 
   EXPECT_TRUE(button_menus().menus.borrow()->empty());
 }
 
+// What a removed button's menu builder holds may, as it goes, drop another
+// button's menu: the registry is free again by then.
+TEST_F(MenusAndToolbars, ABuilderReleasedWithItsButtonMayDropAnotherButtonsMenu) {
+  constexpr std::uint64_t kFirst = (std::uint64_t{1} << 32) | 5, kSecond = (std::uint64_t{1} << 32) | 6;
+  orv_core::tree::ButtonProps props;
+  const orv_core::NativeHandle first = backend.create_view("orv.button", AnyValue::of(props), kFirst);
+  const orv_core::NativeHandle second = backend.create_view("orv.button", AnyValue::of(props), kSecond);
+  const auto builder = [](std::shared_ptr<void> held) {
+    return std::make_shared<const std::function<orv_core::menu::MenuItems()>>(
+        [held] { return orv_core::menu::MenuItems{command("Share", 9)}; });
+  };
+  // Dropping the second button's menu when the first one's builder goes.
+  std::shared_ptr<void> drops(nullptr, [&](void*) {
+    backend.set_context_menu_provider(second, orv_core::tree::NodeId::from_word(kSecond), nullptr);
+  });
+  backend.set_context_menu_provider(second, orv_core::tree::NodeId::from_word(kSecond), builder(nullptr));
+  backend.set_context_menu_provider(first, orv_core::tree::NodeId::from_word(kFirst), builder(std::move(drops)));
+  backend.dispose_view(first);
+  on_button_click(kSecond);
+  ASSERT_EQ(delivered.size(), 1u);  // without its menu the second button clicks
+  EXPECT_EQ(delivered[0].context, kSecond);
+  EXPECT_EQ(delivered[0].event.kind, orv_core::tree::event_kind::click);
+  backend.dispose_view(second);
+  EXPECT_TRUE(button_menus().menus.borrow()->empty());
+}
+
 TEST_F(MenusAndToolbars, ToolbarChangesGoToTheWindowOfTheRoot) {
   toolbar::ToolbarItem save;
   save.id = "save";

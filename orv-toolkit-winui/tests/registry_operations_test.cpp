@@ -56,20 +56,32 @@ TEST_F(RegistryOperations, CoverLayoutTable) {
   }
 }
 
-TEST_F(RegistryOperations, CoversShownTwiceArePlacedTwiceAndHiddenAtOnce) {
+// A cover presented again while it shows (other text, another background)
+// is still one shown cover, now the top one: a resize tells it its size
+// once, however often it was presented.
+TEST_F(RegistryOperations, ACoverShownAgainIsPlacedOnceOnTopAndHiddenAtOnce) {
   ElementHandle* cover = orv_xaml_container_new();
+  ElementHandle* other = orv_xaml_container_new();
   note_half_cover(cover);
   cover_show(root, cover, 7, std::nullopt, {800, 600});
+  cover_show(root, other, 8, std::nullopt, {800, 600});
   cover_show(root, cover, 7, std::nullopt, {800, 600});
+  cover_show(root, cover, 7, std::nullopt, {800, 600});
+  EXPECT_EQ(*winui_state().covers.borrow(),
+            (std::vector<std::pair<ElementHandle*, ContextWord>>{{other, 8}, {cover, 7}}));
   shim.clear_log();
+  delivered.clear();
   layout_covers(800, 600);
   EXPECT_EQ(shim.count("orv_xaml_set_geometry"), 2u);
+  ASSERT_EQ(delivered.size(), 2u);
+  EXPECT_EQ(delivered[1].context, 7u);
   delivered.clear();
   cover_hide(cover, 7);
-  EXPECT_TRUE(winui_state().covers.borrow()->empty());
+  EXPECT_EQ(winui_state().covers.borrow()->size(), 1u);
   ASSERT_EQ(delivered.size(), 1u);
   EXPECT_EQ(delivered[0].event.kind, kind::cover_dismissed);
   theme_forget_all(cover);
+  theme_forget_all(other);
 }
 
 // A node hears its cover's new size on the spot, and what it does then may

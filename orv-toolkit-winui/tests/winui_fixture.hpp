@@ -3,6 +3,10 @@
 // backend's callback and start-up tests.
 
 #include <cstdint>
+#include <functional>
+#include <map>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -91,6 +95,66 @@ inline std::vector<std::string> filled_registries() {
   note("native_trees", native_trees().borrow()->empty());
   return filled;
 }
+
+// Follows the shim's calls for a long random run, a step at a time: each
+// step's new calls are read once and the log is cleared, so the run costs
+// no more per step as it grows. It keeps what the model tests compare with
+// (each element's last visibility, each window's last menu) and finds the
+// calls that name a handle already released and the second release of one.
+class ShimWatch {
+ public:
+  explicit ShimWatch(orv::testing::FakeShim& shim) : shim_(shim) {}
+
+  // Reads the calls made since the last catch-up.
+  void catch_up() {
+    const std::vector<orv::testing::FakeCall> calls = shim_.calls();
+    const std::vector<std::string> lines = shim_.log();
+    shim_.clear_log();
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+      const orv::testing::FakeCall& call = calls[i];
+      for (const orv::testing::FakeArg& arg : call.args)
+        if (const auto* p = std::get_if<orv::testing::Pointer>(&arg); p != nullptr && released_.contains(p->address))
+          misuses_.push_back(lines[i]);
+      const void* first = call.args.empty() ? nullptr
+                          : std::holds_alternative<orv::testing::Pointer>(call.args[0])
+                              ? std::get<orv::testing::Pointer>(call.args[0]).address
+                              : nullptr;
+      if (call.entry == "orv_xaml_destroy_element" || call.entry == "orv_xaml_window_destroy") {
+        if (first != nullptr) released_.insert(first);
+      } else if (call.entry == "orv_xaml_set_visible") {
+        visible_[first] = call.integer(1) != 0;
+      } else if (call.entry == "orv_xaml_window_set_menu" || call.entry == "orv_xaml_set_app_menu") {
+        menus_[first] = call.text(1).value_or("");
+      }
+      if (on_call) on_call(call);
+    }
+  }
+
+  bool released(const void* handle) const { return released_.contains(handle); }
+  // Whether the element was last made visible; nullopt when never told.
+  std::optional<bool> visible(const void* element) const {
+    const auto it = visible_.find(element);
+    if (it == visible_.end()) return std::nullopt;
+    return it->second;
+  }
+  std::optional<std::string> menu(const void* window) const {
+    const auto it = menus_.find(window);
+    if (it == menus_.end()) return std::nullopt;
+    return it->second;
+  }
+  // The calls that reached a released handle, releases included.
+  const std::vector<std::string>& misuses() const { return misuses_; }
+
+  // Sees every call as it is read, for what a test follows itself.
+  std::function<void(const orv::testing::FakeCall&)> on_call;
+
+ private:
+  orv::testing::FakeShim& shim_;
+  std::set<const void*> released_;
+  std::map<const void*, bool> visible_;
+  std::map<const void*, std::string> menus_;
+  std::vector<std::string> misuses_;
+};
 
 class WinuiFixture {
  public:
