@@ -17,7 +17,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <deque>
 #include <limits>
 #include <optional>
 #include <random>
@@ -26,6 +25,7 @@
 #include <vector>
 
 #include "orv/testing/model_seeds.hpp"
+#include "orv/testing/recent_steps.hpp"
 #include "orv/ui/scroll_viewer.hpp"
 #include "shim_fixture.hpp"
 
@@ -79,7 +79,7 @@ class ScrollViewModel : public testing::ShimWindowTest {
       step();
       if (pick(3) == 0) {
         // A layout at the end of the wait may post a final view change.
-        note("rest");
+        steps_.note("rest");
         settle(kRestMs);
         settle(kRestMs);
         if (std::exchange(resize_settling_, false)) offset_at_resize_ = axis_offset();
@@ -115,7 +115,7 @@ class ScrollViewModel : public testing::ShimWindowTest {
     setup_ = {};
     offset_at_resize_.reset();
     resize_settling_ = false;
-    note(fmt::format("new {} view", horizontal_ ? "horizontal" : "vertical"));
+    steps_.note(fmt::format("new {} view", horizontal_ ? "horizontal" : "vertical"));
     settle();
   }
   void drop_view() {
@@ -159,7 +159,7 @@ class ScrollViewModel : public testing::ShimWindowTest {
     next.offsets = pick(3) != 0;
     next.phases = pick(3) != 0;
     const int32_t hide = int32_t(pick(2));
-    note(fmt::format("configure ctx {} hide {} paging {} page {} zoom {}..{} offsets {} phases {}", next.ctx, hide,
+    steps_.note(fmt::format("configure ctx {} hide {} paging {} page {} zoom {}..{} offsets {} phases {}", next.ctx, hide,
                      next.paging, next.page_size, next.min_zoom, next.max_zoom, next.offsets, next.phases));
     orv_xaml_scroll_configure(view_, next.ctx, hide, next.paging, next.page_size, next.min_zoom, next.max_zoom,
                               next.offsets, next.phases, on_scroll);
@@ -172,14 +172,14 @@ class ScrollViewModel : public testing::ShimWindowTest {
   void content_size() {
     const int32_t across = int32_t(any({0, 50, 200, 333, 1000, 2400}));
     const int32_t down = int32_t(any({0, 60, 100, 250, 1000, 1999}));
-    note(fmt::format("content {}x{}", across, down));
+    steps_.note(fmt::format("content {}x{}", across, down));
     orv_xaml_scroll_set_content_size(content_, across, down);
     resize_settling_ = true;
   }
   void resize() {
     width_ = int32_t(any({0, 120, 200, 260}));
     height_ = int32_t(any({0, 80, 100, 150}));
-    note(fmt::format("geometry {}x{}", width_, height_));
+    steps_.note(fmt::format("geometry {}x{}", width_, height_));
     orv_xaml_set_geometry(view_, 0, 0, width_, height_);
     resize_settling_ = true;
   }
@@ -188,31 +188,31 @@ class ScrollViewModel : public testing::ShimWindowTest {
     const double x = coordinate(), y = coordinate();
     const double w = any({0, 10, 50, 300, -5, kNan, kInf}), h = any({0, 10, 50, 300, -5, kNan, kInf});
     const int32_t animated = int32_t(pick(2));
-    note(fmt::format("reveal {},{} {}x{} animated {}", x, y, w, h, animated));
+    steps_.note(fmt::format("reveal {},{} {}x{} animated {}", x, y, w, h, animated));
     orv_xaml_scroll_to(view_, x, y, w, h, animated);
   }
   void zoom() {
     const double z = any({1, 2, 0.5, 3, 9, 0, -1, kNan, kInf, 1.001});
     const int32_t animated = int32_t(pick(2));
-    note(fmt::format("zoom {} animated {}", z, animated));
+    steps_.note(fmt::format("zoom {} animated {}", z, animated));
     orv_xaml_scroll_to_zoom(view_, z, animated);
   }
   void fraction() {
     const double f = any({0, 0.25, 0.5, 0.27, 1, 1.5, -0.5, kNan, kInf, -kInf});
     const int32_t animated = int32_t(pick(2));
-    note(fmt::format("fraction {} animated {}", f, animated));
+    steps_.note(fmt::format("fraction {} animated {}", f, animated));
     orv_xaml_scroll_to_fraction(view_, f, animated);
   }
   void wheel() {
     const double delta = any({-120, 120, -360, 360, -40});
     const bool sideways = horizontal_ ? pick(4) != 0 : pick(4) == 0;
-    note(fmt::format("wheel {}{}", delta, sideways ? " sideways" : ""));
+    steps_.note(fmt::format("wheel {}{}", delta, sideways ? " sideways" : ""));
     orv_ui::test_control::inject_wheel(window(), {50, 40}, delta, sideways);
   }
   void fling() {
     const double reach = any({20, 60, 75, -60, -20});
     const int gaps = int(pick(3)) * 10;
-    note(fmt::format("fling {} every {} ms", reach, gaps));
+    steps_.note(fmt::format("fling {} every {} ms", reach, gaps));
     const auto at = [&](double along) {
       return horizontal_ ? orv_ui::Point{150 - along, 40} : orv_ui::Point{50, 90 - along};
     };
@@ -227,25 +227,16 @@ class ScrollViewModel : public testing::ShimWindowTest {
   }
   // The view goes, whatever it was doing, and a new one takes its place.
   void rebuild() {
-    note("destroy the view");
+    steps_.note("destroy the view");
     drop_view();
     settle(int(pick(3)) * 20);
     EXPECT_TRUE(reports_.empty()) << "a destroyed view reported";
     make_view();
   }
 
-  void note(std::string step) {
-    if (steps_.size() == 24) steps_.pop_front();
-    steps_.push_back(std::move(step));
-  }
-  std::string recent() const {
-    std::string out;
-    for (const std::string& step : steps_) out += step + "\n";
-    return out;
-  }
 
   void check(const std::string& when, bool at_rest) {
-    SCOPED_TRACE(fmt::format("{}; the last steps:\n{}", when, recent()));
+    SCOPED_TRACE(fmt::format("{}; the last steps:\n{}", when, steps_.text()));
     const orv_ui::ScrollState& state = s();
     const double tolerance = 0.5;
     for (double offset : {state.horizontal_offset, state.vertical_offset}) ASSERT_TRUE(std::isfinite(offset));
@@ -301,7 +292,7 @@ class ScrollViewModel : public testing::ShimWindowTest {
   }
 
   std::mt19937_64 random_;
-  std::deque<std::string> steps_;
+  orv::testing::RecentSteps steps_;
   std::vector<Report> reports_;
   ElementHandle* view_ = nullptr;
   ElementHandle* content_ = nullptr;

@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <deque>
 #include <limits>
 #include <random>
 #include <string>
@@ -23,6 +22,7 @@
 #include <vector>
 
 #include "orv/testing/model_seeds.hpp"
+#include "orv/testing/recent_steps.hpp"
 #include "orv/ui/input.hpp"
 #include "orv/ui/test_control.hpp"
 #include "shim_fixture.hpp"
@@ -92,7 +92,7 @@ class SliderModel : public testing::ShimWindowTest {
     step_ = any({0, 1, 5, 10, 0.5, -3, kNan, kInf, 1e9});
     const double value = any({0, 20, 50, 100, -500, 500, kNan, kInf, -kInf});
     ++ctx_;
-    note(fmt::format("new slider {} in {}..{} step {} ctx {}", value, minimum, maximum, step_, ctx_));
+    steps_.note(fmt::format("new slider {} in {}..{} step {} ctx {}", value, minimum, maximum, step_, ctx_));
     slider_ = orv_xaml_slider_new(value, minimum, maximum, step_, ctx_, on_change);
     orv_xaml_set_geometry(slider_, 0, 0, 200, 32);
     orv_xaml_add_child(root, slider_);
@@ -133,7 +133,7 @@ class SliderModel : public testing::ShimWindowTest {
       case 7: return enable();
       case 8:
         if (pick(3) == 0) {
-          note("rebuild");
+          steps_.note("rebuild");
           drop();
           return make();
         }
@@ -144,13 +144,13 @@ class SliderModel : public testing::ShimWindowTest {
 
   void write() {
     const double value = any({0, 20, 55, 100, -500, 500, 1e6, kNan, kInf, -kInf, 7.25});
-    note(fmt::format("set {}", value));
+    steps_.note(fmt::format("set {}", value));
     orv_xaml_slider_set_value(slider_, value);
     value_ = held(value);
   }
   void enable() {
     enabled_ = !enabled_;
-    note(fmt::format("enabled {}", enabled_));
+    steps_.note(fmt::format("enabled {}", enabled_));
     orv_xaml_set_enabled(slider_, enabled_);
   }
   double stepping() const { return step_ > 0 && std::isfinite(step_) ? step_ : 1; }
@@ -158,7 +158,7 @@ class SliderModel : public testing::ShimWindowTest {
     static const uint32_t keys[] = {orv_ui::kKeyLeft, orv_ui::kKeyRight, orv_ui::kKeyUp, orv_ui::kKeyDown, kKeyHome,
                                     kKeyEnd};
     const uint32_t key = keys[pick(std::size(keys))];
-    note(fmt::format("key {:#x}", key));
+    steps_.note(fmt::format("key {:#x}", key));
     orv_xaml_control_focus(slider_, 1);
     settle();
     const bool focused = window().focused() == &e();
@@ -177,7 +177,7 @@ class SliderModel : public testing::ShimWindowTest {
   // left held ends when the slider goes or the next drag starts.
   void drag() {
     const double xs[] = {-40, 0, 30, 100, 170, 199, 260};
-    note("drag");
+    steps_.note("drag");
     if (dragging_) {
       // The drag held since an earlier turn ends first, with its final value
       // if it moved the slider.
@@ -200,18 +200,9 @@ class SliderModel : public testing::ShimWindowTest {
 
   static bool same(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
 
-  void note(std::string step) {
-    if (steps_.size() == 24) steps_.pop_front();
-    steps_.push_back(std::move(step));
-  }
-  std::string recent() const {
-    std::string out;
-    for (const std::string& step : steps_) out += step + "\n";
-    return out;
-  }
 
   void check(const std::string& when) {
-    SCOPED_TRACE(fmt::format("{}; the last steps:\n{}", when, recent()));
+    SCOPED_TRACE(fmt::format("{}; the last steps:\n{}", when, steps_.text()));
     const double shown = e().get_double(Prop::range_value);
     for (const Report& r : reports_) {
       EXPECT_EQ(r.ctx, ctx_) << "a slider that is gone reported";
@@ -250,7 +241,7 @@ class SliderModel : public testing::ShimWindowTest {
   }
 
   std::mt19937_64 random_;
-  std::deque<std::string> steps_;
+  orv::testing::RecentSteps steps_;
   std::vector<Report> reports_, expected_;
   ElementHandle* slider_ = nullptr;
   double minimum_ = 0, maximum_ = 0, step_ = 0, value_ = 0;

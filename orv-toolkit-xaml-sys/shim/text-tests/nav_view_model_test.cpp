@@ -17,7 +17,6 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
-#include <deque>
 #include <optional>
 #include <random>
 #include <string>
@@ -31,6 +30,7 @@
 #include "orv/ui/test_control.hpp"
 #include "text_fixture.hpp"
 #include "orv/testing/model_seeds.hpp"
+#include "orv/testing/recent_steps.hpp"
 
 namespace orv_toolkit_xaml_sys::shim::testing::nav_model {
 namespace {
@@ -179,7 +179,7 @@ class NavViewModel : public TextWindowTest {
   void set_pane() {
     static constexpr std::array<int32_t, 6> kModes{0, 1, 2, 3, 4, -1};
     const int32_t mode = kModes[pick(kModes.size())];
-    note(fmt::format("set pane {}", mode));
+    steps_.note(fmt::format("set pane {}", mode));
     orv_xaml_nav_set_pane(nav_, mode);
     switch (mode) {
       case 1: mode_ = PaneDisplayMode::left_minimal, toggle_ = false, open_ = false; break;
@@ -205,7 +205,7 @@ class NavViewModel : public TextWindowTest {
       if (!header.empty()) rows_.push_back({true, header});
       rows_.push_back({false, title});
     }
-    note(fmt::format("set items '{}' under '{}'", titles, headers));
+    steps_.note(fmt::format("set items '{}' under '{}'", titles, headers));
     orv_xaml_nav_set_items(nav_, titles.c_str(), "", "", "", "", "", "", headers.c_str());
     selected_.reset();
     headers_shown_ = mode_ != PaneDisplayMode::top && mode_ != PaneDisplayMode::left_compact;
@@ -214,7 +214,7 @@ class NavViewModel : public TextWindowTest {
   void set_selected() {
     const std::vector<std::size_t> all = items();
     const int32_t index = int32_t(pick(all.size() + 3)) - 1;
-    note(fmt::format("set selected {}", index));
+    steps_.note(fmt::format("set selected {}", index));
     orv_xaml_nav_set_selected(nav_, index);
     selected_.reset();
     if (index >= 0 && std::size_t(index) < all.size()) selected_ = all[std::size_t(index)];
@@ -222,14 +222,14 @@ class NavViewModel : public TextWindowTest {
 
   void set_back() {
     back_ = pick(2) == 0;
-    note(fmt::format("set back {}", back_));
+    steps_.note(fmt::format("set back {}", back_));
     orv_xaml_nav_set_back(nav_, back_ ? 1 : 0);
     if (header_block_) header_margin_ = back_ ? 0 : 40;
   }
 
   void set_header() {
     header_ = fmt::format("Trip {}", pick(100));
-    note(fmt::format("set header '{}'", header_));
+    steps_.note(fmt::format("set header '{}'", header_));
     orv_xaml_nav_set_header(nav_, header_.c_str());
     // Only the minimal style takes the title as a text block of its own.
     header_block_ = mode_ == PaneDisplayMode::left_minimal && !toggle_;
@@ -239,9 +239,9 @@ class NavViewModel : public TextWindowTest {
   // The toolbar's sidebar toggle: the standard pane goes between the open
   // left pane and the closed minimal one; the minimal style is no sidebar.
   void toggle_sidebar() {
-    note("toggle sidebar");
+    steps_.note("toggle sidebar");
     const int32_t toggled = orv_xaml_toggle_sidebar();
-    EXPECT_EQ(toggled, minimal_ ? 0 : 1) << recent();
+    EXPECT_EQ(toggled, minimal_ ? 0 : 1) << steps_.text();
     if (minimal_) return;
     if (mode_ == PaneDisplayMode::left) {
       mode_ = PaneDisplayMode::left_minimal, open_ = false;
@@ -258,7 +258,7 @@ class NavViewModel : public TextWindowTest {
     if (!e || !on_screen(*e) || !e->is_loaded()) return;
     const orv_ui::Point at = centre_of(*e);
     if (!inside(*element_of(nav_), at) || !inside(*window().content(), at)) return;
-    note(fmt::format("tap {}", what));
+    steps_.note(fmt::format("tap {}", what));
     orv_ui::test_control::click_at(window(), at);
     then();
   }
@@ -288,7 +288,7 @@ class NavViewModel : public TextWindowTest {
                                                         orv_ui::kKeyEnter, orv_ui::kKeySpace, orv_ui::kKeyTab};
     const std::uint32_t key = kKeys[pick(kKeys.size())];
     const Element* focused = window().focused();
-    note(fmt::format("press key {:#x} on {}", key, focused ? automation_name_of(focused) : "nothing"));
+    steps_.note(fmt::format("press key {:#x} on {}", key, focused ? automation_name_of(focused) : "nothing"));
     const std::optional<std::size_t> row = focused_row(focused);
     const Element* toggle = view_->pane().child()->children()[0].get();
     orv_ui::test_control::inject_key(window(), key, true);
@@ -308,23 +308,14 @@ class NavViewModel : public TextWindowTest {
   void resize() {
     width_ = kWidths[pick(kWidths.size())];
     if (pick(3) == 0) height_ = kHeights[pick(kHeights.size())];
-    note(fmt::format("resize to {} by {}", width_, height_));
+    steps_.note(fmt::format("resize to {} by {}", width_, height_));
     orv_xaml_set_geometry(nav_, 0, 0, width_, height_);
   }
 
   // The last steps, enough to see how a divergence came about.
-  void note(std::string step) {
-    if (steps_.size() == 24) steps_.pop_front();
-    steps_.push_back(std::move(step));
-  }
-  std::string recent() const {
-    std::string out;
-    for (const std::string& step : steps_) out += step + "\n";
-    return out;
-  }
 
   void check(const std::string& when) {
-    SCOPED_TRACE(fmt::format("{}{}; the last steps:\n{}", when, right_to_left_ ? ", right to left" : "", recent()));
+    SCOPED_TRACE(fmt::format("{}{}; the last steps:\n{}", when, right_to_left_ ? ", right to left" : "", steps_.text()));
     ASSERT_EQ(view_->entries().size(), rows_.size());
     EXPECT_EQ(mode_name(view_->pane_display_mode()), std::string(mode_name(mode_)));
     EXPECT_EQ(view_->pane_open(), open_);
@@ -374,7 +365,7 @@ class NavViewModel : public TextWindowTest {
   }
 
   std::mt19937_64 random_;
-  std::deque<std::string> steps_;
+  orv::testing::RecentSteps steps_;
   Reports reports_;
   ElementHandle* nav_ = nullptr;
   ElementHandle* content_ = nullptr;
