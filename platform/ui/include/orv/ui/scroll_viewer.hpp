@@ -4,6 +4,7 @@
 // view travels, then one final), zoom within the viewer's limits, and the
 // coasting of a touch pan after the finger lifts.
 
+#include <cmath>
 #include <optional>
 
 #include "orv/ui/element.hpp"
@@ -28,11 +29,13 @@ void report_coerced_view(Element& viewer);
 
 // The zoom factors `viewer` allows: from its minimum to its maximum, or
 // only the minimum when the maximum lies below it, whichever was set first.
-// Limits that are no number allow none.
+// Limits that are no number allow none. An endless maximum is no limit, but
+// an endless zoom is never allowed: its offsets would be endless too, and
+// no zoom after it could keep a centre.
 struct ZoomLimits {
   double low, high;
   bool empty() const { return !(low <= high); }
-  bool allows(double zoom) const { return zoom >= low && zoom <= high; }
+  bool allows(double zoom) const { return std::isfinite(zoom) && zoom >= low && zoom <= high; }
 };
 ZoomLimits zoom_limits(const Element& viewer);
 
