@@ -17,7 +17,7 @@ inline constexpr double kViewAnimationMs = 250;
 
 // Moves the view of `viewer` (a scroll viewer) to the offsets and zoom
 // given, keeping what is not given. Answers false when `viewer` is not a
-// scroll viewer or the zoom lies outside its limits (zoom needs zoom_mode).
+// scroll viewer or its limits do not allow the zoom (zoom needs zoom_mode).
 // The final view_changed is raised on a later turn, never inside the call.
 bool change_view(Element& viewer, std::optional<double> horizontal, std::optional<double> vertical,
                  std::optional<double> zoom, bool disable_animation);
