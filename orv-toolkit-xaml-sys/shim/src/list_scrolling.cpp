@@ -321,7 +321,7 @@ void install_list_scrolling(const std::shared_ptr<WinuiList>& list) {
 }
 
 void list_set_reveal(ElementHandle* handle, int32_t row, int32_t align, int32_t animated) {
-  WinuiList* list = list_of(handle);
+  const std::shared_ptr<WinuiList> list = shared_list_of(handle);
   if (!list) return;
   stop_animated_reveal(*list);
   list->reveal_row = row;
@@ -331,14 +331,15 @@ void list_set_reveal(ElementHandle* handle, int32_t row, int32_t align, int32_t 
   list->reveal_minimal = row >= 0 && align == 0;
   list->reveal_align = align;
   list->reveal_animated = animated != 0;
-  attempt_reveal(winui_lists[handle]);
+  attempt_reveal(list);
 }
 
 void list_layout_reveal(ElementHandle* handle) {
-  WinuiList* list = list_of(handle);
+  const std::shared_ptr<WinuiList> list = shared_list_of(handle);
   if (!list) return;
   if (orv_ui::Window* window = list->repeater->scroll_viewer().window()) window->update_layout();
-  attempt_reveal(winui_lists[handle]);
+  // The layout's reports reach the program, which may dispose of the list.
+  if (list->handle) attempt_reveal(list);
 }
 
 int32_t list_settling(ElementHandle* handle) {

@@ -1,6 +1,5 @@
 #include "range_controls.hpp"
 
-#include <cmath>
 #include <utility>
 
 #include "control_names.hpp"
@@ -32,11 +31,10 @@ void set_min_size(Element& e, double size) {
 ElementHandle* slider_new(double value, double minimum, double maximum, double step, uint64_t ctx,
                           OrvXamlSliderCallback on_change) {
   Ref<Element> slider = create_element(Kind::slider);
-  // A bound that is no finite number would put NaN or an infinity into
-  // every value a drag or key computes: the slider keeps its default there,
-  // as the platform's range refuses such a bound.
-  if (std::isfinite(minimum)) slider->set(Prop::minimum, minimum);
-  if (std::isfinite(maximum)) slider->set(Prop::maximum, maximum);
+  // A bound that is no finite number is refused by the range itself, which
+  // keeps its default there.
+  slider->set(Prop::minimum, minimum);
+  slider->set(Prop::maximum, maximum);
   if (step > 0) slider->set(Prop::step_frequency, step);
   slider->set(Prop::range_value, value);
   auto report = [ctx, on_change](int32_t final_value) {

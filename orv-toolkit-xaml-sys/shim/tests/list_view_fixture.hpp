@@ -34,6 +34,8 @@ struct Calls {
   // to the height this gives its row.
   std::function<double(int32_t row)> measured_height;
   bool layout_pass_posted = false;
+  // Run on every relayout, as the program's own answer to it.
+  std::function<void(ElementHandle* list)> on_relayout;
 };
 inline Calls* calls = nullptr;
 
@@ -49,6 +51,7 @@ inline void layout_pass(ElementHandle* list) {
 
 inline void on_relayout(ElementHandle* list) {
   ++calls->relayouts;
+  if (calls->on_relayout) calls->on_relayout(list);
   if (!calls->measured_height || std::exchange(calls->layout_pass_posted, true)) return;
   run_after_ms(0, [list] {
     if (calls) layout_pass(list);

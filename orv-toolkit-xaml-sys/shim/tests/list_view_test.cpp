@@ -696,5 +696,26 @@ TEST_F(ListKeys, SettlingLastsASecondForARequestThatNeverLands) {
   EXPECT_EQ(cell_for(60)->visible, 1);
 }
 
+// The layout a reveal runs first reports sizes, and the program may dispose
+// of the list in its answer: the reveal then has no list to move, and the
+// list is gone for good.
+TEST_F(ListKeys, ARevealWhoseLayoutDisposesOfTheListEndsThere) {
+  make_list(100);
+  orv_winui_list_set_reveal(list, 60, 1, 0);
+  settle();
+  orv_winui_list_frame(list, 300, 220);
+  seen.on_relayout = [](ElementHandle* disposed) { orv_winui_list_dispose(disposed); };
+  orv_winui_list_layout_reveal(list);
+  seen.on_relayout = nullptr;
+  EXPECT_EQ(list_of(list), nullptr);
+  EXPECT_EQ(orv_winui_list_settling(list), 0);
+  orv_winui_list_set_reveal(list, 10, 1, 0);
+  orv_winui_list_layout_reveal(list);
+  EXPECT_EQ(list_of(list), nullptr);
+  settle();
+  orv_xaml_destroy_element(list);
+  list = nullptr;
+}
+
 }  // namespace
 }  // namespace orv_toolkit_xaml_sys::shim::testing

@@ -415,7 +415,8 @@ TEST_F(ScrollViews, AZoomBetweenLimitsOutOfOrderGoesToTheMinimum) {
 // A minimum zoom that is no positive finite number (also one that is not
 // once held as a 32-bit float) leaves the view its default minimum: a zoom
 // to nothing or below keeps the content shown, and the zoom after it keeps
-// the centre with finite offsets. An endless maximum is no limit.
+// the centre with finite offsets. An endless maximum is no limit, yet an
+// endless zoom is none to go to.
 TEST_F(ScrollViews, AMinimumZoomThatIsNoPositiveFiniteNumberKeepsTheDefault) {
   const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
   const double default_minimum = orv_ui::Element::make(orv_ui::Kind::scroll_viewer)->get_double(orv_ui::Prop::min_zoom_factor);
@@ -440,6 +441,9 @@ TEST_F(ScrollViews, AMinimumZoomThatIsNoPositiveFiniteNumberKeepsTheDefault) {
   orv_xaml_scroll_configure(view, 5, 0, 0, 0, inf, inf, 0, 0, on_scroll);
   EXPECT_EQ(v().get_double(orv_ui::Prop::min_zoom_factor), default_minimum);
   orv_xaml_scroll_to_zoom(view, 1000, 0);
+  settle(10);
+  EXPECT_EQ(v().scroll().zoom, 1000);
+  orv_xaml_scroll_to_zoom(view, inf, 0);
   settle(10);
   EXPECT_EQ(v().scroll().zoom, 1000);
 }

@@ -204,7 +204,7 @@ void pan_zoomed(Element& viewer, double factor, Point centre) {
   const ZoomLimits limits = zoom_limits(viewer);
   if (limits.empty() || !std::isfinite(factor) || !(factor > 0)) return;
   const double zoom = std::clamp(s.zoom * factor, limits.low, limits.high);
-  if (zoom == s.zoom) return;
+  if (zoom == s.zoom || !limits.allows(zoom)) return;
   const Point offsets = offsets_keeping(viewer, zoom, centre);
   s.zoom = zoom;
   viewer.change_view(offsets.x, offsets.y);

@@ -204,6 +204,46 @@ TEST(WheelScrolling, AMaximumZoomBelowTheMinimumAllowsOnlyTheMinimum) {
   }
 }
 
+// An endless maximum zoom is no limit, yet no zoom reaches an endless
+// factor: a turn, a pinch or a change of view that would leaves the zoom
+// where it was, and a pinch still zooms out from there.
+TEST(WheelScrolling, AnEndlessMaximumZoomNeverLetsTheZoomBecomeEndless) {
+  const double inf = std::numeric_limits<double>::infinity(), huge = std::numeric_limits<double>::max();
+  const struct {
+    const char* name;
+    std::function<void(UiFixture&, Element&)> zoom;
+  } cases[] = {
+      {"a turn too large for a factor",
+       [](UiFixture& f, Element&) { test_control::inject_wheel(*f.window, {100, 50}, 1e7); }},
+      {"pinches beyond the largest factor",
+       [huge](UiFixture&, Element& viewer) {
+         pan_zoomed(viewer, std::sqrt(huge), {100, 50});
+         pan_zoomed(viewer, huge, {100, 50});
+       }},
+      {"a change of view to an endless zoom",
+       [inf](UiFixture&, Element& viewer) { EXPECT_FALSE(change_view(viewer, std::nullopt, std::nullopt, inf, true)); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    UiFixture f;
+    Ref<Element> viewer = box(Kind::scroll_viewer, 0, 0, 200, 100);
+    viewer->set(Prop::horizontal_scroll_mode, enum_value(ScrollMode::enabled));
+    viewer->set(Prop::zoom_mode, true);
+    viewer->set(Prop::max_zoom_factor, inf);
+    (void)viewer->set_child(filled(Kind::canvas, 0, 0, 400, 1000));
+    f.window->set_content(viewer);
+    f.settle();
+    test_control::hold_modifiers(*f.loop, kModControl);
+    c.zoom(f, *viewer);
+    f.settle();
+    const ScrollState& s = viewer->scroll();
+    EXPECT_TRUE(std::isfinite(s.zoom)) << s.zoom;
+    const double before = s.zoom;
+    pan_zoomed(*viewer, 0.5, {100, 50});
+    EXPECT_EQ(s.zoom, before / 2);
+  }
+}
+
 // A repeater inside a page: the wheel scrolls the repeater, and at either
 // of its ends the page around it.
 TEST(WheelScrolling, ARepeaterAtItsEndPassesTheTurnOn) {

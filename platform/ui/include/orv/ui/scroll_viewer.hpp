@@ -4,6 +4,7 @@
 // view travels, then one final), zoom within the viewer's limits, and the
 // coasting of a touch pan after the finger lifts.
 
+#include <cmath>
 #include <optional>
 
 #include "orv/ui/element.hpp"
@@ -16,7 +17,7 @@ inline constexpr double kViewAnimationMs = 250;
 
 // Moves the view of `viewer` (a scroll viewer) to the offsets and zoom
 // given, keeping what is not given. Answers false when `viewer` is not a
-// scroll viewer or the zoom lies outside its limits (zoom needs zoom_mode).
+// scroll viewer or its limits do not allow the zoom (zoom needs zoom_mode).
 // The final view_changed is raised on a later turn, never inside the call.
 bool change_view(Element& viewer, std::optional<double> horizontal, std::optional<double> vertical,
                  std::optional<double> zoom, bool disable_animation);
@@ -28,11 +29,13 @@ void report_coerced_view(Element& viewer);
 
 // The zoom factors `viewer` allows: from its minimum to its maximum, or
 // only the minimum when the maximum lies below it, whichever was set first.
-// Limits that are no number allow none.
+// Limits that are no number allow none. An endless maximum is no limit, but
+// an endless zoom is never allowed: its offsets would be endless too, and
+// no zoom after it could keep a centre.
 struct ZoomLimits {
   double low, high;
   bool empty() const { return !(low <= high); }
-  bool allows(double zoom) const { return zoom >= low && zoom <= high; }
+  bool allows(double zoom) const { return std::isfinite(zoom) && zoom >= low && zoom <= high; }
 };
 ZoomLimits zoom_limits(const Element& viewer);
 
