@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <deque>
 #include <limits>
 #include <optional>
 #include <random>
@@ -26,6 +25,7 @@
 
 #include "animations.hpp"
 #include "orv/testing/model_seeds.hpp"
+#include "orv/testing/recent_steps.hpp"
 #include "shim_fixture.hpp"
 
 namespace orv_toolkit_xaml_sys::shim::animations_model {
@@ -76,7 +76,7 @@ class AnimationModel : public testing::ShimWindowTest {
     for (int turn = 0; turn < turns && !HasFailure(); ++turn) {
       step();
       const int ms = int(pick(5)) * 60;
-      note(fmt::format("advance {} ms", ms));
+      steps_.note(fmt::format("advance {} ms", ms));
       settle(ms);
       now_ += ms;
       check(fmt::format("turn {}", turn));
@@ -198,7 +198,7 @@ class AnimationModel : public testing::ShimWindowTest {
       case 4:
       case 5: return geometry(i);
       case 6: {
-        note(fmt::format("take {} out and back", i));
+        steps_.note(fmt::format("take {} out and back", i));
         orv_xaml_remove_child(root, elements_[i]);
         const int ms = int(pick(3)) * 60;
         settle(ms);
@@ -207,7 +207,7 @@ class AnimationModel : public testing::ShimWindowTest {
         return;
       }
       case 7: {
-        note(fmt::format("destroy {}", i));
+        steps_.note(fmt::format("destroy {}", i));
         orv_xaml_remove_child(root, elements_[i]);
         orv_xaml_destroy_element(elements_[i]);
         return make(i);
@@ -219,7 +219,7 @@ class AnimationModel : public testing::ShimWindowTest {
   void opacity(std::size_t i) {
     const double to = any<double>({0, 0.25, 1, 0.6, kNan});
     const std::optional<Timing> t = timing();
-    note(fmt::format("opacity of {} to {} {}", i, to, describe(t)));
+    steps_.note(fmt::format("opacity of {} to {} {}", i, to, describe(t)));
     expect(i, kOpacity, shows(i, kOpacity), to, t);
     orv_xaml_set_opacity(elements_[i], to, t ? &t->anim : nullptr);
   }
@@ -228,7 +228,7 @@ class AnimationModel : public testing::ShimWindowTest {
     const std::optional<Timing> t = timing();
     // A background given outright stops the colour's animation.
     const bool direct = !t && pick(2) == 0;
-    note(fmt::format("colour of {} to {:#010x} {}", i, to, direct ? "as the background" : describe(t)));
+    steps_.note(fmt::format("colour of {} to {:#010x} {}", i, to, direct ? "as the background" : describe(t)));
     for (Property p : {kAlpha, kRed, kGreen, kBlue}) expect(i, p, shows(i, p), channel(to, p), t);
     if (direct) orv_xaml_container_set_background(elements_[i], to);
     else orv_xaml_container_animate_color(elements_[i], to, t ? &t->anim : nullptr);
@@ -236,7 +236,7 @@ class AnimationModel : public testing::ShimWindowTest {
   void transform(std::size_t i) {
     const double x = any<double>({0, 10, -25, 100}), turn = any<double>({0, 90, -45, 360});
     const std::optional<Timing> t = timing();
-    note(fmt::format("transform of {} to x {} rotation {} {}", i, x, turn, describe(t)));
+    steps_.note(fmt::format("transform of {} to x {} rotation {} {}", i, x, turn, describe(t)));
     expect(i, kTranslateX, shows(i, kTranslateX), x, t);
     expect(i, kRotation, shows(i, kRotation), turn, t);
     has_transform_[i] = true;
@@ -249,32 +249,23 @@ class AnimationModel : public testing::ShimWindowTest {
       // A direct set stops what animates the geometry; the animated entry
       // without a record changes nothing.
       const bool direct = pick(2) == 0;
-      note(fmt::format("geometry of {} to left {} width {} {}", i, left, width, direct ? "directly" : "without a record"));
+      steps_.note(fmt::format("geometry of {} to left {} width {} {}", i, left, width, direct ? "directly" : "without a record"));
       if (!direct) return orv_xaml_set_geometry_animated(elements_[i], left, 0, width, 10, nullptr);
       expect(i, kLeft, shows(i, kLeft), left, t);
       expect(i, kWidth, shows(i, kWidth), width, t);
       orv_xaml_set_geometry(elements_[i], int32_t(left), 0, int32_t(width), 10);
       return;
     }
-    note(fmt::format("geometry of {} to left {} width {} {}", i, left, width, describe(t)));
+    steps_.note(fmt::format("geometry of {} to left {} width {} {}", i, left, width, describe(t)));
     expect(i, kLeft, shows(i, kLeft), left, t);
     expect(i, kWidth, shows(i, kWidth), width, t);
     orv_xaml_set_geometry_animated(elements_[i], left, 0, width, 10, &t->anim);
   }
 
-  void note(std::string step) {
-    if (steps_.size() == 24) steps_.pop_front();
-    steps_.push_back(std::move(step));
-  }
-  std::string recent() const {
-    std::string out;
-    for (const std::string& step : steps_) out += step + "\n";
-    return out;
-  }
   static bool same(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
 
   void check(const std::string& when) {
-    SCOPED_TRACE(fmt::format("{} at {} ms; the last steps:\n{}", when, now_, recent()));
+    SCOPED_TRACE(fmt::format("{} at {} ms; the last steps:\n{}", when, now_, steps_.text()));
     for (std::size_t i = 0; i < kElements; ++i)
       for (int p = 0; p < kPropertyCount; ++p) {
         const Expected& x = expected_[i][p];
@@ -290,7 +281,7 @@ class AnimationModel : public testing::ShimWindowTest {
   }
 
   std::mt19937_64 random_;
-  std::deque<std::string> steps_;
+  orv::testing::RecentSteps steps_;
   int64_t now_ = 0;
   ElementHandle* elements_[kElements] = {};
   bool has_transform_[kElements] = {};

@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -28,6 +27,7 @@
 
 #include "dialogs.hpp"
 #include "orv/testing/model_seeds.hpp"
+#include "orv/testing/recent_steps.hpp"
 #include "orv/ui/content_dialog.hpp"
 #include "orv/ui/input.hpp"
 #include "orv/ui/test_control.hpp"
@@ -112,7 +112,7 @@ class DialogModel : public testing::ShimWindowTest {
   // is under way.
   void focus_back() {
     if (!follow_up_ || pick(3) != 0) return;
-    note("  from the focus callback:");
+    steps_.note("  from the focus callback:");
     if (pick(2)) present(1 + pick(kWords));
     else dismiss(1 + pick(kWords));
   }
@@ -122,7 +122,7 @@ class DialogModel : public testing::ShimWindowTest {
     std::erase(undelivered_, answer.ctx);
     // The handler asks again on the same word, as a follow-up question does.
     if (follow_up_ && pick(3) == 0) {
-      note(fmt::format("  follow-up on {}", answer.ctx));
+      steps_.note(fmt::format("  follow-up on {}", answer.ctx));
       present(answer.ctx);
     }
   }
@@ -191,7 +191,7 @@ class DialogModel : public testing::ShimWindowTest {
       case 11: return second_ ? (pick(2) ? close_second() : activate_second(!second_active_)) : open_second();
       case 12:
         follow_up_ = !follow_up_;
-        return note(fmt::format("follow-ups and focus reactions {}", follow_up_));
+        return steps_.note(fmt::format("follow-ups and focus reactions {}", follow_up_));
       default: return present(1 + pick(kWords));
     }
   }
@@ -215,23 +215,23 @@ class DialogModel : public testing::ShimWindowTest {
     if (pick(3) == 0) {
       static const char* const texts[] = {"", "Trip", "Rome in May"};
       const char* text = texts[pick(std::size(texts))];
-      note(fmt::format("prompt {} \"{}\"{}", ctx, text, in_second ? " in the second window" : ""));
+      steps_.note(fmt::format("prompt {} \"{}\"{}", ctx, text, in_second ? " in the second window" : ""));
       made = {ctx, true, 0, text, in_second, 1};
       orv_xaml_present_prompt(ctx, "Name", pick(2) ? "Call it" : "", "name", text, pick(2) ? "Save" : nullptr, nullptr,
                               main);
     } else {
       const std::size_t b = pick(std::size(buttons));
-      note(fmt::format("dialog {} with {} labels{}", ctx, counts[b], in_second ? " in the second window" : ""));
+      steps_.note(fmt::format("dialog {} with {} labels{}", ctx, counts[b], in_second ? " in the second window" : ""));
       made = {ctx, false, counts[b], "", in_second, 0};
       orv_xaml_present_dialog(ctx, "Title", pick(2) ? "Message" : "", buttons[b], "0,1", main);
     }
     if (requests_[ctx] == mark) shown_.push_back(made);
-    else note(fmt::format("  request {} stood over", ctx));
+    else steps_.note(fmt::format("  request {} stood over", ctx));
   }
   // No window answers at once; a request pending on the word stays.
   void present_without_window() {
     const uint64_t ctx = 1 + pick(kWords);
-    note(fmt::format("dialog {} without a window", ctx));
+    steps_.note(fmt::format("dialog {} without a window", ctx));
     const std::size_t before = answers_.size();
     if (pick(2)) orv_xaml_present_dialog(ctx, "Title", "", "OK", "", nullptr);
     else orv_xaml_present_prompt(ctx, "Name", "", "", "", "", "", nullptr);
@@ -243,7 +243,7 @@ class DialogModel : public testing::ShimWindowTest {
   }
 
   void dismiss(uint64_t ctx) {
-    note(fmt::format("dismiss {}", ctx));
+    steps_.note(fmt::format("dismiss {}", ctx));
     if (showing(ctx)) ends(ctx, DialogResult::none);
     orv_xaml_dismiss_dialog(ctx);
     if (pick(4) != 0) return;
@@ -256,13 +256,13 @@ class DialogModel : public testing::ShimWindowTest {
   void click() {
     const bool in_second = second_ && pick(3) == 0;
     Shown* s = top(in_second);
-    if (!s) return note("click with no dialog");
+    if (!s) return steps_.note("click with no dialog");
     std::vector<Element*> buttons = stops(s->ctx);
     if (s->prompt) buttons.erase(buttons.begin());
-    if (buttons.empty()) return note("click on a dialog without buttons");
+    if (buttons.empty()) return steps_.note("click on a dialog without buttons");
     Element* button = buttons[pick(buttons.size())];
     const DialogResult result = result_of(s->ctx, button);
-    note(fmt::format("click {} of {}", int(result), s->ctx));
+    steps_.note(fmt::format("click {} of {}", int(result), s->ctx));
     orv_ui::Window& w = window_for(in_second);
     w.update_layout();
     const orv_ui::Size size = button->actual_size();
@@ -273,7 +273,7 @@ class DialogModel : public testing::ShimWindowTest {
 
   void key(uint32_t key) {
     const bool in_second = second_ && pick(3) == 0;
-    note(fmt::format("key {:#x}{}", key, in_second ? " in the second window" : ""));
+    steps_.note(fmt::format("key {:#x}{}", key, in_second ? " in the second window" : ""));
     if (Shown* s = blocked(in_second) ? nullptr : top(in_second)) {
       const std::vector<Element*> at = stops(s->ctx);
       Element* focused = s->focus < at.size() ? at[s->focus] : nullptr;
@@ -287,7 +287,7 @@ class DialogModel : public testing::ShimWindowTest {
 
   void tab() {
     const bool back = pick(2) == 0;
-    note(back ? "shift tab" : "tab");
+    steps_.note(back ? "shift tab" : "tab");
     if (Shown* s = blocked(false) ? nullptr : top(false)) {
       const std::size_t n = std::max<std::size_t>(1, stops(s->ctx).size());
       s->focus = (s->focus + (back ? n - 1 : 1)) % n;
@@ -300,20 +300,20 @@ class DialogModel : public testing::ShimWindowTest {
   bool blocked(bool in_second) const { return second_ && modal_ && !in_second; }
   void open_second() {
     modal_ = pick(3) == 0;
-    note(modal_ ? "open the second window, modal" : "open the second window");
+    steps_.note(modal_ ? "open the second window, modal" : "open the second window");
     second_ = orv_xaml_window_new2("Trip", 500, 400, kSecondId, modal_, nullptr);
     ASSERT_NE(second_, nullptr);
     activate_second(pick(2) == 0);
   }
   void activate_second(bool active) {
-    note(active ? "activate the second window" : "deactivate the second window");
+    steps_.note(active ? "activate the second window" : "deactivate the second window");
     second_active_ = active;
     using Type = orv_ui::WindowMessage::Type;
     second_window()->handle_message({active ? Type::activated : Type::deactivated, {}});
   }
   // Its dialogs end as a dismiss ends them.
   void close_second() {
-    note("close the second window");
+    steps_.note("close the second window");
     std::vector<uint64_t> in_it;
     for (const Shown& s : shown_)
       if (s.second) in_it.push_back(s.ctx);
@@ -323,15 +323,6 @@ class DialogModel : public testing::ShimWindowTest {
     second_active_ = false;
   }
 
-  void note(std::string step) {
-    if (steps_.size() == 24) steps_.pop_front();
-    steps_.push_back(std::move(step));
-  }
-  std::string recent() const {
-    std::string out;
-    for (const std::string& step : steps_) out += step + "\n";
-    return out;
-  }
 
   static bool within(const Element* e, const Element* top) {
     for (; e; e = e->parent())
@@ -340,7 +331,7 @@ class DialogModel : public testing::ShimWindowTest {
   }
 
   void check(const std::string& when) {
-    SCOPED_TRACE(fmt::format("{}; the last steps:\n{}", when, recent()));
+    SCOPED_TRACE(fmt::format("{}; the last steps:\n{}", when, steps_.text()));
     // Answers of one turn come in no promised order.
     std::ranges::sort(answers_);
     std::ranges::sort(expected_);
@@ -376,7 +367,7 @@ class DialogModel : public testing::ShimWindowTest {
   }
 
   std::mt19937_64 random_;
-  std::deque<std::string> steps_;
+  orv::testing::RecentSteps steps_;
   std::vector<Answer> answers_, expected_;
   std::vector<uint64_t> undelivered_;  // words whose answer is due
   std::vector<Shown> shown_;

@@ -16,7 +16,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <optional>
 #include <random>
@@ -24,6 +23,7 @@
 #include <vector>
 
 #include "orv/testing/model_seeds.hpp"
+#include "orv/testing/recent_steps.hpp"
 #include "orv/ui/input.hpp"
 #include "orv/ui/test_control.hpp"
 #include "orv/ui/window.hpp"
@@ -79,20 +79,20 @@ class PopoverModel : public testing::ShimWindowTest {
     auto found = std::ranges::find_if(open_, [&](const auto& o) { return o.second == ctx; });
     if (found == open_.end()) {
       stray_.push_back(ctx);
-      return note(fmt::format("  stray dismissal of {}", ctx));
+      return steps_.note(fmt::format("  stray dismissal of {}", ctx));
     }
     const std::size_t c = found->first;
     open_.erase(found);
     closed_.push_back(ctx);
-    note(fmt::format("  dismissed {}", ctx));
+    steps_.note(fmt::format("  dismissed {}", ctx));
     if (!react_ || pick(3) != 0) return;
     // The program answers the dismissal: it closes what it heard of, or
     // opens the same content again.
     if (pick(2)) {
-      note(fmt::format("  close {} again", c));
+      steps_.note(fmt::format("  close {} again", c));
       orv_xaml_close_popover(contents_[c]);
     } else {
-      note(fmt::format("  reopen {}", c));
+      steps_.note(fmt::format("  reopen {}", c));
       open(pick(kAnchors), c);
     }
   }
@@ -102,7 +102,7 @@ class PopoverModel : public testing::ShimWindowTest {
   // the content of the one closing.
   void anchor_focused() {
     if (!react_ || pick(3) != 0) return;
-    note("  from the anchor's focus callback:");
+    steps_.note("  from the anchor's focus callback:");
     ++nested_;
     if (pick(2)) close(pick(kContents));
     else open(pick(kAnchors), pick(kContents));
@@ -166,7 +166,7 @@ class PopoverModel : public testing::ShimWindowTest {
       case 11: return toast(pick(kAnchors + kContents));
       case 10:
         react_ = !react_;
-        return note(fmt::format("reactions {}", react_));
+        return steps_.note(fmt::format("reactions {}", react_));
       default: return open(pick(kAnchors), pick(kContents));
     }
   }
@@ -176,7 +176,7 @@ class PopoverModel : public testing::ShimWindowTest {
     if (!at || !contents_[c]) return;
     const uint64_t ctx = ++ctx_;
     const int32_t width = pick(2) ? 200 : 120, height = pick(2) ? 100 : 60;
-    note(fmt::format("open {} at {} as {}", c, a, ctx));
+    steps_.note(fmt::format("open {} at {} as {}", c, a, ctx));
     const bool in_window = testing::element_of(at)->window() != nullptr;
     // Opened from a focus callback while a popover closes, perhaps the
     // content's own, which still holds it: that one may not show.
@@ -193,19 +193,19 @@ class PopoverModel : public testing::ShimWindowTest {
     if (shown) open_[c] = ctx;
   }
   void close(std::size_t c) {
-    note(fmt::format("close {}", c));
+    steps_.note(fmt::format("close {}", c));
     open_.erase(c);
     if (contents_[c]) orv_xaml_close_popover(contents_[c]);
     if (pick(4) == 0 && contents_[c]) orv_xaml_close_popover(contents_[c]);
   }
   // A press where nothing is closes every popover.
   void press_outside() {
-    note("press outside");
+    steps_.note("press outside");
     for (const auto& [c, ctx] : open_) must_close_.push_back(ctx);
     tc::click_at(window(), {1000, 840});
   }
   void focus_inside(std::size_t c) {
-    note(fmt::format("focus inside {}", c));
+    steps_.note(fmt::format("focus inside {}", c));
     if (inner_[c]) orv_xaml_control_focus(inner_[c], 1);
   }
   // Escape with the focus in a popover closes it.
@@ -213,7 +213,7 @@ class PopoverModel : public testing::ShimWindowTest {
     const Element* focused = window().focused();
     for (const auto& [c, ctx] : open_)
       if (focused && focused == testing::element_of(inner_[c])) must_close_.push_back(ctx);
-    note("escape");
+    steps_.note("escape");
     tc::inject_key(window(), orv_ui::kKeyEscape, true);
     tc::inject_key(window(), orv_ui::kKeyEscape, false);
   }
@@ -224,7 +224,7 @@ class PopoverModel : public testing::ShimWindowTest {
   void toast(std::size_t at) {
     ElementHandle* from = at < kAnchors ? anchors_[at] : inner_[at - kAnchors];
     const bool in_window = testing::element_of(from)->window() != nullptr;
-    note(fmt::format("toast from {}{}", at, in_window ? "" : " outside the window"));
+    steps_.note(fmt::format("toast from {}{}", at, in_window ? "" : " outside the window"));
     orv_xaml_toast(from, "Saved");
     if (in_window) toast_since_ = now_;
   }
@@ -232,12 +232,12 @@ class PopoverModel : public testing::ShimWindowTest {
     const Element* focused = window().focused();
     for (const auto& [c, ctx] : open_)
       if (focused && focused == testing::element_of(inner_[c])) must_close_.push_back(ctx);
-    note("focus the field");
+    steps_.note("focus the field");
     orv_xaml_control_focus(field_, 1);
   }
   // What was opened at it stays open where it was.
   void destroy_anchor(std::size_t a) {
-    note(fmt::format("destroy anchor {}", a));
+    steps_.note(fmt::format("destroy anchor {}", a));
     orv_xaml_remove_child(root, anchors_[a]);
     orv_xaml_destroy_element(anchors_[a]);
     make_anchor(a);
@@ -246,7 +246,7 @@ class PopoverModel : public testing::ShimWindowTest {
   // or not; either way nothing of it reports or shows afterwards.
   void destroy_content(std::size_t c) {
     const bool closes = pick(2) == 0;
-    note(fmt::format("destroy content {}{}", c, closes ? " after closing it" : ""));
+    steps_.note(fmt::format("destroy content {}{}", c, closes ? " after closing it" : ""));
     if (closes) orv_xaml_close_popover(contents_[c]);
     open_.erase(c);
     gone_.push_back(orv_ui::Weak<Element>(testing::element_of(contents_[c])));
@@ -255,15 +255,6 @@ class PopoverModel : public testing::ShimWindowTest {
     make_content(c);
   }
 
-  void note(std::string step) {
-    if (steps_.size() == 24) steps_.pop_front();
-    steps_.push_back(std::move(step));
-  }
-  std::string recent() const {
-    std::string out;
-    for (const std::string& step : steps_) out += step + "\n";
-    return out;
-  }
 
   bool shows(const Element* content) {
     for (Element* popup : window().open_popups())
@@ -277,7 +268,7 @@ class PopoverModel : public testing::ShimWindowTest {
   }
 
   void check(const std::string& when) {
-    SCOPED_TRACE(fmt::format("{}; the last steps:\n{}", when, recent()));
+    SCOPED_TRACE(fmt::format("{}; the last steps:\n{}", when, steps_.text()));
     EXPECT_TRUE(stray_.empty()) << "popover " << stray_.front()
                                 << " reported a dismissal after it was closed, replaced or dismissed";
     for (const auto& [c, ctx] : open_) {
@@ -301,7 +292,7 @@ class PopoverModel : public testing::ShimWindowTest {
   }
 
   std::mt19937_64 random_;
-  std::deque<std::string> steps_;
+  orv::testing::RecentSteps steps_;
   std::vector<uint64_t> stray_, closed_, must_close_;
   std::map<std::size_t, uint64_t> open_;  // content -> the ctx of its popover
   std::vector<orv_ui::Weak<Element>> gone_;
