@@ -145,6 +145,11 @@ Ref<Element> bind(const std::weak_ptr<WinuiList>& weak, std::size_t index) {
   cell->row = row;
   ++cell->generation;
   cell->measured = false;
+  // The content fills the cell until the backend measures this binding: the
+  // size of the last would hang over the rows below a header, which nothing
+  // clips, and take their taps.
+  cell->content->clear(Prop::width);
+  cell->content->clear(Prop::height);
   // A row realised before comes back at the height it was last shown at,
   // not the default: that would move every row below it until the backend
   // measures it again, and a reveal aimed below it would chase the rows.

@@ -211,6 +211,47 @@ TEST_F(ListView, TapsSelectWithTheHeldModifiersAndPrepareTheCell) {
   EXPECT_EQ(seen.selects.back(), (std::pair{3, 0}));
 }
 
+// A header or inert cell measured tall for one row and bound again to a row
+// shown at the ordinary height sizes its content afresh: the old size would
+// hang over the rows below and take their taps. Scrolling up binds the row
+// above after those below, so its cell lies on top of them.
+TEST_F(ListView, ARowBelowARecycledHeaderCellKeepsItsTap) {
+  for (const bool inert : {false, true}) {
+    SCOPED_TRACE(inert ? "inert" : "header");
+    make_list(0);
+    const int32_t rows[] = {3, 25};
+    if (inert) orv_winui_list_set_inert(list, rows, 2);
+    else orv_winui_list_headers(list, rows, 2);
+    orv_winui_list_set_length(list, 40);
+    settle();
+    wheel(-120 * 15);
+    ASSERT_EQ(cell_for(3), nullptr);
+    const OrvWinuiVisibleCell* tall = cell_for(25);
+    ASSERT_NE(tall, nullptr);
+    orv_winui_list_cell_set_height(list, tall->cell, tall->generation, 300, 130);
+    settle();
+    double offset = 1;
+    for (int notches = 0; notches < 30 && offset > 0; ++notches) {
+      wheel(120);
+      orv_winui_list_metrics(list, nullptr, &offset, nullptr);
+    }
+    ASSERT_EQ(offset, 0);
+    ASSERT_NE(cell_for(3), nullptr);
+    ASSERT_EQ(cell_for(25), nullptr);
+    const orv_ui::Element* below = list_of(list)->repeater->try_get_element(4);
+    ASSERT_NE(below, nullptr);
+    const orv_ui::Point centre = below->transform_to_window().apply({100, 22});
+    ASSERT_TRUE(centre.y > 0 && centre.y < 440) << centre.y;
+    orv_ui::test_control::click_at(window(), centre);
+    settle();
+    EXPECT_THAT(seen.selects, ElementsAre(std::pair{4, 0}));
+    orv_winui_list_dispose(list);
+    orv_xaml_destroy_element(list);
+    list = nullptr;
+    seen = {};
+  }
+}
+
 TEST_F(ListView, AControlInsideARowKeepsItsTap) {
   make_list(10);
   const OrvWinuiVisibleCell* c = cell_for(1);
