@@ -19,7 +19,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <deque>
 #include <limits>
 #include <map>
 #include <random>
@@ -30,6 +29,7 @@
 
 #include "list_records.hpp"
 #include "orv/testing/model_seeds.hpp"
+#include "orv/testing/recent_steps.hpp"
 #include "orv/ui/test_control.hpp"
 #include "shim_fixture.hpp"
 
@@ -132,7 +132,7 @@ class ListViewModel : public testing::ShimWindowTest {
     orv_winui_list_frame(heard_.list, 300, 440);
     orv_xaml_add_child(root, heard_.list);
     orv_winui_list_set_length(heard_.list, rows_);
-    note(fmt::format("new list of {} rows{}", rows_, selectable_ ? "" : ", not selectable"));
+    steps_.note(fmt::format("new list of {} rows{}", rows_, selectable_ ? "" : ", not selectable"));
     settle();
   }
   void drop() {
@@ -146,7 +146,7 @@ class ListViewModel : public testing::ShimWindowTest {
 
   void step() {
     if (!list()) {
-      note("a new list after the last was destroyed");
+      steps_.note("a new list after the last was destroyed");
       EXPECT_EQ(heard_.after_destroy, 0) << "a destroyed list called back";
       return make();
     }
@@ -168,7 +168,7 @@ class ListViewModel : public testing::ShimWindowTest {
 
   void set_length() {
     rows_ = int32_t(pick(5) == 0 ? 0 : pick(150));
-    note(fmt::format("length {}", rows_));
+    steps_.note(fmt::format("length {}", rows_));
     orv_winui_list_set_length(list(), rows_);
   }
   std::vector<int32_t> some_rows() {
@@ -178,7 +178,7 @@ class ListViewModel : public testing::ShimWindowTest {
   }
   void set_rows(std::set<int32_t>& model, const char* what, void (*entry)(ElementHandle*, const int32_t*, int32_t)) {
     const std::vector<int32_t> rows = some_rows();
-    note(fmt::format("{} {}", what, fmt::join(rows, ",")));
+    steps_.note(fmt::format("{} {}", what, fmt::join(rows, ",")));
     entry(list(), rows.data(), int32_t(rows.size()));
     model = std::set<int32_t>(rows.begin(), rows.end());
     // Cells already realised keep their kind until the length rebuilds
@@ -187,7 +187,7 @@ class ListViewModel : public testing::ShimWindowTest {
   }
   void select() {
     const std::vector<int32_t> rows = some_rows();
-    note(fmt::format("selected {}", fmt::join(rows, ",")));
+    steps_.note(fmt::format("selected {}", fmt::join(rows, ",")));
     orv_winui_list_set_selected(list(), rows.data(), int32_t(rows.size()));
     selected_.clear();
     for (int32_t r : rows)
@@ -208,7 +208,7 @@ class ListViewModel : public testing::ShimWindowTest {
     const double heights[] = {30, 44, 60, 90, kNan, -4, std::numeric_limits<double>::infinity()};
     const double h = heights[pick(std::size(heights))];
     const bool stale = pick(4) == 0;
-    note(fmt::format("measure row {} at {}{}", c.row, h, stale ? " for an old binding" : ""));
+    steps_.note(fmt::format("measure row {} at {}{}", c.row, h, stale ? " for an old binding" : ""));
     // What is not a measure of the current binding leaves the cell as it stands.
     if (stale || !std::isfinite(h) || h < 0)
       for (const auto& cell : list_of(list())->cells)
@@ -219,19 +219,19 @@ class ListViewModel : public testing::ShimWindowTest {
   void reveal() {
     const int32_t row = int32_t(pick(std::size_t(rows_) + 3)) - 2;
     const int32_t align = int32_t(pick(4));
-    note(fmt::format("reveal {} align {}", row, align));
+    steps_.note(fmt::format("reveal {} align {}", row, align));
     orv_winui_list_set_reveal(list(), row, align, int32_t(pick(3) == 0));
   }
   void wheel() {
     const double delta = double(int(pick(11)) - 5) * 120;
-    note(fmt::format("wheel {}", delta));
+    steps_.note(fmt::format("wheel {}", delta));
     orv_ui::test_control::inject_wheel(window(), {100, 200}, delta);
   }
   void answer() {
     static constexpr Answer kAnswers[] = {Answer::none, Answer::select, Answer::shorten, Answer::destroy};
     heard_.answer = kAnswers[pick(std::size(kAnswers))];
     heard_.shorten_to = int32_t(pick(30));
-    note(fmt::format("select answered by {}", int(heard_.answer)));
+    steps_.note(fmt::format("select answered by {}", int(heard_.answer)));
   }
   // A tap on a row in view: it reports the row, unless the row is a header
   // or inert, or the list selects nothing.
@@ -245,12 +245,12 @@ class ListViewModel : public testing::ShimWindowTest {
     }
     if (targets.empty()) return;
     const auto [row, p] = targets[pick(targets.size())];
-    note(fmt::format("tap row {}", row));
+    steps_.note(fmt::format("tap row {}", row));
     heard_.selects.clear();
     const Answer answer = heard_.answer;
     orv_ui::test_control::click_at(window(), p);
     settle();
-    SCOPED_TRACE(fmt::format("the last steps:\n{}", recent()));
+    SCOPED_TRACE(fmt::format("the last steps:\n{}", steps_.text()));
     // A second tap soon after the first on the same row is a double tap: it
     // activates the row instead.
     const bool header = headers_.contains(row) || inert_.contains(row);
@@ -275,7 +275,7 @@ class ListViewModel : public testing::ShimWindowTest {
   void press() {
     static constexpr uint32_t kKeys[] = {0x26, 0x28, 0x24, 0x23, 0x21, 0x22, 0x0D, 0x20};
     const uint32_t key = kKeys[pick(std::size(kKeys))];
-    note(fmt::format("key {:#x}", key));
+    steps_.note(fmt::format("key {:#x}", key));
     (void)window().focus(*testing::element_of(list()));
     heard_.selects.clear();
     const Answer answer = heard_.answer;
@@ -283,7 +283,7 @@ class ListViewModel : public testing::ShimWindowTest {
     orv_ui::test_control::inject_key(window(), key, true);
     orv_ui::test_control::inject_key(window(), key, false);
     settle();
-    SCOPED_TRACE(fmt::format("the last steps:\n{}", recent()));
+    SCOPED_TRACE(fmt::format("the last steps:\n{}", steps_.text()));
     ASSERT_LE(heard_.selects.size(), 1u);
     if (heard_.selects.empty()) return;
     const auto [row, code] = heard_.selects[0];
@@ -301,18 +301,9 @@ class ListViewModel : public testing::ShimWindowTest {
     }
   }
 
-  void note(std::string step) {
-    if (steps_.size() == 24) steps_.pop_front();
-    steps_.push_back(std::move(step));
-  }
-  std::string recent() const {
-    std::string out;
-    for (const std::string& step : steps_) out += step + "\n";
-    return out;
-  }
 
   void check(const std::string& when) {
-    SCOPED_TRACE(fmt::format("{}; the last steps:\n{}", when, recent()));
+    SCOPED_TRACE(fmt::format("{}; the last steps:\n{}", when, steps_.text()));
     EXPECT_EQ(heard_.after_destroy, 0) << "a destroyed list called back";
     if (!list()) return;
     WinuiList& l = *list_of(list());
@@ -344,7 +335,7 @@ class ListViewModel : public testing::ShimWindowTest {
   }
 
   std::mt19937_64 random_;
-  std::deque<std::string> steps_;
+  orv::testing::RecentSteps steps_;
   Heard heard_;
   int32_t rows_ = 0;
   bool selectable_ = true;
