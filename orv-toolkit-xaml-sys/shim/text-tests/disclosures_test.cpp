@@ -24,6 +24,12 @@ namespace tc = orv_ui::test_control;
 std::vector<int32_t> toggles;
 std::vector<uint64_t> dismissals;
 std::vector<std::array<int32_t, 3>> sizes;
+// The popover whose anchor's focus callback runs `on_anchor_focus`, and
+// what a popover opened from there answered.
+ElementHandle* reentrant_content = nullptr;
+ElementHandle* reentrant_anchor = nullptr;
+int32_t reopened = -1;
+void (*on_anchor_focus)() = nullptr;
 
 class Disclosures : public TextWindowTest {
  protected:
@@ -54,6 +60,25 @@ class Disclosures : public TextWindowTest {
     orv_xaml_set_geometry(button, 10, 10, 80, 32);
     orv_xaml_add_child(container, button);
     return button;
+  }
+  // An anchor and a content holding one button, the reentrant pair: the
+  // anchor's focus callback runs `on_anchor_focus` once as it gets the
+  // focus back.
+  struct Reentrant {
+    ElementHandle* anchor;
+    ElementHandle* content;
+    ElementHandle* inner;
+  };
+  Reentrant place_reentrant() {
+    ElementHandle* anchor = place_in_root(orv_xaml_button_new("Open", 1, [](uint64_t) {}), 10, 10, 80, 32);
+    ElementHandle* content = keep(orv_xaml_container_new());
+    ElementHandle* inner = add_button(content, "Inner");
+    reentrant_content = content;
+    reentrant_anchor = anchor;
+    orv_xaml_enable_focus(anchor, 1, [](uint64_t, int32_t focused) {
+      if (focused == 1 && on_anchor_focus) std::exchange(on_anchor_focus, nullptr)();
+    });
+    return {anchor, content, inner};
   }
 };
 
@@ -186,10 +211,6 @@ TEST_F(Disclosures, ANewPopoverForTheSameContentReplacesTheOldSilently) {
 // the content while the old one still holds it: the close finds nothing
 // left to close, the other popover does not show, and the replacement
 // does. Nothing of the old popover is left showing or reporting.
-ElementHandle* reentrant_content = nullptr;
-ElementHandle* reentrant_anchor = nullptr;
-int32_t reopened = -1;
-void (*on_anchor_focus)() = nullptr;
 TEST_F(Disclosures, AFocusCallbackOfTheAnchorMayCloseOrReopenWhatIsReplaced) {
   struct Case {
     const char* what;
@@ -205,14 +226,7 @@ TEST_F(Disclosures, AFocusCallbackOfTheAnchorMayCloseOrReopenWhatIsReplaced) {
   };
   for (const Case& c : cases) {
     dismissals.clear();
-    ElementHandle* anchor = place_in_root(orv_xaml_button_new("Open", 1, [](uint64_t) {}), 10, 10, 80, 32);
-    ElementHandle* content = keep(orv_xaml_container_new());
-    ElementHandle* inner = add_button(content, "Inner");
-    reentrant_content = content;
-    reentrant_anchor = anchor;
-    orv_xaml_enable_focus(anchor, 1, [](uint64_t, int32_t focused) {
-      if (focused == 1 && on_anchor_focus) std::exchange(on_anchor_focus, nullptr)();
-    });
+    const auto [anchor, content, inner] = place_reentrant();
     auto dismissed = [](uint64_t ctx) { dismissals.push_back(ctx); };
     ASSERT_EQ(orv_xaml_popover(anchor, content, 200, 100, 1, dismissed), 1) << c.what;
     settle();
@@ -254,14 +268,7 @@ TEST_F(Disclosures, APopoverClosedFromTheAnchorsFocusCallbackReportsNothing) {
   };
   for (const Case& c : cases) {
     dismissals.clear();
-    ElementHandle* anchor = place_in_root(orv_xaml_button_new("Open", 1, [](uint64_t) {}), 10, 10, 80, 32);
-    ElementHandle* content = keep(orv_xaml_container_new());
-    ElementHandle* inner = add_button(content, "Inner");
-    reentrant_content = content;
-    reentrant_anchor = anchor;
-    orv_xaml_enable_focus(anchor, 1, [](uint64_t, int32_t focused) {
-      if (focused == 1 && on_anchor_focus) std::exchange(on_anchor_focus, nullptr)();
-    });
+    const auto [anchor, content, inner] = place_reentrant();
     ASSERT_EQ(orv_xaml_popover(anchor, content, 200, 100, 1, [](uint64_t ctx) { dismissals.push_back(ctx); }), 1);
     settle();
     orv_xaml_control_focus(inner, 1);
