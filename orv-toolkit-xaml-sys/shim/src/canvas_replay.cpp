@@ -863,6 +863,7 @@ class Replay {
     if (!bitmap || cairo_surface_status(bitmap.get()) != CAIRO_STATUS_SUCCESS) return;
     const double bitmap_w = cairo_image_surface_get_width(bitmap.get());
     const double bitmap_h = cairo_image_surface_get_height(bitmap.get());
+    if (!(bitmap_w > 0 && bitmap_h > 0)) return;
     double sx = 0, sy = 0, sw = bitmap_w, sh = bitmap_h;
     if (source_) {
       const auto [qx, qy, qw, qh] = *source_;
@@ -880,6 +881,8 @@ class Replay {
     cairo_matrix_multiply(&device, &at, &base_);
     const double a = device.xx * w / sw, b = device.yx * w / sw, c = device.xy * h / sh, d = device.yy * h / sh;
     const double det = std::abs(a * d - b * c);
+    // Of no area on the device, a picture is a sliver of no width at all.
+    if (!(det > 0)) return;
     // How many of the picture's columns and rows one device pixel crosses, at most.
     double columns = std::hypot(c, d) / det, rows = std::hypot(a, b) / det;
     // Narrower on the device than a pixel's kMostPixelsPerStep-th (the

@@ -757,6 +757,7 @@ TEST_F(CanvasImages, PicturesShrunkFarDrawAsTheirColourAndSliversAsNothing) {
       {"a sliver, turned, with a shadow and a blend",
        {{24, -1e5, 1, 0, 0, 0, 0, 0, double(0xFF102030)}, {25, 4}, turned, {22, 4, 0, 1e-30, 8, 4, 0.25}}, false, 0},
       {"flattened by a skew", {{10, 1, 1, 1, 1.000001, 0, 0}, {22, 0, 0, 8, 8, 4, 1}}, false, 0},
+      {"flattened to a line by a skew", {{10, 1, 1, 1, 1, 0, 0}, {22, 0, 0, 8, 8, 4, 1}}, false, 0},
       {"16384 pixels to one", {{22, 2.5, 0, 1, 8, 5, 1}}, true, 8},
       {"16384 pixels to half of one, turned", {turned, {22, 4, 0, 0.5, 8, 5, 1}}, true, 0},
   };
