@@ -1,6 +1,7 @@
 // Scroll views: phases, offsets and zoom reports, paging snaps, reveals
 // and zooming, on the headless driver's virtual clock.
 
+#include <array>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -40,24 +41,25 @@ class ScrollViews : public testing::ShimWindowTest {
   void SetUp() override {
     ShimWindowTest::SetUp();
     reports.clear();
-    view = keep(orv_xaml_scroll_new(&content, 0));
-    keep(content);
-    orv_xaml_add_child(root, view);
-    orv_xaml_set_geometry(view, 0, 0, 200, 100);
-    orv_xaml_scroll_set_content_size(content, 200, 1000);
+    view = placed_scroll(root, 0, {0, 0, 200, 100}, 200, 1000, &content);
     settle();
+  }
+  // A scroll view in `parent` at `frame` (x, y, width, height), over content
+  // of the size given, both kept for the test; `*inner` takes the content.
+  ElementHandle* placed_scroll(ElementHandle* parent, int32_t horizontal, std::array<int32_t, 4> frame,
+                               int32_t content_width, int32_t content_height, ElementHandle** inner = nullptr) {
+    ElementHandle* scrolled = nullptr;
+    ElementHandle* scroll = keep(orv_xaml_scroll_new(&scrolled, horizontal));
+    keep(scrolled);
+    orv_xaml_add_child(parent, scroll);
+    orv_xaml_set_geometry(scroll, frame[0], frame[1], frame[2], frame[3]);
+    orv_xaml_scroll_set_content_size(scrolled, content_width, content_height);
+    if (inner) *inner = scrolled;
+    return scroll;
   }
   orv_ui::Element& v() { return *testing::element_of(view); }
   // A second view below the first, scrolling across content five views wide.
-  ElementHandle* horizontal_view() {
-    ElementHandle* across_content = nullptr;
-    ElementHandle* across = keep(orv_xaml_scroll_new(&across_content, 1));
-    keep(across_content);
-    orv_xaml_add_child(root, across);
-    orv_xaml_set_geometry(across, 0, 200, 200, 100);
-    orv_xaml_scroll_set_content_size(across_content, 1000, 100);
-    return across;
-  }
+  ElementHandle* horizontal_view() { return placed_scroll(root, 1, {0, 200, 200, 100}, 1000, 100); }
   void touch(PointerPhase phase, double y) {
     orv_ui::test_control::inject_pointer(window(), phase, {100, y}, PointerDevice::touch, 9);
     settle();
@@ -142,12 +144,7 @@ TEST_F(ScrollViews, AWheelTurnMovesAndPhasesOnlyTheViewItScrolls) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ElementHandle* strip_content = nullptr;
-    ElementHandle* strip = keep(orv_xaml_scroll_new(&strip_content, 1));
-    keep(strip_content);
-    orv_xaml_add_child(content, strip);
-    orv_xaml_set_geometry(strip, 0, 0, 200, 50);
-    orv_xaml_scroll_set_content_size(strip_content, 600, 50);
+    ElementHandle* strip = placed_scroll(content, 1, {0, 0, 200, 50}, 600, 50);
     orv_xaml_scroll_configure(view, 5, 0, 0, 0, 0, 0, 0, 1, on_scroll);
     orv_xaml_scroll_configure(strip, 6, 0, 0, 0, 0, 0, 0, 1, on_inner_scroll);
     orv_ui::change_view(v(), std::nullopt, 0, std::nullopt, true);
