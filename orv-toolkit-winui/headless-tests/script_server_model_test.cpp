@@ -51,14 +51,15 @@ using orv_reactive::Signal;
 constexpr std::string_view kToken = "model-token-0123456789";
 constexpr std::string_view kEmptyLine = "bad request: EOF while parsing a value at line 1 column 0";
 
-// One server for the whole program: nothing stops it once it serves.
+// One server for the whole program: nothing stops it once it serves. Its
+// port stays reserved, so that no other process's socket takes it in the
+// moment before the server listens and answers for it.
 std::uint16_t server_port() {
-  static const std::uint16_t port = [] {
-    const std::uint16_t chosen = orv::testing::free_loopback_port().value_or(0);
-    std::thread(orv_script::ScriptServer::serve, chosen, std::string(kToken)).detach();
-    return chosen;
-  }();
-  return port;
+  static const struct Server {
+    orv::testing::ReservedLoopbackPort reserved;
+    Server() { std::thread(orv_script::ScriptServer::serve, reserved.port(), std::string(kToken)).detach(); }
+  } server;
+  return server.reserved.port();
 }
 
 // A connection once the server listens (it waits a moment before it binds).

@@ -8,6 +8,7 @@
 #include "client/fake_transport.hpp"
 #include "loopback_fixture.hpp"
 #include "orv/http/client/client.hpp"
+#include "orv/testing/loopback_socket.hpp"
 
 namespace orv_part_http::transport::testing {
 namespace {
@@ -171,8 +172,9 @@ TEST_F(TlsLoopbackTest, ClientIdentitiesAreReadOnceAndTheirFailuresKept) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     auto transport = WinHttpTransport::create(c.settings);
+    const orv::testing::ReservedLoopbackPort refused;
     const std::string failure =
-        run(*transport, get(fmt::format("http://127.0.0.1:{}/", orv_winhttp::testing::free_port())))->failure();
+        run(*transport, get(fmt::format("http://127.0.0.1:{}/", refused.port())))->failure();
     EXPECT_EQ(failure, *c.failure ? std::string(c.failure) : std::string("connection failed"));
   }
 }
@@ -200,7 +202,8 @@ TEST_F(TlsLoopbackTest, MissingLibrariesShowInCapabilitiesAndRequests) {
     for (unsigned entry : c.entries) expected.set(entry);
     auto transport = WinHttpTransport::create(with_identity(pki_->client_p12(), "secret"), functions, certificates);
     EXPECT_EQ(transport->capabilities(), expected);
-    const std::string url = fmt::format("http://127.0.0.1:{}/", orv_winhttp::testing::free_port());
+    const orv::testing::ReservedLoopbackPort refused;
+    const std::string url = fmt::format("http://127.0.0.1:{}/", refused.port());
     EXPECT_EQ(run(*transport, get(url))->failure(), c.failure);
     // Without an identity the certificate store is not needed.
     auto plain = WinHttpTransport::create(client::TransportSettings{}, functions, certificates);

@@ -31,7 +31,9 @@ inline std::filesystem::path server_scripts() {
   return std::filesystem::path(root ? root : ".") / "platform/http/tests/servers";
 }
 
-// A port nothing listens on (just released by the kernel).
+// A port nothing listens on (just released by the kernel), for a server
+// started on it. A port that must go unanswered is held instead
+// (`orv::testing::ReservedLoopbackPort`).
 inline int free_port() { return orv::testing::free_loopback_port().value_or(0); }
 
 inline bool accepts_connections(int port) {

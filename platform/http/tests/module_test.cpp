@@ -19,6 +19,7 @@
 #include "module_controls.hpp"
 #include "orv/testing/eventually.hpp"
 #include "orv/testing/loopback_acceptor.hpp"
+#include "orv/testing/loopback_socket.hpp"
 #include "orv/winhttp/loader.hpp"
 #include "recorder.hpp"
 
@@ -63,11 +64,11 @@ TEST_F(ModuleTest, EveryHandleGetsOneClosingNoticeAndItIsTheLast) {
     ModuleControls::get().set_dispatch(mode);
     const Api& api = Api::get();
     HINTERNET session = open_recorded_session();
-    const int refused = testing::free_port();
+    const orv::testing::ReservedLoopbackPort refused;
     recorder.start(session, server_.port(), u"/bytes/200000");
     recorder.start(session, server_.port(), u"/short");
     recorder.start(session, server_.port(), u"/status/204");
-    recorder.start(session, refused, u"/");
+    recorder.start(session, refused.port(), u"/");
     // Closed at once, while its transfer is starting.
     HINTERNET early = api.open_request(api.connect(session, u"127.0.0.1", static_cast<WORD>(server_.port()), 0),
                                        u"GET", u"/bytes/10", nullptr, nullptr, nullptr, 0);
