@@ -180,6 +180,11 @@ bool ends_in_white_space(std::string_view text, std::size_t start, std::size_t e
 // Ends a text cut after its last shown line.
 constexpr std::string_view kEllipsis = "\xE2\x80\xA6";
 
+// A paragraph of its own, not shown, before a cut one that starts in
+// another font than the text: the font engine spaces a layout's tab stops
+// by the font it starts in, which this way is the text's first font.
+constexpr std::string_view kLeadIn = "\n";
+
 void insert(PangoAttrList* list, PangoAttribute* attr, std::size_t start, std::size_t end) {
   attr->start_index = static_cast<guint>(start);
   attr->end_index = static_cast<guint>(end);
@@ -304,44 +309,62 @@ void TextLayout::cut_to_line_limit() {
     upper.push_back({block.start, upper_end, from, layout_for(block.start, with_break ? from : upper_end, from), 0,
                      false, with_break});
   }
-  PangoLayout* cut = layout_for(from, to, to, last_shown - first + 1);
   // The paragraph is no block: it may start in another font than the text
-  // and would set its tabs by that one, breaking its lines elsewhere.
-  if (!tabs_as_in_one_layout(from)) set_tabs_of_one_layout(cut);
+  // and would space its tabs by that one, breaking its lines elsewhere.
+  // Laid out after a lead-in line in the text's first font, it keeps at
+  // least a space before each tab as one layout does, which tab stops set
+  // explicitly would not.
+  const std::size_t lead = tabs_as_in_one_layout(from) ? 0 : kLeadIn.size();
+  PangoLayout* cut = layout_for(from, to, to, last_shown - first + 1, lead);
+  double lead_height = 0;
+  if (lead > 0) {
+    PangoLayoutIter* iter = pango_layout_get_iter(cut);
+    pango_layout_iter_next_line(iter);
+    int top = 0, bottom = 0;
+    pango_layout_iter_get_line_yrange(iter, &top, &bottom);
+    pango_layout_iter_free(iter);
+    lead_height = from_pango(top);
+  }
   for (std::size_t i = b; i < blocks_.size(); ++i) g_object_unref(blocks_[i].layout);
   blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(b), blocks_.end());
   blocks_.insert(blocks_.end(), upper.begin(), upper.end());
-  blocks_.push_back({from, to, to, cut, 0, true});
+  blocks_.push_back({from, to, to, cut, 0, true, false, lead, lead_height});
 }
 
 void TextLayout::shown_extents(const Block& block, PangoRectangle* ink, PangoRectangle* logical) {
-  pango_layout_get_extents(block.layout, ink, logical);
-  if (!block.hides_last_line) return;
-  // The union of the lines above the last, as the font engine unites a
-  // layout's lines, empty ones included.
+  PangoRectangle whole;
+  pango_layout_get_extents(block.layout, ink, &whole);
+  if (logical) *logical = whole;
+  if (!block.hides_last_line && block.lead == 0) return;
+  // The union of the lines shown, as the font engine unites a layout's
+  // lines, empty ones included, from the top of the first.
+  const int top = block.lead > 0 ? to_pango(block.lead_height) : whole.y;
   int ink_x0 = INT32_MAX, ink_y0 = INT32_MAX, ink_x1 = INT32_MIN, ink_y1 = INT32_MIN;
-  int left = INT32_MAX, right = INT32_MIN, bottom = 0;
+  int left = INT32_MAX, right = INT32_MIN, bottom = top;
   PangoLayoutIter* iter = pango_layout_get_iter(block.layout);
-  while (!pango_layout_iter_at_last_line(iter)) {
+  if (block.lead > 0) pango_layout_iter_next_line(iter);
+  do {
+    if (block.hides_last_line && pango_layout_iter_at_last_line(iter)) break;
     PangoRectangle line_ink, line_logical;
     pango_layout_iter_get_line_extents(iter, &line_ink, &line_logical);
     ink_x0 = std::min(ink_x0, line_ink.x), ink_y0 = std::min(ink_y0, line_ink.y);
     ink_x1 = std::max(ink_x1, line_ink.x + line_ink.width), ink_y1 = std::max(ink_y1, line_ink.y + line_ink.height);
     left = std::min(left, line_logical.x), right = std::max(right, line_logical.x + line_logical.width);
     bottom = line_logical.y + line_logical.height;
-    pango_layout_iter_next_line(iter);
-  }
+  } while (pango_layout_iter_next_line(iter));
   pango_layout_iter_free(iter);
-  if (logical) *logical = {left, logical->y, right - left, bottom - logical->y};
-  if (ink) *ink = {ink_x0, ink_y0, ink_x1 - ink_x0, ink_y1 - ink_y0};
+  if (logical) *logical = {left, whole.y, right - left, bottom - top};
+  if (ink) *ink = {ink_x0, ink_y0 - top + whole.y, ink_x1 - ink_x0, ink_y1 - ink_y0};
 }
 
-PangoLayout* TextLayout::layout_for(std::size_t start, std::size_t end, std::size_t reach, int cut_after) const {
+PangoLayout* TextLayout::layout_for(std::size_t start, std::size_t end, std::size_t reach, int cut_after,
+                                    std::size_t lead) const {
   PangoLayout* layout = pango_layout_new(shared_context(style_.direction));
   // A cut paragraph's ellipsis takes the looks of the text's end.
   const std::size_t ellipsis = cut_after > 0 ? kEllipsis.size() : 0;
   if (cut_after > 0) {
-    const std::string shown = text_.substr(start, end - start) + std::string(kEllipsis);
+    const std::string shown =
+        std::string(kLeadIn.substr(0, lead)) + text_.substr(start, end - start) + std::string(kEllipsis);
     pango_layout_set_text(layout, shown.data(), static_cast<int>(shown.size()));
   } else {
     pango_layout_set_text(layout, text_.data() + start, static_cast<int>(end - start));
@@ -352,41 +375,49 @@ PangoLayout* TextLayout::layout_for(std::size_t start, std::size_t end, std::siz
   pango_font_description_free(font);
 
   // The runs over [start, reach): past the text, to the break after it, so
-  // an empty paragraph keeps the look of the run it lies in.
+  // an empty paragraph keeps the look of the run it lies in. A lead-in is
+  // in the text's first font, where one layout of the text starts.
   PangoAttrList* attrs = pango_attr_list_new();
+  auto add = [&](PangoAttribute* attr, std::size_t from, std::size_t to) {
+    insert(attrs, attr, lead + from, lead + to);
+  };
+  if (lead > 0) {
+    PangoFontDescription* first = font_description(font_at(0));
+    insert(attrs, pango_attr_font_desc_new(first), 0, lead);
+    pango_font_description_free(first);
+  }
   for (auto [from, to, run_index] : runs_over(start, reach)) {
     if (to == reach - start) to += ellipsis;
     const TextRun& run = (*runs_)[run_index];
-    if (run.bold) insert(attrs, pango_attr_weight_new(*run.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL), from, to);
-    if (run.italic) insert(attrs, pango_attr_style_new(*run.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL), from, to);
-    if (run.underline) insert(attrs, pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), from, to);
-    if (run.strikethrough) insert(attrs, pango_attr_strikethrough_new(TRUE), from, to);
-    if (run.font_size) insert(attrs, pango_attr_size_new_absolute(to_pango(font_px(*run.font_size))), from, to);
-    if (run.font_family) insert(attrs, pango_attr_family_new(run.font_family->c_str()), from, to);
+    if (run.bold) add(pango_attr_weight_new(*run.bold ? PANGO_WEIGHT_BOLD : PANGO_WEIGHT_NORMAL), from, to);
+    if (run.italic) add(pango_attr_style_new(*run.italic ? PANGO_STYLE_ITALIC : PANGO_STYLE_NORMAL), from, to);
+    if (run.underline) add(pango_attr_underline_new(PANGO_UNDERLINE_SINGLE), from, to);
+    if (run.strikethrough) add(pango_attr_strikethrough_new(TRUE), from, to);
+    if (run.font_size) add(pango_attr_size_new_absolute(to_pango(font_px(*run.font_size))), from, to);
+    if (run.font_family) add(pango_attr_family_new(run.font_family->c_str()), from, to);
     if (run.background) {
       const Color& c = *run.background;
-      insert(attrs, pango_attr_background_new(channel(c.r), channel(c.g), channel(c.b)), from, to);
-      insert(attrs, pango_attr_background_alpha_new(channel(c.a)), from, to);
+      add(pango_attr_background_new(channel(c.r), channel(c.g), channel(c.b)), from, to);
+      add(pango_attr_background_alpha_new(channel(c.a)), from, to);
     }
     if (std::string features = feature_text(run.typography | style_.typography); !features.empty())
-      insert(attrs, pango_attr_font_features_new(features.c_str()), from, to);
+      add(pango_attr_font_features_new(features.c_str()), from, to);
     if (run.foreground) {
       const Color& c = *run.foreground;
-      insert(attrs, pango_attr_foreground_new(channel(c.r), channel(c.g), channel(c.b)), from, to);
-      insert(attrs, pango_attr_foreground_alpha_new(channel(c.a)), from, to);
+      add(pango_attr_foreground_new(channel(c.r), channel(c.g), channel(c.b)), from, to);
+      add(pango_attr_foreground_alpha_new(channel(c.a)), from, to);
     }
   }
   if (style_.character_spacing != 0)
-    insert(attrs, pango_attr_letter_spacing_new(to_pango(style_.character_spacing / 1000.0 * style_.font_size)),
-           0, reach - start + ellipsis);
+    add(pango_attr_letter_spacing_new(to_pango(style_.character_spacing / 1000.0 * style_.font_size)), 0,
+        reach - start + ellipsis);
   if (style_.line_height > 0)
-    insert(attrs, pango_attr_line_height_new_absolute(to_pango(style_.line_height)), 0, reach - start + ellipsis);
+    add(pango_attr_line_height_new_absolute(to_pango(style_.line_height)), 0, reach - start + ellipsis);
   // Spaces that end a cut paragraph wrap as before its line break, where no
   // line may end, instead of hanging past the width before the ellipsis: no
   // line ends between the last of them and the ellipsis.
   if (cut_after > 0 && ends_in_white_space(text_, start, end))
-    insert(attrs, pango_attr_allow_breaks_new(FALSE), last_character(text_, start, end) - start,
-           end - start + ellipsis);
+    add(pango_attr_allow_breaks_new(FALSE), last_character(text_, start, end) - start, end - start + ellipsis);
   pango_layout_set_attributes(layout, attrs);
   pango_attr_list_unref(attrs);
 
@@ -410,21 +441,6 @@ PangoLayout* TextLayout::layout_for(std::size_t start, std::size_t end, std::siz
 
 bool TextLayout::tabs_as_in_one_layout(std::size_t start) const {
   return last_tab_ == std::string::npos || last_tab_ < start || font_at(start) == font_at(0);
-}
-
-void TextLayout::set_tabs_of_one_layout(PangoLayout* layout) const {
-  PangoFontDescription* description = font_description(font_at(0));
-  PangoLayout* space = pango_layout_new(shared_context(style_.direction));
-  pango_layout_set_font_description(space, description);
-  pango_font_description_free(description);
-  pango_layout_set_text(space, " ", 1);
-  PangoRectangle logical;
-  pango_layout_get_extents(space, nullptr, &logical);
-  g_object_unref(space);
-  // One stop repeats at its distance from the line's start.
-  PangoTabArray* tabs = pango_tab_array_new_with_positions(1, FALSE, PANGO_TAB_LEFT, 8 * logical.width);
-  pango_layout_set_tabs(layout, tabs);
-  pango_tab_array_free(tabs);
 }
 
 TextLayout::Font TextLayout::font_at(std::size_t byte) const {
@@ -552,7 +568,8 @@ double TextLayout::baseline() const { return from_pango(pango_layout_get_baselin
 
 int TextLayout::line_count() const {
   int lines = 0;
-  for (const Block& block : blocks_) lines += pango_layout_get_line_count(block.layout) - block.hides_last_line;
+  for (const Block& block : blocks_)
+    lines += pango_layout_get_line_count(block.layout) - block.hides_last_line - (block.lead > 0);
   return lines;
 }
 
@@ -566,11 +583,11 @@ std::size_t TextLayout::hit_test(Point p) const {
                                 [](double y, const Block& block) { return y < block.top * PANGO_SCALE; });
   const Block& block = below == blocks_.begin() ? blocks_.front() : *std::prev(below);
   int index = 0, trailing = 0;
-  pango_layout_xy_to_index(block.layout, to_pango(p.x), to_pango((y - block.top * PANGO_SCALE) / PANGO_SCALE), &index,
-                           &trailing);
+  pango_layout_xy_to_index(block.layout, to_pango(p.x), to_pango((y - block.origin() * PANGO_SCALE) / PANGO_SCALE),
+                           &index, &trailing);
   // `trailing` counts the characters of the cluster the point lies past.
   // On a cut block's ellipsis, at the end of what is shown.
-  const std::size_t byte = std::min(block.start + static_cast<std::size_t>(index), block.end);
+  const std::size_t byte = std::min(block.byte(index), block.end);
   return byte_to_utf16_offset(text_, std::min(advance_characters(text_, byte, trailing), block.end));
 }
 
@@ -579,16 +596,15 @@ TextLayout::Line TextLayout::line_at(std::size_t utf16_offset) const {
   const Block& block = block_at(byte);
   // As `caret` places it: an offset where a wrap falls is on the next line.
   int number = 0, x = 0;
-  pango_layout_index_to_line_x(block.layout, static_cast<int>(std::min(byte, block.end) - block.start), FALSE,
-                               &number, &x);
+  pango_layout_index_to_line_x(block.layout, block.index(std::min(byte, block.end)), FALSE, &number, &x);
   const PangoLayoutLine* line = pango_layout_get_line_readonly(block.layout, number);
-  std::size_t start = block.start + static_cast<std::size_t>(line->start_index);
+  std::size_t start = block.byte(line->start_index);
   std::size_t end = std::min(block.end, start + static_cast<std::size_t>(line->length));
   // The break between paragraphs belongs to neither line.
   while (end > start && (text_[end - 1] == '\r' || text_[end - 1] == '\n')) --end;
   std::size_t next = text_.size();
   if (const PangoLayoutLine* below = pango_layout_get_line_readonly(block.layout, number + 1))
-    next = block.start + static_cast<std::size_t>(below->start_index);
+    next = block.byte(below->start_index);
   else if (&block != &blocks_.back())
     next = (&block + 1)->start;
   return {byte_to_utf16_offset(text_, start), byte_to_utf16_offset(text_, end), byte_to_utf16_offset(text_, next)};
@@ -623,10 +639,11 @@ Rect TextLayout::caret(std::size_t utf16_offset) const {
   // Past a NUL, at the shown end.
   const std::size_t byte = std::min(utf16_to_byte_offset(text_, utf16_offset), blocks_.back().end);
   const Block& block = block_at(byte);
-  const int index = static_cast<int>(std::min(byte, block.end) - block.start);
+  const int index = block.index(std::min(byte, block.end));
   PangoRectangle strong;
   pango_layout_get_cursor_pos(block.layout, index, &strong, nullptr);
-  Rect box{from_pango(strong.x), block.top + from_pango(strong.y), from_pango(strong.width), from_pango(strong.height)};
+  Rect box{from_pango(strong.x), block.origin() + from_pango(strong.y), from_pango(strong.width),
+           from_pango(strong.height)};
   const bool paragraph_empty = (byte == block.start || text_[byte - 1] == '\n') &&
                                (byte == blocks_.back().end || text_[byte] == '\n' || text_[byte] == '\r');
   if (&block != &blocks_.front() && paragraph_empty) {
@@ -646,7 +663,7 @@ Rect TextLayout::caret(std::size_t utf16_offset) const {
     pango_layout_get_cursor_pos(probe, 0, &first, nullptr);
     const int ascent = pango_layout_get_baseline(probe) - first.y;
     g_object_unref(probe);
-    box.y = block.top + from_pango(baseline - ascent);
+    box.y = block.origin() + from_pango(baseline - ascent);
     box.height = from_pango(first.height);
   }
   return box;
@@ -656,13 +673,13 @@ std::size_t TextLayout::caret_moved_visually(std::size_t utf16_offset, bool righ
   const std::size_t byte = utf16_to_byte_offset(text_, utf16_offset);
   const std::size_t block_index = static_cast<std::size_t>(&block_at(byte) - blocks_.data());
   const Block& block = blocks_[block_index];
-  int index = static_cast<int>(std::min(byte, block.end) - block.start), moved = 0, trailing = 0;
+  int index = block.index(std::min(byte, block.end)), moved = 0, trailing = 0;
   pango_layout_move_cursor_visually(block.layout, TRUE, index, 0, rightward ? 1 : -1, &moved, &trailing);
-  std::size_t base = block.start;
-  // Into a hidden last line is into the next block.
-  const bool before = moved < 0,
-             after = moved == G_MAXINT ||
-                     (block.hides_last_line && moved >= 0 && block.start + static_cast<std::size_t>(moved) > block.end);
+  std::size_t base = block.start - block.lead;  // where the layout's text starts
+  // Into a lead-in is into the block before; into a hidden last line, into
+  // the next block.
+  const bool before = moved < static_cast<int>(block.lead),
+             after = moved == G_MAXINT || (block.hides_last_line && moved >= 0 && block.byte(moved) > block.end);
   if ((before && block_index > 0) || (after && block_index + 1 < blocks_.size())) {
     // Across a block's edge: the move between the two paragraphs that meet
     // there, laid out together as in one layout.
@@ -711,7 +728,7 @@ std::vector<Rect> TextLayout::range_boxes(std::size_t utf16_start, std::size_t u
     // Past a cut, at the end of its ellipsis, as at the end of a text.
     auto index = [&](std::size_t byte) {
       if (block.cut && byte > block.end) byte = block.end + kEllipsis.size();
-      return static_cast<int>(byte) - static_cast<int>(block.start);
+      return static_cast<int>(byte) - static_cast<int>(block.start) + static_cast<int>(block.lead);
     };
     const int from = index(first), to = index(last);
     const GSList* below = pango_layout_get_lines_readonly(block.layout);
@@ -720,10 +737,10 @@ std::vector<Rect> TextLayout::range_boxes(std::size_t utf16_start, std::size_t u
       if (block.hides_last_line && pango_layout_iter_at_last_line(iter)) break;
       PangoLayoutLine* line = pango_layout_iter_get_line_readonly(iter);
       below = below ? below->next : nullptr;
+      if (line->start_index < static_cast<int>(block.lead)) continue;  // the lead-in, not shown
       const std::size_t line_next =
-          below ? block.start + static_cast<std::size_t>(static_cast<const PangoLayoutLine*>(below->data)->start_index)
-                : block_next;
-      if (last <= block.start + static_cast<std::size_t>(line->start_index) || first >= line_next) continue;
+          below ? block.byte(static_cast<const PangoLayoutLine*>(below->data)->start_index) : block_next;
+      if (last <= block.byte(line->start_index) || first >= line_next) continue;
       int top = 0, bottom = 0;
       pango_layout_iter_get_line_yrange(iter, &top, &bottom);
       int* ranges = nullptr;
@@ -731,7 +748,7 @@ std::vector<Rect> TextLayout::range_boxes(std::size_t utf16_start, std::size_t u
       pango_layout_line_get_x_ranges(line, from, to, &ranges, &count);
       for (int i = 0; i < count; ++i) {
         double x0 = from_pango(ranges[2 * i]), x1 = from_pango(ranges[2 * i + 1]);
-        if (x1 > x0) boxes.push_back({x0, block.top + from_pango(top), x1 - x0, from_pango(bottom - top)});
+        if (x1 > x0) boxes.push_back({x0, block.origin() + from_pango(top), x1 - x0, from_pango(bottom - top)});
       }
       g_free(ranges);
     } while (pango_layout_iter_next_line(iter));
@@ -771,8 +788,8 @@ void TextLayout::draw(cairo_t* cr) const {
     if (blocks_.size() == 1) return true;
     PangoRectangle ink, logical;
     pango_layout_get_extents(block.layout, &ink, &logical);
-    const double top = y + block.top + from_pango(std::min(ink.y, logical.y));
-    const double bottom = y + block.top + from_pango(std::max(ink.y + ink.height, logical.y + logical.height));
+    const double top = y + block.origin() + from_pango(std::min(ink.y, logical.y));
+    const double bottom = y + block.origin() + from_pango(std::max(ink.y + ink.height, logical.y + logical.height));
     return bottom >= clip_top && top <= clip_bottom;
   };
   // Outlines take one source: runs of their own colours keep their bitmaps.
@@ -781,7 +798,7 @@ void TextLayout::draw(cairo_t* cr) const {
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);  // as glyph outlines are drawn
     for (const Block& block : blocks_) {
       if (!shown(block)) continue;
-      cairo_move_to(cr, x, y + block.top);
+      cairo_move_to(cr, x, y + block.origin());
       pango_cairo_layout_path(cr, block.layout);
     }
     cairo_fill(cr);
@@ -789,7 +806,7 @@ void TextLayout::draw(cairo_t* cr) const {
   } else {
     for (const Block& block : blocks_) {
       if (!shown(block)) continue;
-      cairo_move_to(cr, x, y + block.top);
+      cairo_move_to(cr, x, y + block.origin());
       pango_cairo_show_layout(cr, block.layout);
     }
   }

@@ -576,6 +576,66 @@ TEST(TextLayout, AParagraphCutByALineLimitKeepsTheTextsTabStops) {
   }
 }
 
+// A paragraph in another font than its text's first, cut by a line limit,
+// shows as the text up to the cut: a tab after a word that ends less than
+// a space before a stop goes on to the next stop, as in the whole text, so
+// the words after it wrap there too.
+TEST(TextLayout, AParagraphCutByALineLimitShowsAsTheTextUpToTheCut) {
+  TextRun mono = run("mm\n");
+  mono.font_family = "Consolas";
+  const auto width_of = [](const TextRun& text) { return TextLayout({text}, {}, INFINITY).size().width; };
+  // Tab stops are eight spaces of the text's first font apart.
+  TextRun spaces = mono;
+  spaces.text = " ";
+  const double space = width_of(spaces);
+  spaces.text = std::string(8, ' ');
+  const double stop = width_of(spaces);
+  std::string word;
+  for (int e = 1; e < 12 && word.empty(); ++e)
+    for (int i = 0; i < 8 && word.empty(); ++i) {
+      const std::string w = std::string(e, 'e') + std::string(i, 'i');
+      const double x = width_of(run(w));
+      if (x > stop - space + 0.1 && x < stop - 0.1) word = w;
+    }
+  ASSERT_FALSE(word.empty());
+  // Wide enough for "WW" after the first stop, not after the second.
+  const double width = 2 * stop + width_of(run("WW")) / 2;
+  const auto limited = [](int max_lines) {
+    return style_with([&](TextStyle& s) {
+      s.wrapping = TextWrapping::wrap;
+      s.max_lines = max_lines;
+    });
+  };
+  const std::vector<TextRun> runs{mono, run(word + "\tWW\nlast")};
+  const TextLayout whole(runs, limited(0), width);
+  ASSERT_EQ(whole.line_count(), 4);  // "mm", the word and its tab, "WW", "last"
+  const TextLayout shown({mono, run(word + "\tWW\xE2\x80\xA6")}, limited(0), width);
+  ASSERT_EQ(shown.line_count(), 3);
+  const std::size_t cut = orv::utf8::utf16_length(shown.text()) - 1;
+  for (std::size_t block_bytes : {kTextBlockBytes, std::size_t{0}}) {
+    SCOPED_TRACE("in blocks of " + std::to_string(block_bytes));
+    const TextLayout layout(runs, limited(3), width, block_bytes);
+    EXPECT_EQ(layout.line_count(), 3);
+    EXPECT_EQ(layout.size(), shown.size());
+    EXPECT_TRUE(same_rect(layout.ink_bounds(), shown.ink_bounds())) << "ink";
+    EXPECT_TRUE(painted(layout) == painted(shown)) << "pixels";
+    for (std::size_t i = 0; i <= cut; ++i) {
+      EXPECT_TRUE(same_rect(layout.caret(i), shown.caret(i))) << "caret " << i;
+      const TextLayout::Line a = layout.line_at(i), b = whole.line_at(i);
+      EXPECT_TRUE(a.start == b.start && a.end == b.end) << "line at " << i;
+      for (bool rightward : {false, true})
+        EXPECT_EQ(layout.caret_moved_visually(i, rightward), std::min(shown.caret_moved_visually(i, rightward), cut))
+            << "move from " << i << (rightward ? " right" : " left");
+    }
+    for (double y = -5; y < shown.size().height + 10; y += 3)
+      for (double x = -10; x < width + 20; x += 7)
+        EXPECT_EQ(layout.hit_test({x, y}), std::min(shown.hit_test({x, y}), cut)) << "at " << x << "," << y;
+    const std::vector<Rect> boxes = layout.range_boxes(0, cut), expected = shown.range_boxes(0, cut);
+    ASSERT_EQ(boxes.size(), expected.size());
+    for (std::size_t k = 0; k < boxes.size(); ++k) EXPECT_TRUE(same_rect(boxes[k], expected[k])) << "box " << k;
+  }
+}
+
 // A paragraph whose spaces before its line break wrap onto a line of their
 // own, cut by a limit at its last line, keeps those lines: its ellipsis
 // gives the spaces no place to hang past the width, so the lines above do

@@ -134,13 +134,28 @@ class TextLayout {
     // Laid out with the line break after `end`, so spaces before it wrap
     // as in one layout; the empty line after the break is not shown.
     bool hides_last_line = false;
+    // Bytes its layout holds before `start`: a lead-in line, not shown,
+    // `lead_height` pixels tall (see `cut_to_line_limit`).
+    std::size_t lead = 0;
+    double lead_height = 0;
+    // Where the layout's top stands, above its first line shown.
+    double origin() const { return top - lead_height; }
+    // The layout's index of a byte of the block, and the byte at an index
+    // (the block's start for one in its lead).
+    int index(std::size_t byte) const { return static_cast<int>(byte + lead - start); }
+    std::size_t byte(int index) const {
+      return index < static_cast<int>(lead) ? start : start + static_cast<std::size_t>(index) - lead;
+    }
   };
-  // A block's extents as shown, without a hidden last line.
+  // A block's extents as shown, without a hidden lead-in or last line,
+  // from the top of its first line shown.
   static void shown_extents(const Block& block, PangoRectangle* ink, PangoRectangle* logical);
   // The text [start, end) laid out; runs and the style's spacing reach to
   // `reach`, past the text's end. With `cut_after`, [start, end) is one
-  // paragraph that shows at most that many lines and ends in an ellipsis.
-  PangoLayout* layout_for(std::size_t start, std::size_t end, std::size_t reach, int cut_after = 0) const;
+  // paragraph that shows at most that many lines and ends in an ellipsis,
+  // after `lead` bytes of a lead-in in the text's first font.
+  PangoLayout* layout_for(std::size_t start, std::size_t end, std::size_t reach, int cut_after = 0,
+                          std::size_t lead = 0) const;
   // The font engine limits the lines of each paragraph; the style's limit
   // is on the whole text. Cuts the blocks after the last line it allows.
   void cut_to_line_limit();
@@ -171,9 +186,6 @@ class TextLayout {
   // spaces apart in the font it starts in. True where it starts in the
   // text's first font or no tab follows.
   bool tabs_as_in_one_layout(std::size_t start) const;
-  // Sets the layout's tab stops where one layout of the whole text has
-  // them: eight spaces of the text's first font apart.
-  void set_tabs_of_one_layout(PangoLayout* layout) const;
   // The runs over [start, reach), their ranges counted from `start`.
   struct RunPiece {
     std::size_t from = 0, to = 0, run = 0;
