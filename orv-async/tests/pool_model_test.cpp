@@ -255,9 +255,7 @@ void resolve_after_teardown(Model& model, const Harness& harness) {
 }
 
 TEST(PoolModel, RandomTurnsMatchAPlainModelOfThePool) {
-  const std::uint64_t first = orv::testing::first_model_seed(1), seeds = orv::testing::model_seed_count(kSeeds);
-  for (std::uint64_t seed = first; seed < first + seeds; ++seed) {
-    SCOPED_TRACE(::testing::Message() << "seed " << seed);
+  orv::testing::for_each_model_seed(1, kSeeds, [&](std::uint64_t seed) {
     std::mt19937 random(static_cast<unsigned>(seed));
     Harness harness;
     Model model;
@@ -405,7 +403,7 @@ TEST(PoolModel, RandomTurnsMatchAPlainModelOfThePool) {
       ASSERT_TRUE(again.is_ready() && !again.value()) << "job " << id;
       EXPECT_EQ(again.value().error().kind, BlockingError::Kind::NeverRan) << "job " << id;
     }
-  }
+  });
 }
 
 }  // namespace

@@ -92,9 +92,7 @@ class Model {
 };
 
 TEST(TimerModel, RandomTurnsRunWhatAPlainModelRuns) {
-  const std::uint64_t first = orv::testing::first_model_seed(1), seeds = orv::testing::model_seed_count(kSeeds);
-  for (std::uint64_t seed = first; seed < first + seeds; ++seed) {
-    SCOPED_TRACE(::testing::Message() << "seed " << seed);
+  orv::testing::for_each_model_seed(1, kSeeds, [&](std::uint64_t seed) {
     std::mt19937 random(static_cast<unsigned>(seed));
     auto shared = std::make_shared<Shared>();
     TimerService service(TimerOptions{
@@ -166,7 +164,7 @@ TEST(TimerModel, RandomTurnsRunWhatAPlainModelRuns) {
       std::lock_guard lock(shared->mutex);
       ASSERT_EQ(shared->ran, expected) << "turn " << turn;
     }
-  }
+  });
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ std::int64_t model_days_from_date(std::int64_t year, unsigned month, unsigned da
 }
 
 TEST(CivilDaysModel, RandomDatesCountTheDaysTheCalendarRuleGives) {
-  for (std::uint64_t seed = orv::testing::first_model_seed(), stop = seed + orv::testing::model_seed_count(20000); seed < stop; ++seed) {
+  orv::testing::for_each_model_seed(1, 20000, [&](std::uint64_t seed) {
     std::mt19937_64 rng(seed);
     // Years near the epoch, around century and era boundaries, and out to
     // a few quadrillion either way.
@@ -62,7 +62,7 @@ TEST(CivilDaysModel, RandomDatesCountTheDaysTheCalendarRuleGives) {
     ASSERT_EQ(next.year, next_year) << where;
     ASSERT_EQ(next.month, next_month) << where;
     ASSERT_EQ(next.day, last_of_month ? 1u : day + 1) << where;
-  }
+  });
 }
 
 }  // namespace

@@ -69,7 +69,7 @@ TEST(ConsoleTextModel, QuotedRandomBytesReadBackAndDriveNoTerminal) {
   static const std::string_view kPieces[] = {"a", "Z", " ", "\"", "\\", "\\u{1b}", "\n", "\r", "\t", "\x1b[2J",
                                              std::string_view("\0", 1), "\x7f", "\xc2\x9b", "\xc2\x85",
                                              "\xc2", "\xc2\xa0", "\xc3\xa9", "\xe2\x80\xa8", "\x9b", "\xff", "}"};
-  for (std::uint64_t seed = orv::testing::first_model_seed(), stop = seed + orv::testing::model_seed_count(20000); seed < stop; ++seed) {
+  orv::testing::for_each_model_seed(1, 20000, [&](std::uint64_t seed) {
     std::mt19937_64 rng(seed);
     std::string text;
     for (int n = static_cast<int>(rng() % 10); n > 0; --n) {
@@ -83,7 +83,7 @@ TEST(ConsoleTextModel, QuotedRandomBytesReadBackAndDriveNoTerminal) {
     ASSERT_EQ(unquote(quoted), text) << "seed " << seed << ": " << quoted;
     ASSERT_FALSE(has_terminal_control(quoted)) << "seed " << seed << ": " << quoted;
     ASSERT_FALSE(has_terminal_control(orv::console::escaped(text))) << "seed " << seed;
-  }
+  });
 }
 
 }  // namespace

@@ -137,7 +137,7 @@ std::string shown(std::optional<double> value) {
 }
 
 TEST(NumberModel, ReadsRandomTextsAsTheGrammarAndStrtodDo) {
-  for (std::uint64_t seed = orv::testing::first_model_seed(), stop = seed + orv::testing::model_seed_count(30000); seed < stop; ++seed) {
+  orv::testing::for_each_model_seed(1, 30000, [&](std::uint64_t seed) {
     std::mt19937_64 rng(seed);
     const std::string text = random_number_text(rng);
     const number::DoubleSyntax syntax{.allow_plus = (rng() & 1) != 0,
@@ -149,7 +149,7 @@ TEST(NumberModel, ReadsRandomTextsAsTheGrammarAndStrtodDo) {
         << "seed " << seed << ": \"" << text << "\" plus " << syntax.allow_plus << " inf/nan "
         << syntax.allow_inf_nan << " blanks " << syntax.allow_whitespace << ": got " << shown(got)
         << ", want " << shown(want);
-  }
+  });
 }
 
 // The fewest significant digits of a correctly rounded form that reads back
@@ -175,7 +175,7 @@ int significant_digits(std::string_view text) {
 }
 
 TEST(NumberModel, WritesEveryDoubleInTheFewestDigitsThatReadBack) {
-  for (std::uint64_t seed = orv::testing::first_model_seed(), stop = seed + orv::testing::model_seed_count(30000); seed < stop; ++seed) {
+  orv::testing::for_each_model_seed(1, 30000, [&](std::uint64_t seed) {
     std::mt19937_64 rng(seed);
     double value;
     switch (rng() % 3) {
@@ -199,7 +199,7 @@ TEST(NumberModel, WritesEveryDoubleInTheFewestDigitsThatReadBack) {
                                                    : static_cast<float>(*single_read) == single &&
                                                          std::signbit(*single_read) == std::signbit(single)))
         << "seed " << seed << ": float written \"" << single_text << "\"";
-  }
+  });
 }
 
 template <class T>
@@ -232,8 +232,8 @@ std::string decimal(__int128 value) {
 }
 
 template <class T>
-void check_integers(std::uint64_t seeds) {
-  for (std::uint64_t seed = orv::testing::first_model_seed(), stop = seed + seeds; seed < stop; ++seed) {
+void check_integers(std::uint64_t count) {
+  orv::testing::for_each_model_seed(1, count, [&](std::uint64_t seed) {
     std::mt19937_64 rng(seed);
     const auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); };
     std::string text;
@@ -253,19 +253,19 @@ void check_integers(std::uint64_t seeds) {
     }
     // Unsigned types refuse a minus sign even on zero, as the standard
     // conversions do; the model is only asked about the rest.
-    if (!std::is_signed_v<T> && text.find('-') != std::string::npos) continue;
+    if (!std::is_signed_v<T> && text.find('-') != std::string::npos) return;
     const bool allow_plus = (rng() & 1) != 0;
     ASSERT_EQ(number::parse_int<T>(text, allow_plus), model_parse_int<T>(text, allow_plus))
         << "seed " << seed << ": \"" << text << "\" plus " << allow_plus;
-  }
+  });
 }
 
 TEST(NumberModel, ReadsIntegersThatFitAndRefusesTheRest) {
-  check_integers<int>(orv::testing::model_seed_count(10000));
-  check_integers<std::int64_t>(orv::testing::model_seed_count(10000));
-  check_integers<std::uint8_t>(orv::testing::model_seed_count(10000));
-  check_integers<std::uint32_t>(orv::testing::model_seed_count(10000));
-  check_integers<std::int16_t>(orv::testing::model_seed_count(10000));
+  check_integers<int>(10000);
+  check_integers<std::int64_t>(10000);
+  check_integers<std::uint8_t>(10000);
+  check_integers<std::uint32_t>(10000);
+  check_integers<std::int16_t>(10000);
 }
 
 }  // namespace

@@ -39,7 +39,7 @@ ModelLines model_lines(const std::string& stream, std::size_t max_bytes) {
 }
 
 TEST(ProgramInputModel, RandomStreamsSplitIntoLinesWithinTheBound) {
-  for (std::uint64_t seed = orv::testing::first_model_seed(), stop = seed + orv::testing::model_seed_count(2000); seed < stop; ++seed) {
+  orv::testing::for_each_model_seed(1, 2000, [&](std::uint64_t seed) {
     std::mt19937_64 rng(seed);
     std::string stream;
     for (std::size_t n = rng() % 30; n > 0; --n) {
@@ -65,7 +65,7 @@ TEST(ProgramInputModel, RandomStreamsSplitIntoLinesWithinTheBound) {
     } else {
       ASSERT_EQ(orv::read_line(in.get(), line, max_bytes, "input"), false) << why << ": the end stays the end";
     }
-  }
+  });
 }
 
 }  // namespace

@@ -176,7 +176,7 @@ std::string escaped(std::string_view text) {
 }
 
 TEST(Utf8Model, ReadsRandomBytesAsTheTableOfWellFormedSequencesDoes) {
-  for (std::uint64_t seed = orv::testing::first_model_seed(), stop = seed + orv::testing::model_seed_count(20000); seed < stop; ++seed) {
+  orv::testing::for_each_model_seed(1, 20000, [&](std::uint64_t seed) {
     std::mt19937_64 rng(seed);
     const std::string text = random_utf8_text(rng);
     const std::vector<ModelCodePoint> model = model_decode(text);
@@ -216,11 +216,11 @@ TEST(Utf8Model, ReadsRandomBytesAsTheTableOfWellFormedSequencesDoes) {
       while (ascii_end < text.size() && static_cast<unsigned char>(text[ascii_end]) < 0x80) ++ascii_end;
       ASSERT_EQ(utf8::ascii_run_end(text, cp.offset), ascii_end) << why() << " at " << cp.offset;
     }
-  }
+  });
 }
 
 TEST(Utf8Model, TrimsAndCollapsesWhiteSpaceAsTheCodePointsSay) {
-  for (std::uint64_t seed = orv::testing::first_model_seed(), stop = seed + orv::testing::model_seed_count(20000); seed < stop; ++seed) {
+  orv::testing::for_each_model_seed(1, 20000, [&](std::uint64_t seed) {
     std::mt19937_64 rng(seed);
     const std::string text = random_utf8_text(rng);
     const std::vector<ModelCodePoint> model = model_decode(text);
@@ -249,7 +249,7 @@ TEST(Utf8Model, TrimsAndCollapsesWhiteSpaceAsTheCodePointsSay) {
       collapsed += word;
     }
     ASSERT_EQ(utf8::collapse_white_space(text), collapsed) << why();
-  }
+  });
 }
 
 TEST(Utf8Model, EncodesEveryScalarValueAndReadsItBack) {

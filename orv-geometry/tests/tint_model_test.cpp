@@ -58,9 +58,8 @@ std::optional<Tint> model_tint(std::string_view text) {
 TEST(TintModel, RandomTextsReadAsTheTintRuleSays) {
   static const std::string_view kPieces[] = {"#", "#", "/", "/", " ", "\t", "\xC2\xA0", "\xE3\x80\x80", "\xC2",
                                              "0", "f", "A", "9", "c", "1 0 0", "0.5", "-", "e", "x", "\xFF"};
-  const std::uint64_t seeds = orv::testing::model_seed_count(20000);
   std::uint64_t accepted = 0;
-  for (std::uint64_t seed = orv::testing::first_model_seed(), stop = seed + seeds; seed < stop; ++seed) {
+  const std::uint64_t seeds = orv::testing::for_each_model_seed(1, 20000, [&](std::uint64_t seed) {
     std::mt19937_64 rng(seed);
     // A well-formed tint of one or two colours, then bent by a few pieces.
     const auto hex_colour = [&] {
@@ -81,7 +80,7 @@ TEST(TintModel, RandomTextsReadAsTheTintRuleSays) {
       ASSERT_EQ(got->light.a, 1) << "seed " << seed;
       ASSERT_EQ(got->dark.a, 1) << "seed " << seed;
     }
-  }
+  });
   EXPECT_GT(accepted, seeds / 100) << "the texts should often be tints";
 }
 

@@ -71,8 +71,7 @@ std::string awkward_tag(std::mt19937_64& random) {
 // The direction is also read from raw tags (the system settings read
 // ORV_LOCALE itself), so the rule is held to the unnegotiated tags too.
 TEST(AppLocaleModel, RandomLocalesChooseTheRulesLocaleAndDirection) {
-  const std::uint64_t first = orv::testing::first_model_seed(1), seeds = orv::testing::model_seed_count(400);
-  for (std::uint64_t seed = first; seed < first + seeds && !HasFailure(); ++seed) {
+  orv::testing::for_each_model_seed(1, 400, [&](std::uint64_t seed) {
     std::mt19937_64 random(seed);
     LocaleModel model;
     if (random() % 4 != 0) model.forced = awkward_tag(random);
@@ -102,7 +101,7 @@ TEST(AppLocaleModel, RandomLocalesChooseTheRulesLocaleAndDirection) {
     EXPECT_EQ(locale, chosen) << "seed " << seed << ", ORV_LOCALE \"" << model.forced.value_or("<unset>") << '"';
     EXPECT_EQ(directions, std::vector<bool>{LocaleModel::right_to_left(chosen)})
         << "seed " << seed << ", chosen \"" << chosen << '"';
-  }
+  });
 }
 
 }  // namespace

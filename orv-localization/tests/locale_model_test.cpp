@@ -233,16 +233,17 @@ void run_seed(std::uint64_t seed, const std::optional<std::string>& forced) {
 
 TEST(LocaleModel, RandomInstallsWritesAndRequestsAgreeWithAPlainModel) {
   const orv::testing::LogCapture broken_catalogues;  // each broken message logs a line
-  const std::uint64_t first = orv::testing::first_model_seed(0), seeds = orv::testing::model_seed_count(200);
-  for (std::uint64_t seed = first; seed < first + seeds && !::testing::Test::HasFailure(); ++seed) {
-    SCOPED_TRACE(::testing::Message() << "seed " << seed);
+  orv::testing::for_each_model_seed(0, 200, [&](std::uint64_t seed) {
     // Forced by ORV_LOCALE now and then; a value that is not UTF-8 counts as none.
     std::mt19937_64 env_random(seed ^ 0x5eed);
     std::optional<std::string> env, forced;
     if (seed % 4 == 0) forced = env = random_tag(env_random);
     if (seed % 4 == 1) env = "\xff\xfe";
-    testing::on_fresh_thread(env, [&] { run_seed(seed, forced); });
-  }
+    testing::on_fresh_thread(env, [&] {
+      SCOPED_TRACE(orv::testing::model_seed_trace(seed));  // failures are reported on this thread
+      run_seed(seed, forced);
+    });
+  });
 }
 
 }  // namespace

@@ -141,11 +141,6 @@ double random_value(std::mt19937_64& rng) {
   }
 }
 
-// MODEL_SEEDS=n runs n times as many seeds.
-unsigned model_seeds_of(unsigned base) {
-  return base * (std::getenv("MODEL_SEEDS") ? std::atoi(std::getenv("MODEL_SEEDS")) : 1);
-}
-
 TEST(FluentNumberModel, RandomOptionsAndValuesAgreeWithPlainModel) {
   // The shipped locales with Western digits; Spanish groups from five
   // integer digits on.
@@ -153,8 +148,7 @@ TEST(FluentNumberModel, RandomOptionsAndValuesAgreeWithPlainModel) {
                                    {"fr", "\u202F", ",", "\u202F%"}, {"es", ".", ",", "\u00A0%", 5},
                                    {"ja", ",", ".", "%"},          {"zh", ",", ".", "%"},
                                    {"ko", ",", ".", "%"}};
-  const unsigned seeds = model_seeds_of(3000);
-  for (unsigned seed = orv::testing::first_model_seed(), end = seed + seeds; seed < end; ++seed) {
+  orv::testing::for_each_model_seed(1, 3000, [&](std::uint64_t seed) {
     std::mt19937_64 rng(seed);
     const double x = random_value(rng);
     Options o;
@@ -182,7 +176,7 @@ TEST(FluentNumberModel, RandomOptionsAndValuesAgreeWithPlainModel) {
     const std::string got = testing::format_one(locale.tag, "m = { " + call + " }", args);
     ASSERT_EQ(got, model(x, o, locale)) << "seed " << seed << ": " << locale.tag << " " << call << " with x = "
                                         << fmt::format("{}", x);
-  }
+  });
 }
 
 // Whether the variants `call` picks for `x` in each of `locales` are those
@@ -217,18 +211,18 @@ TEST(FluentNumberModel, RandomOptionsAndValuesAgreeWithPlainModel) {
 
 TEST(FluentNumberModel, PercentsSelectAsTheNumberTheyShow) {
   // Values with three or four decimals put many percents on a tie.
-  for (unsigned seed = orv::testing::first_model_seed(), end = seed + model_seeds_of(3000); seed < end; ++seed) {
+  orv::testing::for_each_model_seed(1, 3000, [&](std::uint64_t seed) {
     std::mt19937_64 rng(seed);
     const double x = static_cast<double>(rng() % 200000) / (rng() % 2 ? 1000 : 10000);
     const std::string digits = rng() % 3 == 0 ? ", maximumFractionDigits: 1" : "";
     ASSERT_TRUE(selects_as_shown("NUMBER($x, style: \"percent\"" + digits + ")", x, true, {"ar", "fr", "en"}))
         << "seed " << seed;
-  }
+  });
 }
 
 TEST(FluentNumberModel, DigitOptionsSelectAsTheNumberTheyShow) {
   // Digit options of every mix, a maximum below its minimum too.
-  for (unsigned seed = orv::testing::first_model_seed(), end = seed + model_seeds_of(3000); seed < end; ++seed) {
+  orv::testing::for_each_model_seed(1, 3000, [&](std::uint64_t seed) {
     std::mt19937_64 rng(seed);
     const double sign = rng() % 4 == 0 ? -1 : 1;
     const double x = sign * static_cast<double>(rng() % 200000) / std::pow(10.0, static_cast<int>(rng() % 5));
@@ -240,7 +234,7 @@ TEST(FluentNumberModel, DigitOptionsSelectAsTheNumberTheyShow) {
     if (percent) call += ", style: \"percent\"";
     call += ")";
     ASSERT_TRUE(selects_as_shown(call, x, percent, {"fr", "ar", "ru", "en"})) << "seed " << seed;
-  }
+  });
 }
 
 }  // namespace

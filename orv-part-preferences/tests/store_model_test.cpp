@@ -58,9 +58,7 @@ bool prefs_set_with_file_size_limit(const std::string& key, const std::string& v
 }
 
 TEST_F(StoreTest, RandomUseReadsBackWhatWasLastWrittenWhole) {
-  const std::uint64_t first = orv::testing::first_model_seed(0), seeds = orv::testing::model_seed_count(20);
-  for (std::uint64_t seed = first; seed < first + seeds && !HasFailure(); ++seed) {
-    SCOPED_TRACE(::testing::Message() << "seed " << seed);
+  orv::testing::for_each_model_seed(0, 20, [&](std::uint64_t seed) {
     std::filesystem::remove(store());
     std::mt19937_64 random(seed);
     PrefsMap model;
@@ -132,7 +130,7 @@ TEST_F(StoreTest, RandomUseReadsBackWhatWasLastWrittenWhole) {
       // A new run reads the store afresh.
       EXPECT_EQ(prefs_load(), damaged ? PrefsMap{} : model);
     }
-  }
+  });
   for (const auto& entry : std::filesystem::directory_iterator(dir_.path())) EXPECT_EQ(entry.path(), store());
 }
 

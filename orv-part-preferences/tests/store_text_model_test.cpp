@@ -111,9 +111,7 @@ std::string hostile_bytes(std::mt19937_64& random) {
 }
 
 TEST_F(StoreTest, RandomFilesAndTextsOfEveryKindReadAsThePlainFormatSays) {
-  const std::uint64_t first = orv::testing::first_model_seed(1), seeds = orv::testing::model_seed_count(30);
-  for (std::uint64_t seed = first; seed < first + seeds && !HasFailure(); ++seed) {
-    SCOPED_TRACE(::testing::Message() << "seed " << seed);
+  orv::testing::for_each_model_seed(1, 30, [&](std::uint64_t seed) {
     const orv::testing::LogCapture quiet;  // unreadable stores are warned about
     std::filesystem::remove(store());
     std::mt19937_64 random(seed);
@@ -177,7 +175,7 @@ TEST_F(StoreTest, RandomFilesAndTextsOfEveryKindReadAsThePlainFormatSays) {
         write_file(file);
       }
     }
-  }
+  });
 }
 
 }  // namespace

@@ -57,9 +57,7 @@ std::string awkward(std::mt19937_64& random, bool link) {
 
 TEST(ShareSheetModel, RandomSharesOfferTheLastAcceptedLinkOnTheWindowTheyWereMadeFor) {
   constexpr os::WindowHandle kWindows[] = {0x10, 0x20};
-  const std::uint64_t first = orv::testing::first_model_seed(1), seeds = orv::testing::model_seed_count(300);
-  for (std::uint64_t seed = first; seed < first + seeds && !HasFailure(); ++seed) {
-    SCOPED_TRACE(::testing::Message() << "seed " << seed);
+  orv::testing::for_each_model_seed(1, 300, [&](std::uint64_t seed) {
     std::mt19937_64 random(seed);
     os::testing::reset_share_model();
     ShareModel model;
@@ -112,7 +110,7 @@ TEST(ShareSheetModel, RandomSharesOfferTheLastAcceptedLinkOnTheWindowTheyWereMad
         }
       }
     }
-  }
+  });
   os::testing::reset_share_model();
 }
 

@@ -10,7 +10,7 @@
 // optional fields left out or null, enumerated names in their object form,
 // memory sizes with units, repeated names inside argument maps.
 //
-// MODEL_SEEDS=n runs n times as many seeds; a failure names its seed.
+// A failure names its seed and how to run that seed alone.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,7 +20,6 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <limits>
 #include <optional>
 #include <random>
@@ -39,16 +38,12 @@
 #include "orv/script_protocol/response.hpp"
 #include "orv/script_protocol/step_read.hpp"
 #include "orv/script_protocol/text.hpp"
+#include "orv/testing/model_seeds.hpp"
 
 namespace orv_script_protocol {
 namespace request_model {
 
 using orv_json::Value;
-
-unsigned seed_count(unsigned base) {
-  const char* scale = std::getenv("MODEL_SEEDS");
-  return base * static_cast<unsigned>(scale ? std::max(1, std::atoi(scale)) : 1);
-}
 
 // " at line L column C" for `consumed` bytes of `text`, as the reader counts.
 std::string position_of(std::string_view text, std::size_t consumed) {
@@ -822,7 +817,7 @@ void check_server_path(std::string_view line, std::uint64_t seed) {
 // ---- the properties ----
 
 TEST(RequestModel, RandomRequestsReadToTheRecordsTheyWereMadeFrom) {
-  for (unsigned seed = 1; seed <= seed_count(3000); ++seed) {
+  orv::testing::for_each_model_seed(1, 3000, [&](std::uint64_t seed) {
     Maker m(seed);
     m.allow_line_feeds(m.chance(4));
     const StepText step = make_step(m, Fault::None);
@@ -835,7 +830,7 @@ TEST(RequestModel, RandomRequestsReadToTheRecordsTheyWereMadeFrom) {
     ASSERT_TRUE(read) << "seed " << seed << ": " << read.error().message << "\n" << shown(request.text);
     ASSERT_TRUE(*read == request.request) << "seed " << seed << ": " << shown(request.text);
     ASSERT_EQ(read_request_token(trimmed), request.request.token) << "seed " << seed;
-  }
+  });
 }
 
 TEST(RequestModel, OneThingWrongGivesItsOwnErrorWhereReadingMeetsIt) {
@@ -845,7 +840,7 @@ TEST(RequestModel, OneThingWrongGivesItsOwnErrorWhereReadingMeetsIt) {
   constexpr EnvelopeFault kEnvelopeFaults[] = {EnvelopeFault::TokenNotText, EnvelopeFault::DuplicateToken,
                                                EnvelopeFault::MissingToken, EnvelopeFault::MissingStep,
                                                EnvelopeFault::ExtraElement, EnvelopeFault::ExtraComma};
-  for (unsigned seed = 1; seed <= seed_count(3000); ++seed) {
+  orv::testing::for_each_model_seed(1, 3000, [&](std::uint64_t seed) {
     Maker m(seed);
     m.allow_line_feeds(m.chance(4));
     const bool in_step = m.chance(2);
@@ -855,16 +850,16 @@ TEST(RequestModel, OneThingWrongGivesItsOwnErrorWhereReadingMeetsIt) {
     if (!request.error) {
       // A fault the drawn kind cannot have (no field to get wrong).
       ASSERT_TRUE(read) << "seed " << seed << ": " << read.error().message << "\n" << shown(request.text);
-      continue;
+      return;
     }
     ASSERT_FALSE(read) << "seed " << seed << ": read, expected " << *request.error << "\n" << shown(request.text);
     ASSERT_EQ(read.error().message, *request.error) << "seed " << seed << "\n" << shown(request.text);
     check_server_path(request.text, seed);
-  }
+  });
 }
 
 TEST(RequestModel, ARequestCutShortEndsAtTheEndOfTheText) {
-  for (unsigned seed = 1; seed <= seed_count(2000); ++seed) {
+  orv::testing::for_each_model_seed(1, 2000, [&](std::uint64_t seed) {
     Maker m(seed);
     m.allow_line_feeds(m.chance(4));
     const RequestText request = make_request(m, make_step(m, Fault::None), EnvelopeFault::None);
@@ -882,11 +877,11 @@ TEST(RequestModel, ARequestCutShortEndsAtTheEndOfTheText) {
     ASSERT_TRUE(reason.starts_with("EOF while parsing") || reason == "lone leading surrogate in hex escape")
         << "seed " << seed << ": " << message << "\n" << shown(text);
     ASSERT_EQ(read_request_token(text), std::nullopt) << "seed " << seed;
-  }
+  });
 }
 
 TEST(RequestModel, AnythingAfterTheRequestIsTrailing) {
-  for (unsigned seed = 1; seed <= seed_count(1000); ++seed) {
+  orv::testing::for_each_model_seed(1, 1000, [&](std::uint64_t seed) {
     Maker m(seed);
     const RequestText request = make_request(m, make_step(m, Fault::None), EnvelopeFault::None);
     static constexpr std::string_view kAfter[] = {"x", "{}", "[]", "\"\"", "0", ",", "}", "]", "\xc3\xa9", "\\"};
@@ -897,7 +892,7 @@ TEST(RequestModel, AnythingAfterTheRequestIsTrailing) {
     EXPECT_EQ(read.error().message, "trailing characters" + position_of(text, request.text.size() + gap.size() + 1))
         << "seed " << seed << "\n" << shown(text);
     EXPECT_EQ(read_request_token(text), std::nullopt) << "seed " << seed;
-  }
+  });
 }
 
 // A few random cuts, insertions and replacements; JSON's own pieces, broken
@@ -923,13 +918,13 @@ std::string damaged(Maker& m, std::string text) {
 }
 
 TEST(RequestModel, DamagedRequestsAreRefusedCleanlyOrReadWhole) {
-  for (unsigned seed = 1; seed <= seed_count(4000); ++seed) {
+  orv::testing::for_each_model_seed(1, 4000, [&](std::uint64_t seed) {
     Maker m(seed);
     m.allow_line_feeds(m.chance(4));
     const RequestText request = make_request(m, make_step(m, Fault::None), EnvelopeFault::None);
     check_server_path(damaged(m, request.text), seed);
     if (HasFatalFailure()) return;
-  }
+  });
 }
 
 TEST(RequestModel, BigRequestsReadWithinTheLineLimit) {

@@ -5,9 +5,10 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <random>
 #include <thread>
+
+#include "orv/testing/model_seeds.hpp"
 
 namespace orv_script {
 namespace {
@@ -63,11 +64,9 @@ TEST(LineReader, ADeadlineEndsASilentPeer) {
 // cap) sent in random pieces with pauses between, so the reader meets every
 // split a line can have: each line comes out whole and in order, a last one
 // without "\n" included, and the first line past the cap stops the reading.
-// MODEL_SEEDS=n runs n times as many seeds; a failure names its seed.
+// A failure names its seed and how to run that seed alone.
 TEST(LineReader, LinesComeOutWholeHoweverTheBytesArrive) {
-  const char* scale = std::getenv("MODEL_SEEDS");
-  const unsigned seeds = 150 * static_cast<unsigned>(scale ? std::max(1, std::atoi(scale)) : 1);
-  for (unsigned seed = 1; seed <= seeds; ++seed) {
+  orv::testing::for_each_model_seed(1, 150, [&](std::uint64_t seed) {
     std::mt19937_64 rng(seed);
     auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };
     const std::size_t cap = pick(3) == 0 ? 1 + pick(40) : 100 + pick(20000);
@@ -122,7 +121,7 @@ TEST(LineReader, LinesComeOutWholeHoweverTheBytesArrive) {
     ASSERT_EQ(result, too_long ? Result::TooLong : Result::End) << "seed " << seed << ", cap " << cap;
     ASSERT_EQ(read.size(), expected.size()) << "seed " << seed << ", cap " << cap;
     for (std::size_t i = 0; i < read.size(); ++i) ASSERT_EQ(read[i], expected[i]) << "seed " << seed << ", line " << i;
-  }
+  });
 }
 
 TEST(ConnectionWriter, APeerThatLeftIsAFailureNotASignal) {

@@ -190,9 +190,8 @@ class Generator {
 };
 
 TEST(DragPayloadModel, DamagedContainersDecodeAsTheRulesSay) {
-  const std::uint64_t first = orv::testing::first_model_seed(), seeds = orv::testing::model_seed_count(3000);
   std::size_t decoded = 0;
-  for (std::uint64_t seed = first; seed < first + seeds; ++seed) {
+  const std::uint64_t seeds = orv::testing::for_each_model_seed(1, 3000, [&](std::uint64_t seed) {
     Generator generator(seed);
     const auto encoded = encode_drag_payload(generator.payload());
     ASSERT_TRUE(encoded) << "seed " << seed;
@@ -204,7 +203,7 @@ TEST(DragPayloadModel, DamagedContainersDecodeAsTheRulesSay) {
       ASSERT_TRUE(*actual == *expected) << "seed " << seed;
     }
     decoded += actual.has_value();
-  }
+  });
   // Damage that keeps a container valid (a data byte, a name character) is
   // common enough that both answers are seen.
   EXPECT_GT(decoded, seeds / 10);

@@ -397,8 +397,7 @@ std::string shown(const Record& r) { return fmt::format("[{}]", fmt::join(r, ", 
 TEST(DrawCommandsModel, RandomListsLowerAsTheOpcodeTableSays) {
   for (const char* theme : {static_cast<const char*>(nullptr), "dark"}) {
     ThemeEnv env(theme);
-    const std::uint64_t first = orv::testing::first_model_seed(), seeds = orv::testing::model_seed_count(2000);
-    for (std::uint64_t seed = first; seed < first + seeds; ++seed) {
+    orv::testing::for_each_model_seed(1, 2000, [&](std::uint64_t seed) {
       const std::vector<DrawItem> items = Generator(seed).items();
       Model model;
       for (const DrawItem& item : items) model.item(item);
@@ -413,7 +412,7 @@ TEST(DrawCommandsModel, RandomListsLowerAsTheOpcodeTableSays) {
             << where << ", record " << i << "\nexpected " << shown(model.records[i]) << "\nactual   " << shown(actual);
       }
       ASSERT_EQ(lowered.strings, model.texts) << where;
-    }
+    });
   }
 }
 

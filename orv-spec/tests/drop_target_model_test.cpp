@@ -63,8 +63,7 @@ DropTarget scripted_target(Script& script, std::vector<std::string> accepted, bo
 
 TEST(DropTargetModel, RandomDragsAnswerAndRunHandlersAsTheTwoStatesSay) {
   orv::testing::LogCapture log;  // failing handlers are logged, not shown
-  const std::uint64_t first = orv::testing::first_model_seed(), seeds = orv::testing::model_seed_count(2000);
-  for (std::uint64_t seed = first; seed < first + seeds; ++seed) {
+  orv::testing::for_each_model_seed(1, 2000, [&](std::uint64_t seed) {
     std::mt19937_64 rng(seed);
     auto pick = [&](std::size_t n) { return static_cast<unsigned>(rng() % n); };
     Script script;
@@ -151,7 +150,7 @@ TEST(DropTargetModel, RandomDragsAnswerAndRunHandlersAsTheTwoStatesSay) {
       ASSERT_EQ(script.journal, expected) << "seed " << seed << ": " << log_of_steps;
       ASSERT_EQ(*target.hovering, hovering) << "seed " << seed << ": " << log_of_steps;
     }
-  }
+  });
 }
 
 }  // namespace

@@ -201,8 +201,7 @@ std::string shown(const std::vector<StyledRun>& runs) {
 }
 
 TEST(MarkdownModel, NestedSpansParseAsTheTreeThatWroteThem) {
-  const std::uint64_t first = orv::testing::first_model_seed(), seeds = orv::testing::model_seed_count(4000);
-  for (std::uint64_t seed = first; seed < first + seeds; ++seed) {
+  orv::testing::for_each_model_seed(1, 4000, [&](std::uint64_t seed) {
     Expected expected;
     const std::string source = Generator(seed).markdown(expected);
     const StyledText actual = markdown::parse_markdown(source, kBase);
@@ -211,7 +210,7 @@ TEST(MarkdownModel, NestedSpansParseAsTheTreeThatWroteThem) {
                     << "'\n" << shown(expected.runs) << "actual '" << shown(actual.text) << "'\n" << shown(actual.runs);
       return;
     }
-  }
+  });
 }
 
 }  // namespace

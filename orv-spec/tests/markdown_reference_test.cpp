@@ -155,8 +155,7 @@ TEST(MarkdownReference, AgreesWithTheLiteralRulesOnPiecesOfEveryKind) {
       "*",  "**", "_",  "__",       "~",        "~~",       "`",         "[",         "]",
       "(",  ")",  "](", "\\",     "\\*",    "\\]",    "\\`",     "\\q",     " ",
       "\n", "\t", "a", "bc",      "\xc3\xa9", "\xe3\x80\x80", "\xc2\xa0", "!", "x"};
-  const std::uint64_t first = orv::testing::first_model_seed(), seeds = orv::testing::model_seed_count(20000);
-  for (std::uint64_t seed = first; seed < first + seeds; ++seed) {
+  orv::testing::for_each_model_seed(1, 20000, [&](std::uint64_t seed) {
     std::mt19937_64 random(seed);
     std::string input;
     for (std::size_t j = 0, length = random() % 18; j < length; ++j) input += kPieces[random() % std::size(kPieces)];
@@ -164,7 +163,7 @@ TEST(MarkdownReference, AgreesWithTheLiteralRulesOnPiecesOfEveryKind) {
     const StyledText actual = parse_markdown(input, FontSpec::named(0));
     ASSERT_EQ(actual.text, expected.text) << "seed " << seed << ": " << input;
     ASSERT_EQ(actual.runs, expected.runs) << "seed " << seed << ": " << input;
-  }
+  });
 }
 
 }  // namespace

@@ -654,8 +654,7 @@ std::string shown(const StyledText& styled) {
 }
 
 TEST(MarkupModel, RandomMarkupReadsAsTheMeaningOfItsPieces) {
-  const std::uint64_t first = orv::testing::first_model_seed(), seeds = orv::testing::model_seed_count(4000);
-  for (std::uint64_t seed = first; seed < first + seeds; ++seed) {
+  orv::testing::for_each_model_seed(1, 4000, [&](std::uint64_t seed) {
     Model model;
     const std::string markup = Generator(seed).markup(model);
     const StyledText expected = std::move(model).finish();
@@ -665,7 +664,7 @@ TEST(MarkupModel, RandomMarkupReadsAsTheMeaningOfItsPieces) {
                     << "actual " << shown(actual);
       return;
     }
-  }
+  });
 }
 
 // Markup from map sources may be anything. Whatever bytes come, the value
@@ -679,8 +678,7 @@ TEST(MarkupModel, ArbitraryBytesGiveAWellFormedValue) {
       "<", ">", "/", "b", "p", "li", "ul", "ol", "h1", "a", " href=", "style=", "'", "\"", "color:#f00", ";", ":",
       "font-size:2em", "&", "#", "x", "1", "41", "amp", "lt", "nbsp", " ", "\n", "\t", "\xff", "\xc3", "\xa9",
       "\xe2\x80", "\xa8", std::string_view("\0", 1), "script", "style", "</", "br", "=", "\xc2\xa0", "e", "\xf0\x9f"};
-  const std::uint64_t first = orv::testing::first_model_seed(), seeds = orv::testing::model_seed_count(4000);
-  for (std::uint64_t seed = first; seed < first + seeds; ++seed) {
+  orv::testing::for_each_model_seed(1, 4000, [&](std::uint64_t seed) {
     std::mt19937_64 rng(seed);
     std::string markup;
     for (std::size_t i = 0, n = rng() % 60; i < n; ++i) markup += kFragments[rng() % std::size(kFragments)];
@@ -713,7 +711,7 @@ TEST(MarkupModel, ArbitraryBytesGiveAWellFormedValue) {
       ADD_FAILURE() << "seed " << seed << ": " << fault << "\nmarkup '" << shown(markup) << "'\n" << shown(styled);
       return;
     }
-  }
+  });
 }
 
 }  // namespace

@@ -9,10 +9,8 @@
 
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 #include <string>
-#include <thread>
 #include <utility>
 
 #include "headless_fixture.hpp"
@@ -26,6 +24,7 @@
 #include "orv/pieces/piece.hpp"
 #include "orv/reactive/runtime.hpp"
 #include "orv/reactive/scope.hpp"
+#include "orv/testing/model_seeds.hpp"
 #include "orv/toolkit_winui/winui_start.hpp"
 #include "orv/ui/test_control.hpp"
 
@@ -42,22 +41,12 @@ constexpr std::uint64_t model_seeds(std::uint64_t plain) {
 #endif
 }
 
-// Runs a model test once per seed, each seed on a thread of its own (a fresh
-// runtime, backend and window), until the first failure; failures name
-// their seed. MODEL_FIRST_SEED and MODEL_SEEDS, when set, run other seeds
-// than the suite's, as many as the second says.
+// Runs a model test once per seed from 1, each seed on a thread of its own
+// (a fresh runtime, backend and window), as many as model_seeds(plain) says
+// unless MODEL_FIRST_SEED and MODEL_SEEDS name others.
 template <typename Run>
 void for_each_model_seed(std::uint64_t plain, Run run) {
-  auto from_environment = [](const char* name, std::uint64_t otherwise) {
-    const char* value = std::getenv(name);
-    return value ? std::strtoull(value, nullptr, 10) : otherwise;
-  };
-  const std::uint64_t first = from_environment("MODEL_FIRST_SEED", 1);
-  const std::uint64_t count = from_environment("MODEL_SEEDS", model_seeds(plain));
-  for (std::uint64_t seed = first; seed < first + count && !::testing::Test::HasFailure(); ++seed) {
-    SCOPED_TRACE(fmt::format("seed {}", seed));
-    std::thread([&] { run(seed); }).join();
-  }
+  orv::testing::for_each_model_seed_on_fresh_thread(1, model_seeds(plain), run);
 }
 
 class PiecePipeline {

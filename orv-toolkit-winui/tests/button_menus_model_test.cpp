@@ -255,12 +255,9 @@ class ButtonMenusModel {
 };
 
 TEST(ButtonMenusModel, MenusShowWhatTheirBuildersBuild) {
-  const std::uint64_t first = orv::testing::first_model_seed();
-  const std::uint64_t count = orv::testing::model_seed_count(40);
-  for (std::uint64_t seed = first; seed < first + count && !::testing::Test::HasFailure(); ++seed) {
-    SCOPED_TRACE(::testing::Message() << "seed " << seed);
+  orv::testing::for_each_model_seed(1, 40, [&](std::uint64_t seed) {
     ButtonMenusModel(seed).run(300);
-  }
+  });
 }
 
 }  // namespace

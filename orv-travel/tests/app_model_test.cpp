@@ -476,28 +476,23 @@ struct Session {
 };
 
 TEST(TravelAppModel, RandomUseKeepsTheTripDataAndScreensAsTheModelSays) {
-  const std::uint64_t first = orv::testing::first_model_seed(0), seeds = orv::testing::model_seed_count(kSeeds);
-  for (std::uint64_t seed = first; seed < first + seeds; ++seed) {
-    SCOPED_TRACE(::testing::Message() << "seed " << seed);
-    testing::on_fresh_thread([seed] {
-      Session session(static_cast<std::uint64_t>(seed));
-      session.check("started");
-      // What lives while Discover is shown stays the same however many
-      // pages came and went: more would be left behind by pages gone.
-      std::optional<std::pair<std::size_t, std::size_t>> on_discover;
-      for (int turn = 0; turn < kTurns && !::testing::Test::HasFailure(); ++turn) {
-        session.turn();
-        session.check("turn " + std::to_string(turn));
-        if (turn == kTurns / 3 || turn == kTurns - 1) {
-          session.app.go({});
-          session.model.open(AppRoute::discover());
-          if (!on_discover) on_discover = session.live();
-          else EXPECT_EQ(session.live(), *on_discover) << "(reactive nodes, tree nodes)";
-        }
+  orv::testing::for_each_model_seed_on_fresh_thread(0, kSeeds, [](std::uint64_t seed) {
+    Session session(static_cast<std::uint64_t>(seed));
+    session.check("started");
+    // What lives while Discover is shown stays the same however many
+    // pages came and went: more would be left behind by pages gone.
+    std::optional<std::pair<std::size_t, std::size_t>> on_discover;
+    for (int turn = 0; turn < kTurns && !::testing::Test::HasFailure(); ++turn) {
+      session.turn();
+      session.check("turn " + std::to_string(turn));
+      if (turn == kTurns / 3 || turn == kTurns - 1) {
+        session.app.go({});
+        session.model.open(AppRoute::discover());
+        if (!on_discover) on_discover = session.live();
+        else EXPECT_EQ(session.live(), *on_discover) << "(reactive nodes, tree nodes)";
       }
-    });
-    if (::testing::Test::HasFailure()) break;
-  }
+    }
+  });
 }
 
 // The same random use, and now and then the page on screen built anew: a
@@ -594,28 +589,23 @@ struct Relabelling {
 };
 
 TEST(TravelAppModel, ALanguageOrThemeChangeLeavesEachScreenAsIfBuiltInIt) {
-  const std::uint64_t first = orv::testing::first_model_seed(0), seeds = orv::testing::model_seed_count(kSeeds);
-  for (std::uint64_t seed = first; seed < first + seeds; ++seed) {
-    SCOPED_TRACE(::testing::Message() << "seed " << seed);
-    testing::on_fresh_thread([seed] {
-      Session session(static_cast<std::uint64_t>(seed));
-      Relabelling relabelling{.session = session};
-      // Half the sessions begin with the world map zoomed in far enough to name its pins.
-      const bool zoomed_in = session.pick(2) == 0;
-      for (int press = 0; press < 3 && zoomed_in; ++press) {
-        ASSERT_TRUE(session.send("map_zoom_in", event_kind::click));
-        session.model.zoom += 1;
-      }
+  orv::testing::for_each_model_seed_on_fresh_thread(0, kSeeds, [](std::uint64_t seed) {
+    Session session(static_cast<std::uint64_t>(seed));
+    Relabelling relabelling{.session = session};
+    // Half the sessions begin with the world map zoomed in far enough to name its pins.
+    const bool zoomed_in = session.pick(2) == 0;
+    for (int press = 0; press < 3 && zoomed_in; ++press) {
+      ASSERT_TRUE(session.send("map_zoom_in", event_kind::click));
+      session.model.zoom += 1;
+    }
+    relabelling.check();
+    for (int turn = 0; turn < kTurns && !::testing::Test::HasFailure(); ++turn) {
+      session.turn();
+      SCOPED_TRACE("turn " + std::to_string(turn) + " after " + session.action);
       relabelling.check();
-      for (int turn = 0; turn < kTurns && !::testing::Test::HasFailure(); ++turn) {
-        session.turn();
-        SCOPED_TRACE("turn " + std::to_string(turn) + " after " + session.action);
-        relabelling.check();
-        session.check("turn " + std::to_string(turn));
-      }
-    });
-    if (::testing::Test::HasFailure()) break;
-  }
+      session.check("turn " + std::to_string(turn));
+    }
+  });
 }
 
 // The pages and the maps over a bad network: after each turn the map on
@@ -811,39 +801,34 @@ struct NetSession {
 TEST(TravelAppModel, RandomUseOnABadNetworkShowsEachMapAsItIsAndKeepsTheUsersData) {
   constexpr int kNetSeeds = kSeeds;
   constexpr int kNetTurns = 100;
-  const std::uint64_t first = orv::testing::first_model_seed(0), seeds = orv::testing::model_seed_count(kNetSeeds);
-  for (std::uint64_t seed = first; seed < first + seeds; ++seed) {
-    SCOPED_TRACE(::testing::Message() << "seed " << seed);
-    testing::on_fresh_thread([seed] {
-      testing::NetRun run("en");
-      // Odd seeds on a backend that shows one stack of pages.
-      if (seed % 2 == 1)
-        run.app.backend.fake().set_capability(orv_core::Cap::NavSplit, orv_core::Support::Unsupported);
-      run.run([&] {
-        NetSession session{.run = run, .random = std::mt19937_64(static_cast<std::uint64_t>(seed))};
+  orv::testing::for_each_model_seed_on_fresh_thread(0, kNetSeeds, [](std::uint64_t seed) {
+    testing::NetRun run("en");
+    // Odd seeds on a backend that shows one stack of pages.
+    if (seed % 2 == 1)
+      run.app.backend.fake().set_capability(orv_core::Cap::NavSplit, orv_core::Support::Unsupported);
+    run.run([&] {
+      NetSession session{.run = run, .random = std::mt19937_64(static_cast<std::uint64_t>(seed))};
+      session.check();
+      for (int turn = 0; turn < kNetTurns && !::testing::Test::HasFailure(); ++turn) {
+        session.turn();
         session.check();
-        for (int turn = 0; turn < kNetTurns && !::testing::Test::HasFailure(); ++turn) {
-          session.turn();
-          session.check();
-        }
-        if (::testing::Test::HasFailure()) return;
-        // Once the network is well again, a page built anew has its map.
-        run.network->set_offline(false);
-        run.network->set_stalled(false);
-        run.network->set_failure_rate(0);
-        run.network->set_latency(std::chrono::milliseconds(50));
-        run.unspoil();
-        const AppRoute city = AppRoute::city_page(static_cast<std::uint64_t>(seed) % kCityCount);
-        run.app.go({city == session.top() ? AppRoute::city_page((city.city + 1) % kCityCount) : city});
-        EXPECT_TRUE(run.settle([&] { return run.app.find("city_map_ready").has_value(); }))
-            << run.describe(run.latest_view());
-        run.app.go({});
-        EXPECT_TRUE(run.settle([&] { return run.app.find("map_ready").has_value(); }))
-            << run.describe(run.latest_view());
-      });
+      }
+      if (::testing::Test::HasFailure()) return;
+      // Once the network is well again, a page built anew has its map.
+      run.network->set_offline(false);
+      run.network->set_stalled(false);
+      run.network->set_failure_rate(0);
+      run.network->set_latency(std::chrono::milliseconds(50));
+      run.unspoil();
+      const AppRoute city = AppRoute::city_page(static_cast<std::uint64_t>(seed) % kCityCount);
+      run.app.go({city == session.top() ? AppRoute::city_page((city.city + 1) % kCityCount) : city});
+      EXPECT_TRUE(run.settle([&] { return run.app.find("city_map_ready").has_value(); }))
+          << run.describe(run.latest_view());
+      run.app.go({});
+      EXPECT_TRUE(run.settle([&] { return run.app.find("map_ready").has_value(); }))
+          << run.describe(run.latest_view());
     });
-    if (::testing::Test::HasFailure()) break;
-  }
+  });
 }
 
 }  // namespace

@@ -96,8 +96,7 @@ TEST(OpenedFilesModel, RandomCommandLinesSplitAsTheGrammarSays) {
     links.clear();
     const std::set<std::string> regular_files = {"model-file.txt", "./model-file.txt", fixture.absolute_file};
 
-    const std::uint64_t first = orv::testing::first_model_seed(1), seeds = orv::testing::model_seed_count(300);
-    for (std::uint64_t seed = first; seed < first + seeds; ++seed) {
+    orv::testing::for_each_model_seed(1, 300, [&](std::uint64_t seed) {
       std::mt19937 random(seed);
       ArgumentList args(random() % 9);
       for (std::string& a : args) a = alphabet[random() % alphabet.size()];
@@ -116,7 +115,7 @@ TEST(OpenedFilesModel, RandomCommandLinesSplitAsTheGrammarSays) {
       urls::drain_open_urls();
       ASSERT_EQ(paths, want_paths) << "seed " << seed;
       ASSERT_EQ(links, want_links) << "seed " << seed;
-    }
+    });
   });
 }
 

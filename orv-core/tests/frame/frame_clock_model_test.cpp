@@ -183,11 +183,7 @@ class FrameClockModel {
 };
 
 TEST(FrameClockModel, TicksAndRequestsFollowThePlainModel) {
-  const std::uint64_t first = orv::testing::first_model_seed(1), seeds = orv::testing::model_seed_count(200);
-  for (std::uint64_t seed = first; seed < first + seeds && !::testing::Test::HasFailure(); ++seed) {
-    SCOPED_TRACE(fmt::format("seed {}", seed));
-    orv_core::testing::on_fresh_thread([seed] { FrameClockModel(seed).run(120); });
-  }
+  orv::testing::for_each_model_seed_on_fresh_thread(1, 200, [](std::uint64_t seed) { FrameClockModel(seed).run(120); });
 }
 
 }  // namespace

@@ -399,11 +399,7 @@ class RecognizerModel {
 };
 
 TEST(RecognizerModel, RandomInputOnSeveralNodesIsRecognisedAsTheRulesSay) {
-  const std::uint64_t first = orv::testing::first_model_seed(1), seeds = orv::testing::model_seed_count(400);
-  for (std::uint64_t seed = first; seed < first + seeds && !::testing::Test::HasFailure(); ++seed) {
-    SCOPED_TRACE(fmt::format("seed {}", seed));
-    RecognizerModel(seed).run(300);
-  }
+  orv::testing::for_each_model_seed(1, 400, [](std::uint64_t seed) { RecognizerModel(seed).run(300); });
 }
 
 }  // namespace

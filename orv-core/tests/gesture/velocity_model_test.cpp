@@ -175,11 +175,7 @@ class VelocityModel {
 };
 
 TEST(VelocityModel, SamplesAndVelocitiesFollowThePlainModel) {
-  const std::uint64_t first = orv::testing::first_model_seed(1), seeds = orv::testing::model_seed_count(300);
-  for (std::uint64_t seed = first; seed < first + seeds && !::testing::Test::HasFailure(); ++seed) {
-    SCOPED_TRACE(fmt::format("seed {}", seed));
-    VelocityModel(seed).run(300);
-  }
+  orv::testing::for_each_model_seed(1, 300, [](std::uint64_t seed) { VelocityModel(seed).run(300); });
 }
 
 }  // namespace

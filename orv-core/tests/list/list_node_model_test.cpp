@@ -371,11 +371,7 @@ class ListNodeModel {
 };
 
 TEST(ListNodeModel, RandomRowsSelectionAndScrollingKeepTheNativeListInStep) {
-  const std::uint64_t first = orv::testing::first_model_seed(1), seeds = orv::testing::model_seed_count(300);
-  for (std::uint64_t seed = first; seed < first + seeds && !::testing::Test::HasFailure(); ++seed) {
-    SCOPED_TRACE(fmt::format("seed {}", seed));
-    ListNodeModel(seed).run(80);
-  }
+  orv::testing::for_each_model_seed(1, 300, [](std::uint64_t seed) { ListNodeModel(seed).run(80); });
 }
 
 }  // namespace

@@ -375,9 +375,7 @@ class RouteTableModel {
 };
 
 TEST(RouteTableModel, RoutersShowWhatAPlainModelOfTheTableShowsAfterEachTurn) {
-  const std::uint64_t first = orv::testing::first_model_seed(1), seeds = orv::testing::model_seed_count(200);
-  for (std::uint64_t seed = first; seed < first + seeds && !::testing::Test::HasFailure(); ++seed)
-    orv_core::testing::on_fresh_thread([seed] { RouteTableModel(seed).run(150); });
+  orv::testing::for_each_model_seed_on_fresh_thread(1, 200, [](std::uint64_t seed) { RouteTableModel(seed).run(150); });
 }
 
 
@@ -547,9 +545,7 @@ class NestedRoutesModel {
 };
 
 TEST(RouteTableModel, NestedLevelsShowWhatALinkNamesLevelByLevel) {
-  const std::uint64_t first = orv::testing::first_model_seed(1), seeds = orv::testing::model_seed_count(300);
-  for (std::uint64_t seed = first; seed < first + seeds && !::testing::Test::HasFailure(); ++seed)
-    orv_core::testing::on_fresh_thread([seed] { NestedRoutesModel(seed).run(100); });
+  orv::testing::for_each_model_seed_on_fresh_thread(1, 300, [](std::uint64_t seed) { NestedRoutesModel(seed).run(100); });
 }
 
 }  // namespace

@@ -271,19 +271,15 @@ class PresentationModel {
 };
 
 TEST(PresentationModel, RandomRequestsAndAnswersKeepThePendingOnesAsTheModelDoes) {
-  const std::uint64_t first = orv::testing::first_model_seed(1), seeds = orv::testing::model_seed_count(200);
-  for (std::uint64_t seed = first; seed < first + seeds && !::testing::Test::HasFailure(); ++seed) {
-    // Presentations and the dialog mode are the thread's own.
-    orv_core::testing::on_fresh_thread([seed] {
-      SCOPED_TRACE(fmt::format("seed {}", seed));  // failures are reported on this thread
-      orv::testing::ScopedEnv env;
-      env.unset("ORV_TEST_DIALOGS");
-      orv_core::testing::InstalledOps installed;
-      PresentationModel model(seed);
-      model.ops_ = installed.ops;
-      model.run(120);
-    });
-  }
+  // Presentations and the dialog mode are the thread's own.
+  orv::testing::for_each_model_seed_on_fresh_thread(1, 200, [](std::uint64_t seed) {
+    orv::testing::ScopedEnv env;
+    env.unset("ORV_TEST_DIALOGS");
+    orv_core::testing::InstalledOps installed;
+    PresentationModel model(seed);
+    model.ops_ = installed.ops;
+    model.run(120);
+  });
 }
 
 }  // namespace

@@ -200,13 +200,7 @@ class TaskModel {
 };
 
 TEST(TaskModel, RandomSpawnsWakesAndCancelsPollAndDropAsThePlainModelSays) {
-  const std::uint64_t first = orv::testing::first_model_seed(1), seeds = orv::testing::model_seed_count(300);
-  for (std::uint64_t seed = first; seed < first + seeds && !::testing::Test::HasFailure(); ++seed) {
-    orv_core::testing::on_fresh_thread([seed] {
-      SCOPED_TRACE(fmt::format("seed {}", seed));  // failures are reported on this thread
-      TaskModel(seed).run(120);
-    });
-  }
+  orv::testing::for_each_model_seed_on_fresh_thread(1, 300, [](std::uint64_t seed) { TaskModel(seed).run(120); });
 }
 
 }  // namespace

@@ -108,14 +108,10 @@ class TextCacheModel {
 };
 
 TEST(TextCacheModel, RandomMeasurementsHitAndMissAsThePlainModelSays) {
-  const std::uint64_t first = orv::testing::first_model_seed(1), seeds = orv::testing::model_seed_count(20);
-  for (std::uint64_t seed = first; seed < first + seeds && !::testing::Test::HasFailure(); ++seed) {
-    orv_core::testing::on_fresh_thread([seed] {
-      SCOPED_TRACE(fmt::format("seed {}", seed));  // failures are reported on this thread
-      orv_core::testing::InstalledTree installed;
-      TextCacheModel(seed, *installed.fake).run(3000);
-    });
-  }
+  orv::testing::for_each_model_seed_on_fresh_thread(1, 20, [](std::uint64_t seed) {
+    orv_core::testing::InstalledTree installed;
+    TextCacheModel(seed, *installed.fake).run(3000);
+  });
 }
 
 }  // namespace

@@ -296,9 +296,8 @@ class DeepLinkModel {
 TEST(DeepLinkModel, RandomArrivalsReachTheHandlersTheSlotAndTheRouterAsTheModelSays) {
   orv::testing::in_fresh_process([] {
     ProcessModel process;
-    const std::uint64_t first = orv::testing::first_model_seed(1), seeds = orv::testing::model_seed_count(150);
-    for (std::uint64_t seed = first; seed < first + seeds && !::testing::Test::HasFailure(); ++seed)
-      orv_core::testing::on_fresh_thread([&] { DeepLinkModel(seed, process).run(120); });
+    orv::testing::for_each_model_seed_on_fresh_thread(
+        1, 150, [&](std::uint64_t seed) { DeepLinkModel(seed, process).run(120); });
   });
 }
 

@@ -293,15 +293,11 @@ class WindowRegistryModel {
 };
 
 TEST(WindowRegistryModel, RandomWindowsClosesAndStatesFollowThePlainModel) {
-  const std::uint64_t first = orv::testing::first_model_seed(1), seeds = orv::testing::model_seed_count(150);
-  for (std::uint64_t seed = first; seed < first + seeds && !::testing::Test::HasFailure(); ++seed) {
-    orv_core::testing::on_fresh_thread([seed] {
-      SCOPED_TRACE(fmt::format("seed {}", seed));  // failures are reported on this thread
-      orv::testing::UiLoop loop;
-      auto posting = orv_core::testing::post_to(loop);
-      WindowRegistryModel(seed, loop).run(100);
-    });
-  }
+  orv::testing::for_each_model_seed_on_fresh_thread(1, 150, [](std::uint64_t seed) {
+    orv::testing::UiLoop loop;
+    auto posting = orv_core::testing::post_to(loop);
+    WindowRegistryModel(seed, loop).run(100);
+  });
 }
 
 }  // namespace

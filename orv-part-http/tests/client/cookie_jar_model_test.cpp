@@ -400,9 +400,8 @@ orv_url::Url random_url(Rng& rng) {
 }
 
 TEST(CookieJarModel, RandomResponsesAndRequestsAgreeWithAPlainList) {
-  const std::uint64_t seeds = orv::testing::model_seed_count(40);
   const orv::testing::TempFolder temp("orv-cookie-model");
-  for (std::uint64_t seed = orv::testing::first_model_seed(), end = seed + seeds; seed < end; ++seed) {
+  orv::testing::for_each_model_seed(1, 40, [&](std::uint64_t seed) {
     Rng rng(seed);
     const auto file = temp / fmt::format("cookies-{}.txt", seed);
     CookieJar jar(file);
@@ -500,7 +499,7 @@ TEST(CookieJarModel, RandomResponsesAndRequestsAgreeWithAPlainList) {
       }
       ASSERT_TRUE(same(jar.cookies(), model.cookies)) << "seed " << seed << "\n" << trail;
     }
-  }
+  });
 }
 
 }  // namespace

@@ -208,9 +208,8 @@ std::expected<std::string, std::string> read_in_pieces(Reader& reader, Rng& rng)
 }
 
 TEST(MultipartModelTest, RandomFormsReadBackWholeByAPlainReader) {
-  const std::uint64_t seeds = orv::testing::model_seed_count(150);
   const orv::testing::TempFolder folder("orv-multipart-model");
-  for (std::uint64_t seed = orv::testing::first_model_seed(), end = seed + seeds; seed < end; ++seed) {
+  orv::testing::for_each_model_seed(1, 150, [&](std::uint64_t seed) {
     Rng rng(seed);
     const std::string boundary = random_boundary(rng);
     MultipartBody body{boundary, {}};
@@ -243,7 +242,7 @@ TEST(MultipartModelTest, RandomFormsReadBackWholeByAPlainReader) {
     ASSERT_EQ(stream.has_value(), !refused) << "seed " << seed;
     if (!stream) {
       EXPECT_EQ(stream.error().kind(), HttpError::Kind::Transport) << "seed " << seed;
-      continue;
+      return;
     }
     auto encoded = read_in_pieces(*stream->chain, rng);
     ASSERT_TRUE(encoded.has_value()) << "seed " << seed << ": " << encoded.error();
@@ -252,7 +251,7 @@ TEST(MultipartModelTest, RandomFormsReadBackWholeByAPlainReader) {
     ASSERT_TRUE(parts.has_value()) << "seed " << seed << ": " << parts.error() << "\n" << shown(*encoded);
     ASSERT_EQ(*parts, expected) << "seed " << seed << " boundary \"" << boundary << "\"\nread:\n"
                                 << shown(*parts) << "expected:\n" << shown(expected);
-  }
+  });
 }
 
 }  // namespace

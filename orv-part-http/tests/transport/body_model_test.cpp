@@ -9,7 +9,6 @@
 
 #include <fmt/format.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <set>
@@ -398,11 +397,7 @@ class BodyModelTest : public LoopbackTest {
 };
 
 TEST_F(BodyModelTest, RandomUploadsAndDownloadsArriveWholeOrFailAsTheirKindSays) {
-  if (const char* one = std::getenv("MODEL_SEED")) return run_seed(std::strtoull(one, nullptr, 10));
-  const std::uint64_t seeds = orv::testing::model_seed_count(10);
-  const std::uint64_t first = orv::testing::first_model_seed();
-  for (std::uint64_t seed = first; seed < first + seeds && !HasFailure(); ++seed)
-    run_seed(seed);
+  orv::testing::for_each_model_seed(1, 10, [&](std::uint64_t seed) { run_seed(seed); });
 }
 
 }  // namespace

@@ -402,11 +402,7 @@ void ReplyModelTest::run_seed(std::uint64_t seed) {
 }
 
 TEST_F(ReplyModelTest, EveryReplyReachesTheCallerAsItsPlainReadingSays) {
-  if (const char* one = std::getenv("MODEL_SEED")) return run_seed(std::strtoull(one, nullptr, 10));
-  const std::uint64_t seeds = orv::testing::model_seed_count(4);
-  const std::uint64_t first = orv::testing::first_model_seed();
-  for (std::uint64_t seed = first; seed < first + seeds && !HasFailure(); ++seed)
-    run_seed(seed);
+  orv::testing::for_each_model_seed(1, 4, [&](std::uint64_t seed) { run_seed(seed); });
 }
 
 }  // namespace reply_model

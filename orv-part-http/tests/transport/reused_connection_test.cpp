@@ -470,14 +470,7 @@ void run_seed(std::uint64_t seed, bool tls) {
 
 TEST_F(ReusedConnectionTest, RequestsOneAfterAnotherGetTheirOwnAnswersWhateverTheRepliesBefore) {
   for (const bool tls : {false, true}) {
-    if (const char* one = std::getenv("MODEL_SEED")) {
-      run_seed(std::strtoull(one, nullptr, 10), tls);
-      continue;
-    }
-    const std::uint64_t seeds = orv::testing::model_seed_count(4);
-    const std::uint64_t first = orv::testing::first_model_seed();
-    for (std::uint64_t seed = first; seed < first + seeds && !HasFailure(); ++seed)
-      run_seed(seed, tls);
+    orv::testing::for_each_model_seed(1, 4, [&](std::uint64_t seed) { run_seed(seed, tls); });
   }
 }
 
@@ -649,14 +642,7 @@ void run_redirect_seed(std::uint64_t seed, bool tls) {
 
 TEST_F(ReusedConnectionTest, RedirectChainsAndPasswordChallengesOverKeptConnectionsFollowTheirRules) {
   for (const bool tls : {false, true}) {
-    if (const char* one = std::getenv("MODEL_SEED")) {
-      run_redirect_seed(std::strtoull(one, nullptr, 10), tls);
-      continue;
-    }
-    const std::uint64_t seeds = orv::testing::model_seed_count(4);
-    const std::uint64_t first = orv::testing::first_model_seed();
-    for (std::uint64_t seed = first; seed < first + seeds && !HasFailure(); ++seed)
-      run_redirect_seed(seed, tls);
+    orv::testing::for_each_model_seed(1, 4, [&](std::uint64_t seed) { run_redirect_seed(seed, tls); });
   }
 }
 

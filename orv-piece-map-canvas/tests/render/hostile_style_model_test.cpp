@@ -479,9 +479,7 @@ TEST(HostileStyleModel, HostileLayersAndTilesLeaveTheSoundLayersAsTheyDrawAlone)
   const auto alone = parsed(style_of({kSoundFill, kSoundLine, kSoundCircle, kSoundLabel}));
   ASSERT_NE(alone, nullptr);
   int drawn = 0, refused = 0;
-  const std::uint64_t first = orv::testing::first_model_seed(1), seeds = orv::testing::model_seed_count(200);
-  for (std::uint64_t seed = first; seed < first + seeds; ++seed) {
-    SCOPED_TRACE(fmt::format("seed {} (MODEL_FIRST_SEED={} MODEL_SEEDS=1)", seed, seed));
+  orv::testing::for_each_model_seed(1, 200, [&](std::uint64_t seed) {
     Rng rng(seed);
     const auto z = static_cast<std::uint8_t>(below(rng, 15));
     const TileId id{z, static_cast<std::uint32_t>(below(rng, std::size_t{1} << z)),
@@ -492,7 +490,7 @@ TEST(HostileStyleModel, HostileLayersAndTilesLeaveTheSoundLayersAsTheyDrawAlone)
     const auto style = parsed(style_of(layers));
     if (!style) {
       ++refused;
-      continue;
+      return;
     }
     ++drawn;
     for (const bool label_pass : {false, true}) {
@@ -515,7 +513,7 @@ TEST(HostileStyleModel, HostileLayersAndTilesLeaveTheSoundLayersAsTheyDrawAlone)
         EXPECT_EQ(labels_at_dot(got.items, k), 1);
       }
     }
-  }
+  });
   EXPECT_GT(drawn, 3 * refused) << "most hostile styles are valid and must be drawn";
 }
 

@@ -511,11 +511,10 @@ class CameraModel {
 }  // namespace camera_model
 
 TEST(CameraModel, GesturesFlightsAndOddFramesFollowTheModel) {
-  const std::uint64_t first = orv::testing::first_model_seed(1), seeds = orv::testing::model_seed_count(16);
-  for (std::uint64_t seed = first; seed < first + seeds; ++seed) {
+  orv::testing::for_each_model_seed(1, 16, [&](std::uint64_t seed) {
     const std::string failure = camera_model::CameraModel(seed).run(150);
     EXPECT_EQ(failure, "") << "seed " << seed;
-  }
+  });
 }
 
 }  // namespace

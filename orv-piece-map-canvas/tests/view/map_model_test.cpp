@@ -644,11 +644,10 @@ class MapModel {
 };
 
 TEST(MapModel, StateDrawingAndTapsFollowTheModelUnderChange) {
-  const std::uint64_t first = orv::testing::first_model_seed(1), seeds = orv::testing::model_seed_count(24);
-  for (std::uint64_t seed = first; seed < first + seeds; ++seed) {
+  orv::testing::for_each_model_seed(1, 24, [&](std::uint64_t seed) {
     const std::string failure = MapModel(seed).run(200);
     EXPECT_EQ(failure, "") << "seed " << seed;
-  }
+  });
 }
 
 }  // namespace

@@ -529,8 +529,7 @@ TEST(SymbolPlacementModel, RandomLabelsArePlacedAsThePlainModelPlacesThem) {
   sprite->index.insert("pin", {0, 0, 20, 20, 1});
   sprite->index.insert("wide", {20, 0, 120, 16, 2});
   int turns = 0, crowded_turns = 0;
-  const std::uint64_t first = orv::testing::first_model_seed(0), seeds = orv::testing::model_seed_count(150);
-  for (std::uint64_t seed = first; seed < first + seeds; ++seed) {
+  orv::testing::for_each_model_seed(0, 150, [&](std::uint64_t seed) {
     std::mt19937 rng(static_cast<unsigned>(seed));
     for (int turn = 0; turn < 4; ++turn) {
       SCOPED_TRACE("seed " + std::to_string(seed) + " turn " + std::to_string(turn));
@@ -560,7 +559,7 @@ TEST(SymbolPlacementModel, RandomLabelsArePlacedAsThePlainModelPlacesThem) {
       EXPECT_EQ(got.stats, again.stats);
       if (HasFailure()) return;
     }
-  }
+  });
   // Most turns are still compared label for label.
   EXPECT_LT(crowded_turns * 10, turns);
 }

@@ -419,11 +419,10 @@ std::string run(std::uint64_t seed, int turns) {
 }
 
 TEST(MapTileModel, TilesRequestedCachedAndDrawnFollowTheModelUnderMovesAndFaults) {
-  const std::uint64_t first = orv::testing::first_model_seed(1), seeds = orv::testing::model_seed_count(16);
-  for (std::uint64_t seed = first; seed < first + seeds; ++seed) {
+  orv::testing::for_each_model_seed(1, 16, [&](std::uint64_t seed) {
     const std::string failure = run(seed, 400);
     ASSERT_EQ(failure, "") << "seed " << seed;
-  }
+  });
 }
 
 }  // namespace

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <unicode/uchar.h>
 
-#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -90,9 +89,7 @@ std::string utf8(const std::u32string& text) {
 }
 
 TEST(CollatorModelTest, RandomTextsAgreeWithPlainFolding) {
-  // MODEL_SEEDS=n runs n times as many seeds.
-  const unsigned seeds = 20000 * (std::getenv("MODEL_SEEDS") ? std::atoi(std::getenv("MODEL_SEEDS")) : 1);
-  for (unsigned seed = orv::testing::first_model_seed(), end = seed + seeds; seed < end; ++seed) {
+  orv::testing::for_each_model_seed(1, 20000, [&](std::uint64_t seed) {
     std::mt19937 rng(seed);
     const std::u32string a = random_text(rng);
     // Often the same letters in another case or with other marks.
@@ -104,7 +101,7 @@ TEST(CollatorModelTest, RandomTextsAgreeWithPlainFolding) {
               model(a, b, case_sensitive, diacritic_sensitive))
         << "seed " << seed << ": '" << utf8(a) << "' vs '" << utf8(b) << "' case " << case_sensitive
         << " diacritic " << diacritic_sensitive;
-  }
+  });
 }
 
 TEST(CollatorModelTest, BrokenTextFromATileStillOrdersConsistently) {

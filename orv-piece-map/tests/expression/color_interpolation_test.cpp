@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <random>
 
 #include "orv/piece_map/expression/ramp.hpp"
@@ -28,8 +27,7 @@ double chroma_of(const Color& c) {
 }
 
 TEST(ColorInterpolationTest, RandomBlendsStayColorsAndEndAtTheirStops) {
-  const unsigned seeds = 5000 * (std::getenv("MODEL_SEEDS") ? std::atoi(std::getenv("MODEL_SEEDS")) : 1);
-  for (unsigned seed = orv::testing::first_model_seed(), end = seed + seeds; seed < end; ++seed) {
+  orv::testing::for_each_model_seed(1, 5000, [&](std::uint64_t seed) {
     std::mt19937 rng(seed);
     std::uniform_real_distribution<double> unit(0, 1);
     // Channels from a few exact levels or anywhere, so greys, black and
@@ -70,7 +68,7 @@ TEST(ColorInterpolationTest, RandomBlendsStayColorsAndEndAtTheirStops) {
         EXPECT_NEAR(arc(h0, hm) + arc(hm, h1), arc(h0, h1), 1e-3) << "seed " << seed;
       }
     }
-  }
+  });
 }
 
 }  // namespace

@@ -275,21 +275,19 @@ struct Gen {
 
 TEST(ColorModelTest, RandomColorTextsAgreeWithPlainReader) {
   int read = 0;
-  // MODEL_SEEDS=n runs n times as many seeds.
-  const unsigned seeds = 30000 * (std::getenv("MODEL_SEEDS") ? std::atoi(std::getenv("MODEL_SEEDS")) : 1);
-  for (unsigned seed = orv::testing::first_model_seed(), end = seed + seeds; seed < end; ++seed) {
+  const std::uint64_t seeds = orv::testing::for_each_model_seed(1, 30000, [&](std::uint64_t seed) {
     Gen g{std::mt19937(seed)};
     const std::string text = g.text();
     const std::optional<Color> want = model(text), got = Color::parse(text);
     ASSERT_EQ(got.has_value(), want.has_value()) << "seed " << seed << ": '" << text << "'";
-    if (!want) continue;
+    if (!want) return;
     ++read;
     const double wanted[] = {want->r, want->g, want->b, want->a}, gotten[] = {got->r, got->g, got->b, got->a};
     for (int i = 0; i < 4; ++i) {
       ASSERT_TRUE(gotten[i] >= 0 && gotten[i] <= 1) << "seed " << seed << ": '" << text << "' component " << i;
       ASSERT_NEAR(gotten[i], wanted[i], 1e-12) << "seed " << seed << ": '" << text << "' component " << i;
     }
-  }
+  });
   // Enough of the texts must be colours for the comparison to mean much.
   EXPECT_GT(read, static_cast<int>(seeds / 4));
 }

@@ -804,9 +804,7 @@ std::string show(const Result& r) { return r.ok ? "value " + r.value.to_json() +
 
 TEST(ExpressionModelTest, RandomExpressionsAgreeWithPlainEvaluator) {
   int compared = 0, parse_failures = 0;
-  // MODEL_SEEDS=n runs n times as many seeds.
-  const unsigned seeds = 8000 * (std::getenv("MODEL_SEEDS") ? std::atoi(std::getenv("MODEL_SEEDS")) : 1);
-  for (unsigned seed = orv::testing::first_model_seed(), end = seed + seeds; seed < end; ++seed) {
+  const std::uint64_t seeds = orv::testing::for_each_model_seed(1, 8000, [&](std::uint64_t seed) {
     Gen g(seed);
     const char t = g.any_type();
     Node root = g.gen("", '0', t, 4);
@@ -815,7 +813,7 @@ TEST(ExpressionModelTest, RandomExpressionsAgreeWithPlainEvaluator) {
     if (!parsed) {
       ++parse_failures;
       EXPECT_EQ(folded.value_or("(parses)"), parsed.error().to_string()) << "seed " << seed << ": " << root.json;
-      continue;
+      return;
     }
     ASSERT_FALSE(folded) << "seed " << seed << ": " << root.json << " should fail: " << *folded;
     for (int f = 0; f < 6; ++f) {
@@ -840,7 +838,7 @@ TEST(ExpressionModelTest, RandomExpressionsAgreeWithPlainEvaluator) {
       if (!agree) break;
       ++compared;
     }
-  }
+  });
   EXPECT_GT(compared, static_cast<int>(seeds) * 3);
   EXPECT_LT(parse_failures, static_cast<int>(seeds / 4));
 }

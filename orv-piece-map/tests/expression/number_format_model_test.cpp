@@ -182,9 +182,7 @@ std::string fmt_args(double number, const std::optional<std::string>& currency, 
 TEST(NumberFormatModelTest, RandomNumbersAndOptionsAgreeWithPlainModel) {
   static const char* currencies[] = {"USD", "JPY", "KRW", "CHF", "XYZ", "usd", ""};
   static const char* units[] = {"day", "celsius", "percent", "kilometer-per-hour", "furlong", "byte", ""};
-  // MODEL_SEEDS=n runs n times as many seeds.
-  const unsigned seeds = 20000 * (std::getenv("MODEL_SEEDS") ? std::atoi(std::getenv("MODEL_SEEDS")) : 1);
-  for (unsigned seed = orv::testing::first_model_seed(), end = seed + seeds; seed < end; ++seed) {
+  orv::testing::for_each_model_seed(1, 20000, [&](std::uint64_t seed) {
     std::mt19937_64 rng(seed);
     const double number = random_number(rng);
     std::optional<std::string> currency, unit;
@@ -195,7 +193,7 @@ TEST(NumberFormatModelTest, RandomNumbersAndOptionsAgreeWithPlainModel) {
     const std::string want = model(number, currency, unit, min, max);
     const std::string got = format_number(number, currency, unit, min, max);
     ASSERT_EQ(got, want) << "seed " << seed << ": " << fmt_args(number, currency, unit, min, max);
-  }
+  });
 }
 
 // The language's own number text: exact integers, the shortest positional
@@ -216,14 +214,13 @@ std::string number_text_model(double x) {
 }
 
 TEST(NumberFormatModelTest, NumberTextsAgreeWithPlainModel) {
-  const unsigned seeds = 20000 * (std::getenv("MODEL_SEEDS") ? std::atoi(std::getenv("MODEL_SEEDS")) : 1);
-  for (unsigned seed = orv::testing::first_model_seed(), end = seed + seeds; seed < end; ++seed) {
+  orv::testing::for_each_model_seed(1, 20000, [&](std::uint64_t seed) {
     std::mt19937_64 rng(seed);
     const double x = random_number(rng);
     char shown[64];
     std::snprintf(shown, sizeof shown, "%.17g", x);
     ASSERT_EQ(number_to_string(x), number_text_model(x)) << "seed " << seed << ": " << shown;
-  }
+  });
 }
 
 }  // namespace

@@ -32,8 +32,7 @@ struct ModelLayer {
 };
 
 TEST(MvtDecoderModel, RandomLayersDecodeToWhatWasWritten) {
-  const std::uint64_t first = orv::testing::first_model_seed(1), seeds = orv::testing::model_seed_count(300);
-  for (std::uint64_t seed = first; seed < first + seeds; ++seed) {
+  orv::testing::for_each_model_seed(1, 300, [&](std::uint64_t seed) {
     std::mt19937_64 rng(seed);
     const auto below = [&](std::uint64_t n) { return std::uniform_int_distribution<std::uint64_t>(0, n - 1)(rng); };
     const auto text = [&] {
@@ -166,7 +165,7 @@ TEST(MvtDecoderModel, RandomLayersDecodeToWhatWasWritten) {
         EXPECT_EQ(parts, w.parts) << where;
       }
     }
-  }
+  });
 }
 
 }  // namespace

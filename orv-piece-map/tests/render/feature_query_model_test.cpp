@@ -260,8 +260,7 @@ std::string describe(const World& w) {
 
 TEST(QueryFeaturesModel, RandomTapsAnswerAsThePlainGeometryDoes) {
   std::uint64_t compared = 0, answered = 0;
-  const std::uint64_t first = orv::testing::first_model_seed(1), seeds = orv::testing::model_seed_count(kSeeds);
-  for (std::uint64_t seed = first; seed < first + seeds; ++seed) {
+  const std::uint64_t seeds = orv::testing::for_each_model_seed(1, kSeeds, [&](std::uint64_t seed) {
     std::mt19937 rng(seed);
     auto uniform = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
     World w = random_world(rng);
@@ -336,7 +335,7 @@ TEST(QueryFeaturesModel, RandomTapsAnswerAsThePlainGeometryDoes) {
       ASSERT_EQ(actual, expected) << "seed " << seed << " tap " << tap << " at map point " << p.x << "," << p.y
                                   << "\n" << describe(w);
     }
-  }
+  });
   // The comparisons must mean something: most taps are decided, many hit.
   EXPECT_GT(compared, seeds * 60 / 2);
   EXPECT_GT(answered, seeds * 60 / 10);

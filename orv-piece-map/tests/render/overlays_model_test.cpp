@@ -50,8 +50,7 @@ void expect_points(const std::vector<orv_spec::Point>& actual, const std::vector
 }
 
 TEST(OverlaysModel, RandomEditsAndCameraMovesDrawWhatThePlainArithmeticGives) {
-  const std::uint64_t first = orv::testing::first_model_seed(1), seeds = orv::testing::model_seed_count(200);
-  for (std::uint64_t seed = first; seed < first + seeds; ++seed) {
+  orv::testing::for_each_model_seed(1, 200, [&](std::uint64_t seed) {
     std::mt19937 rng(seed);
     auto uniform = [&](double a, double b) { return std::uniform_real_distribution<double>(a, b)(rng); };
     auto pick = [&](int n) { return std::uniform_int_distribution<int>(0, n - 1)(rng); };
@@ -173,7 +172,7 @@ TEST(OverlaysModel, RandomEditsAndCameraMovesDrawWhatThePlainArithmeticGives) {
       }
       EXPECT_EQ(item, pins.items().size()) << at << ": nothing more is drawn";
     }
-  }
+  });
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 #include <fmt/format.h>
 
 #include <cmath>
-#include <cstdlib>
 #include <functional>
 #include <map>
 #include <optional>
@@ -396,10 +395,8 @@ std::string joined(const std::vector<std::string>& lines) {
 }
 
 TEST(StyleModelTest, RandomStyleChangesDrawWhatThePlainModelDraws) {
-  // MODEL_SEEDS=n runs n times as many seeds.
-  const unsigned runs = 300 * (std::getenv("MODEL_SEEDS") ? std::atoi(std::getenv("MODEL_SEEDS")) : 1);
   int turns = 0, refused = 0;
-  for (unsigned seed = orv::testing::first_model_seed(), end = seed + runs; seed < end; ++seed) {
+  const std::uint64_t runs = orv::testing::for_each_model_seed(1, 300, [&](std::uint64_t seed) {
     std::mt19937 rng(seed);
     auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };
     // Background paint may not read features.
@@ -512,7 +509,7 @@ TEST(StyleModelTest, RandomStyleChangesDrawWhatThePlainModelDraws) {
           << style_json(layers);
       ASSERT_EQ(got_stats.layers, want_stats.layers) << "seed " << seed << " turn " << turn;
     }
-  }
+  });
   EXPECT_GT(turns, static_cast<int>(runs) * 20);
   EXPECT_GT(refused, static_cast<int>(runs) / 2);
 }

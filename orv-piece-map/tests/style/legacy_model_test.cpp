@@ -30,11 +30,6 @@ using expression::json_to_value;
 using expression::json_value_text;
 using expression::testing::json;
 
-unsigned seed_count(unsigned base) {
-  const char* factor = std::getenv("MODEL_SEEDS");
-  return base * (factor ? static_cast<unsigned>(std::atoi(factor)) : 1u);
-}
-
 struct Gen {
   std::mt19937 rng;
   explicit Gen(unsigned seed) : rng(seed) {}
@@ -323,13 +318,13 @@ bool parses(const Filter& f) {
 
 TEST(LegacyFilterModel, ConvertedFiltersDecideAsTheLegacyRules) {
   int compared = 0;
-  for (unsigned seed = orv::testing::first_model_seed(), end = seed + seed_count(3000); seed < end; ++seed) {
+  orv::testing::for_each_model_seed(1, 3000, [&](std::uint64_t seed) {
     Gen g(seed);
     const Filter f = random_filter(g, 0);
     auto parsed = style::parse_filter(json(f.json));
     if (!parses(f)) {
       EXPECT_FALSE(parsed) << "seed " << seed << ": " << f.json;
-      continue;
+      return;
     }
     ASSERT_TRUE(parsed) << "seed " << seed << ": " << f.json << ": " << parsed.error().to_string();
     for (int i = 0; i < 6; ++i) {
@@ -346,7 +341,7 @@ TEST(LegacyFilterModel, ConvertedFiltersDecideAsTheLegacyRules) {
                                 << " id " << x.id.text << " type " << mvt::geometry_type_name(x.type);
       ++compared;
     }
-  }
+  });
   EXPECT_GT(compared, 10000);
 }
 
@@ -551,14 +546,14 @@ Expected expect_single(const Function& f, double zoom, const Feature& x) {
 TEST(LegacyFunctionModel, ConvertedFunctionsGiveTheLegacyValues) {
   const style::PropertySpec spec = style::property_spec("line-width");
   int compared = 0, compared_over_zooms = 0;
-  for (unsigned seed = orv::testing::first_model_seed(), end = seed + seed_count(3000); seed < end; ++seed) {
+  orv::testing::for_each_model_seed(1, 3000, [&](std::uint64_t seed) {
     Gen g(seed);
     const Function f = random_function(g);
     auto parsed = style::parse_property_value(json(f.json), spec, true, false);
     const Feature first = random_feature(g);
     if (expect(f, 0, first).refused) {
       EXPECT_FALSE(parsed) << "seed " << seed << ": " << f.json;
-      continue;
+      return;
     }
     ASSERT_TRUE(parsed) << "seed " << seed << ": " << f.json << ": " << parsed.error().to_string();
     for (int i = 0; i < 6; ++i) {
@@ -582,7 +577,7 @@ TEST(LegacyFunctionModel, ConvertedFunctionsGiveTheLegacyValues) {
       ++compared;
       if (f.zooms.size() > 1) ++compared_over_zooms;
     }
-  }
+  });
   EXPECT_GT(compared, 5000);
   EXPECT_GT(compared_over_zooms, 500);
 }
@@ -592,7 +587,7 @@ TEST(LegacyFunctionModel, ColourZoomFunctionsBlendTheirStops) {
   static const std::vector<std::string> colours{"red", "#00ff00", "rgba(0, 0, 255, 0.5)", "transparent", "#fff"};
   static const std::vector<std::string> spaces{"", "\"rgb\"", "\"hcl\"", "\"lab\"", "3"};
   const style::PropertySpec spec = style::property_spec("fill-color");
-  for (unsigned seed = orv::testing::first_model_seed(), end = seed + seed_count(1500); seed < end; ++seed) {
+  orv::testing::for_each_model_seed(1, 1500, [&](std::uint64_t seed) {
     Gen g(seed);
     const std::string space = g.of(spaces);
     const double base = g.chance(50) ? 1 : 1.5;
@@ -637,7 +632,7 @@ TEST(LegacyFunctionModel, ColourZoomFunctionsBlendTheirStops) {
       EXPECT_NEAR(got.b, want->b, 1e-9) << where;
       EXPECT_NEAR(got.a, want->a, 1e-9) << where;
     }
-  }
+  });
 }
 
 // ---------------------------------------------------------- label language
@@ -678,7 +673,7 @@ TEST(LabelLanguageModel, RewritesExactlyTheSymbolTextFields) {
   static const std::vector<std::pair<std::string, std::string>> languages{
       {"de", "de"}, {" de\t", "de"}, {"", ""}, {" \n ", ""}, {"\xC2\xA0" "fr\xE3\x80\x80", "fr"},
       {"x\"y", "x\"y"}, {"{a}", "{a}"}, {"zh-Hant", "zh-Hant"}, {"\xE3\x80\x80", ""}};
-  for (unsigned seed = orv::testing::first_model_seed(), end = seed + seed_count(2000); seed < end; ++seed) {
+  orv::testing::for_each_model_seed(1, 2000, [&](std::uint64_t seed) {
     Gen g(seed);
     const auto& [language, trimmed] = g.of(languages);
     Array layers, expected_layers;
@@ -725,7 +720,7 @@ TEST(LabelLanguageModel, RewritesExactlyTheSymbolTextFields) {
     Value doc(std::move(document));
     style::localize_text_fields(doc, language);
     EXPECT_EQ(json_value_text(doc), json_value_text(Value(std::move(expected)))) << "seed " << seed;
-  }
+  });
 }
 
 }  // namespace

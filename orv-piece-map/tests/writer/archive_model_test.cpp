@@ -42,8 +42,7 @@ TileId tile_at(std::uint64_t id) {
 std::uint64_t first_id(std::uint8_t z) { return ((std::uint64_t{1} << (2 * z)) - 1) / 3; }
 
 TEST(ArchiveModelTest, RandomTileSetsReadBackByteForByte) {
-  const std::uint64_t first = orv::testing::first_model_seed(1), seeds = orv::testing::model_seed_count(40);
-  for (std::uint64_t seed = first; seed < first + seeds; ++seed) {
+  orv::testing::for_each_model_seed(1, 40, [&](std::uint64_t seed) {
     std::mt19937_64 rng(seed);
     const auto below = [&](std::uint64_t n) { return std::uniform_int_distribution<std::uint64_t>(0, n - 1)(rng); };
     const bool raw = seed % 3 == 0;  // tiles stored as they are, else gzipped
@@ -160,7 +159,7 @@ TEST(ArchiveModelTest, RandomTileSetsReadBackByteForByte) {
       }
     }
     EXPECT_EQ(pack_archive(input).value(), memory.file) << "seed " << seed << ": the same tiles pack to the same bytes";
-  }
+  });
 }
 
 }  // namespace

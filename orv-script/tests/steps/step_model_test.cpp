@@ -8,7 +8,6 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <functional>
 #include <map>
 #include <random>
@@ -18,6 +17,7 @@
 #include "orv/core/shell/core_state.hpp"
 #include "orv/core/tree/builtin_props.hpp"
 #include "orv/json/writer.hpp"
+#include "orv/testing/model_seeds.hpp"
 #include "probe_handler.hpp"
 #include "steps/step_fixture.hpp"
 
@@ -176,11 +176,9 @@ std::string mounted(const std::set<std::string>& families) {
   return "ok data " + orv_json::to_json(orv_json::Value(std::move(list))).value_or("?");
 }
 
-// MODEL_SEEDS=n runs n times as many seeds; a failure names its seed and step.
+// A failure names its seed, how to run that seed alone, and its step.
 TEST(StepModel, AnswersAndDeliveriesFollowTheChangingTree) {
-  const char* scale = std::getenv("MODEL_SEEDS");
-  const unsigned seeds = 300 * static_cast<unsigned>(scale ? std::max(1, std::atoi(scale)) : 1);
-  for (unsigned seed = 1; seed <= seeds; ++seed) {
+  orv::testing::for_each_model_seed(1, 300, [&](std::uint64_t seed) {
     std::mt19937_64 rng(seed);
     auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(rng); };
     auto any_id = [&] { return kIds[pick(std::size(kIds))]; };
@@ -384,7 +382,7 @@ TEST(StepModel, AnswersAndDeliveriesFollowTheChangingTree) {
         ASSERT_EQ(testing::run_shown(steps::AssertMissing{held}), "failed element " + literal(held) + " is present (retryable)")
             << where << ": " << literal(held) << " went missing";
     }
-  }
+  });
 }
 
 }  // namespace

@@ -299,9 +299,8 @@ class CanvasModel : public testing::ShimTest {
 };
 
 TEST_F(CanvasModel, HostileDrawingLeavesTheDrawingAfterItAsItIsAlone) {
-  const std::uint64_t first = orv::testing::first_model_seed(1), count = orv::testing::model_seed_count(150);
   Watchdog watchdog;
-  for (std::uint64_t seed = first; seed < first + count; ++seed) {
+  orv::testing::for_each_model_seed(1, 150, [&](std::uint64_t seed) {
     watchdog.start(seed);
     Generator g(seed);
     std::vector<Rec> records;
@@ -379,8 +378,7 @@ TEST_F(CanvasModel, HostileDrawingLeavesTheDrawingAfterItAsItIsAlone) {
                     << at / 4 % kSize << ", " << at / 4 / kSize << ")\n"
                     << describe(records, texts);
     }
-    if (HasFailure()) return;
-  }
+  });
 }
 
 }  // namespace

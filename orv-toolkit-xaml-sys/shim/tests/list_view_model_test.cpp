@@ -344,11 +344,9 @@ class ListViewModel : public testing::ShimWindowTest {
 };
 
 TEST_F(ListViewModel, CellsSelectionHeightsAndReportsFollowTheModel) {
-  const std::uint64_t first = orv::testing::first_model_seed(), seeds = orv::testing::model_seed_count(40);
-  for (std::uint64_t seed = first; seed < first + seeds && !HasFailure(); ++seed) {
-    SCOPED_TRACE(fmt::format("seed {}", seed));
+  orv::testing::for_each_model_seed(1, 40, [&](std::uint64_t seed) {
     run(seed, 60);
-  }
+  });
 }
 
 }  // namespace

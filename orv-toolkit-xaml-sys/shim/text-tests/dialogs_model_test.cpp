@@ -378,12 +378,10 @@ class DialogModel : public testing::ShimWindowTest {
 };
 
 TEST_F(DialogModel, AnswersShownDialogsAndFocusFollowTheModel) {
-  const std::uint64_t first = orv::testing::first_model_seed(), seeds = orv::testing::model_seed_count(60);
-  for (std::uint64_t seed = first; seed < first + seeds && !HasFailure(); ++seed) {
-    SCOPED_TRACE(fmt::format("seed {}", seed));
+  orv::testing::for_each_model_seed(1, 60, [&](std::uint64_t seed) {
     run(seed, 50);
     clear_presents();
-  }
+  });
 }
 
 }  // namespace

@@ -386,11 +386,9 @@ class NavViewModel : public TextWindowTest {
 };
 
 TEST_F(NavViewModel, PaneModesSelectionBackAndWidthsFollowTheModel) {
-  const std::uint64_t first = orv::testing::first_model_seed(), seeds = orv::testing::model_seed_count(100);
-  for (std::uint64_t seed = first; seed < first + seeds && !HasFailure(); ++seed) {
-    SCOPED_TRACE(fmt::format("seed {}", seed));
+  orv::testing::for_each_model_seed(1, 100, [&](std::uint64_t seed) {
     run(seed, 80);
-  }
+  });
 }
 
 }  // namespace

@@ -308,11 +308,9 @@ class PopoverModel : public testing::ShimWindowTest {
 };
 
 TEST_F(PopoverModel, DismissalsAndWhatShowsFollowTheModel) {
-  const std::uint64_t first = orv::testing::first_model_seed(), seeds = orv::testing::model_seed_count(150);
-  for (std::uint64_t seed = first; seed < first + seeds && !HasFailure(); ++seed) {
-    SCOPED_TRACE(fmt::format("seed {}", seed));
+  orv::testing::for_each_model_seed(1, 150, [&](std::uint64_t seed) {
     run(seed, 50);
-  }
+  });
 }
 
 }  // namespace

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -484,9 +483,7 @@ std::string crlf(const std::string& text) {
 }
 
 TEST(FtlParserModel, RandomResourcesReadBackEntryByEntry) {
-  // MODEL_SEEDS=n runs n times as many seeds.
-  const unsigned seeds = 4000 * (std::getenv("MODEL_SEEDS") ? std::atoi(std::getenv("MODEL_SEEDS")) : 1);
-  for (unsigned seed = orv::testing::first_model_seed(), end = seed + seeds; seed < end; ++seed) {
+  orv::testing::for_each_model_seed(1, 4000, [&](std::uint64_t seed) {
     Model model = random_resource(seed);
     std::string source = model.ftl;
     if (seed % 3 == 0) source = crlf(source);
@@ -504,7 +501,7 @@ TEST(FtlParserModel, RandomResourcesReadBackEntryByEntry) {
       EXPECT_LE(resource.errors[i].line, model.junk_lines[i].second) << "seed " << seed << "\n" << model.ftl;
       ASSERT_LE(resource.errors[i].offset, source.size());
     }
-  }
+  });
 }
 
 }  // namespace

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <map>
 #include <memory>
 #include <optional>
@@ -276,10 +275,8 @@ class Generator {
 
 TEST(FluentResolverModel, RandomMessagesFormatAsThePlainModelSays) {
   static const char* const kLanguages[] = {"en", "fr", "es", "de", "ja", "zh", "ar", "ko"};
-  // MODEL_SEEDS=n runs n times as many seeds.
-  const unsigned seeds = 1500 * (std::getenv("MODEL_SEEDS") ? std::atoi(std::getenv("MODEL_SEEDS")) : 1);
   unsigned compared = 0;
-  for (unsigned seed = orv::testing::first_model_seed(), end = seed + seeds; seed < end; ++seed) {
+  const std::uint64_t seeds = orv::testing::for_each_model_seed(1, 1500, [&](std::uint64_t seed) {
     Generator g(seed);
     const std::vector<ModelEntry> entries = g.entries();
     std::string ftl;
@@ -314,7 +311,7 @@ TEST(FluentResolverModel, RandomMessagesFormatAsThePlainModelSays) {
         ++compared;
       }
     }
-  }
+  });
   EXPECT_GT(compared, seeds * 3);  // the cap leaves most texts to compare
 }
 

@@ -458,9 +458,7 @@ void run_seed(std::uint64_t seed) {
 
 TEST(ResponseModel, RandomRepliesGiveTheirBodiesOrAClearErrorAndUnframedConnectionsGo) {
   testing::ModuleControls::get().take_misuse();
-  const std::uint64_t seeds = orv::testing::model_seed_count(40);
-  const std::uint64_t first = orv::testing::first_model_seed();
-  for (std::uint64_t seed = first; seed < first + seeds && !::testing::Test::HasFailure(); ++seed) run_seed(seed);
+  orv::testing::for_each_model_seed(1, 40, [&](std::uint64_t seed) { run_seed(seed); });
   EXPECT_EQ(testing::ModuleControls::get().take_misuse(), "");
 }
 

@@ -193,9 +193,7 @@ class InstancePeers : public ::testing::Test {
 
 // MODEL_SEEDS runs more seeds than the suite's.
 TEST_F(InstancePeers, RandomPeersAtOnceAreEachReceivedOnceOrRefusedForTheirReason) {
-  const std::uint64_t seeds = orv::testing::model_seed_count(40);
-  const std::uint64_t first = orv::testing::first_model_seed();
-  for (std::uint64_t seed = first; seed < first + seeds && !HasFailure(); ++seed) run_seed(seed);
+  orv::testing::for_each_model_seed(1, 40, [&](std::uint64_t seed) { run_seed(seed); });
 }
 
 }  // namespace

@@ -274,10 +274,7 @@ void run_seed(std::uint64_t seed) {
 // MODEL_SEEDS runs more seeds than the suite's.
 TEST(CalendarModel, RandomKeysClicksAndWritesAgreeWithTheGregorianCalendar) {
   InUtc utc;
-  const std::uint64_t seeds = orv::testing::model_seed_count(150);
-  const std::uint64_t first = orv::testing::first_model_seed();
-  for (std::uint64_t seed = first; seed < first + seeds && !::testing::Test::HasFailure(); ++seed)
-    run_seed(seed);
+  orv::testing::for_each_model_seed(1, 150, [&](std::uint64_t seed) { run_seed(seed); });
 }
 
 }  // namespace

@@ -379,8 +379,7 @@ struct Scene {
 };
 
 TEST(DamageModel, APartialRepaintLooksAsAFullRepaintAfterEveryFrame) {
-  const std::uint64_t first = orv::testing::first_model_seed(), seeds = orv::testing::model_seed_count(200);
-  for (std::uint64_t seed = first; seed < first + seeds; ++seed) {
+  orv::testing::for_each_model_seed(1, 200, [&](std::uint64_t seed) {
     Scene scene(seed);
     for (int frame = 0; frame < 12; ++frame) {
       scene.log += "frame " + std::to_string(frame) + "\n";
@@ -392,7 +391,7 @@ TEST(DamageModel, APartialRepaintLooksAsAFullRepaintAfterEveryFrame) {
         return;
       }
     }
-  }
+  });
 }
 
 }  // namespace

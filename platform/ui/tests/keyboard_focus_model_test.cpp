@@ -571,10 +571,9 @@ class Session {
 };
 
 TEST(KeyboardFocusModel, RandomWindowsKeepTheFocusWhereThePlainModelSays) {
-  const std::uint64_t first = orv::testing::first_model_seed(), seeds = orv::testing::model_seed_count(400);
-  for (std::uint64_t seed = first; seed < first + seeds && !::testing::Test::HasFailure(); ++seed) {
+  orv::testing::for_each_model_seed(1, 400, [&](std::uint64_t seed) {
     Session(seed).turns(60);
-  }
+  });
 }
 
 }  // namespace

@@ -498,19 +498,17 @@ void check(const Case& c) {
 }
 
 TEST(TextLayoutModel, RandomTextsAnswerAsTheirClustersAndLinesSay) {
-  const std::uint64_t first = orv::testing::first_model_seed(), seeds = orv::testing::model_seed_count(400);
-  for (std::uint64_t seed = first; seed < first + seeds && !::testing::Test::HasFailure(); ++seed) {
+  orv::testing::for_each_model_seed(1, 400, [&](std::uint64_t seed) {
     std::mt19937_64 random(seed);
     check(random_case(random, seed));
-  }
+  });
 }
 
 TEST(TextLayoutModel, WiderRandomTextsAnswerAsTheirClustersAndLinesSay) {
-  const std::uint64_t first = orv::testing::first_model_seed(), seeds = orv::testing::model_seed_count(100);
-  for (std::uint64_t seed = first; seed < first + seeds && !::testing::Test::HasFailure(); ++seed) {
+  orv::testing::for_each_model_seed(1, 100, [&](std::uint64_t seed) {
     std::mt19937_64 random(seed);
     check(random_case(random, seed, true));
-  }
+  });
 }
 
 // An edit of a random text: a run's text grown or shrunk at either end, a
@@ -540,8 +538,7 @@ std::vector<TextRun> edited(std::mt19937_64& random, const std::vector<TextRun>&
 // A layout that takes over the blocks of the one before an edit answers as
 // one laid out afresh.
 TEST(TextLayoutModel, EditedRandomTextsAnswerAsTheirFreshLayout) {
-  const std::uint64_t first = orv::testing::first_model_seed(), seeds = orv::testing::model_seed_count(200);
-  for (std::uint64_t seed = first; seed < first + seeds && !::testing::Test::HasFailure(); ++seed) {
+  orv::testing::for_each_model_seed(1, 200, [&](std::uint64_t seed) {
     std::mt19937_64 random(seed);
     Case c = random_case(random, seed, true);
     if (c.block_bytes == kTextBlockBytes) c.block_bytes = 0;
@@ -555,7 +552,7 @@ TEST(TextLayoutModel, EditedRandomTextsAnswerAsTheirFreshLayout) {
     const std::string where = c.where + " edited to " + testing::PrintToString(text);
     expect_answers_in_range(taking, units, where);
     expect_answers_of_one_layout(one, taking, c.style, units, where);
-  }
+  });
 }
 
 }  // namespace

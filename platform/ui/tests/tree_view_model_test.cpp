@@ -291,12 +291,9 @@ class TreeModel {
 
 // MODEL_SEEDS runs more seeds than the suite's.
 TEST(TreeViewModel, RandomFillsExpansionsAndSelectionsShowTheRowsTheNodesCallFor) {
-  const std::uint64_t seeds = orv::testing::model_seed_count(200);
-  const std::uint64_t first = orv::testing::first_model_seed();
-  for (std::uint64_t seed = first; seed < first + seeds && !::testing::Test::HasFailure(); ++seed) {
-    SCOPED_TRACE(testing::Message() << "seed " << seed);
+  orv::testing::for_each_model_seed(1, 200, [&](std::uint64_t seed) {
     TreeModel(seed).run(120);
-  }
+  });
 }
 
 }  // namespace

@@ -5,6 +5,10 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <string>
+#include <thread>
+
+#include <gtest/gtest.h>
 
 namespace orv::testing {
 
@@ -18,5 +22,43 @@ inline std::uint64_t first_model_seed(std::uint64_t otherwise = 1) {
 }
 
 inline std::uint64_t model_seed_count(std::uint64_t otherwise) { return model_setting_or("MODEL_SEEDS", otherwise); }
+
+// How a failure names its seed: with the settings that run that seed alone.
+inline std::string model_seed_trace(std::uint64_t seed) {
+  const std::string number = std::to_string(seed);
+  return "seed " + number + " (MODEL_FIRST_SEED=" + number + " MODEL_SEEDS=1)";
+}
+
+// Runs `run(seed)` for `count` seeds from `first`, or those the settings
+// name, until a seed fails; every failure names its seed. Returns how many
+// seeds ran, for tests that hold a share of them to something.
+template <class Run>
+std::uint64_t for_each_model_seed(std::uint64_t first, std::uint64_t count, Run&& run) {
+  first = first_model_seed(first);
+  count = model_seed_count(count);
+  std::uint64_t ran = 0;
+  for (; ran < count && !::testing::Test::HasFailure(); ++ran) {
+    SCOPED_TRACE(model_seed_trace(first + ran));
+    run(first + ran);
+  }
+  return ran;
+}
+
+// The same with each seed on a thread of its own, for models of state kept
+// per thread, which then starts clean for every seed.
+template <class Run>
+std::uint64_t for_each_model_seed_on_fresh_thread(std::uint64_t first, std::uint64_t count, Run&& run) {
+  first = first_model_seed(first);
+  count = model_seed_count(count);
+  std::uint64_t ran = 0;
+  for (; ran < count && !::testing::Test::HasFailure(); ++ran) {
+    std::thread([&run, seed = first + ran] {
+      // A trace belongs to the thread that set it, so it is set here.
+      SCOPED_TRACE(model_seed_trace(seed));
+      run(seed);
+    }).join();
+  }
+  return ran;
+}
 
 }  // namespace orv::testing

@@ -35,18 +35,11 @@ void on_fresh_thread(F body) {
   thread.join();
 }
 
-// Runs a model once per seed, each on a fresh thread, until the first
-// failure, which names its seed. MODEL_FIRST_SEED and MODEL_SEEDS run other
-// seeds than the test's `count` from 1.
+// Runs a model for `count` seeds from 1, each on a fresh thread, as
+// orv::testing::for_each_model_seed_on_fresh_thread does.
 template <class F>
 void for_each_model_seed(std::uint64_t count, F run) {
-  const std::uint64_t first = orv::testing::first_model_seed(1), seeds = orv::testing::model_seed_count(count);
-  for (std::uint64_t seed = first; seed < first + seeds && !::testing::Test::HasFailure(); ++seed) {
-    on_fresh_thread([&run, seed] {
-      SCOPED_TRACE(fmt::format("seed {}", seed));
-      run(seed);
-    });
-  }
+  orv::testing::for_each_model_seed_on_fresh_thread(1, count, run);
 }
 
 // Runs `steps` turns of a model, each named in a failure: `step` changes

@@ -1,0 +1,76 @@
+// The seeds a model test runs, and how a failing one names itself.
+
+#include "orv/testing/model_seeds.hpp"
+
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include "orv/testing/scoped_env.hpp"
+
+namespace orv::testing {
+namespace {
+
+using ::testing::HasSubstr;
+
+struct SeedCase {
+  std::optional<std::string> first_setting, count_setting;
+  std::vector<std::uint64_t> seeds;
+};
+
+// The test's own first seed is 5 and count 3.
+const SeedCase kSeedCases[] = {
+    {std::nullopt, std::nullopt, {5, 6, 7}},
+    {"40", std::nullopt, {40, 41, 42}},
+    {std::nullopt, "1", {5}},
+    {"0", "2", {0, 1}},
+    {"9", "0", {}},
+    {"18446744073709551615", "1", {18446744073709551615u}},
+};
+
+TEST(ForEachModelSeed, RunsTheTestsSeedsUnlessTheSettingsNameOthers) {
+  for (const SeedCase& c : kSeedCases) {
+    ScopedEnv env;
+    c.first_setting ? env.set("MODEL_FIRST_SEED", *c.first_setting) : env.unset("MODEL_FIRST_SEED");
+    c.count_setting ? env.set("MODEL_SEEDS", *c.count_setting) : env.unset("MODEL_SEEDS");
+    std::vector<std::uint64_t> here, fresh;
+    EXPECT_EQ(for_each_model_seed(5, 3, [&](std::uint64_t seed) { here.push_back(seed); }), c.seeds.size());
+    std::vector<std::thread::id> threads;
+    EXPECT_EQ(for_each_model_seed_on_fresh_thread(5, 3,
+                                                  [&](std::uint64_t seed) {
+                                                    fresh.push_back(seed);
+                                                    threads.push_back(std::this_thread::get_id());
+                                                  }),
+              c.seeds.size());
+    EXPECT_EQ(here, c.seeds);
+    EXPECT_EQ(fresh, c.seeds);
+    for (std::thread::id thread : threads) EXPECT_NE(thread, std::this_thread::get_id());
+  }
+}
+
+TEST(ForEachModelSeed, AFailureSaysHowToRunItsSeedAlone) {
+  ScopedEnv env;
+  env.unset("MODEL_FIRST_SEED").unset("MODEL_SEEDS");
+  const auto fail_at_seven = [](std::uint64_t seed) {
+    if (seed == 7) ADD_FAILURE() << "planted";
+  };
+  const std::string names_seven = "seed 7 (MODEL_FIRST_SEED=7 MODEL_SEEDS=1)";
+  ::testing::TestPartResultArray failures;
+  {
+    ::testing::ScopedFakeTestPartResultReporter reporter(
+        ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ALL_THREADS, &failures);
+    for_each_model_seed(5, 3, fail_at_seven);
+    for_each_model_seed_on_fresh_thread(5, 3, fail_at_seven);
+  }
+  ASSERT_EQ(failures.size(), 2);
+  EXPECT_THAT(failures.GetTestPartResult(0).message(), HasSubstr(names_seven));
+  EXPECT_THAT(failures.GetTestPartResult(1).message(), HasSubstr(names_seven));
+}
+
+}  // namespace
+}  // namespace orv::testing
