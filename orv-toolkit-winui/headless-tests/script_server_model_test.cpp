@@ -54,7 +54,9 @@ constexpr std::string_view kEmptyLine = "bad request: EOF while parsing a value 
 // One server for the whole program: nothing stops it once it serves.
 std::uint16_t server_port() {
   static const std::uint16_t port = [] {
-    const std::uint16_t chosen = orv::testing::free_loopback_port().value_or(0);
+    // Held for the whole program: no server of a test beside this one takes it.
+    static const orv::testing::ReservedLoopbackPort reserved;
+    const std::uint16_t chosen = reserved.port().value_or(0);
     std::thread(orv_script::ScriptServer::serve, chosen, std::string(kToken)).detach();
     return chosen;
   }();

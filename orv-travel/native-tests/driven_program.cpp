@@ -56,7 +56,10 @@ std::expected<orv_json::Value, std::string> successful(std::string_view step, co
 std::expected<DrivenProgram, std::string> DrivenProgram::start(const std::string& program,
                                                                const std::vector<std::string>& settings,
                                                                const std::filesystem::path& output) {
-  const std::optional<std::uint16_t> port = orv::testing::free_loopback_port();
+  // Held until the program's server listens there: a port merely released
+  // could go to a server of a test running beside this one first.
+  const orv::testing::ReservedLoopbackPort reserved;
+  const std::optional<std::uint16_t> port = reserved.port();
   if (!port) return std::unexpected("no free loopback port");
   std::vector<std::string> environment = environment_with(settings);
   environment.push_back("ORVSCRIPT_PORT=" + std::to_string(*port));

@@ -653,7 +653,8 @@ TEST_F(RequestLoopbackTest, AServerThatSaysNothingTimesOut) {
 }
 
 TEST_F(RequestLoopbackTest, ARefusedPortFailsToConnect) {
-  auto sink = run(*transport_, get(fmt::format("http://127.0.0.1:{}/", orv_winhttp::testing::free_port())));
+  const orv::testing::ReservedLoopbackPort refused;
+  auto sink = run(*transport_, get(fmt::format("http://127.0.0.1:{}/", orv_winhttp::testing::port_of(refused))));
   EXPECT_EQ(sink->failure(), "connection failed");
 }
 

@@ -63,7 +63,8 @@ TEST_F(ModuleTest, EveryHandleGetsOneClosingNoticeAndItIsTheLast) {
     ModuleControls::get().set_dispatch(mode);
     const Api& api = Api::get();
     HINTERNET session = open_recorded_session();
-    const int refused = testing::free_port();
+    const orv::testing::ReservedLoopbackPort reserved;
+    const int refused = testing::port_of(reserved);
     recorder.start(session, server_.port(), u"/bytes/200000");
     recorder.start(session, server_.port(), u"/short");
     recorder.start(session, server_.port(), u"/status/204");
