@@ -23,6 +23,7 @@ constexpr std::size_t kFileSize = 64 * 1024;
 
 struct Server {
   orv_winhttp::testing::TestPki pki;
+  orv::testing::ReservedLoopbackPort reserved;  // for as long as the server runs
   orv_winhttp::testing::ServerProcess process;
   std::string url;
   std::string config_sequential;
@@ -34,7 +35,7 @@ struct Server {
     const auto docroot = std::filesystem::path(pki.path("docroot"));
     std::filesystem::create_directories(docroot);
     std::ofstream(docroot / "file.bin", std::ios::binary) << std::string(kFileSize, 'x');
-    const int port = orv_winhttp::testing::free_port();
+    const int port = orv_winhttp::testing::port_of(reserved);
     ready = process.start({"/usr/sbin/nghttpd", "-d", docroot.string(), std::to_string(port),
                            pki.path("server.key"), pki.path("server.pem")},
                           port);

@@ -45,8 +45,8 @@ int connect_to(std::uint16_t port) {
   throw std::runtime_error("cannot connect");
 }
 
-std::uint16_t free_port() {
-  if (const std::optional<std::uint16_t> port = orv::testing::free_loopback_port()) return *port;
+std::uint16_t port_of(const orv::testing::ReservedLoopbackPort& reserved) {
+  if (const std::optional<std::uint16_t> port = reserved.port()) return *port;
   throw std::runtime_error("no free loopback port");
 }
 
@@ -83,7 +83,7 @@ const std::string& request_line() {
 
 // The harness as a child process, for the whole run.
 struct Harness {
-  Harness() : port(free_port()) {
+  Harness() : port(port_of(reserved)) {
     std::vector<std::string> env{"ORVSCRIPT_PORT=" + std::to_string(port), std::string("ORVSCRIPT_TOKEN=") + kToken,
                                  "ORV_LOG=warn"};
     std::vector<char*> envp;
@@ -113,6 +113,7 @@ struct Harness {
     int status = 0;
     ::waitpid(pid, &status, 0);
   }
+  orv::testing::ReservedLoopbackPort reserved;  // for as long as the server runs
   std::uint16_t port;
   pid_t pid = 0;
   int stdin_fd = -1;
@@ -127,7 +128,7 @@ Harness& harness() {
 
 // Answers every line with the harness's answer bytes.
 struct Echo {
-  Echo() : port(free_port()) {
+  Echo() : port(port_of(reserved)) {
     listener = ::socket(AF_INET, SOCK_STREAM, 0);
     const int on = 1;
     ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
@@ -154,6 +155,7 @@ struct Echo {
     thread.join();
     ::close(listener);
   }
+  orv::testing::ReservedLoopbackPort reserved;
   std::uint16_t port;
   int listener = -1;
   std::thread thread;

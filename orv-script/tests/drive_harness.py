@@ -26,10 +26,19 @@ def check(condition, message):
         raise AssertionError(message)
 
 
+# Sockets bound (with SO_REUSEADDR, never listening) to the ports handed out,
+# for the life of the driver: no other bind takes those ports, yet the script
+# server, binding with SO_REUSEADDR too, can listen on them. A port merely
+# released could go to a server of a test running beside this one first.
+_reserved = []
+
+
 def free_port():
-    with socket.socket() as s:
-        s.bind((HOST, 0))
-        return s.getsockname()[1]
+    s = socket.socket()
+    s.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+    s.bind((HOST, 0))
+    _reserved.append(s)
+    return s.getsockname()[1]
 
 
 def connect(port, token=TOKEN):

@@ -51,15 +51,16 @@ using orv_reactive::Signal;
 constexpr std::string_view kToken = "model-token-0123456789";
 constexpr std::string_view kEmptyLine = "bad request: EOF while parsing a value at line 1 column 0";
 
-// One server for the whole program: nothing stops it once it serves. Its
-// port stays reserved, so that no other process's socket takes it in the
-// moment before the server listens and answers for it.
+// One server for the whole program: nothing stops it once it serves.
 std::uint16_t server_port() {
-  static const struct Server {
-    orv::testing::ReservedLoopbackPort reserved;
-    Server() { std::thread(orv_script::ScriptServer::serve, reserved.port(), std::string(kToken)).detach(); }
-  } server;
-  return server.reserved.port();
+  static const std::uint16_t port = [] {
+    // Held for the whole program: no server of a test beside this one takes it.
+    static const orv::testing::ReservedLoopbackPort reserved;
+    const std::uint16_t chosen = reserved.port().value_or(0);
+    std::thread(orv_script::ScriptServer::serve, chosen, std::string(kToken)).detach();
+    return chosen;
+  }();
+  return port;
 }
 
 // A connection once the server listens (it waits a moment before it binds).

@@ -56,13 +56,13 @@ std::expected<orv_json::Value, std::string> successful(std::string_view step, co
 std::expected<DrivenProgram, std::string> DrivenProgram::start(const std::string& program,
                                                                const std::vector<std::string>& settings,
                                                                const std::filesystem::path& output) {
-  // Held until the program listens there, so that no other socket takes it
-  // meanwhile and answers for the program.
+  // Held until the program's server listens there: a port merely released
+  // could go to a server of a test running beside this one first.
   const orv::testing::ReservedLoopbackPort reserved;
-  const std::uint16_t port = reserved.port();
-  if (port == 0) return std::unexpected("no free loopback port");
+  const std::optional<std::uint16_t> port = reserved.port();
+  if (!port) return std::unexpected("no free loopback port");
   std::vector<std::string> environment = environment_with(settings);
-  environment.push_back("ORVSCRIPT_PORT=" + std::to_string(port));
+  environment.push_back("ORVSCRIPT_PORT=" + std::to_string(*port));
   environment.push_back("ORVSCRIPT_TOKEN=" + std::string(kToken));
   std::vector<char*> envp;
   for (std::string& setting : environment) envp.push_back(setting.data());
@@ -81,7 +81,7 @@ std::expected<DrivenProgram, std::string> DrivenProgram::start(const std::string
 
   DrivenProgram driven(pid, output);
   const auto listening_or_ended = [&] {
-    driven.socket_ = orv::testing::connect_loopback(port);
+    driven.socket_ = orv::testing::connect_loopback(*port);
     return driven.socket_ >= 0 || ::waitpid(pid, nullptr, WNOHANG) == pid;
   };
   if (!orv::testing::eventually(listening_or_ended, kListenPatience))

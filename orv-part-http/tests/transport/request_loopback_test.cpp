@@ -10,7 +10,6 @@
 #include "orv/base/panic.hpp"
 #include "orv/process/sha256.hpp"
 #include "orv/testing/log_capture.hpp"
-#include "orv/testing/loopback_socket.hpp"
 #include "orv/testing/temp_folder.hpp"
 
 namespace orv_part_http::transport::testing {
@@ -655,7 +654,7 @@ TEST_F(RequestLoopbackTest, AServerThatSaysNothingTimesOut) {
 
 TEST_F(RequestLoopbackTest, ARefusedPortFailsToConnect) {
   const orv::testing::ReservedLoopbackPort refused;
-  auto sink = run(*transport_, get(fmt::format("http://127.0.0.1:{}/", refused.port())));
+  auto sink = run(*transport_, get(fmt::format("http://127.0.0.1:{}/", orv_winhttp::testing::port_of(refused))));
   EXPECT_EQ(sink->failure(), "connection failed");
 }
 

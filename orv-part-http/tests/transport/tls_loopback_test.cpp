@@ -8,7 +8,6 @@
 #include "client/fake_transport.hpp"
 #include "loopback_fixture.hpp"
 #include "orv/http/client/client.hpp"
-#include "orv/testing/loopback_socket.hpp"
 
 namespace orv_part_http::transport::testing {
 namespace {
@@ -114,7 +113,8 @@ TEST_F(TlsLoopbackTest, ThroughATunnellingProxyTheServerIsCheckedAndItsOwnAnswer
 
 TEST_F(TlsLoopbackTest, AClientCertificateIsPresentedWhenTheServerDemandsOne) {
   if (!std::filesystem::exists("/usr/bin/openssl")) GTEST_SKIP() << "no /usr/bin/openssl (scripts/setup installs it)";
-  const int port = orv_winhttp::testing::free_port();
+  const orv::testing::ReservedLoopbackPort reserved;
+  const int port = orv_winhttp::testing::port_of(reserved);
   ServerProcess server;
   ASSERT_TRUE(server.start({"/usr/bin/openssl", "s_server", "-accept", std::to_string(port), "-cert",
                             pki_->path("server.pem"), "-key", pki_->path("server.key"), "-CAfile",
@@ -139,7 +139,8 @@ TEST_F(TlsLoopbackTest, Http2IsUsedWhenTheServerOffersIt) {
   const auto docroot = std::filesystem::path(pki_->path("docroot"));
   std::filesystem::create_directories(docroot);
   std::ofstream(docroot / "a.bin", std::ios::binary) << pattern(100000);
-  const int port = orv_winhttp::testing::free_port();
+  const orv::testing::ReservedLoopbackPort reserved;
+  const int port = orv_winhttp::testing::port_of(reserved);
   ServerProcess server;
   ASSERT_TRUE(server.start({nghttpd, "-d", docroot.string(), std::to_string(port), pki_->path("server.key"),
                             pki_->path("server.pem")},
@@ -174,7 +175,7 @@ TEST_F(TlsLoopbackTest, ClientIdentitiesAreReadOnceAndTheirFailuresKept) {
     auto transport = WinHttpTransport::create(c.settings);
     const orv::testing::ReservedLoopbackPort refused;
     const std::string failure =
-        run(*transport, get(fmt::format("http://127.0.0.1:{}/", refused.port())))->failure();
+        run(*transport, get(fmt::format("http://127.0.0.1:{}/", orv_winhttp::testing::port_of(refused))))->failure();
     EXPECT_EQ(failure, *c.failure ? std::string(c.failure) : std::string("connection failed"));
   }
 }
@@ -203,7 +204,7 @@ TEST_F(TlsLoopbackTest, MissingLibrariesShowInCapabilitiesAndRequests) {
     auto transport = WinHttpTransport::create(with_identity(pki_->client_p12(), "secret"), functions, certificates);
     EXPECT_EQ(transport->capabilities(), expected);
     const orv::testing::ReservedLoopbackPort refused;
-    const std::string url = fmt::format("http://127.0.0.1:{}/", refused.port());
+    const std::string url = fmt::format("http://127.0.0.1:{}/", orv_winhttp::testing::port_of(refused));
     EXPECT_EQ(run(*transport, get(url))->failure(), c.failure);
     // Without an identity the certificate store is not needed.
     auto plain = WinHttpTransport::create(client::TransportSettings{}, functions, certificates);

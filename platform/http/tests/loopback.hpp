@@ -31,10 +31,10 @@ inline std::filesystem::path server_scripts() {
   return std::filesystem::path(root ? root : ".") / "platform/http/tests/servers";
 }
 
-// A port nothing listens on (just released by the kernel), for a server
-// started on it. A port that must go unanswered is held instead
-// (`orv::testing::ReservedLoopbackPort`).
-inline int free_port() { return orv::testing::free_loopback_port().value_or(0); }
+// A port of 127.0.0.1 kept from every other bind while `reserved` lives:
+// only a server this test starts there (binding with SO_REUSEADDR) can
+// listen on it, and until one does, connections to it are refused.
+inline int port_of(const orv::testing::ReservedLoopbackPort& reserved) { return reserved.port().value_or(0); }
 
 inline bool accepts_connections(int port) {
   const int fd = orv::testing::connect_loopback(static_cast<std::uint16_t>(port));

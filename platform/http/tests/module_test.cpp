@@ -19,7 +19,6 @@
 #include "module_controls.hpp"
 #include "orv/testing/eventually.hpp"
 #include "orv/testing/loopback_acceptor.hpp"
-#include "orv/testing/loopback_socket.hpp"
 #include "orv/winhttp/loader.hpp"
 #include "recorder.hpp"
 
@@ -64,11 +63,12 @@ TEST_F(ModuleTest, EveryHandleGetsOneClosingNoticeAndItIsTheLast) {
     ModuleControls::get().set_dispatch(mode);
     const Api& api = Api::get();
     HINTERNET session = open_recorded_session();
-    const orv::testing::ReservedLoopbackPort refused;
+    const orv::testing::ReservedLoopbackPort reserved;
+    const int refused = testing::port_of(reserved);
     recorder.start(session, server_.port(), u"/bytes/200000");
     recorder.start(session, server_.port(), u"/short");
     recorder.start(session, server_.port(), u"/status/204");
-    recorder.start(session, refused.port(), u"/");
+    recorder.start(session, refused, u"/");
     // Closed at once, while its transfer is starting.
     HINTERNET early = api.open_request(api.connect(session, u"127.0.0.1", static_cast<WORD>(server_.port()), 0),
                                        u"GET", u"/bytes/10", nullptr, nullptr, nullptr, 0);

@@ -22,51 +22,47 @@ inline sockaddr_in loopback_address(std::uint16_t port) {
   return address;
 }
 
-// A port of 127.0.0.1 nothing listens on (just released by the kernel);
-// none when no socket could be bound. Any socket on the machine may take it
-// before it is used: see `ReservedLoopbackPort` for servers of our own.
-inline std::optional<std::uint16_t> free_loopback_port() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  if (fd < 0) return std::nullopt;
-  sockaddr_in address = loopback_address(0);
-  socklen_t size = sizeof address;
-  const bool bound = ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
-                     ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0;
-  ::close(fd);
-  if (!bound) return std::nullopt;
-  return ntohs(address.sin_port);
-}
-
-// A port of 127.0.0.1 held bound, not listening, while this lives. A port
-// merely released may go to another process's socket before the server
-// meant for it listens, and connections there then reach that process.
-// A held port is never handed out by the system, connections to it are
-// refused, and a server that binds it with SO_REUSEADDR, as ours do, can
-// still listen on it. `port()` is 0 when no socket could be bound.
+// A free port of 127.0.0.1 held for a server to come, a program started
+// later say: a socket bound to it (with SO_REUSEADDR, never listening) keeps
+// every other bind off it, the kernel's choice of a free port included, yet
+// a server that binds with SO_REUSEADDR too can listen on it. A port merely
+// released would be free for any test running beside this one to take
+// first, and the test would then talk to that test's server. Nothing
+// accepts connections to it until such a server listens.
 class ReservedLoopbackPort {
  public:
   ReservedLoopbackPort() {
     fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd_ < 0) return;
     const int on = 1;
-    ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
     sockaddr_in address = loopback_address(0);
     socklen_t size = sizeof address;
-    if (::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) == 0)
-      port_ = ntohs(address.sin_port);
+    if (::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
+        ::bind(fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0 ||
+        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
+      release();
+      return;
+    }
+    port_ = ntohs(address.sin_port);
   }
   ReservedLoopbackPort(ReservedLoopbackPort&& other) noexcept
       : fd_(std::exchange(other.fd_, -1)), port_(std::exchange(other.port_, 0)) {}
-  ReservedLoopbackPort& operator=(ReservedLoopbackPort other) noexcept {
-    std::swap(fd_, other.fd_);
-    std::swap(port_, other.port_);
+  ReservedLoopbackPort& operator=(ReservedLoopbackPort&& other) noexcept {
+    if (this != &other) {
+      release();
+      fd_ = std::exchange(other.fd_, -1);
+      port_ = std::exchange(other.port_, 0);
+    }
     return *this;
   }
-  ~ReservedLoopbackPort() {
-    if (fd_ >= 0) ::close(fd_);
+  ~ReservedLoopbackPort() { release(); }
+
+  // The port, held or let go since; none when no socket could be bound.
+  std::optional<std::uint16_t> port() const { return port_ ? std::optional(port_) : std::nullopt; }
+  // Lets the port go: once its server listens, nothing else can take it.
+  void release() {
+    if (fd_ >= 0) ::close(std::exchange(fd_, -1));
   }
-  std::uint16_t port() const { return port_; }
 
  private:
   int fd_ = -1;
