@@ -494,11 +494,20 @@ TEST_F(Memos, AMemoReadingItselfFaultsAndComputesOnceTheLoopIsOpen) {
          (void)m[0].get();
          return Loop{m[2], m[2], 0};
        }},
+      {"by a memo computing up a chain from its written end",
+       [](Signal<bool> closed, std::shared_ptr<Memo<int>[]> m) {
+         m[0] = Memo<int>::create([closed] { return closed.get() ? 1 : 0; });
+         m[1] = Memo<int>::create([m] { return m[0].get() != 0 ? m[2].get() + 1 : 0; });
+         m[2] = Memo<int>::create([m] { return m[1].get() + 1; });
+         m[3] = Memo<int>::create([m] { return m[2].get() + 1; });
+         (void)m[3].get();
+         return Loop{m[3], m[1], 2};
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto closed = Signal<bool>::create(false);
-    Loop loop = c.build(closed, std::shared_ptr<Memo<int>[]>(new Memo<int>[3]));
+    Loop loop = c.build(closed, std::shared_ptr<Memo<int>[]>(new Memo<int>[4]));
     closed.set(true);
     EXPECT_EQ(fault_of([&] { (void)loop.read.get(); }),
               "orv-reactive: Memo created at " + format_location(loop.named.created_at()) +
