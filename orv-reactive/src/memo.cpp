@@ -99,15 +99,11 @@ void Runtime::refresh_memo(ReactiveNode& node) {
   std::uint32_t depth = base;
   // Every compute of the walk puts back what the walk started with.
   const Surroundings around = surroundings();
-  // Whether the memos below were computed along the marked chain, which
-  // left them without frames.
-  bool chained = false;
   try {
     ReactiveNode* memo = &node;
     CheckFrame* top = push_check_frame(*memo, depth, check_stack_.data() + depth);
     if (memo == marked_chain_.last && marked_chain_.links == link_changes_ &&
         memo->state == NodeState::check) {
-      chained = true;
       refresh_marked_chain(around, *memo, depth);
       top = check_stack_.data() + depth - 1;
     }
@@ -197,7 +193,6 @@ void Runtime::refresh_memo(ReactiveNode& node) {
     end_observing(around);
     check_depth_ = depth;
     set_walk_stale(base);
-    if (chained) set_stale_above(node);
     drop_check_frames(base);
     throw;
   }
@@ -210,31 +205,42 @@ void Runtime::refresh_memo(ReactiveNode& node) {
 // brought up to date meanwhile, marked again, disposed or linked anew)
 // stops this, and the walk goes on from `last` as usual.
 void Runtime::refresh_marked_chain(const Surroundings& around, const ReactiveNode& last,
-                                   std::uint32_t& depth) {
+                                   std::uint32_t depth) {
   const MarkedChain chain = marked_chain_;
   ReactiveNode* memo = chain.first;
   if (memo == &last || memo->state != NodeState::dirty || memo->in_use != 0) return;
   bool changed = true;
-  for (;;) {
-    if (changed) {
-      push_check_frame(*memo, depth, check_stack_.data() + depth);
-      compute_in_walk(around, *memo, depth);
-      check_depth_ = --depth;
-      if (--memo->in_use == 0 && memo->removed) {
-        end_observing(around);
-        release_removed(*memo);
-        return;
+  try {
+    for (;;) {
+      if (changed) {
+        std::uint32_t above = depth;
+        push_check_frame(*memo, above, check_stack_.data() + depth);
+        compute_in_walk(around, *memo, above);
+        check_depth_ = depth;
+        if (--memo->in_use == 0 && memo->removed) {
+          end_observing(around);
+          release_removed(*memo);
+          return;
+        }
+        if (link_changes_ != chain.links) return;
+      } else {
+        memo->state = NodeState::clean;
       }
-      if (link_changes_ != chain.links) return;
-    } else {
-      memo->state = NodeState::clean;
+      ReactiveNode* reader = memo->subscribers.node_at(0);
+      if (reader == &last || reader->state != NodeState::check || reader->sources.size() != 1 ||
+          reader->in_use != 0)
+        return;
+      changed = memo->changed_at > reader->last_run;
+      memo = reader;
     }
-    ReactiveNode* reader = memo->subscribers.node_at(0);
-    if (reader == &last || reader->state != NodeState::check || reader->sources.size() != 1 ||
-        reader->in_use != 0)
-      return;
-    changed = memo->changed_at > reader->last_run;
-    memo = reader;
+  } catch (...) {
+    // The memo that faulted holds the frame at `depth`, if it got one, and
+    // the memos above it none; the walk's catch sees to `last`.
+    end_observing(around);
+    set_walk_stale(depth);
+    drop_check_frames(depth);
+    set_stale_above(last);
+    throw;
   }
 }
 

@@ -531,7 +531,7 @@ class Runtime {
   // the first up, for as long as the chain is as marking found it; the walk
   // that holds `last` at `depth - 1` does what is left.
   void refresh_marked_chain(const Surroundings& around, const ReactiveNode& last,
-                            std::uint32_t& depth);
+                            std::uint32_t depth);
   // After a fault in a walk: sets the memos in check that `memo` reads,
   // directly or not, clean and stale (see `set_walk_stale`).
   void set_stale_above(const ReactiveNode& memo);
