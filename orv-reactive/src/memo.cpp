@@ -102,6 +102,11 @@ void Runtime::refresh_memo(ReactiveNode& node) {
   try {
     ReactiveNode* memo = &node;
     CheckFrame* top = push_check_frame(*memo, depth, check_stack_.data() + depth);
+    if (memo == marked_chain_.last && marked_chain_.links == link_changes_ &&
+        memo->state == NodeState::check) {
+      refresh_marked_chain(around, *memo, depth);
+      top = check_stack_.data() + depth - 1;
+    }
     std::uint32_t next = 0;
     bool changed = false;
     for (;;) {
@@ -190,6 +195,71 @@ void Runtime::refresh_memo(ReactiveNode& node) {
     set_walk_stale(base);
     drop_check_frames(base);
     throw;
+  }
+}
+
+// The first memo of the chain was marked dirty, the others in check, and
+// while no link has changed since, each is still the one reader of the
+// memo before: each computes when the one before changed, after it, as the
+// walk would have them. Anything else that the computes lead to (a memo
+// brought up to date meanwhile, marked again, disposed or linked anew)
+// stops this, and the walk goes on from `last` as usual.
+void Runtime::refresh_marked_chain(const Surroundings& around, const ReactiveNode& last,
+                                   std::uint32_t depth) {
+  const MarkedChain chain = marked_chain_;
+  ReactiveNode* memo = chain.first;
+  if (memo == &last || memo->state != NodeState::dirty || memo->in_use != 0) return;
+  bool changed = true;
+  try {
+    for (;;) {
+      if (changed) {
+        std::uint32_t above = depth;
+        push_check_frame(*memo, above, check_stack_.data() + depth);
+        compute_in_walk(around, *memo, above);
+        check_depth_ = depth;
+        if (--memo->in_use == 0 && memo->removed) {
+          end_observing(around);
+          release_removed(*memo);
+          return;
+        }
+        if (link_changes_ != chain.links) return;
+      } else {
+        memo->state = NodeState::clean;
+      }
+      ReactiveNode* reader = memo->subscribers.node_at(0);
+      if (reader == &last || reader->state != NodeState::check || reader->sources.size() != 1 ||
+          reader->in_use != 0)
+        return;
+      changed = memo->changed_at > reader->last_run;
+      memo = reader;
+    }
+  } catch (...) {
+    // The memo that faulted holds the frame at `depth`, if it got one, and
+    // the memos above it none; the walk's catch sees to `last`.
+    end_observing(around);
+    set_walk_stale(depth);
+    drop_check_frames(depth);
+    set_stale_above(last);
+    throw;
+  }
+}
+
+// The memos of a marked chain above the one that faulted hold no frames:
+// they are found through the links, as every memo in check that `memo`
+// reads.
+void Runtime::set_stale_above(const ReactiveNode& memo) {
+  mark_work_.clear();
+  for (const ReactiveNode* reader = &memo;;) {
+    for (const Link& link : reader->sources) {
+      ReactiveNode& source = *link.node;
+      if (source.state != NodeState::check) continue;
+      source.state = NodeState::clean;
+      source.stale = true;
+      mark_work_.push_back(&source);
+    }
+    if (mark_work_.empty()) return;
+    reader = mark_work_.back();
+    mark_work_.pop_back();
   }
 }
 

@@ -123,7 +123,17 @@ void Runtime::mark_behind(ReactiveNode& first) {
     return nullptr;
   };
   mark_work_.clear();
-  for (ReactiveNode* memo = &first;;) {
+  // Down a chain of memos each read by one memo alone, which a read of its
+  // last computes in the order marked here (see `marked_chain_`).
+  ReactiveNode* memo = &first;
+  while (memo->subscribers.size() == 1) {
+    ReactiveNode* next = reach(memo->subscribers[0]);
+    if (!next) break;
+    memo = next;
+  }
+  marked_chain_ = {&first, memo, link_changes_};
+  if (memo->subscribers.size() == 1) return;
+  for (;;) {
     const LinkList& subscribers = memo->subscribers;
     ReactiveNode* next = nullptr;
     if (subscribers.size() == 1) [[likely]] {

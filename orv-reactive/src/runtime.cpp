@@ -200,6 +200,7 @@ void Runtime::link_read(ReactiveNode& source, ReactiveNode& reader) {
   if (found == sources.size()) {
     sources.push_back({&source, source.subscribers.size()});
     source.subscribers.push_back({&observer, found});
+    ++link_changes_;
   }
   if (found != next) swap_sources(observer, next, found);
   observer.tracked = next + 1;
@@ -255,6 +256,7 @@ void Runtime::set_cell(ReactiveId id, Rc<ValueCell> cell) {
 // Removes source.subscribers[index], moving the last entry into its place and
 // telling that entry's observer where its mirror now is.
 void Runtime::unlink_subscriber(ReactiveNode& source, std::size_t index) {
+  ++link_changes_;
   Link moved = source.subscribers.back();
   source.subscribers.pop_back();
   if (index == source.subscribers.size()) return;

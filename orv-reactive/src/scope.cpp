@@ -29,6 +29,7 @@ ReactiveId Runtime::create_detached_scope() { return scopes_.insert(ScopeData{})
 void Runtime::remove_node(ReactiveId id, std::vector<ReactiveNode>& graveyard) {
   ReactiveNode* node = nodes_.get(id);
   if (!node) return;
+  ++link_changes_;
   clear_sources(*node);
   if (node->has_subscribers()) {
     for (const Link& link : node->subscribers) unlink_source(*link.node, link.mirror);

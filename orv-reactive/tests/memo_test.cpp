@@ -253,6 +253,38 @@ TEST_F(Memos, ALongChainIsCheckedWithoutDeepRecursion) {
   EXPECT_EQ(computes, 0) << "an unchanged source leaves the chain clean";
 }
 
+// A chain read at its end after a write computes from the written end up,
+// each memo only when the one below changed, whichever memo was read last.
+TEST_F(Memos, AChainComputesUpToTheFirstEqualValue) {
+  auto source = Signal<int>::create(0);
+  std::vector<int> computes(4);
+  std::vector<Memo<int>> chain{Memo<int>::create([&] {
+    ++computes[0];
+    return source.get();
+  })};
+  chain.push_back(Memo<int>::create([&, below = chain[0]] {
+    ++computes[1];
+    return below.get() / 2;  // equal for 2 and 3
+  }));
+  for (int i = 2; i < 4; ++i)
+    chain.push_back(Memo<int>::create([&, i, below = chain.back()] {
+      ++computes[i];
+      return below.get() + 1;
+    }));
+  EXPECT_EQ(chain[3].get(), 2);
+  source.set(2);
+  EXPECT_EQ(chain[3].get(), 3);
+  EXPECT_EQ(computes, (std::vector<int>{2, 2, 2, 2}));
+  source.set(3);
+  EXPECT_EQ(chain[3].get(), 3);
+  EXPECT_EQ(computes, (std::vector<int>{3, 3, 2, 2})) << "an equal value stops the chain";
+  source.set(4);
+  EXPECT_EQ(chain[1].get(), 2);
+  EXPECT_EQ(computes, (std::vector<int>{4, 4, 2, 2})) << "a read halfway computes the half";
+  EXPECT_EQ(chain[3].get(), 4);
+  EXPECT_EQ(computes, (std::vector<int>{4, 4, 3, 3}));
+}
+
 // A computation that starts reading a chain it never read before checks
 // that chain from inside the walk that computes it: the inner walk's frames
 // go above the outer ones and leave them as they were, also when they grow
@@ -462,11 +494,20 @@ TEST_F(Memos, AMemoReadingItselfFaultsAndComputesOnceTheLoopIsOpen) {
          (void)m[0].get();
          return Loop{m[2], m[2], 0};
        }},
+      {"by a memo computing up a chain from its written end",
+       [](Signal<bool> closed, std::shared_ptr<Memo<int>[]> m) {
+         m[0] = Memo<int>::create([closed] { return closed.get() ? 1 : 0; });
+         m[1] = Memo<int>::create([m] { return m[0].get() != 0 ? m[2].get() + 1 : 0; });
+         m[2] = Memo<int>::create([m] { return m[1].get() + 1; });
+         m[3] = Memo<int>::create([m] { return m[2].get() + 1; });
+         (void)m[3].get();
+         return Loop{m[3], m[1], 2};
+       }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     auto closed = Signal<bool>::create(false);
-    Loop loop = c.build(closed, std::shared_ptr<Memo<int>[]>(new Memo<int>[3]));
+    Loop loop = c.build(closed, std::shared_ptr<Memo<int>[]>(new Memo<int>[4]));
     closed.set(true);
     EXPECT_EQ(fault_of([&] { (void)loop.read.get(); }),
               "orv-reactive: Memo created at " + format_location(loop.named.created_at()) +

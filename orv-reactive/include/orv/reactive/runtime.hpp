@@ -527,6 +527,14 @@ class Runtime {
     return link.node->in_use != 0 && link.mirror >= link.node->tracked;
   }
   void mark_behind(ReactiveNode& memo);
+  // Computes the memos of `marked_chain_` below its last one, `last`, from
+  // the first up, for as long as the chain is as marking found it; the walk
+  // that holds `last` at `depth - 1` does what is left.
+  void refresh_marked_chain(const Surroundings& around, const ReactiveNode& last,
+                            std::uint32_t depth);
+  // After a fault in a walk: sets the memos in check that `memo` reads,
+  // directly or not, clean and stale (see `set_walk_stale`).
+  void set_stale_above(const ReactiveNode& memo);
   // `mark_behind` reaching an effect not marked yet; kept out of line, so
   // that the walk through memos stays small.
   [[gnu::noinline]] void reach_effect(const Link& link);
@@ -599,6 +607,19 @@ class Runtime {
   // A tick taken as the round in progress began: its runs are stamped at or
   // past it, every earlier run before it.
   std::uint64_t round_clock_ = 0;
+  // Moves on whenever a link is made or goes and whenever a node is removed,
+  // so that what was found about the links at one count still holds at it.
+  std::uint64_t link_changes_ = 0;
+  // The run of memos the latest marking went down first: from `first`, each
+  // memo up to `last` is the one reader of the memo before, as found at
+  // `links`. A read of `last` that finds it so computes them in that order,
+  // without going down to `first` first.
+  struct MarkedChain {
+    ReactiveNode* first = nullptr;
+    ReactiveNode* last = nullptr;
+    std::uint64_t links = 0;
+  };
+  MarkedChain marked_chain_;
   // Scratch lists reused so that marking and sorting allocate nothing.
   std::vector<ReactiveNode*> mark_work_;
   struct OrderKey {
