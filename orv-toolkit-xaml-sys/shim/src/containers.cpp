@@ -352,7 +352,12 @@ void container_set_surface(ElementHandle* element, double radius, int32_t corner
   SurfaceState* s = surface_state_of(c);
   if (!s) {
     auto state = std::make_shared<SurfaceState>();
-    if (bg_rect_of(*c)) (void)c->remove_child_at(0);
+    // A colour still changing on the rectangle ends with it: an endless
+    // change would otherwise keep frames coming for nothing shown.
+    if (bg_rect_of(*c)) {
+      stop_color_animation(*c);
+      (void)c->remove_child_at(0);
+    }
     if (corner_clips.find(c)) {
       corner_clips.erase(c);
       c->clear(Prop::clip_geometry);

@@ -5,6 +5,8 @@
 // text, 3 picked paths joined by U+001F. A second request with the word of
 // a pending one ends the first without an answer; every completion carries
 // its request's serial, so a late answer of an ended request is dropped.
+// A dialog or prompt with no window to show in is answered at once and is
+// never pending, so it leaves a request pending on its word as it was.
 // UI thread only.
 
 #include <cstdint>

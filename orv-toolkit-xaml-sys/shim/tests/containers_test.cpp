@@ -5,6 +5,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -483,6 +484,32 @@ TEST_F(Containers, AFillGivenOutrightEndsAColourStillAnimating) {
     EXPECT_LT(int(halfway.r), 255) << surface;
     settle(500);
     EXPECT_EQ(shown(), orv_ui::Color::argb(0xFFFFFFFF)) << surface;
+    orv_xaml_destroy_element(h);
+  }
+}
+
+// A surface made while the background rectangle's colour changes takes
+// the rectangle's place, and the change ends with the rectangle: no frame
+// keeps coming for it, the surface shows no colour until the next fill,
+// and that fill stays.
+TEST_F(Containers, ASurfaceMadeMidChangeEndsTheChange) {
+  const std::vector<double> samples{0, 1};
+  const OrvAnim gradual{0, 300, 0, 0, int32_t(samples.size()), 0, samples.data()};
+  const OrvAnim endless{0, 300, 0xFFFFFFFFu, 1, int32_t(samples.size()), 0, samples.data()};
+  const OrvAnim delayed_jump{200, 0, 0, 0, 0, 0, nullptr};
+  const std::pair<const char*, const OrvAnim*> timings[] = {
+      {"gradually", &gradual}, {"for ever", &endless}, {"after a delay", &delayed_jump}};
+  for (const auto& [what, timing] : timings) {
+    ElementHandle* h = container_turning_green(false, timing);
+    orv_xaml_container_set_surface(h, 4, 15, 0);
+    Element* surface = surface_state_of(element_of(h))->surface.get();
+    settle(500);
+    EXPECT_FALSE(loop().wants_frames()) << what;
+    EXPECT_EQ(surface->get_brush(Prop::background), nullptr) << what;
+    orv_xaml_container_animate_color(h, 0xFF0000FF, timing);
+    settle(500);
+    EXPECT_EQ(solid_of(surface->get_brush(Prop::background)), orv_ui::Color::argb(0xFF0000FF)) << what;
+    EXPECT_EQ(bg_rect_of(*element_of(h)), nullptr) << what;
     orv_xaml_destroy_element(h);
   }
 }
