@@ -48,17 +48,13 @@ std::uint64_t for_each_model_seed(std::uint64_t first, std::uint64_t count, Run&
 // per thread, which then starts clean for every seed.
 template <class Run>
 std::uint64_t for_each_model_seed_on_fresh_thread(std::uint64_t first, std::uint64_t count, Run&& run) {
-  first = first_model_seed(first);
-  count = model_seed_count(count);
-  std::uint64_t ran = 0;
-  for (; ran < count && !::testing::Test::HasFailure(); ++ran) {
-    std::thread([&run, seed = first + ran] {
-      // A trace belongs to the thread that set it, so it is set here.
+  return for_each_model_seed(first, count, [&run](std::uint64_t seed) {
+    std::thread([&run, seed] {
+      // A trace belongs to the thread that set it, so it is set here too.
       SCOPED_TRACE(model_seed_trace(seed));
       run(seed);
     }).join();
-  }
-  return ran;
+  });
 }
 
 }  // namespace orv::testing
