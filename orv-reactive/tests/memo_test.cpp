@@ -285,6 +285,25 @@ TEST_F(Memos, AChainComputesUpToTheFirstEqualValue) {
   EXPECT_EQ(computes, (std::vector<int>{4, 4, 3, 3}));
 }
 
+// A memo taken out of a chain after a write marked it leaves the memos
+// below it unread: a read of the chain's end computes none of them.
+TEST_F(Memos, AChainCutAfterAWriteComputesNothingBelowTheCut) {
+  auto source = Signal<int>::create(0);
+  int computes = 0;
+  auto first = Memo<int>::create([&] {
+    ++computes;
+    return source.get();
+  });
+  Scope inner = Scope::new_child();
+  auto middle = with_scope(inner, [&] { return Memo<int>::create([first] { return first.get() + 1; }); });
+  auto last = Memo<int>::create([middle] { return middle.get() + 1; });
+  EXPECT_EQ(last.get(), 2);
+  source.set(5);
+  inner.dispose();
+  EXPECT_EQ(last.get(), 2) << "nothing it still reads changed";
+  EXPECT_EQ(computes, 1) << "nothing reads the first memo any more";
+}
+
 // A computation that starts reading a chain it never read before checks
 // that chain from inside the walk that computes it: the inner walk's frames
 // go above the outer ones and leave them as they were, also when they grow
