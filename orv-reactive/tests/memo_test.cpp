@@ -1,5 +1,6 @@
 // Lazy memos: when they compute, what counts as a change.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -386,22 +387,31 @@ TEST_F(Memos, AFaultDuringACheckLeavesTheChainUsable) {
 
 // A fault anywhere in a check walk must not leave its memos marked: marking
 // stops at marked nodes, so every later write would stop there too and the
-// effect behind them would never run again.
+// effect behind them would never run again. So too where the memo that
+// faults lies inside a chain the check computes from its written end, with
+// memos above it still to check.
 TEST_F(Memos, AComputationFaultingInAnEffectsCheckLosesNoLaterWrite) {
-  auto source = Signal<int>::create(0);
-  auto bottom = Memo<int>::create([&] {
-    if (source.get() == 1) orv::panic("bad input");
-    return source.get();
-  });
-  auto top = Memo<int>::create([&] { return bottom.get() * 10; });
-  int seen = -1;
-  Effect::create([&] { seen = top.get(); });
-  source.set(1);
-  EXPECT_EQ(fault_of([&] { rt().drain(); }), "bad input");
-  rt().reset_turn_state();
-  source.set(2);
-  rt().drain();
-  EXPECT_EQ(seen, 20);
+  for (auto [below, above] : {std::pair{0, 0}, std::pair{1, 3}}) {
+    SCOPED_TRACE(std::to_string(below) + " memos below the faulting one, " + std::to_string(above) + " above");
+    auto source = Signal<int>::create(0);
+    std::function<int()> input = [source] { return source.get(); };
+    if (below > 0) input = [under = Memo<int>::create([source] { return source.get(); })] { return under.get(); };
+    auto bottom = Memo<int>::create([input] {
+      if (input() == 1) orv::panic("bad input");
+      return input();
+    });
+    std::vector<Memo<int>> chain{bottom};
+    for (int i = 0; i < above; ++i) chain.push_back(Memo<int>::create([under = chain.back()] { return under.get(); }));
+    auto top = Memo<int>::create([under = chain.back()] { return under.get() * 10; });
+    int seen = -1;
+    Effect::create([&] { seen = top.get(); });
+    source.set(1);
+    EXPECT_EQ(fault_of([&] { rt().drain(); }), "bad input");
+    rt().reset_turn_state();
+    source.set(2);
+    rt().drain();
+    EXPECT_EQ(seen, 20);
+  }
 }
 
 struct FaultyEquality {
