@@ -25,6 +25,18 @@ struct Derived {
   std::vector<int> other_inputs;
 };
 
+// Memo `m`'s inputs: any earlier nodes, or, half the time, the memo just
+// before it alone, read one to three times over, so that chains of memos
+// each read by the next one only are common (effects reading into them
+// branch them off). Read twice, the value halves its range, so equal
+// recomputations stop a chain halfway too.
+Derived derived_memo(int signal_count, int m) {
+  if (m > 0 && *rc::gen::arbitrary<bool>())
+    return Derived{std::vector<int>(*rc::gen::inRange<std::size_t>(1, 4), signal_count + m - 1), {}};
+  auto inputs = rc::gen::container<std::vector<int>>(rc::gen::inRange(0, signal_count + m));
+  return Derived{*rc::gen::nonEmpty(inputs), *inputs};
+}
+
 void expect_links_mirrored(const std::vector<ReactiveId>& ids) {
   Runtime& runtime = Runtime::current();
   for (ReactiveId id : ids) {
@@ -57,7 +69,7 @@ RC_GTEST_PROP(GraphProperty, EffectsSeeDirectEvaluationAndLinksStayMirrored, ())
     auto inputs = rc::gen::container<std::vector<int>>(rc::gen::inRange(0, available));
     return Derived{*rc::gen::nonEmpty(inputs), *inputs};
   };
-  for (int m = 0; m < memo_count; ++m) memos_spec.push_back(derived(signal_count + m));
+  for (int m = 0; m < memo_count; ++m) memos_spec.push_back(derived_memo(signal_count, m));
   for (int e = 0; e < effect_count; ++e) effects_spec.push_back(derived(signal_count + memo_count));
 
   Scope scope = Scope::new_child_of(Scope::root());
@@ -142,7 +154,7 @@ RC_GTEST_PROP(GraphProperty, RunCountsMatchARecomputeEverythingModel, ()) {
     auto inputs = rc::gen::container<std::vector<int>>(rc::gen::inRange(0, available));
     return Derived{*rc::gen::nonEmpty(inputs), *inputs};
   };
-  for (int m = 0; m < memo_count; ++m) memos_spec.push_back(derived(signal_count + m));
+  for (int m = 0; m < memo_count; ++m) memos_spec.push_back(derived_memo(signal_count, m));
   for (int e = 0; e < effect_count; ++e) effects_spec.push_back(derived(node_count));
 
   // The model: signal values and memo values recomputed from them, with the

@@ -1,5 +1,6 @@
 // Lazy memos: when they compute, what counts as a change.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -285,6 +286,25 @@ TEST_F(Memos, AChainComputesUpToTheFirstEqualValue) {
   EXPECT_EQ(computes, (std::vector<int>{4, 4, 3, 3}));
 }
 
+// A memo taken out of a chain after a write marked it leaves the memos
+// below it unread: a read of the chain's end computes none of them.
+TEST_F(Memos, AChainCutAfterAWriteComputesNothingBelowTheCut) {
+  auto source = Signal<int>::create(0);
+  int computes = 0;
+  auto first = Memo<int>::create([&] {
+    ++computes;
+    return source.get();
+  });
+  Scope inner = Scope::new_child();
+  auto middle = with_scope(inner, [&] { return Memo<int>::create([first] { return first.get() + 1; }); });
+  auto last = Memo<int>::create([middle] { return middle.get() + 1; });
+  EXPECT_EQ(last.get(), 2);
+  source.set(5);
+  inner.dispose();
+  EXPECT_EQ(last.get(), 2) << "nothing it still reads changed";
+  EXPECT_EQ(computes, 1) << "nothing reads the first memo any more";
+}
+
 // A computation that starts reading a chain it never read before checks
 // that chain from inside the walk that computes it: the inner walk's frames
 // go above the outer ones and leave them as they were, also when they grow
@@ -367,22 +387,31 @@ TEST_F(Memos, AFaultDuringACheckLeavesTheChainUsable) {
 
 // A fault anywhere in a check walk must not leave its memos marked: marking
 // stops at marked nodes, so every later write would stop there too and the
-// effect behind them would never run again.
+// effect behind them would never run again. So too where the memo that
+// faults lies inside a chain the check computes from its written end, with
+// memos above it still to check.
 TEST_F(Memos, AComputationFaultingInAnEffectsCheckLosesNoLaterWrite) {
-  auto source = Signal<int>::create(0);
-  auto bottom = Memo<int>::create([&] {
-    if (source.get() == 1) orv::panic("bad input");
-    return source.get();
-  });
-  auto top = Memo<int>::create([&] { return bottom.get() * 10; });
-  int seen = -1;
-  Effect::create([&] { seen = top.get(); });
-  source.set(1);
-  EXPECT_EQ(fault_of([&] { rt().drain(); }), "bad input");
-  rt().reset_turn_state();
-  source.set(2);
-  rt().drain();
-  EXPECT_EQ(seen, 20);
+  for (auto [below, above] : {std::pair{0, 0}, std::pair{1, 3}}) {
+    SCOPED_TRACE(std::to_string(below) + " memos below the faulting one, " + std::to_string(above) + " above");
+    auto source = Signal<int>::create(0);
+    std::function<int()> input = [source] { return source.get(); };
+    if (below > 0) input = [under = Memo<int>::create([source] { return source.get(); })] { return under.get(); };
+    auto bottom = Memo<int>::create([input] {
+      if (input() == 1) orv::panic("bad input");
+      return input();
+    });
+    std::vector<Memo<int>> chain{bottom};
+    for (int i = 0; i < above; ++i) chain.push_back(Memo<int>::create([under = chain.back()] { return under.get(); }));
+    auto top = Memo<int>::create([under = chain.back()] { return under.get() * 10; });
+    int seen = -1;
+    Effect::create([&] { seen = top.get(); });
+    source.set(1);
+    EXPECT_EQ(fault_of([&] { rt().drain(); }), "bad input");
+    rt().reset_turn_state();
+    source.set(2);
+    rt().drain();
+    EXPECT_EQ(seen, 20);
+  }
 }
 
 struct FaultyEquality {

@@ -579,7 +579,8 @@ TEST(TextLayout, AParagraphCutByALineLimitKeepsTheTextsTabStops) {
 // A paragraph in another font than its text's first, cut by a line limit,
 // shows as the text up to the cut: a tab after a word that ends less than
 // a space before a stop goes on to the next stop, as in the whole text, so
-// the words after it wrap there too.
+// the words after it wrap there too. So it does however its lines are
+// aligned, spaced or directed.
 TEST(TextLayout, AParagraphCutByALineLimitShowsAsTheTextUpToTheCut) {
   TextRun mono = run("mm\n");
   mono.font_family = "Consolas";
@@ -600,39 +601,58 @@ TEST(TextLayout, AParagraphCutByALineLimitShowsAsTheTextUpToTheCut) {
   ASSERT_FALSE(word.empty());
   // Wide enough for "WW" after the first stop, not after the second.
   const double width = 2 * stop + width_of(run("WW")) / 2;
-  const auto limited = [](int max_lines) {
-    return style_with([&](TextStyle& s) {
-      s.wrapping = TextWrapping::wrap;
-      s.max_lines = max_lines;
-    });
+  const struct {
+    const char* what;
+    std::function<void(TextStyle&)> change;
+  } looks[] = {
+      {"aligned left", [](TextStyle&) {}},
+      {"centred", [](TextStyle& s) { s.alignment = TextAlignment::center; }},
+      {"aligned right", [](TextStyle& s) { s.alignment = TextAlignment::right; }},
+      {"justified", [](TextStyle& s) { s.alignment = TextAlignment::justify; }},
+      {"right to left", [](TextStyle& s) { s.direction = FlowDirection::right_to_left; }},
+      {"with tall lines", [](TextStyle& s) { s.line_height = 31; }},
+      {"with short lines", [](TextStyle& s) { s.line_height = 7; }},
   };
-  const std::vector<TextRun> runs{mono, run(word + "\tWW\nlast")};
-  const TextLayout whole(runs, limited(0), width);
-  ASSERT_EQ(whole.line_count(), 4);  // "mm", the word and its tab, "WW", "last"
-  const TextLayout shown({mono, run(word + "\tWW\xE2\x80\xA6")}, limited(0), width);
-  ASSERT_EQ(shown.line_count(), 3);
-  const std::size_t cut = orv::utf8::utf16_length(shown.text()) - 1;
-  for (std::size_t block_bytes : {kTextBlockBytes, std::size_t{0}}) {
-    SCOPED_TRACE("in blocks of " + std::to_string(block_bytes));
-    const TextLayout layout(runs, limited(3), width, block_bytes);
-    EXPECT_EQ(layout.line_count(), 3);
-    EXPECT_EQ(layout.size(), shown.size());
-    EXPECT_TRUE(same_rect(layout.ink_bounds(), shown.ink_bounds())) << "ink";
-    EXPECT_TRUE(painted(layout) == painted(shown)) << "pixels";
-    for (std::size_t i = 0; i <= cut; ++i) {
-      EXPECT_TRUE(same_rect(layout.caret(i), shown.caret(i))) << "caret " << i;
-      const TextLayout::Line a = layout.line_at(i), b = whole.line_at(i);
-      EXPECT_TRUE(a.start == b.start && a.end == b.end) << "line at " << i;
-      for (bool rightward : {false, true})
-        EXPECT_EQ(layout.caret_moved_visually(i, rightward), std::min(shown.caret_moved_visually(i, rightward), cut))
-            << "move from " << i << (rightward ? " right" : " left");
+  for (const auto& l : looks) {
+    SCOPED_TRACE(l.what);
+    const auto limited = [&](int max_lines) {
+      return style_with([&](TextStyle& s) {
+        l.change(s);
+        s.wrapping = TextWrapping::wrap;
+        s.max_lines = max_lines;
+      });
+    };
+    const std::vector<TextRun> runs{mono, run(word + "\tWW\nlast")};
+    const TextLayout whole(runs, limited(0), width);
+    ASSERT_EQ(whole.line_count(), 4);  // "mm", the word and its tab, "WW", "last"
+    const TextLayout shown({mono, run(word + "\tWW\xE2\x80\xA6")}, limited(0), width);
+    ASSERT_EQ(shown.line_count(), 3);
+    const std::size_t cut = orv::utf8::utf16_length(shown.text()) - 1;
+    for (std::size_t block_bytes : {kTextBlockBytes, std::size_t{0}}) {
+      SCOPED_TRACE("in blocks of " + std::to_string(block_bytes));
+      const TextLayout layout(runs, limited(3), width, block_bytes);
+      EXPECT_EQ(layout.line_count(), 3);
+      EXPECT_EQ(layout.size(), shown.size());
+      EXPECT_TRUE(same_rect(layout.ink_bounds(), shown.ink_bounds())) << "ink";
+      EXPECT_TRUE(painted(layout) == painted(shown)) << "pixels";
+      for (std::size_t i = 0; i <= cut; ++i) {
+        EXPECT_TRUE(same_rect(layout.caret(i), shown.caret(i))) << "caret " << i;
+        const TextLayout::Line a = layout.line_at(i), b = whole.line_at(i);
+        EXPECT_TRUE(a.start == b.start && a.end == b.end) << "line at " << i;
+        for (bool rightward : {false, true})
+          EXPECT_EQ(layout.caret_moved_visually(i, rightward), std::min(shown.caret_moved_visually(i, rightward), cut))
+              << "move from " << i << (rightward ? " right" : " left");
+        for (std::size_t length = 1; i + length <= cut; ++length) {
+          const std::vector<Rect> boxes = layout.range_boxes(i, length), expected = shown.range_boxes(i, length);
+          ASSERT_EQ(boxes.size(), expected.size()) << "range " << i << "+" << length;
+          for (std::size_t k = 0; k < boxes.size(); ++k)
+            EXPECT_TRUE(same_rect(boxes[k], expected[k])) << "range " << i << "+" << length << " box " << k;
+        }
+      }
+      for (double y = -5; y < shown.size().height + 10; y += 3)
+        for (double x = -10; x < width + 20; x += 7)
+          EXPECT_EQ(layout.hit_test({x, y}), std::min(shown.hit_test({x, y}), cut)) << "at " << x << "," << y;
     }
-    for (double y = -5; y < shown.size().height + 10; y += 3)
-      for (double x = -10; x < width + 20; x += 7)
-        EXPECT_EQ(layout.hit_test({x, y}), std::min(shown.hit_test({x, y}), cut)) << "at " << x << "," << y;
-    const std::vector<Rect> boxes = layout.range_boxes(0, cut), expected = shown.range_boxes(0, cut);
-    ASSERT_EQ(boxes.size(), expected.size());
-    for (std::size_t k = 0; k < boxes.size(); ++k) EXPECT_TRUE(same_rect(boxes[k], expected[k])) << "box " << k;
   }
 }
 
