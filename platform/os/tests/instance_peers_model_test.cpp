@@ -106,7 +106,9 @@ Planned plan(std::mt19937_64& random) {
       p.refusal = FrameRefusal::bad_magic;
       break;
     case Peer::too_long: {
-      const std::uint32_t length = kInstanceFrameLimit + 1 + std::uint32_t(random() % 0xFFFF'0000u);
+      // Any length past the limit that the header's 32 bits hold.
+      const std::uint32_t length =
+          kInstanceFrameLimit + 1 + std::uint32_t(random() % (0xFFFF'FFFFu - kInstanceFrameLimit));
       p.bytes = "ORV1";
       for (int i = 0; i < 4; ++i) p.bytes += char((length >> (8 * i)) & 0xFF);
       p.bytes += payload.substr(0, 100);
