@@ -728,7 +728,7 @@ std::vector<Rect> TextLayout::range_boxes(std::size_t utf16_start, std::size_t u
     // Past a cut, at the end of its ellipsis, as at the end of a text.
     auto index = [&](std::size_t byte) {
       if (block.cut && byte > block.end) byte = block.end + kEllipsis.size();
-      return static_cast<int>(byte) - static_cast<int>(block.start) + static_cast<int>(block.lead);
+      return block.index(byte);
     };
     const int from = index(first), to = index(last);
     const GSList* below = pango_layout_get_lines_readonly(block.layout);
