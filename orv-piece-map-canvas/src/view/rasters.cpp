@@ -26,6 +26,17 @@ bool same_sources(const std::vector<std::pair<std::string, TileId>>& painted, co
   });
 }
 
+bool paints_patterns(const orv_piece_map::style::MapStyle& style) {
+  return std::ranges::any_of(style.layers, [](const orv_piece_map::style::StyleLayer& layer) {
+    const auto* fill = layer.kind.get<orv_piece_map::style::FillProperties>();
+    return fill && fill->fill_pattern.is_non_default();
+  });
+}
+
+bool has_sheet_image(const std::shared_ptr<const orv_piece_map::render::SpriteSheet>& sprite) {
+  return sprite && sprite->image;
+}
+
 struct Square {
   double x = 0, y = 0, size = 0;
 };
@@ -100,7 +111,10 @@ std::size_t MapView::draw_rasters(MapViewInner& in, DrawList& list, const Camera
     // and blitted at every copy.
     const bool first_copy = visible.insert(tile).second;
     const auto entry = in.rasters.find(tile);
-    const bool exact = entry != in.rasters.end() && same_sources(entry->second.source_tiles, display.tiles);
+    // A raster that lacks the patterns of a sheet arrived since is no
+    // longer exact: it is painted again, as for new source tiles.
+    const bool exact = entry != in.rasters.end() && same_sources(entry->second.source_tiles, display.tiles) &&
+                       !(entry->second.awaits_sprite && has_sheet_image(in.sprite));
     if (exact) {
       entry->second.last_used = in.frame_count;
       if (entry->second.image) {
@@ -169,6 +183,8 @@ void MapView::pump_rasters(const std::shared_ptr<MapView>& view) {
       style = in->style;
       sprite = in->sprite;
       density = in->resolution;
+      if (style && !has_sheet_image(sprite) && paints_patterns(*style))
+        in->rasters.at(request.raster).awaits_sprite = true;
       if (!style) {
         // Nothing can paint it: no entry is left painting for ever.
         --in->raster_jobs;

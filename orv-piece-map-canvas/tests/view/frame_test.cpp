@@ -6,6 +6,8 @@
 
 #include <fmt/format.h>
 
+#include <fstream>
+
 #include "orv/core/image/image_state.hpp"
 #include "orv/piece_map_canvas/source/template_source.hpp"
 #include "orv/piece_map_canvas/view/painting.hpp"
@@ -361,6 +363,56 @@ TEST(MapFrame, AViewTooLargeForLabelsAt2xGetsThemAtTheLargestDensityThatFitsAndS
       for (const std::string& line : log.messages()) EXPECT_FALSE(line.starts_with("orv-piece-map: labels: ")) << line;
     });
   }
+}
+
+// Whether every raster the view keeps draws its water square with the
+// "pin" pattern of the sprite sheet.
+bool rasters_show_the_pattern(const PieceScene& scene) {
+  const auto in = scene.view()->inner.borrow();
+  if (!in->sprite || !in->sprite->image || in->rasters.empty()) return false;
+  const std::uint64_t sheet = in->sprite->image->id();
+  return std::ranges::all_of(in->rasters, [&](const auto& entry) {
+    if (!entry.second.image) return false;
+    const auto items = scene.pieces.backend->rendered_items.find(entry.second.image->id());
+    return items != scene.pieces.backend->rendered_items.end() &&
+           std::ranges::any_of(items->second, [&](const orv_spec::DrawItem& item) {
+             const auto* image = std::get_if<orv_spec::DrawItem::Image>(&item.value);
+             return image && image->image_id == sheet;
+           });
+  });
+}
+
+TEST(MapFrame, RastersPaintedBeforeTheSpriteSheetArrivedArePaintedAgainWithItsPatterns) {
+  on_fresh_thread([] {
+    PieceScene scene;
+    const auto view = scene.view();
+    ASSERT_TRUE(scene.settle([&] { return ready_and_painted(*view); }));
+    // The same map with its water patterned, and a sprite sheet that
+    // answers long after the tiles have been painted.
+    std::string style = testing::MapFiles::style();
+    const std::string water = R"("filter": ["==", ["get", "kind"], "a"])";
+    style.replace(style.find(water), water.size(), water + R"(, "paint": {"fill-pattern": "pin"})");
+    const std::string sprite = R"("sprite": "https://map.test/sprite")";
+    style.replace(style.find(sprite), sprite.size(), R"("sprite": "https://slow.test/sprite")");
+    scene.net.write("patterned.json", style);
+    const auto file = [&](const char* name) {
+      std::ifstream in(scene.net.dir / name, std::ios::binary);
+      return orv_part_http::client::Bytes(std::istreambuf_iterator<char>(in), {});
+    };
+    scene.net.network->add_route(
+        [](std::string_view, std::string_view url) { return url.starts_with("https://slow.test/"); },
+        [index = file("sprite@2x.json"), sheet = file("sprite@2x.png")](const auto& request)
+            -> std::expected<orv_part_http::simulation::SimResponse, orv_part_http::client::HttpError> {
+          if (request.url.ends_with("@2x.json")) return orv_part_http::simulation::SimResponse{.body = {index}};
+          return orv_part_http::simulation::SimResponse{.body = {sheet}, .extra_delay = std::chrono::seconds(20)};
+        });
+    view->reset();
+    view->load_style("https://map.test/patterned.json", std::nullopt);
+    ASSERT_TRUE(scene.settle([&] { return ready_and_painted(*view) && view->inner.borrow()->sprite; }));
+    ASSERT_FALSE(view->inner.borrow()->sprite->image) << "the rasters were painted before the sheet arrived";
+    EXPECT_TRUE(scene.settle([&] { return ready_and_painted(*view) && rasters_show_the_pattern(scene); }))
+        << "the patterned water never appears";
+  });
 }
 
 TEST(MapFrame, ARasterJobEndingAfterAResetStillStartsTheNextQueuedRaster) {

@@ -105,6 +105,9 @@ struct RasterEntry {
   std::optional<CanvasImage> image;                           // none while painting
   std::uint64_t last_used = 0;                                // frame_count
   bool painting = false;
+  // Painted before the sprite sheet's image arrived, for a style whose fill
+  // patterns need it: the patterned areas are missing from the image.
+  bool awaits_sprite = false;
 };
 
 using SourceTiles = std::vector<std::pair<std::string, SharedTile>>;
