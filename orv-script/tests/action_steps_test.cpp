@@ -18,6 +18,9 @@
 #include "orv/core/tables/lookup_tables.hpp"
 #include "orv/core/tree/builtin_props.hpp"
 #include "orv/localization/state.hpp"
+#include "orv/reactive/effect.hpp"
+#include "orv/reactive/scope.hpp"
+#include "orv/reactive/signal.hpp"
 #include "orv/script/tree_access.hpp"
 #include "orv/spec/drop_target.hpp"
 #include "probe_handler.hpp"
@@ -196,6 +199,32 @@ TEST(ValueSteps, DeliverTheControlsChangeEvents) {
   ASSERT_TRUE(run(steps::Activate{.id = "s", .index = 9}).ok);
   EXPECT_EQ(slider->events, (Strings{"Selected(-1)", "ValueChanged(0.75)", "ValueCommitted(0.75)", "Activated(9)"}));
   expect_failure(run(steps::Activate{.id = "nope", .index = 0}), R"(no element "nope")", true);
+}
+
+// The application rebuilds its picker in an effect still pending when the
+// step begins: the step's catch-up runs it, and the range is checked on the
+// picker that is there then, which would ignore an index out of its range.
+TEST(ValueSteps, SelectChecksTheRangeOfAPickerRebuiltAsTheStepBegins) {
+  InstalledTree tree;
+  const auto picker = [&] {
+    return add_node(tree.stack, "orv.picker",
+                    AnyValue::of(orv_core::tree::PickerProps{.options = {"a", "b", "c"}}), "p");
+  };
+  NodeId shown = picker();
+  const orv_reactive::Scope scope = orv_reactive::Scope::new_child();
+  const auto rebuild = orv_reactive::Signal<int>::create(0);
+  orv_reactive::with_scope(scope, [&] {
+    orv_reactive::Effect::create([&] {
+      if (rebuild.get() == 0) return;
+      orv_core::shell::backend_call([&](NodeOps& t) { t.remove_node(shown); });
+      shown = picker();
+    });
+  });
+  rebuild.set(1);
+  expect_failure(run(steps::Select{.id = "p", .index = 5}), R"(select "p": index 5 is out of range for 3 options)",
+                 false);
+  EXPECT_NE(tree_access::find_by_element_id("p"), std::nullopt);
+  scope.dispose();
 }
 
 // Three rows with moves, deletes and swipes, and a tree of two rows.

@@ -91,6 +91,22 @@ TEST(MenuSteps, RunTheOneMatchOrSayWhy) {
   });
 }
 
+// The menu bar an application sets through the tree is the one the step
+// searches.
+TEST(MenuSteps, FindTheMenuBarTheApplicationSet) {
+  on_fresh_thread_with_tree([](InstalledTree&) {
+    std::vector<int> ran;
+    const std::uint64_t save = orv_core::menu::register_action([&] { ran.push_back(1); });
+    orv_core::shell::backend_call([&](orv_core::tree::NodeOps& t) {
+      t.set_menu_bar({MenuItem::submenu("File", {command("Save", save)})});
+    });
+    ASSERT_TRUE(run(steps::Menu{.item = "Save"}).ok);
+    EXPECT_EQ(ran, (std::vector<int>{1}));
+    orv_core::shell::backend_call([](orv_core::tree::NodeOps& t) { t.set_menu_bar({}); });
+    expect_failure(run(steps::Menu{.item = "Save"}), R"(menu: no item "Save")", true);
+  });
+}
+
 TEST(MenuSteps, WindowCommandKeysNeedNoMenuItem) {
   on_fresh_thread_with_tree([](InstalledTree&) {
     std::vector<int> ran;

@@ -4,6 +4,7 @@
 #include "orv/core/gesture/gesture_state.hpp"
 #include "orv/core/image/thread_images.hpp"
 #include "orv/core/layout/layout_hooks.hpp"
+#include "orv/core/menu/menu_registry.hpp"
 #include "orv/core/nav/route_table.hpp"
 #include "orv/core/settings/system_settings.hpp"
 #include "orv/core/shell/core_state.hpp"
@@ -79,6 +80,7 @@ void connect_tree_to_shell(tree::Tree& tree) {
   // Asked inside tree operations: a plain value, not a signal.
   hooks.reduce_motion = [] { return settings::system_reduce_motion(); };
   hooks.layout_is_rtl = [] { return settings::layout_is_rtl(); };
+  hooks.menu_bar_set = [](const menu::MenuItems& items) { menu::set_app_menu_items(items); };
   hooks.drag_axis_set = [](tree::NodeId node, std::uint8_t axis) {
     // Only 0 and 1 restrict a drag; any other byte leaves it free.
     const auto along = axis <= 1 ? static_cast<gesture::DragAxis>(axis) : gesture::DragAxis::Free;

@@ -40,6 +40,7 @@ std::optional<NodeId> Tree::context_menu_target(NodeId id) const {
 
 void Tree::set_menu_bar(MenuItems items) {
   record_menu_families(items);
+  if (hooks_.menu_bar_set) hooks_.menu_bar_set(items);
   backend_->set_menu_bar(items);
 }
 

@@ -5,6 +5,9 @@
 
 #include "orv/core/conformance/conformance.hpp"
 #include "orv/core/tree/builtin_props.hpp"
+#include "orv/reactive/effect.hpp"
+#include "orv/reactive/scope.hpp"
+#include "orv/reactive/signal.hpp"
 #include "orv/spec/renderer_fallback.hpp"
 #include "steps/step_fixture.hpp"
 
@@ -185,6 +188,28 @@ TEST(GeometrySteps, DisplayedStateWithToleranceAndUnreadParts) {
     state.opacity = c.opacity;
     EXPECT_EQ(run_shown(c.step), c.outcome) << c.step.id << " " << c.opacity;
   }
+}
+
+// The application rebuilds the element in an effect still pending when the
+// step begins: what is compared is what the element shown after the step's
+// catch-up displays, not an empty reading of the node that went.
+TEST(GeometrySteps, DisplayedStateOfAnElementRebuiltAsTheStepBegins) {
+  StepFixture tree;
+  orv_core::tree::NodeId shown = tree.add("orv.button", "d");
+  const orv_reactive::Scope scope = orv_reactive::Scope::new_child();
+  const auto rebuild = orv_reactive::Signal<int>::create(0);
+  orv_reactive::with_scope(scope, [&] {
+    orv_reactive::Effect::create([&] {
+      if (rebuild.get() == 0) return;
+      orv_core::shell::backend_call([&](orv_core::tree::NodeOps& t) { t.remove_node(shown); });
+      shown = tree.add("orv.button", "d");
+      tree.fake->visual_states[tree.view_of(shown)].opacity = 0.2;
+    });
+  });
+  rebuild.set(1);
+  EXPECT_EQ(run_shown(steps::AssertDisplayed{.id = "d", .opacity = 0.5}),
+            R"(failed "d": displayed opacity 0.200 ≠ expected 0.500 ±0.05)");
+  scope.dispose();
 }
 
 TEST(NativeStep, ComparesReportedStatesAndListsUnreadOnes) {

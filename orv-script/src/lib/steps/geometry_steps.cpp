@@ -85,9 +85,11 @@ StepOutcome run(const steps::AssertDisplayed& step, std::uint32_t) {
       return failure_outcome(fmt::format("assert_displayed: {} is not #rrggbb", string_literal(*step.background)),
                              false);
   }
+  if (const auto node = tree_access::resolve_element(step.id); !node) return node.error();
+  drain();  // pending effects reach the native view first
+  // They may also have built the element anew: read the node carrying the id now.
   const auto node = tree_access::resolve_element(step.id);
   if (!node) return node.error();
-  drain();  // pending effects reach the native view first
   const orv_core::NativeVisualState state =
       tree_access::read_native_state(*node).value_or(orv_core::NativeVisualState{});
 

@@ -51,10 +51,14 @@ StepOutcome run(const steps::Activate& step, std::uint32_t) {
 
 StepOutcome run(const steps::Select& step, std::uint32_t) {
   if (std::optional<StepOutcome> skipped = input::skip_if_absent(step.if_present, step.id)) return *skipped;
-  const std::expected<NodeId, StepOutcome> node = tree_access::resolve_element(step.id);
-  if (!node) return node.error();
+  if (const std::expected<NodeId, StepOutcome> node = tree_access::resolve_element(step.id); !node)
+    return node.error();
   const auto state = input::read_element_state(step.id);
   if (!state) return state.error();
+  // That read ran the application's pending effects, which may have built
+  // the element anew: its kind is that of the node carrying the id now.
+  const std::expected<NodeId, StepOutcome> node = tree_access::resolve_element(step.id);
+  if (!node) return node.error();
   const std::size_t options = state->options.size();
   if (input::element_kind(*node) == "orv.picker" &&
       (step.index < 0 || static_cast<std::uint64_t>(step.index) >= options))

@@ -98,6 +98,9 @@ struct ShellHooks {
   std::function<bool()> reduce_motion;
   std::function<Animation()> current_animation;
   std::function<bool()> layout_is_rtl;  // the default direction
+  // The application's menu bar as it was set, which the shell keeps for
+  // the automation's menu step.
+  std::function<void(const MenuItems& items)> menu_bar_set;
   // Runs `call` once no tree operation is in progress; without a hook, at
   // once. Clean-ups of cell content go through it: they may reach the tree.
   std::function<void(orv_reactive::OneShot call)> defer;
