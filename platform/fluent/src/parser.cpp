@@ -561,18 +561,25 @@ class Parser {
         for (std::size_t i = 0; i < digits; ++i) {
           char h = at(pos_ + i);
           if (!is_hex(h))
-            fail("E0026", fmt::format("Invalid Unicode escape sequence: \\{}{}", e,
-                                      src_.substr(pos_, std::min(i + 1, src_.size() - pos_))));
+            fail("E0026", fmt::format("Invalid Unicode escape sequence: \\{}{}{}", e, src_.substr(pos_, i),
+                                      shown_char(pos_ + i)));
           cp = cp * 16 + (is_digit(h) ? h - '0' : (h | 0x20) - 'a' + 10);
         }
         pos_ += digits;
         // Surrogates and values past U+10FFFF cannot be encoded.
         orv::utf8::append(value, cp);
       } else {
-        fail("E0025", fmt::format("Unknown escape sequence: \\{}", e == '\n' ? ' ' : e));
+        fail("E0025", fmt::format("Unknown escape sequence: \\{}", shown_char(pos_)));
       }
     }
     return {std::move(value)};
+  }
+
+  // The character at `i` as an error message shows it: the whole code point
+  // (U+FFFD for a byte that begins none), nothing at a line end or the end.
+  std::string shown_char(std::size_t i) const {
+    if (at_eol(i)) return {};
+    return orv::utf8::encode(orv::utf8::decode(src_, i));
   }
 
   std::string_view src_;

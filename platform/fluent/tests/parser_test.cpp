@@ -190,6 +190,29 @@ TEST(FtlParser, ErrorsNameTheLineAndOffsetOfTheFault) {
   }
 }
 
+TEST(FtlParser, EscapeErrorsNameTheWholeCharacter) {
+  // The message quotes the source; it must not cut a character in two or
+  // carry the end of the input along as a NUL byte.
+  struct Case {
+    std::string_view ftl;
+    std::string_view message;
+  };
+  const Case cases[] = {
+      {"a = { \"\\\u00E9\" }\n", "Unknown escape sequence: \\\u00E9"},
+      {"a = { \"\\\xFF\" }\n", "Unknown escape sequence: \\\uFFFD"},
+      {"a = { \"\\", "Unknown escape sequence: \\"},
+      {"a = { \"\\\n", "Unknown escape sequence: \\"},
+      {"a = { \"\\u12\u00E9\" }\n", "Invalid Unicode escape sequence: \\u12\u00E9"},
+      {"a = { \"\\U01F6", "Invalid Unicode escape sequence: \\U01F6"},
+      {"a = { \"\\u00\" }\n", "Invalid Unicode escape sequence: \\u00\""},
+  };
+  for (const auto& c : cases) {
+    Resource resource = parse_resource(c.ftl);
+    ASSERT_EQ(resource.errors.size(), 1u) << c.ftl;
+    EXPECT_EQ(resource.errors[0].message, c.message) << c.ftl;
+  }
+}
+
 TEST(FtlParser, JunkStopsAtTheNextEntryStart) {
   Resource resource = parse_resource("a = { \n  still junk\n    more junk\nb = B\n");
   ASSERT_EQ(resource.body.size(), 2u);
