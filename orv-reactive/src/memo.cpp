@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "orv/base/scope_guard.hpp"
 #include "orv/reactive/faults.hpp"
 #include "orv/reactive/runtime.hpp"
 #include "run_observer.hpp"
@@ -199,8 +200,8 @@ void Runtime::refresh_memo(ReactiveNode& node) {
 }
 
 // The first memo of the chain was marked dirty, the others in check, and
-// while no link has changed since, each is still the one reader of the
-// memo before: each computes when the one before changed, after it, as the
+// while no link has changed since, each memo listed is still the one reader
+// of the memo before: each computes when the one before changed, after it, as the
 // walk would have them. Anything else that the computes lead to (a memo
 // brought up to date meanwhile, marked again, disposed or linked anew)
 // stops this, and the walk goes on from `last` as usual.
@@ -209,6 +210,11 @@ void Runtime::refresh_marked_chain(const Surroundings& around, const ReactiveNod
   const MarkedChain chain = marked_chain_;
   ReactiveNode* memo = chain.first;
   if (memo == &last || memo->state != NodeState::dirty || memo->in_use != 0) return;
+  // The chain's memos from its first, `last` among them, as marking listed
+  // them; marking leaves the list alone meanwhile.
+  const orv::Restore<bool> held(chain_held_, true);
+  ReactiveNode* const* reader = chain_nodes_.data();
+  ReactiveNode* const* const end = reader + chain_nodes_.size();
   bool changed = true;
   try {
     for (;;) {
@@ -226,12 +232,13 @@ void Runtime::refresh_marked_chain(const Surroundings& around, const ReactiveNod
       } else {
         memo->state = NodeState::clean;
       }
-      ReactiveNode* reader = memo->subscribers.node_at(0);
-      if (reader == &last || reader->state != NodeState::check || reader->sources.size() != 1 ||
-          reader->in_use != 0)
+      if (++reader == end) return;
+      ReactiveNode* const next = *reader;
+      if (next == &last || next->state != NodeState::check || next->sources.size() != 1 ||
+          next->in_use != 0)
         return;
-      changed = memo->changed_at > reader->last_run;
-      memo = reader;
+      changed = memo->changed_at > next->last_run;
+      memo = next;
     }
   } catch (...) {
     // The memo that faulted holds the frame at `depth`, if it got one, and

@@ -620,6 +620,14 @@ class Runtime {
     std::uint64_t links = 0;
   };
   MarkedChain marked_chain_;
+  // The chain of memos marking last went down from its first, as found at
+  // `chain_links_`: while no link has changed since, each is still the one
+  // reader of the one before, so marking from the same first memo goes along
+  // this list rather than from each memo to the next.
+  std::vector<ReactiveNode*> chain_nodes_;
+  std::uint64_t chain_links_ = ~std::uint64_t{0};
+  // Set while `refresh_marked_chain` goes along `chain_nodes_`.
+  bool chain_held_ = false;
   // Scratch lists reused so that marking and sorting allocate nothing.
   std::vector<ReactiveNode*> mark_work_;
   struct OrderKey {
