@@ -207,14 +207,15 @@ void Runtime::refresh_memo(ReactiveNode& node) {
 // stops this, and the walk goes on from `last` as usual.
 void Runtime::refresh_marked_chain(const Surroundings& around, const ReactiveNode& last,
                                    std::uint32_t depth) {
-  const MarkedChain chain = marked_chain_;
-  ReactiveNode* memo = chain.first;
+  MarkedChain& chain = marked_chain_;
+  ReactiveNode* memo = chain.nodes.front();
   if (memo == &last || memo->state != NodeState::dirty || memo->in_use != 0) return;
-  // The chain's memos from its first, `last` among them, as marking listed
-  // them; marking leaves the list alone meanwhile.
-  const orv::Restore<bool> held(chain_held_, true);
-  ReactiveNode* const* reader = chain_nodes_.data();
-  ReactiveNode* const* const end = reader + chain_nodes_.size();
+  const std::uint64_t links = chain.links;
+  // The list holds `last` beyond its first memo, and stays as it is while
+  // held.
+  const orv::Restore<bool> held(chain.held, true);
+  ReactiveNode* const* reader = chain.nodes.data();
+  ReactiveNode* const* const end = reader + chain.nodes.size();
   bool changed = true;
   try {
     for (;;) {
@@ -228,7 +229,7 @@ void Runtime::refresh_marked_chain(const Surroundings& around, const ReactiveNod
           release_removed(*memo);
           return;
         }
-        if (link_changes_ != chain.links) return;
+        if (link_changes_ != links) return;
       } else {
         memo->state = NodeState::clean;
       }

@@ -124,34 +124,32 @@ void Runtime::mark_behind(ReactiveNode& first) {
   };
   mark_work_.clear();
   // Down a chain of memos each read by one memo alone, which a read of its
-  // last computes in the order marked here (see `marked_chain_`). The chain
-  // is listed as it goes (see `chain_nodes_`), unless a chain computes from
-  // the list meanwhile: then a read of this one's last takes the usual walk.
-  const bool listing = !chain_held_;
+  // last computes in the order marked here (see `marked_chain_`).
+  MarkedChain& chain = marked_chain_;
+  const bool listing = !chain.held;
   ReactiveNode* memo = &first;
-  if (listing && chain_links_ == link_changes_ && chain_nodes_.front() == &first) {
-    // The links are as when the list was made: each memo on it is still
-    // the one reader of the one before.
-    ReactiveNode* const* next = chain_nodes_.data() + 1;
-    ReactiveNode* const* const end = chain_nodes_.data() + chain_nodes_.size();
+  if (listing && chain.links == link_changes_ && !chain.nodes.empty() && chain.nodes.front() == &first) {
+    // Each memo listed is still the one reader of the memo before.
+    ReactiveNode* const* next = chain.nodes.data() + 1;
+    ReactiveNode* const* const end = chain.nodes.data() + chain.nodes.size();
     for (; next != end && (*next)->state < NodeState::check; ++next) (*next)->state = NodeState::check;
     memo = next[-1];
     if (next != end) {
       // Stopped at a memo marked before, with everything behind it.
-      marked_chain_ = {&first, memo, link_changes_};
+      chain.last = memo;
       return;
     }
   } else if (listing) {
-    chain_nodes_.assign(1, &first);
-    chain_links_ = link_changes_;
+    chain.nodes.assign(1, &first);
+    chain.links = link_changes_;
   }
   while (memo->subscribers.size() == 1) {
     ReactiveNode* next = reach(memo->subscribers[0]);
     if (!next) break;
-    if (listing) chain_nodes_.push_back(next);
+    if (listing) chain.nodes.push_back(next);
     memo = next;
   }
-  marked_chain_ = listing ? MarkedChain{&first, memo, link_changes_} : MarkedChain{};
+  chain.last = listing ? memo : nullptr;
   if (memo->subscribers.size() == 1) return;
   for (;;) {
     const LinkList& subscribers = memo->subscribers;

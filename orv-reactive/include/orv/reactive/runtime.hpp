@@ -610,24 +610,21 @@ class Runtime {
   // Moves on whenever a link is made or goes and whenever a node is removed,
   // so that what was found about the links at one count still holds at it.
   std::uint64_t link_changes_ = 0;
-  // The run of memos the latest marking went down first: from `first`, each
-  // memo up to `last` is the one reader of the memo before, as found at
-  // `links`. A read of `last` that finds it so computes them in that order,
-  // without going down to `first` first.
+  // The run of memos a marking went down first, listed as it went: from the
+  // first, each memo is the one reader of the memo before, as found at
+  // `links`. While no link has changed since, marking from the same first
+  // memo goes along the list instead of from each memo to the next, and a
+  // read of `last`, the memo the latest marking reached last, computes the
+  // memos up to it in that order, without going down to the first memo
+  // first. While such a read goes along the list (`held`), markings leave it
+  // alone and set `last` to none.
   struct MarkedChain {
-    ReactiveNode* first = nullptr;
+    std::vector<ReactiveNode*> nodes;
     ReactiveNode* last = nullptr;
     std::uint64_t links = 0;
+    bool held = false;
   };
   MarkedChain marked_chain_;
-  // The chain of memos marking last went down from its first, as found at
-  // `chain_links_`: while no link has changed since, each is still the one
-  // reader of the one before, so marking from the same first memo goes along
-  // this list rather than from each memo to the next.
-  std::vector<ReactiveNode*> chain_nodes_;
-  std::uint64_t chain_links_ = ~std::uint64_t{0};
-  // Set while `refresh_marked_chain` goes along `chain_nodes_`.
-  bool chain_held_ = false;
   // Scratch lists reused so that marking and sorting allocate nothing.
   std::vector<ReactiveNode*> mark_work_;
   struct OrderKey {
