@@ -201,8 +201,8 @@ void Runtime::refresh_memo(ReactiveNode& node) {
 
 // The first memo of the chain was marked dirty, the others in check, and
 // while no link has changed since, each memo listed is still the one reader
-// of the memo before: each computes when the one before changed, after it, as the
-// walk would have them. Anything else that the computes lead to (a memo
+// of the memo before: each computes when the one before changed, after it,
+// as the walk would have them. Anything else that the computes lead to (a memo
 // brought up to date meanwhile, marked again, disposed or linked anew)
 // stops this, and the walk goes on from `last` as usual.
 void Runtime::refresh_marked_chain(const Surroundings& around, const ReactiveNode& last,
