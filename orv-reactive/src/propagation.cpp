@@ -137,6 +137,7 @@ void Runtime::mark_behind(ReactiveNode& first) {
     if (next != end) {
       // Stopped at a memo marked before, with everything behind it.
       chain.last = memo;
+      chain.last_at = next - chain.nodes.data() - 1;
       return;
     }
   } else if (listing) {
@@ -149,7 +150,12 @@ void Runtime::mark_behind(ReactiveNode& first) {
     if (listing) chain.nodes.push_back(next);
     memo = next;
   }
-  chain.last = listing ? memo : nullptr;
+  if (listing) {
+    chain.last = memo;
+    chain.last_at = chain.nodes.size() - 1;
+  } else {
+    chain.last = nullptr;
+  }
   if (memo->subscribers.size() == 1) return;
   for (;;) {
     const LinkList& subscribers = memo->subscribers;
