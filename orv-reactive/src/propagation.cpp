@@ -123,10 +123,11 @@ void Runtime::mark_behind(ReactiveNode& first) {
     return nullptr;
   };
   mark_work_.clear();
-  // Down a chain of memos each read by one memo alone, which a read of its
-  // last computes in the order marked here (see `marked_chain_`).
+  // Down a chain of memos each read by one memo alone, listed as marking
+  // goes, which a read of its last computes in the order marked here (see
+  // `marked_chain_`). A memo read by more than one starts no chain.
   MarkedChain& chain = marked_chain_;
-  const bool listing = !chain.held;
+  const bool listing = !chain.held && first.subscribers.size() == 1;
   ReactiveNode* memo = &first;
   if (listing && chain.links == link_changes_ && !chain.nodes.empty() && chain.nodes.front() == &first) {
     // Each memo listed is still the one reader of the memo before.
