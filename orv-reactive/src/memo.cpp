@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "orv/base/scope_guard.hpp"
 #include "orv/reactive/faults.hpp"
 #include "orv/reactive/runtime.hpp"
 #include "run_observer.hpp"
@@ -41,12 +42,10 @@ void Runtime::store_kept_value(const Surroundings& around, ReactiveNode& node) {
 // until the next compute replaces them (no code runs in between), and puts
 // back what it started with before any other code runs: the store step of a
 // value that is not plain, a release, the end of the walk. The caller holds
-// the node in use; `depth` is the walk's depth, published for the code the
-// compute runs. A memo whose owner is gone computes nothing and keeps its
-// state and stamps (its sources are unlinked).
-[[gnu::always_inline]] inline void Runtime::compute_in_walk(const Surroundings& around, ReactiveNode& node,
-                                                             std::uint32_t depth) {
-  check_depth_ = depth;
+// the node in use, and has published the walk's depth (`check_depth_`) for
+// the code the compute runs. A memo whose owner is gone computes nothing and
+// keeps its state and stamps (its sources are unlinked).
+[[gnu::always_inline]] inline void Runtime::compute_in_walk(const Surroundings& around, ReactiveNode& node) {
   StepResult computed = StepResult::unchanged;
   const bool ran = node.owned;
   if (!run_observer_within<true>(around, node, ran,
@@ -157,7 +156,8 @@ void Runtime::refresh_memo(ReactiveNode& node) {
       ReactiveNode& done = *memo;
       if (!done.removed) {
         if (changed) {
-          compute_in_walk(around, done, depth);
+          check_depth_ = depth;
+          compute_in_walk(around, done);
           top = check_stack_.data() + depth - 1;
         } else {
           done.state = NodeState::clean;
@@ -199,40 +199,48 @@ void Runtime::refresh_memo(ReactiveNode& node) {
 }
 
 // The first memo of the chain was marked dirty, the others in check, and
-// while no link has changed since, each is still the one reader of the
-// memo before: each computes when the one before changed, after it, as the
-// walk would have them. Anything else that the computes lead to (a memo
+// while no link has changed since, each memo listed is still the one reader
+// of the memo before: each computes when the one before changed, after it,
+// as the walk would have them. Anything else that the computes lead to (a memo
 // brought up to date meanwhile, marked again, disposed or linked anew)
 // stops this, and the walk goes on from `last` as usual.
 void Runtime::refresh_marked_chain(const Surroundings& around, const ReactiveNode& last,
                                    std::uint32_t depth) {
-  const MarkedChain chain = marked_chain_;
-  ReactiveNode* memo = chain.first;
+  MarkedChain& chain = marked_chain_;
+  ReactiveNode* const* reader = chain.nodes.data();
+  ReactiveNode* memo = *reader;
   if (memo == &last || memo->state != NodeState::dirty || memo->in_use != 0) return;
+  ReactiveNode* const* const stop = reader + chain.last_at;
+  const std::uint64_t links = chain.links;
+  // The list stays as it is while held.
+  const orv::Restore<bool> held(chain.held, true);
+  // Each memo computes with its frame at `depth`, and the depth stays above
+  // it in between: no code runs there.
+  check_depth_ = depth + 1;
   bool changed = true;
   try {
     for (;;) {
       if (changed) {
         std::uint32_t above = depth;
         push_check_frame(*memo, above, check_stack_.data() + depth);
-        compute_in_walk(around, *memo, above);
-        check_depth_ = depth;
+        compute_in_walk(around, *memo);
         if (--memo->in_use == 0 && memo->removed) {
+          check_depth_ = depth;
           end_observing(around);
           release_removed(*memo);
           return;
         }
-        if (link_changes_ != chain.links) return;
+        if (link_changes_ != links) break;
       } else {
         memo->state = NodeState::clean;
       }
-      ReactiveNode* reader = memo->subscribers.node_at(0);
-      if (reader == &last || reader->state != NodeState::check || reader->sources.size() != 1 ||
-          reader->in_use != 0)
-        return;
-      changed = memo->changed_at > reader->last_run;
-      memo = reader;
+      if (++reader == stop) break;
+      ReactiveNode* const next = *reader;
+      if (next->state != NodeState::check || next->sources.size() != 1 || next->in_use != 0) break;
+      changed = memo->changed_at > next->last_run;
+      memo = next;
     }
+    check_depth_ = depth;
   } catch (...) {
     // The memo that faulted holds the frame at `depth`, if it got one, and
     // the memos above it none; the walk's catch sees to `last`.

@@ -123,15 +123,40 @@ void Runtime::mark_behind(ReactiveNode& first) {
     return nullptr;
   };
   mark_work_.clear();
-  // Down a chain of memos each read by one memo alone, which a read of its
-  // last computes in the order marked here (see `marked_chain_`).
+  // Down a chain of memos each read by one memo alone, listed as marking
+  // goes, which a read of its last computes in the order marked here (see
+  // `marked_chain_`). A memo read by more than one starts no chain.
+  MarkedChain& chain = marked_chain_;
+  const bool listing = !chain.held && first.subscribers.size() == 1;
   ReactiveNode* memo = &first;
+  if (listing && chain.links == link_changes_ && !chain.nodes.empty() && chain.nodes.front() == &first) {
+    // Each memo listed is still the one reader of the memo before.
+    ReactiveNode* const* next = chain.nodes.data() + 1;
+    ReactiveNode* const* const end = chain.nodes.data() + chain.nodes.size();
+    for (; next != end && (*next)->state < NodeState::check; ++next) (*next)->state = NodeState::check;
+    memo = next[-1];
+    if (next != end) {
+      // Stopped at a memo marked before, with everything behind it.
+      chain.last = memo;
+      chain.last_at = next - chain.nodes.data() - 1;
+      return;
+    }
+  } else if (listing) {
+    chain.nodes.assign(1, &first);
+    chain.links = link_changes_;
+  }
   while (memo->subscribers.size() == 1) {
     ReactiveNode* next = reach(memo->subscribers[0]);
     if (!next) break;
+    if (listing) chain.nodes.push_back(next);
     memo = next;
   }
-  marked_chain_ = {&first, memo, link_changes_};
+  if (listing) {
+    chain.last = memo;
+    chain.last_at = chain.nodes.size() - 1;
+  } else {
+    chain.last = nullptr;
+  }
   if (memo->subscribers.size() == 1) return;
   for (;;) {
     const LinkList& subscribers = memo->subscribers;

@@ -1,7 +1,7 @@
 // Random graphs of signals, memos (some with dependencies that switch on a
-// value) and effects, written in random order: after every drain each effect
-// has seen exactly what a direct evaluation gives, and every dependency link
-// is mirrored at its other end.
+// value) and effects, written in random order and grown between writes:
+// after every drain each effect has seen exactly what a direct evaluation
+// gives, and every dependency link is mirrored at its other end.
 
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
@@ -64,19 +64,20 @@ RC_GTEST_PROP(GraphProperty, EffectsSeeDirectEvaluationAndLinksStayMirrored, ())
   const int signal_count = *rc::gen::inRange(1, 6);
   const int memo_count = *rc::gen::inRange(0, 8);
   const int effect_count = *rc::gen::inRange(1, 6);
-  std::vector<Derived> memos_spec, effects_spec;
+  std::vector<Derived> first_memos, first_effects;
   auto derived = [](int available) {
     auto inputs = rc::gen::container<std::vector<int>>(rc::gen::inRange(0, available));
     return Derived{*rc::gen::nonEmpty(inputs), *inputs};
   };
-  for (int m = 0; m < memo_count; ++m) memos_spec.push_back(derived_memo(signal_count, m));
-  for (int e = 0; e < effect_count; ++e) effects_spec.push_back(derived(signal_count + memo_count));
+  for (int m = 0; m < memo_count; ++m) first_memos.push_back(derived_memo(signal_count, m));
+  for (int e = 0; e < effect_count; ++e) first_effects.push_back(derived(signal_count + memo_count));
 
   Scope scope = Scope::new_child_of(Scope::root());
   std::vector<int> model(signal_count);
   std::vector<Signal<int>> signals;
+  std::vector<Derived> memos_spec, effects_spec;
   std::vector<Memo<int>> memos;
-  std::vector<long> seen(effect_count);
+  std::vector<long> seen;
   std::vector<ReactiveId> ids;
 
   std::function<int(int)> read = [&](int node) {
@@ -93,7 +94,23 @@ RC_GTEST_PROP(GraphProperty, EffectsSeeDirectEvaluationAndLinksStayMirrored, ())
     std::vector<int> values = model;
     std::function<int(int)> value = [&](int node) { return values[node]; };
     for (const Derived& memo : memos_spec) values.push_back(static_cast<int>(sum_of(memo, value) & 0xFFFF));
-    for (int e = 0; e < effect_count; ++e) RC_ASSERT(seen[e] == sum_of(effects_spec[e], value));
+    for (std::size_t e = 0; e < effects_spec.size(); ++e) RC_ASSERT(seen[e] == sum_of(effects_spec[e], value));
+  };
+  // Memos and effects made after the first ones have run read into what
+  // is linked already, as later parts of an application do.
+  auto add_memo = [&](Derived spec) {
+    const std::size_t m = memos.size();
+    memos_spec.push_back(std::move(spec));
+    memos.push_back(Memo<int>::create([&, m] { return static_cast<int>(sum_of(memos_spec[m], read) & 0xFFFF); }));
+    ids.push_back(memos.back().id());
+  };
+  auto add_effect = [&](Derived spec) {
+    const std::size_t e = effects_spec.size();
+    effects_spec.push_back(std::move(spec));
+    seen.push_back(0);
+    Effect effect = Effect::create([&, e] { seen[e] = sum_of(effects_spec[e], read); },
+                                   *rc::gen::element(EffectOrder::normal, EffectOrder::late));
+    ids.push_back(effect.id());
   };
 
   with_scope(scope, [&] {
@@ -101,15 +118,8 @@ RC_GTEST_PROP(GraphProperty, EffectsSeeDirectEvaluationAndLinksStayMirrored, ())
       signals.push_back(Signal<int>::create(0));
       ids.push_back(signals.back().id());
     }
-    for (int m = 0; m < memo_count; ++m) {
-      memos.push_back(Memo<int>::create([&, m] { return static_cast<int>(sum_of(memos_spec[m], read) & 0xFFFF); }));
-      ids.push_back(memos.back().id());
-    }
-    for (int e = 0; e < effect_count; ++e) {
-      Effect effect = Effect::create([&, e] { seen[e] = sum_of(effects_spec[e], read); },
-                                     *rc::gen::element(EffectOrder::normal, EffectOrder::late));
-      ids.push_back(effect.id());
-    }
+    for (const Derived& memo : first_memos) add_memo(memo);
+    for (const Derived& effect : first_effects) add_effect(effect);
   });
 
   const auto writes = *rc::gen::container<std::vector<std::pair<int, int>>>(
@@ -117,6 +127,12 @@ RC_GTEST_PROP(GraphProperty, EffectsSeeDirectEvaluationAndLinksStayMirrored, ())
   for (auto [signal, value] : writes) {
     model[signal] = value;
     signals[signal].set(value);
+    if (*rc::gen::inRange(0, 8) == 0) {
+      with_scope(scope, [&] {
+        add_memo(derived_memo(signal_count, static_cast<int>(memos.size())));
+        add_effect(Derived{{signal_count + static_cast<int>(memos.size()) - 1}, {}});
+      });
+    }
     if (*rc::gen::arbitrary<bool>()) continue;  // sometimes several writes per drain
     Runtime::current().drain();
     expect_effects_current();

@@ -286,6 +286,58 @@ TEST_F(Memos, AChainComputesUpToTheFirstEqualValue) {
   EXPECT_EQ(computes, (std::vector<int>{4, 4, 3, 3}));
 }
 
+// Marking lists the chain it goes down, for the next write to go along; a
+// memo that reads into the chain since, with no write in between, is
+// marked by that next write all the same.
+TEST_F(Memos, AMemoReadingIntoAListedChainIsMarked) {
+  auto source = Signal<int>::create(0);
+  auto bottom = Memo<int>::create([source] { return source.get(); });
+  auto top = Memo<int>::create([bottom] { return bottom.get() + 1; });
+  EXPECT_EQ(top.get(), 1);
+  source.set(1);
+  EXPECT_EQ(top.get(), 2);
+  auto branch = Memo<int>::create([bottom] { return bottom.get() * 10; });
+  EXPECT_EQ(branch.get(), 10);
+  source.set(2);
+  EXPECT_EQ(branch.get(), 20);
+  EXPECT_EQ(top.get(), 3);
+}
+
+// A write from a computation up a chain marks the chain the written signal
+// feeds while the first chain still computes: that chain's read computes it
+// as any other, and the first chain's next write and read still find it.
+TEST_F(Memos, AChainWrittenFromAComputationUpAnotherChainComputes) {
+  auto source = Signal<int>::create(0);
+  auto fed = Signal<int>::create(0);
+  int writing_computes = 0, written_computes = 0;
+  std::vector<Memo<int>> written{Memo<int>::create([fed] { return fed.get(); })};
+  for (int i = 1; i < 3; ++i)
+    written.push_back(Memo<int>::create([&, below = written.back()] {
+      ++written_computes;
+      return below.get() + 1;
+    }));
+  std::vector<Memo<int>> writing{Memo<int>::create([source] { return source.get(); })};
+  writing.push_back(Memo<int>::create([&, below = writing[0]] {
+    const int value = below.get();
+    fed.set(value * 10);
+    return value;
+  }));
+  writing.push_back(Memo<int>::create([&, below = writing[1]] {
+    ++writing_computes;
+    return below.get() + 1;
+  }));
+  EXPECT_EQ(writing[2].get(), 1);
+  EXPECT_EQ(written[2].get(), 2);
+  for (int value = 1; value <= 3; ++value) {
+    SCOPED_TRACE(value);
+    source.set(value);
+    EXPECT_EQ(writing[2].get(), value + 1);
+    EXPECT_EQ(written[2].get(), value * 10 + 2);
+    EXPECT_EQ(writing_computes, value + 1);
+    EXPECT_EQ(written_computes, 2 * (value + 1));
+  }
+}
+
 // A memo taken out of a chain after a write marked it leaves the memos
 // below it unread: a read of the chain's end computes none of them.
 TEST_F(Memos, AChainCutAfterAWriteComputesNothingBelowTheCut) {

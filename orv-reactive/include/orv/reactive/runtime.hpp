@@ -477,7 +477,7 @@ class Runtime {
   template <bool kLeave, bool kSoleHold>
   void run_effect(const Surroundings& around, ReactiveNode& node, bool owned);
   // Runs the memo's computation and stores the result, for the check walk.
-  void compute_in_walk(const Surroundings& around, ReactiveNode& node, std::uint32_t depth);
+  void compute_in_walk(const Surroundings& around, ReactiveNode& node);
   // Ends the regions that a run left pushed above `depth`. None are left
   // after a reset, or after a run that popped more than it pushed.
   [[gnu::noinline]] void drop_observers_above(std::size_t depth) {
@@ -610,14 +610,20 @@ class Runtime {
   // Moves on whenever a link is made or goes and whenever a node is removed,
   // so that what was found about the links at one count still holds at it.
   std::uint64_t link_changes_ = 0;
-  // The run of memos the latest marking went down first: from `first`, each
-  // memo up to `last` is the one reader of the memo before, as found at
-  // `links`. A read of `last` that finds it so computes them in that order,
-  // without going down to `first` first.
+  // The run of memos a marking went down first, listed as it went: from the
+  // first, each memo is the one reader of the memo before, as found at
+  // `links`. While no link has changed since, marking from the same first
+  // memo goes along the list instead of from each memo to the next, and a
+  // read of `last`, the memo the latest marking reached last (`nodes[last_at]`),
+  // computes the memos up to it in that order, without going down to the
+  // first memo first. While such a read goes along the list (`held`),
+  // markings leave it alone and set `last` to none.
   struct MarkedChain {
-    ReactiveNode* first = nullptr;
+    std::vector<ReactiveNode*> nodes;
     ReactiveNode* last = nullptr;
+    std::size_t last_at = 0;
     std::uint64_t links = 0;
+    bool held = false;
   };
   MarkedChain marked_chain_;
   // Scratch lists reused so that marking and sorting allocate nothing.
