@@ -98,15 +98,15 @@ RC_GTEST_PROP(GraphProperty, EffectsSeeDirectEvaluationAndLinksStayMirrored, ())
   };
   // Memos and effects made after the first ones have run read into what
   // is linked already, as later parts of an application do.
-  auto add_memo = [&](Derived spec) {
+  auto add_memo = [&](Derived inputs) {
     const std::size_t m = memos.size();
-    memos_spec.push_back(std::move(spec));
+    memos_spec.push_back(std::move(inputs));
     memos.push_back(Memo<int>::create([&, m] { return static_cast<int>(sum_of(memos_spec[m], read) & 0xFFFF); }));
     ids.push_back(memos.back().id());
   };
-  auto add_effect = [&](Derived spec) {
+  auto add_effect = [&](Derived inputs) {
     const std::size_t e = effects_spec.size();
-    effects_spec.push_back(std::move(spec));
+    effects_spec.push_back(std::move(inputs));
     seen.push_back(0);
     Effect effect = Effect::create([&, e] { seen[e] = sum_of(effects_spec[e], read); },
                                    *rc::gen::element(EffectOrder::normal, EffectOrder::late));
