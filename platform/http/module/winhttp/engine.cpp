@@ -264,6 +264,13 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
   }
   // Trailer fields of a redirect's body, which is no part of the answer.
   if (request.following) return n;
+  // The protocol name is in capitals; the connection takes a line that
+  // begins with it in any case for a status line, which the head would
+  // take for a field line (and an interim answer for the final one).
+  if (!line.starts_with("HTTP/") && starts_with_ci(line, "http/")) {
+    request.head_refused = true;
+    return 0;
+  }
   if (line.starts_with("HTTP/")) {
     request.head_block.assign(line);
     request.content_length.reset();

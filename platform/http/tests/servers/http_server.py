@@ -84,6 +84,9 @@ FRAMED = {
     "spaced-status": b"HTTP/1.1  203 Non-Authoritative\r\nContent-Length: 2\r\n\r\nok",
     "spaced-interim":
         b"HTTP/1.1   100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nX-Final: f\r\nContent-Length: 2\r\n\r\nok",
+    # A status line whose protocol name is not in capitals, which no field line begins like.
+    "lowercase-status": b"http/1.1 203 Non-Authoritative\r\nContent-Length: 2\r\n\r\nok",
+    "lowercase-interim": b"Http/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok",
     # A switch of protocols the request never asked for, and bytes of the other protocol.
     "unasked-switch":
         b"HTTP/1.1 101 Switching Protocols\r\nUpgrade: h2c\r\nConnection: Upgrade\r\n\r\n\x00\x00\x12\x04\x00",
