@@ -213,6 +213,11 @@ HeaderList parse_header_text(std::string_view text) {
   };
   HeaderList headers;
   bool after_header = false;
+  // The status line is no field, even when its reason phrase holds a colon.
+  if (text.starts_with("HTTP/")) {
+    const std::size_t end = text.find('\n');
+    text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
+  }
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);

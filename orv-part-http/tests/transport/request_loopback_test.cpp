@@ -340,6 +340,21 @@ TEST_F(RequestLoopbackTest, RepliesAreFramedByTheirChunksOrByOneLength) {
   EXPECT_THAT(interim->first<client::HeadEvent>()->headers, ::testing::ElementsAre(client::Header{"Content-Length", "2"}));
 }
 
+// A status line with more than one space before its code still has that code.
+TEST_F(RequestLoopbackTest, AStatusCodeAfterSeveralSpacesIsReadAsSent) {
+  auto spaced = run(*transport_, get(url("/framed/spaced-status")));
+  EXPECT_EQ(spaced->failure(), "");
+  EXPECT_EQ(spaced->first<client::HeadEvent>()->status, 203);
+  EXPECT_EQ(spaced->body(), "ok");
+  // An interim answer stays interim: the final head answers the request.
+  auto interim = run(*transport_, get(url("/framed/spaced-interim")));
+  EXPECT_EQ(interim->failure(), "");
+  EXPECT_EQ(interim->first<client::HeadEvent>()->status, 200);
+  EXPECT_THAT(interim->first<client::HeadEvent>()->headers,
+              ::testing::ElementsAre(client::Header{"X-Final", "f"}, client::Header{"Content-Length", "2"}));
+  EXPECT_EQ(interim->body(), "ok");
+}
+
 TEST_F(RequestLoopbackTest, FoldedHeaderLinesReachTheHeadAsOneValue) {
   auto sink = run(*transport_, get(url("/framed/folded")));
   EXPECT_EQ(sink->failure(), "");

@@ -129,6 +129,12 @@ TEST(HeaderTextTest, LinesSplitAtTheFirstColonAndAreTrimmed) {
   EXPECT_TRUE(parse_header_text("HTTP/1.1 204 No Content\r\n\r\n").empty());
 }
 
+TEST(HeaderTextTest, AStatusLineWithAColonInItsReasonIsNoField) {
+  EXPECT_TRUE(parse_header_text("HTTP/1.1 503 Busy: retry later\r\n\r\n").empty());
+  // Nor does a fold after it continue the status line as a value.
+  EXPECT_EQ(parse_header_text("HTTP/1.1 200 OK: fine\r\n folded\r\nX: 1\r\n\r\n"), (HeaderList{{"X", "1"}}));
+}
+
 TEST(HeaderTextTest, AFoldedLineContinuesItsValueWithOneSpace) {
   const HeaderList headers = parse_header_text(
       "HTTP/1.1 200 OK\r\nX-Folded: one\r\n  two\r\n \r\n\tthree: 3 \r\nEmpty:\r\n first\r\nX-Plain: p\r\n\r\n");

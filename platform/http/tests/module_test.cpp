@@ -254,9 +254,10 @@ TEST_F(ModuleTest, CredentialsAndTheHostTheCallerNamedFollowARedirectOnlyWithinT
   close_session(session, closings);
 }
 
-// Replies the connection cannot read, heads past what it takes, or a switch
-// of protocols nobody asked for, fail as invalid server responses, whether
-// the fault is in the head or after it.
+// Replies the connection cannot read, status lines it reads otherwise than
+// the head does, heads past what it takes, or a switch of protocols nobody
+// asked for, fail as invalid server responses, whether the fault is in the
+// head or after it.
 TEST_F(ModuleTest, UnreadableOrOversizedRepliesFailAsInvalidServerResponses) {
   const struct {
     const char16_t* path;
@@ -267,6 +268,8 @@ TEST_F(ModuleTest, UnreadableOrOversizedRepliesFailAsInvalidServerResponses) {
       {u"/framed/trailer-without-colon", true},
       {u"/framed/interim-flood", false},
       {u"/framed/unasked-switch", false},
+      {u"/framed/lowercase-status", false},
+      {u"/framed/lowercase-interim", false},
       {u"/framed/many-fields", false},
       {u"/endless-trailers", true},
   };

@@ -264,6 +264,13 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
   }
   // Trailer fields of a redirect's body, which is no part of the answer.
   if (request.following) return n;
+  // The protocol name is in capitals; the connection takes a line that
+  // begins with it in any case for a status line, which the head would
+  // take for a field line (and an interim answer for the final one).
+  if (!line.starts_with("HTTP/") && starts_with_ci(line, "http/")) {
+    request.head_refused = true;
+    return 0;
+  }
   if (line.starts_with("HTTP/")) {
     request.head_block.assign(line);
     request.content_length.reset();
@@ -273,9 +280,13 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     request.chunked_reply = false;
     request.location.clear();
     request.status = 0;
+    // The connection takes the code after any run of blanks, as a reader of
+    // a status line may: read at a fixed place, a code after two spaces was
+    // none, and an interim answer passed for the final one.
     const std::size_t space = line.find(' ');
-    if (space != std::string_view::npos) {
-      const std::string_view code = line.substr(space + 1, 3);
+    const std::size_t digits = space == std::string_view::npos ? space : line.find_first_not_of(" \t", space);
+    if (digits != std::string_view::npos) {
+      const std::string_view code = line.substr(digits, 3);
       std::from_chars(code.data(), code.data() + code.size(), request.status);
     }
   } else if (line == "\r\n" || line == "\n") {

@@ -80,6 +80,13 @@ FRAMED = {
     "interim":
         b"HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 103 Early Hints\r\nLink: </a>\r\nContent-Length: 4\r\n"
         b"Content-Length: 7\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok",
+    # More than one space before the status code, which a reader may take as one.
+    "spaced-status": b"HTTP/1.1  203 Non-Authoritative\r\nContent-Length: 2\r\n\r\nok",
+    "spaced-interim":
+        b"HTTP/1.1   100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nX-Final: f\r\nContent-Length: 2\r\n\r\nok",
+    # A status line whose protocol name is not in capitals, which no field line begins like.
+    "lowercase-status": b"http/1.1 203 Non-Authoritative\r\nContent-Length: 2\r\n\r\nok",
+    "lowercase-interim": b"Http/1.1 100 Continue\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok",
     # A switch of protocols the request never asked for, and bytes of the other protocol.
     "unasked-switch":
         b"HTTP/1.1 101 Switching Protocols\r\nUpgrade: h2c\r\nConnection: Upgrade\r\n\r\n\x00\x00\x12\x04\x00",
