@@ -302,7 +302,9 @@ void ReplyModelTest::run_seed(std::uint64_t seed) {
     controls().set_dispatch(rng() % 3 == 0 ? Dispatch::Inline : Dispatch::Async);
     server.script(reply, rng());
 
-    const std::string target = "/" + random_token(rng, 8);
+    // Never a dot segment ("/." or "/.."), which the client's URL reading
+    // turns into "/" before the request goes out.
+    const std::string target = "/t" + random_token(rng, 8);
     client::TransportRequest request = get(server.origin() + target);
     request.method = method;
     std::string upload;
