@@ -143,7 +143,15 @@ std::expected<void, std::string> replace_file_with(const std::filesystem::path& 
   };
   // Only a new file beside nothing to keep is left with the umask's say.
   const bool moded = (mode.keep_existing && !kept) || ::fchmod(fd, final_mode) == 0;
-  std::expected<void, std::string> written = moded ? write(fd) : std::unexpected(system_text(errno));
+  std::expected<void, std::string> written;
+  try {
+    written = moded ? write(fd) : std::unexpected(system_text(errno));
+  } catch (...) {
+    // A writer that throws fails the save as well: nothing of it stays.
+    ::close(fd);
+    ::unlink(temp.c_str());
+    throw;
+  }
   if (written && durable && ::fsync(fd) != 0) written = std::unexpected(system_text(errno));
   if (::close(fd) != 0 && written) written = std::unexpected(system_text(errno));
   if (!written) return failure("cannot write the temporary file", written.error());

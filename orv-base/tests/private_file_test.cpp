@@ -8,6 +8,7 @@
 #include <ctime>
 #include <fstream>
 #include <optional>
+#include <stdexcept>
 
 #include <gtest/gtest.h>
 
@@ -188,6 +189,30 @@ TEST_F(PrivateFileTest, AStreamedReplacementThatFailsKeepsTheOldFileWhole) {
   ASSERT_TRUE(replace_file_with(path, (dir_ / ".t-").string(), ".png", {0644, true}, in_two_parts));
   EXPECT_EQ(read_regular(path, 64).value(), "first part, second part");
   EXPECT_EQ(mode_of(path), 0640u);
+  EXPECT_EQ(names(), std::vector<std::string>{"picture.png"});
+}
+
+std::size_t open_descriptors() {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
+  return count;
+}
+
+// An encoder that throws half way (out of memory for a large picture) is a
+// failure like any other: the fault reaches the caller, and neither the
+// temporary file nor its descriptor outlives it.
+TEST_F(PrivateFileTest, AWriterThatThrowsLeavesNeitherTemporaryNorDescriptor) {
+  const auto path = dir_ / "picture.png";
+  std::ofstream(path) << "old";
+  const auto throwing = [](int fd) -> std::expected<void, std::string> {
+    orv::write_all(fd, "half");
+    throw std::runtime_error("out of memory");
+  };
+  const std::size_t descriptors = open_descriptors();
+  for (const ReplaceMode mode : {ReplaceMode{0644, true}, kPrivateMode})
+    EXPECT_THROW((void)replace_file_with(path, (dir_ / ".t-").string(), ".png", mode, throwing), std::runtime_error);
+  EXPECT_EQ(open_descriptors(), descriptors);
+  EXPECT_EQ(read_regular(path, 16).value(), "old");
   EXPECT_EQ(names(), std::vector<std::string>{"picture.png"});
 }
 

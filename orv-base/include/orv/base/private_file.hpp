@@ -63,7 +63,9 @@ using ContentWriter = std::function<std::expected<void, std::string>(int fd)>;
 // a symbolic link, a FIFO) is ever opened, and given `mode`; it is flushed
 // to disk, renamed over `path`, and the folder is synced so that the rename
 // survives a power loss. On failure the temporary file is removed and the
-// old file is left as it was; the message names the step and the reason.
+// old file is left as it was; the message names the step and the reason. A
+// fault thrown by `write` reaches the caller the same way, past a removed
+// temporary and a closed descriptor.
 // The first replacement under a temporary name in the process also removes
 // temporary files an earlier save left when it was killed before its
 // rename: regular files of this user, named as above and untouched for ten
