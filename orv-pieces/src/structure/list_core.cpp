@@ -101,15 +101,20 @@ void on_viewport(ListCells& cells, const RowsView& rows, const ListBehaviour& b,
 
 }  // namespace
 
-void bind_selection_handler(const std::shared_ptr<ListCells>& cells, const RowsView&,
+void bind_selection_handler(const std::shared_ptr<ListCells>& cells, const RowsView& rows,
                             const ListBehaviour& behaviour) {
   if (!behaviour.selection) return;
-  bind_node_handler(cells->node, [cells, selection = *behaviour.selection](const NativeEvent& e) {
+  bind_node_handler(cells->node, [cells, rows, selection = *behaviour.selection](const NativeEvent& e) {
     const auto row = selected_row(e);
     if (!row) return;
     const std::optional<std::uint64_t> value = *row ? selection.value_at(**row) : std::nullopt;
     cells->pending_selection = value;
     selection.write(value);
+    // A writer that refused the choice outright leaves the native list
+    // showing a row the application never took: it goes back.
+    if (untrack([&] { return selection.selected(); }) == value) return;
+    cells->pending_selection.reset();
+    apply_selection(cells, rows, selection);
   });
 }
 
@@ -227,7 +232,17 @@ void create_selection_effects(const std::shared_ptr<ListCells>& cells, const Row
         [cells, rows, selection = *b.selection,
          last = std::optional<std::optional<std::uint64_t>>(), first = true]() mutable {
           const std::optional<std::uint64_t> value = selection.selected();
-          if (last && *last == value) return;
+          if (last && *last == value) {
+            // The application wrote its selection back over a row the user
+            // chose natively: the native list goes back to it, unscrolled.
+            untrack([&] {
+              const auto pending = std::exchange(cells->pending_selection, std::nullopt);
+              if (!pending || *pending == value) return;
+              cells->reveal_selection = false;
+              apply_selection(cells, rows, selection);
+            });
+            return;
+          }
           const bool first_run = std::exchange(first, false);
           untrack([&] {
             const auto pending = std::exchange(cells->pending_selection, std::nullopt);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "orv/core/menu/menu_registry.hpp"
@@ -61,13 +62,18 @@ void convert_kind(const ToolbarEntry& e, core::ToolbarTarget owner, ToolbarItem&
       const auto bound = e.bound.value_or(orv_reactive::Signal<bool>::create(false));
       const bool on = bound.get_untracked();
       item.kind = core::ToggleKind{on};
-      item.action = core::register_toolbar_action([bound, changed = e.on_toggle](const core::ToolbarEvent& event) {
+      const auto sent = std::make_shared<std::optional<bool>>(on);
+      item.action = core::register_toolbar_action([bound, sent, changed = e.on_toggle](const core::ToolbarEvent& event) {
         const auto* toggled = std::get_if<core::Toggled>(&event);
         if (!toggled) return;
+        // The control shows the user's flag: the effect sends whatever the
+        // turn leaves, also a flag the application writes back.
+        sent->reset();
         bound.set(toggled->on);
         if (changed) changed(toggled->on);
       });
-      follow_checked(owner, e.id, [bound] { return bound.get(); }, on);
+      bind_effect<bool>([bound] { return bound.get(); },
+                        [owner, id = e.id](bool checked) { send(owner, id, core::SetChecked{checked}); }, sent);
       return;
     }
     case Kind::Picker: {
@@ -77,17 +83,20 @@ void convert_kind(const ToolbarEntry& e, core::ToolbarTarget owner, ToolbarItem&
       core::SegmentedKind kind;
       for (const sources::TextSource& choice : e.choices) kind.options.push_back({choice.get_untracked(), {}});
       kind.selected = clamped(selection.get_untracked());
-      const std::uint64_t shown = kind.selected;
+      const auto sent = std::make_shared<std::optional<std::uint64_t>>(kind.selected);
       item.kind = std::move(kind);
-      item.action = core::register_toolbar_action([selection, picked = e.on_pick](const core::ToolbarEvent& event) {
+      item.action = core::register_toolbar_action([selection, sent, picked = e.on_pick](const core::ToolbarEvent& event) {
         const auto* selected = std::get_if<core::Selected>(&event);
         if (!selected) return;
+        // The control shows the user's choice: the effect sends whatever
+        // the turn leaves, also a selection the application writes back.
+        sent->reset();
         selection.set(selected->index);
         if (picked) picked(selected->index);
       });
       bind_effect<std::uint64_t>([selection, clamped] { return clamped(selection.get()); },
                                  [owner, id = e.id](std::uint64_t index) { send(owner, id, core::SetSelected{index}); },
-                                 shown);
+                                 sent);
       return;
     }
     case Kind::Menu:

@@ -458,6 +458,49 @@ TEST(List, TheKeyedSelectionFollowsBothWays) {
   });
 }
 
+// The native list shows the row the user picks at once; an application that
+// keeps its own selection instead must see the native list put back on it.
+TEST(List, ANativePickTheApplicationRefusesGoesBackToItsSelection) {
+  enum Refusal { WritesTheOldValueBack, IgnoresTheWrite, ItsEffectPutsItBack };
+  for (const Refusal refusal : {WritesTheOldValueBack, IgnoresTheWrite, ItsEffectPutsItBack}) {
+    SCOPED_TRACE(refusal);
+    on_fresh_thread([refusal] {
+      ListFixture f;
+      orv_pieces::testing::PostingToBackend posting(*f.h.backend);
+      auto selected = Signal<std::optional<std::uint64_t>>::create(key_hash_str("b"));
+      auto row_list = keyed_selection_list(Signal<Texts>::create({"a", "b", "c"}), selected);
+      if (refusal == WritesTheOldValueBack)
+        row_list.selection->write = [selected](std::optional<std::uint64_t>) {
+          selected.set(selected.get_untracked());
+        };
+      if (refusal == IgnoresTheWrite) row_list.selection->write = [](std::optional<std::uint64_t>) {};
+      if (refusal == ItsEffectPutsItBack) {
+        orv_reactive::Effect::create([selected] {
+          if (selected.get() != key_hash_str("b")) selected.set(key_hash_str("b"));
+        });
+      }
+      f.build(std::move(row_list));
+      f.h.backend->run_posted();
+      auto selections = [](const std::vector<list::ListUpdate>& updates) {
+        std::vector<std::vector<std::uint64_t>> out;
+        for (const auto& update : updates)
+          if (const auto* s = std::get_if<list::ListSelection>(&update)) out.push_back(s->display_indices);
+        return out;
+      };
+      EXPECT_EQ(selections(f.deliver()), (std::vector<std::vector<std::uint64_t>>{{1}}));
+
+      PieceHarness::send(f.node, event_kind::selected, orv_core::tree::AnyValue::of(std::int64_t{2}));
+      f.h.backend->run_posted();
+      EXPECT_EQ(selected.get_untracked(), key_hash_str("b"));
+      const auto updates = f.deliver();
+      const auto sent = selections(updates);
+      ASSERT_FALSE(sent.empty()) << "the native list is put back";
+      EXPECT_EQ(sent.back(), std::vector<std::uint64_t>{1});
+      EXPECT_EQ(count_of<list::ListScrollTo>(updates), 0u) << "the row the user left is not scrolled to";
+    });
+  }
+}
+
 // The selection effect runs before the rows effect: a new selection made
 // with a reorder in one turn must still reveal the row where it now is.
 TEST(List, ASelectionMadeWithAReorderRevealsTheRowWhereItIsNow) {

@@ -178,6 +178,40 @@ TEST(TreePiece, AnExpandedBindingSendsOnlyTheDifference) {
   });
 }
 
+// A set that keeps what it holds, whatever it is asked to become.
+class LockedKeySet final : public sources::KeySetSource {
+ public:
+  sources::KeySet current() const override { return {}; }
+  sources::KeySet current_untracked() const override { return {}; }
+  void replace(sources::KeySet) const override {}
+};
+
+// The native tree opens a row as the user asks; an application whose
+// expanded set refuses it must see the row closed again.
+TEST(TreePiece, ARowTheUserOpensThatTheExpandedBindingRefusesClosesAgain) {
+  enum Refusal { ItsEffectWritesTheSetBack, TheSourceKeepsItsSet };
+  for (const Refusal refusal : {ItsEffectWritesTheSetBack, TheSourceKeepsItsSet}) {
+    SCOPED_TRACE(refusal);
+    on_fresh_thread([refusal] {
+      TreeFixture f;
+      auto keys = Signal<sources::KeySet>::create({});
+      auto tree = entry_tree(Signal<Entries>::create({{"a", {}}, {"b", "a"}}));
+      tree.expanded = Signal<sources::SharedKeySetSource>::create(
+          refusal == TheSourceKeepsItsSet ? std::make_shared<const LockedKeySet>()
+                                          : sources::signal_key_set_source(keys));
+      // Nothing may open: the rows' children are not loaded.
+      orv_reactive::Effect::create([keys] {
+        if (!keys.get().empty()) keys.set({});
+      });
+      f.build(std::move(tree));
+      PieceHarness::send(f.node, event_kind::row_expanded,
+                         orv_core::tree::AnyValue::of(orv_core::tree::RowExpansion{k("a"), 1}));
+      EXPECT_TRUE(keys.get_untracked().empty());
+      EXPECT_EQ(f.updates(), (Lines{"collapse a"}));
+    });
+  }
+}
+
 TEST(TreePiece, AnExpansionEventThatRepeatsTheStateChangesNothing) {
   on_fresh_thread([] {
     TreeFixture f;

@@ -105,6 +105,43 @@ TEST(ToolbarEntries, PickersBoundTogglesAndLabelsFollowTheirSignals) {
   });
 }
 
+// The bar takes the user's change from the native event itself: an
+// application whose callback refuses it, writing the old value back in the
+// same turn, must still see the bar put back.
+TEST(ToolbarEntries, ABoundToggleOrPickerShowsTheValueTheApplicationWritesBack) {
+  on_fresh_thread([] {
+    ToolbarFixture f;
+    auto follow = Signal<bool>::create(false);
+    auto view = Signal<std::uint64_t>::create(1);
+    ToolbarEntry toggle = toolbar_item_new("follow", "Follow");
+    toggle.kind = ToolbarEntry::Kind::BoundToggle;
+    toggle.bound = follow;
+    toggle.on_toggle = [follow](bool) { follow.set(false); };  // no permission to follow
+    ToolbarEntry picker = toolbar_item_new("view", "View");
+    picker.kind = ToolbarEntry::Kind::Picker;
+    picker.choices = {"List", "Map", "Globe"};
+    picker.selection = view;
+    picker.on_pick = [view](std::uint64_t) { view.set(1); };  // only the map is available
+    toolbar_install(f.owner, std::vector<ToolbarEntry>{toggle, picker});
+    auto checked = [] { return std::get<core::ToggleKind>(item_of(core::toolbar_all_items(), "follow")->kind).checked; };
+    auto selected = [] { return std::get<core::SegmentedKind>(item_of(core::toolbar_all_items(), "view")->kind).selected; };
+
+    f.event("follow", core::Toggled{true});
+    EXPECT_FALSE(follow.get_untracked());
+    EXPECT_FALSE(checked()) << "the toggle is put back off";
+    f.event("view", core::Selected{2});
+    EXPECT_EQ(view.get_untracked(), 1u);
+    EXPECT_EQ(selected(), 1u) << "the picker is put back on the map";
+
+    // Still only one send per change the application makes itself.
+    const std::size_t before = f.sends();
+    PieceHarness::write(follow, true);
+    PieceHarness::write(follow, true);
+    EXPECT_TRUE(checked());
+    EXPECT_EQ(f.sends(), before + 1);
+  });
+}
+
 // A new label is an update of the shown item; a new icon makes it another
 // item, which the bar inserts in place of the old one.
 TEST(ToolbarEntries, AComputedIconNameThatChangesReachesTheBar) {

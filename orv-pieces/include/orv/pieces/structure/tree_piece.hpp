@@ -109,7 +109,9 @@ struct TreeShared {
   std::function<std::vector<T>()> items_fn;
   std::vector<T> items;
   TreeIndex index;
-  std::unordered_set<std::uint64_t> expanded;  // without a binding
+  // The rows open: the piece's own set without a binding; with one, those
+  // a native tree shows open.
+  std::unordered_set<std::uint64_t> expanded;
   orv_reactive::Trigger expansion = orv_reactive::Trigger::create();  // the own set changed
   NodeId node;
   orv_reactive::Scope scope;
@@ -377,7 +379,18 @@ NodeId detail::build_native_tree(std::shared_ptr<TreeShared<T>> s, BuildCtx ctx)
       const bool open = change->expanded != 0;
       if (o.expanded) {
         if (sources::key_set_source_contains(*o.expanded, o.key(*item)) == open) return;
+        // The native tree shows the row as the user left it: the expansion
+        // effect compares the set the turn leaves with that, so a set the
+        // application writes back puts the row back.
+        if (open) s->expanded.insert(change->row);
+        else s->expanded.erase(change->row);
         sources::key_set_source_set_member(*o.expanded, open, o.key(*item));
+        // A source that refused the change without a word: the row goes back now.
+        if (sources::key_set_source_contains(*o.expanded, o.key(*item)) != open) {
+          if (open) s->expanded.erase(change->row);
+          else s->expanded.insert(change->row);
+          s->set_native_expanded(change->row, !open);
+        }
       } else {
         if (s->expanded.contains(change->row) == open) return;
         if (open) s->expanded.insert(change->row);
