@@ -137,6 +137,8 @@ void update_text_field(ElementHandle* field, const TextFieldUpdate& update) {
         using T = std::decay_t<decltype(change)>;
         if constexpr (std::is_same_v<T, TextFieldUpdate::SetText>) {
           if (change.from_edit) return;  // the field already shows it
+          // Left plain while meant secure, the field would show it in clear.
+          if (field_enabling_of(field).held) return;
           if (const std::optional<ContextWord> context = field_context(field))
             note_field_write(*context, change.text);
           orv_xaml_text_field_set_text(field, to_shim_text(change.text).c_str());

@@ -185,6 +185,18 @@ void refit_label_text(ElementHandle* label, std::string text) {
   if (width > 0) fit_label_text(label, width);
 }
 
+std::optional<double> fitted_label_full_width(ElementHandle* label) {
+  if (shows_runs(label)) return std::nullopt;
+  std::string full;
+  {
+    const auto fits = winui_state().fit_texts.borrow("fit texts already borrowed");
+    const auto it = fits->find(label);
+    if (it == fits->end()) return std::nullopt;
+    full = to_shim_text(it->second.text);
+  }
+  return orv_xaml_label_text_size(label, full.c_str());
+}
+
 std::pair<std::string, bool> label_text_for_update(ElementHandle* label) {
   const bool runs = shows_runs(label);
   if (!runs) {

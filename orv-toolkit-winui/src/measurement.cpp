@@ -8,6 +8,7 @@
 #include "orv/spec/font/font_families.hpp"
 #include "orv/toolkit_winui/canvas_items.hpp"
 #include "orv/toolkit_winui/element_tables.hpp"
+#include "orv/toolkit_winui/label_text.hpp"
 #include "orv/toolkit_winui/shim_text.hpp"
 #include "orv/toolkit_winui/winui_backend.hpp"
 #include "orv/toolkit_winui/winui_state.hpp"
@@ -65,8 +66,12 @@ Size WinuiBackend::native_size(orv_core::NativeHandle view, std::string_view kin
     const auto [width, height] = renderer->second.measure(view, pw);
     return {width, height};
   }
-  const Size natural = natural_size(element);
+  Size natural = natural_size(element);
   if (kind == "orv.label") {
+    // A label shortened to its last width would otherwise ask for no more
+    // than that, and stay shortened however much room it is offered later.
+    if (const std::optional<double> full = fitted_label_full_width(element))
+      natural.width = std::max(natural.width, *full);
     if (pw && natural.width > *pw) return {std::ceil(*pw), std::ceil(natural_size(element, *pw).height)};
     return {std::ceil(natural.width), std::ceil(natural.height)};
   }

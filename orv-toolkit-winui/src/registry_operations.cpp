@@ -190,7 +190,8 @@ std::optional<orv_core::ImageInfo> register_image(std::uint64_t key, std::span<c
       fits && orv_xaml_image_register(key, bytes.data(), static_cast<std::int32_t>(bytes.size())) != 0;
   const auto size = orv_spec::checked_image_size(bytes);
   if (!taken || !size) {
-    orv_xaml_image_unregister(key);
+    // Whatever the key showed before is gone from the shim: its record goes too.
+    forget_image(key);
     return std::nullopt;
   }
   const auto format = orv_spec::image_format(bytes);

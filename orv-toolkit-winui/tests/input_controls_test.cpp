@@ -288,6 +288,25 @@ TEST_F(SecureFields, AFailedRebuildNeverShowsTheCharacters) {
   backend.dispose_view(field);
 }
 
+// The program's later writes into a field left plain while meant secure
+// (a saved password filled in, say) would show their characters: none
+// reaches the field until secure is off again.
+TEST_F(SecureFields, AFieldThatCouldNotBeMadeSecureShowsNoTextWrittenLater) {
+  using Update = tree::TextFieldUpdate;
+  const orv_core::NativeHandle field = create("orv.text_field", AnyValue::of(tree::TextFieldProps{}), 5);
+  shim.answer("orv_xaml_field_set_secure", static_cast<const void*>(nullptr));
+  shim.answer("orv_xaml_field_is_secure", 0);
+  (void)secure(field, 1, 0);
+  shim.clear_log();
+  backend.update_view(field, "orv.text_field", AnyValue::of(Update{Update::SetText{"s3cret", false}}), std::nullopt);
+  EXPECT_EQ(shim.count("orv_xaml_text_field_set_text"), 0u);
+  (void)secure(field, 0, 0);
+  backend.update_view(field, "orv.text_field", AnyValue::of(Update{Update::SetText{"plain", false}}), std::nullopt);
+  EXPECT_EQ(shim.last("orv_xaml_text_field_set_text").text(1), "plain") << "no longer meant secure";
+  backend.dispose_view(field);
+  EXPECT_EQ(testing::filled_registries(), std::vector<std::string>{});
+}
+
 // A field left plain while meant secure stays disabled whatever enabled
 // flag comes, and takes the last one asked once secure is off again.
 TEST_F(SecureFields, AFieldThatCouldNotBeMadeSecureStaysDisabledUntilSecureIsOff) {

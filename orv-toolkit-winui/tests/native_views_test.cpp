@@ -443,6 +443,45 @@ TEST_F(NativeViews, AFontChangeFitsAShortenedLabelAgain) {
   backend.dispose_view(label);
 }
 
+// A label the backend shortens shows less than its text. Measured as shown
+// it would be given no more room than that, and a window grown wide again
+// would keep it shortened: its natural width is its whole text's.
+TEST_F(NativeViews, AShortenedLabelMeasuresAsItsWholeText) {
+  using orv_core::layout::Size;
+  std::string shown;
+  const auto width_of = [](std::string_view text) { return 10.0 * orv::utf8::count_code_points(text); };
+  shim.on("orv_xaml_label_text_size", [&](orv::testing::FakeCall& call) { call.result = width_of(*call.text(1)); });
+  shim.on("orv_xaml_label_set_text_named", [&](orv::testing::FakeCall& call) { shown = *call.text(1); });
+  shim.on("orv_xaml_label_set_text", [&](orv::testing::FakeCall& call) { shown = *call.text(1); });
+  shim.on("orv_xaml_label_new", [&](orv::testing::FakeCall& call) { shown = *call.text(0); });
+  shim.on("orv_xaml_measure", [&](orv::testing::FakeCall& call) {
+    // One line of what the label shows; at a width, cut to that width.
+    const double width = width_of(shown);
+    *call.pointer<double>(3) = call.real(1) >= 0 ? std::min(call.real(1), width) : width;
+    *call.pointer<double>(4) = 20;
+  });
+  struct Case {
+    std::uint8_t truncation;
+    std::optional<double> proposal;
+    Size size;
+  };
+  const Case kCases[] = {
+      {1, 200, {80, 20}},           // cut at the start, room for all of it again
+      {2, std::nullopt, {80, 20}},  // in the middle, no width proposed
+      {1, 60, {60, 20}},            // still too narrow: the proposal
+      {0, 200, {80, 20}},           // never shortened by the backend
+  };
+  for (const Case& c : kCases) {
+    LabelProps props;
+    props.text = "abcdefgh";
+    props.lines.truncation = c.truncation;
+    const orv_core::NativeHandle label = backend.create_view("orv.label", AnyValue::of(props), 2);
+    backend.set_view_frame(label, {0, 0, 50, 20}, std::nullopt);
+    EXPECT_EQ(backend.native_size(label, "orv.label", {c.proposal, std::nullopt}), c.size) << int(c.truncation);
+    backend.dispose_view(label);
+  }
+}
+
 // A label shortened at its start or middle shows styled runs whole: no
 // later frame, font or line change puts its plain text back in their place.
 TEST_F(NativeViews, StyledRunsAreNeverReplacedByTheFittedPlainText) {

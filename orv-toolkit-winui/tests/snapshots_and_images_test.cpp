@@ -155,6 +155,11 @@ TEST_F(SnapshotsAndImages, DecodingDeliversTheRecordOrAFailure) {
   backend.release_image(11);
   EXPECT_EQ(backend.image_record(11), std::nullopt);
   EXPECT_EQ(shim.last("orv_xaml_image_unregister").integer(0), 11);
+  // Bytes that do not decode under a key in use leave it with no image and
+  // so with no record of the one it had.
+  backend.image_decode(4, 12, Bytes{'n', 'o', 'p', 'e'});
+  EXPECT_EQ(shim.last("orv_xaml_image_unregister").integer(0), 12);
+  EXPECT_EQ(backend.image_record(12), std::nullopt);
 }
 
 TEST_F(SnapshotsAndImages, ExportsTruncateTheSizeAndDeliverTheBytes) {

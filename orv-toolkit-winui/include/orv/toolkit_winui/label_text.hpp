@@ -44,6 +44,11 @@ void fit_label_text(ElementHandle* label, double width);
 // A new full text for a registered label, fitted again at its known width.
 void refit_label_text(ElementHandle* label, std::string text);
 
+// The width of the whole text of a label that shows its plain text fitted
+// by this backend, as the label lays it out on one line; none for any other
+// label. What it shows may be shortened: it is not what it needs.
+std::optional<double> fitted_label_full_width(ElementHandle* label);
+
 // The label's full text (plain) when it is registered for fitting and
 // shows no runs, else its current text read from the shim, plain unless it
 // shows runs.
