@@ -8,18 +8,16 @@
 // at a time, and some close part way.
 
 #include <fmt/format.h>
-#include <openssl/sha.h>
 #include <sys/socket.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <random>
 
 #include "loopback_fixture.hpp"
-#include "orv/process/base64.hpp"
 #include "orv/testing/loopback_acceptor.hpp"
 #include "orv/testing/model_seeds.hpp"
+#include "websocket_upgrade.hpp"
 
 namespace orv_part_http::transport::testing {
 namespace frame_model {
@@ -164,7 +162,7 @@ class FramePeer {
 
  private:
   void serve(int fd) {
-    if (!upgrade(fd)) return;
+    if (!answer_upgrade(fd)) return;
     Rng rng(seed_);
     const Script& script = script_;
     bool written = true;
@@ -213,27 +211,6 @@ class FramePeer {
       if (n <= 0) return;
       in.append(buffer, static_cast<std::size_t>(n));
     }
-  }
-
-  static bool upgrade(int fd) {
-    const timeval patience{20, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
-    std::string head;
-    char buffer[4096];
-    while (head.find("\r\n\r\n") == std::string::npos) {
-      const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-      if (n <= 0) return false;
-      head.append(buffer, static_cast<std::size_t>(n));
-    }
-    const std::size_t at = head.find("Sec-WebSocket-Key: ") + 19;
-    const std::string proof = head.substr(at, head.find("\r\n", at) - at) + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
-    unsigned char digest[SHA_DIGEST_LENGTH];
-    SHA1(reinterpret_cast<const unsigned char*>(proof.data()), proof.size(), digest);
-    const std::string answer = fmt::format(
-        "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
-        "Sec-WebSocket-Accept: {}\r\n\r\n",
-        orv_process::base64_encode(std::span(digest)));
-    return ::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(answer.size());
   }
 
   const Script script_;
