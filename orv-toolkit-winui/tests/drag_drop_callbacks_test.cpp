@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -16,8 +18,10 @@ class DragDropCallbacks : public ::testing::Test, public testing::WinuiFixture {
 // A drop the target cannot read is refused, and it still ends the hover:
 // the target stops showing the drag, and the next drag enters it again.
 TEST_F(DragDropCallbacks, ADropThatCannotBeReadEndsTheHover) {
-  std::vector<std::uint8_t> truncated(orv_spec::kDragMagic.begin(), orv_spec::kDragMagic.end());
-  truncated.insert(truncated.end(), {1, 0, 0, 0, 1, 0, 0, 0, 200, 0, 0, 0});
+  // The magic, then counts and a length that promise more than follows.
+  constexpr std::uint8_t kCut[] = {1, 0, 0, 0, 1, 0, 0, 0, 200, 0, 0, 0};
+  std::vector<std::uint8_t> truncated(orv_spec::kDragMagic.size() + std::size(kCut));
+  std::ranges::copy(kCut, std::ranges::copy(orv_spec::kDragMagic, truncated.begin()).out);
   const std::vector<std::uint8_t> garbage = {'n', 'o', 't', ' ', 'a', ' ', 'd', 'r', 'a', 'g'};
   struct Case {
     const char* name;
