@@ -212,14 +212,20 @@ int32_t scan(const WinuiList& list, int32_t from, int32_t d) {
 // program asks for leaves the focus where it is: the user may be typing
 // elsewhere.
 void focus_cursor_row(const WinuiList& list) {
-  for (const auto& cell : list.cells) {
-    if (cell->row != list.cursor_row || cell->header_kind) continue;
-    if (orv_ui::Window* window = cell->item_container->window()) {
-      window->update_layout();
-      (void)window->focus(*cell->item_container, orv_ui::FocusState::keyboard);
-    }
-    return;
-  }
+  auto cursor_cell = [&]() -> WinuiListCell* {
+    for (const auto& cell : list.cells)
+      if (cell->row == list.cursor_row && !cell->header_kind) return cell.get();
+    return nullptr;
+  };
+  WinuiListCell* cell = cursor_cell();
+  orv_ui::Window* window = cell ? cell->item_container->window() : nullptr;
+  if (!window) return;
+  // The layout may realise more cells, which moves the list of them, and
+  // bind the row to another cell: the row's cell is found again after it.
+  window->update_layout();
+  cell = cursor_cell();
+  if (cell && (window = cell->item_container->window()))
+    (void)window->focus(*cell->item_container, orv_ui::FocusState::keyboard);
 }
 
 bool navigate(const std::shared_ptr<WinuiList>& list, const orv_ui::KeyData& key) {

@@ -56,6 +56,9 @@ void measure(ElementHandle* handle, double available_width, double available_hei
   if (out_height) *out_height = 0;
   Element* e = element_of(handle);
   if (!e) return;
+  // A layout forced below reports to the program, which may destroy the
+  // handle: the element is held until its size is read.
+  const orv_ui::Ref<Element> held(e);
   orv_ui::Size desired;
   if (image_view_of(e)) {
     desired = natural_image_view_size(*e);

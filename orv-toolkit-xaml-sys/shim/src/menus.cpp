@@ -188,8 +188,11 @@ void set_context_menu(ElementHandle* handle, const char* text) {
 void show_context_menu(ElementHandle* handle, const char* text) {
   Element* element = element_of(handle);
   if (!element || !text || !*text || !element->window()) return;
+  // The layout's reports reach the program, which may take the element out
+  // of the window and destroy its handle: the menu then stays shut.
+  const Ref<Element> anchor(element);
   element->window()->update_layout();
-  orv_ui::show_menu_flyout_below(*menu_flyout_from_text(text), *element);
+  orv_ui::show_menu_flyout_below(*menu_flyout_from_text(text), *anchor);
 }
 
 }  // namespace orv_toolkit_xaml_sys::shim

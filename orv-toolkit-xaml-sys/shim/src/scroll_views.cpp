@@ -262,6 +262,9 @@ void scroll_set_content_size(ElementHandle* content, int32_t width, int32_t heig
 void scroll_to(ElementHandle* view, double x, double y, double width, double height, int32_t animated) {
   Element* v = element_of(view);
   if (!is_scroll_viewer(v)) return;
+  // The layout below reports to the program, which may destroy the view's
+  // handle: the view is held until the move is made.
+  const orv_ui::Ref<Element> held(v);
   const orv_ui::ScrollState& s = v->scroll();
   bool beyond = x + width > s.extent.width * s.zoom || y + height > s.extent.height * s.zoom;
   if ((s.viewport.width <= 0 || s.viewport.height <= 0 || beyond) && v->window()) v->window()->update_layout();
@@ -317,7 +320,9 @@ void scroll_to_zoom(ElementHandle* view, double zoom, int32_t animated) {
 void scroll_to_fraction(ElementHandle* view, double fraction, int32_t animated) {
   Element* v = element_of(view);
   if (!is_scroll_viewer(v) || std::isnan(fraction)) return;
-  // The extent must count a content size set since the last layout.
+  // The extent must count a content size set since the last layout, whose
+  // reports may lead the program to destroy the view's handle.
+  const orv_ui::Ref<Element> held(v);
   if (v->window()) v->window()->update_layout();
   // A configured view keeps the axis it was configured with, even once
   // zooming opened the other one.

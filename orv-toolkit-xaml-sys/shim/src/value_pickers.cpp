@@ -61,8 +61,10 @@ void paint_swatch(Element& swatch, Color color, bool alpha_shown) {
 
 // 12:00 local time of a calendar date, as the platform keeps dates. The
 // platform counts years from 1900 in an int: a date in the first 1900 years
-// a date can hold is kept in the earliest year it counts.
-int64_t noon_of(OrvCivilDate date) {
+// a date can hold is kept in the earliest year it counts. A month or day
+// past its end carries into the next year; none for a date carried past the
+// last year a date holds, whose year could never be reported back.
+std::optional<int64_t> noon_of(OrvCivilDate date) {
   std::tm tm{};
   tm.tm_year = static_cast<int>(
       std::max<int64_t>(int64_t{date.year} - 1900, std::numeric_limits<int>::min()));
@@ -70,7 +72,9 @@ int64_t noon_of(OrvCivilDate date) {
   tm.tm_mday = date.day;
   tm.tm_hour = 12;
   tm.tm_isdst = -1;
-  return static_cast<int64_t>(std::mktime(&tm));
+  const std::time_t noon = std::mktime(&tm);
+  if (int64_t{tm.tm_year} + 1900 > std::numeric_limits<int32_t>::max()) return std::nullopt;
+  return static_cast<int64_t>(noon);
 }
 
 OrvCivilDate civil_of(int64_t seconds) {
@@ -199,9 +203,9 @@ ElementHandle* date_new(int32_t inline_calendar, OrvCivilDate value, int32_t has
                         int32_t has_maximum, OrvCivilDate maximum, uint64_t ctx, OrvXamlDateCallback on_change) {
   Ref<Element> picker = create_element(inline_calendar ? Kind::calendar_view : Kind::calendar_date_picker);
   // The bounds come first and only now; the value is not clamped into them.
-  if (has_minimum) picker->set(Prop::min_date, noon_of(minimum));
-  if (has_maximum) picker->set(Prop::max_date, noon_of(maximum));
-  picker->set(Prop::date, noon_of(value));
+  if (auto noon = has_minimum ? noon_of(minimum) : std::nullopt) picker->set(Prop::min_date, *noon);
+  if (auto noon = has_maximum ? noon_of(maximum) : std::nullopt) picker->set(Prop::max_date, *noon);
+  if (auto noon = noon_of(value)) picker->set(Prop::date, *noon);
   picker->add_handler(Event::date_changed, [ctx, on_change](Element& self, EventArgs&) {
     std::optional<int64_t> date = date_of(self);
     if (!date || !on_change) return;  // cleared, or nobody to tell
@@ -216,9 +220,11 @@ void date_set(ElementHandle* handle, OrvCivilDate value) {
   if (!is_date_picker(picker)) return;
   std::optional<int64_t> shown = date_of(*picker);
   if (shown && same_day(civil_of(*shown), value)) return;
+  const std::optional<int64_t> noon = noon_of(value);
+  if (!noon) return;
   // An inline calendar turns to the new date's month, wherever it was paged.
   if (picker->kind() == Kind::calendar_view) picker->clear(Prop::displayed_month);
-  picker->set(Prop::date, noon_of(value));
+  picker->set(Prop::date, *noon);
 }
 
 ElementHandle* time_new(int64_t seconds, uint64_t ctx, OrvXamlTimeCallback on_change) {

@@ -591,6 +591,24 @@ TEST_F(ListView, ATouchPanIsTheUsersScrollAndAMouseDragIsNone) {
   EXPECT_EQ(seen.user_scrolls, 2);
 }
 
+// The program may answer the relayout a key asks for by giving the list a
+// larger frame: the layout run before the cursor row takes the focus then
+// realises more rows, and the row is focused among the cells as they are
+// after it.
+TEST_F(ListKeys, AKeyWhoseLayoutRealisesMoreRowsFocusesTheCursorRow) {
+  make_list(200, 88);
+  orv_ui::test_control::click_at(window(), {100, 20});
+  settle();
+  seen.on_relayout = [](ElementHandle* grown) { orv_winui_list_frame(grown, 300, 800); };
+  press(orv_ui::kKeyDown);
+  seen.on_relayout = nullptr;
+  EXPECT_EQ(last_row(), 1);
+  const OrvWinuiVisibleCell* row = cell_for(1);
+  ASSERT_NE(row, nullptr);
+  EXPECT_EQ(window().focused(), element_of(row->cell)->parent()->parent());
+  EXPECT_GT(cells().size(), 10u);
+}
+
 TEST_F(ListKeys, ARequestedRevealIsNoUserScrollAndEndAlignsTheLastRow) {
   make_list(100);
   orv_winui_list_set_reveal(list, -1, 0, 0);

@@ -135,6 +135,25 @@ TEST_F(ValuePickers, ADateAtTheEndsOfItsYearsIsKept) {
                        {2147483647, 12, 31}, {-2147483647 - 1 + 1900, 1, 1}, {-44, 3, 15}}));
 }
 
+// A month or day past the end of the last year a date holds would carry
+// the date into a year no date holds: such a date is not taken, in a new
+// picker or a shown one, and its year is never reported wrapped round.
+TEST_F(ValuePickers, ADateCarriedPastTheLastYearIsNotTaken) {
+  const OrvCivilDate beyond[] = {{2147483647, 13, 1}, {2147483647, 12, 32}};
+  for (int32_t inline_calendar : {0, 1}) {
+    dates.clear();
+    ElementHandle* p = keep(orv_datetime_xaml_date_new(inline_calendar, {2027, 3, 30}, 0, {}, 0, {}, 1, record_date));
+    for (const OrvCivilDate& date : beyond) orv_datetime_xaml_date_set(p, date);
+    EXPECT_TRUE(dates.empty()) << inline_calendar;
+    orv_datetime_xaml_date_set(p, {2027, 3, 30});  // still the shown date
+    EXPECT_TRUE(dates.empty()) << inline_calendar;
+    ElementHandle* fresh = keep(orv_datetime_xaml_date_new(inline_calendar, beyond[0], 1, beyond[1], 1, beyond[0], 1,
+                                                          record_date));
+    for (Prop prop : {Prop::date, Prop::min_date, Prop::max_date})
+      EXPECT_FALSE(std::holds_alternative<int64_t>(element_of(fresh)->get(prop))) << inline_calendar;
+  }
+}
+
 // The month a calendar shows, as year × 12 + month − 1: the one it was paged
 // to, else its date's.
 int64_t shown_month(const Element& calendar) {
