@@ -4,7 +4,8 @@
 # too long), and an archive to write that is a FIFO or a link to a device,
 # end every program given with one line naming the file and the
 # fault and status 1: no crash, no hang, no whole read of a huge file, and
-# no output folder or archive left behind. Runs the cases of every program
+# no output folder or archive left behind; an archive whose name is as long
+# as a name may be is still written. Runs the cases of every program
 # given; the others are left out.
 set -uo pipefail
 declare -A path
@@ -35,6 +36,7 @@ truncate -s 10G lying.pmtiles
 long=.
 for _ in $(seq 25); do long=$long/$(printf 'd%.0s' $(seq 200)); done
 long=$long/x
+near_limit=$(printf 'n%.0s' $(seq 247)).pmtiles
 # A whole archive, one cut where its tiles begin, a tile folder whose
 # metadata is a folder, and tile folders holding links that loop.
 if [[ -n "${path[orv-tiles-build]:-}" && -n "${path[orv-pmtiles-pack]:-}" ]]; then
@@ -81,6 +83,7 @@ cases=(
   "orv-pmtiles-pack|1|orv-pmtiles-pack: cannot read tiles-loop-tile/0/0/1.mvt: Too many levels of symbolic links|tiles-loop-tile out"
   "orv-pmtiles-pack|1|orv-pmtiles-pack: cannot write fifo-out: not a regular file|tiles fifo-out"
   "orv-pmtiles-pack|1|orv-pmtiles-pack: cannot write null-link: not a regular file|tiles null-link"
+  "orv-pmtiles-pack|0||tiles $near_limit"
   "orv-fluent|1|orv-fluent: cannot read dir: Is a directory|--locale en dir hello"
   "orv-fluent|1|orv-fluent: sparse is larger than 64 MiB|--locale en sparse hello"
   "orv-json|1|orv-json: cannot read standard input: Is a directory||dir"

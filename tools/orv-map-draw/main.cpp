@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include <fmt/format.h>
+
 #include "orv/base/number.hpp"
 #include "orv/base/program_args.hpp"
 #include "orv/base/program_input.hpp"
@@ -121,6 +123,10 @@ int run(const orv::ProgramArgs& args) {
     if (option == "--zoom") {
       zoom = orv::number::parse_double(value);
       if (!zoom || !std::isfinite(*zoom)) throw BadArgument{"bad zoom " + value};
+      // The map's camera never leaves these zooms; past them the tile's
+      // size overflows to infinity or shrinks to nothing.
+      if (*zoom < 0 || *zoom > kMaxZoom)
+        throw BadArgument{fmt::format("zoom {} is outside 0..{}", value, kMaxZoom)};
     } else if (option == "--at") {
       at = parse_tile_id(value);
     }

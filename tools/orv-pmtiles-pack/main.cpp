@@ -145,10 +145,13 @@ int run_program(int argc, char** argv) {
   const writer::Bytes& archive = *packed;
   // Written under a new name of its own beside the target and renamed, so a
   // failed run leaves no half archive and nothing planted under a fixed name
-  // is written through. Only a regular file is replaced: the rename would
-  // put a file in place of a link, a FIFO or a device (as root, /dev/null).
+  // is written through. That name is of fixed length, so it fits wherever
+  // the archive's name fits. Only a regular file is replaced: the rename
+  // would put a file in place of a link, a FIFO or a device (as root,
+  // /dev/null).
   const fs::path target = args->operands[1];
-  if (const auto wrote = orv::file::replace_file(target, target.string() + ".", ".partial", {0666, true},
+  const std::string temp_prefix = (target.parent_path() / ".orv-pmtiles-pack-").string();
+  if (const auto wrote = orv::file::replace_file(target, temp_prefix, ".partial", {0666, true},
                                                  {reinterpret_cast<const char*>(archive.data()), archive.size()});
       !wrote)
     return fail("cannot write " + target.string() + ": " + wrote.error());

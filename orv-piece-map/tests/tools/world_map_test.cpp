@@ -266,8 +266,10 @@ TEST(WorldMapToolsTest, AFullDiskIsAnErrorAndLeavesNoArchive) {
   EXPECT_NE(pack.out.find("orv-pmtiles-pack: cannot write " + (scratch / "out.pmtiles").string() + ": "),
             std::string::npos)
       << pack.out;
-  for (const auto& entry : fs::directory_iterator(scratch))
-    EXPECT_FALSE(entry.path().filename().string().starts_with("out.pmtiles")) << entry.path();
+  for (const auto& entry : fs::directory_iterator(scratch)) {
+    const std::string name = entry.path().filename().string();
+    EXPECT_FALSE(name.starts_with("out.pmtiles") || name.starts_with(".orv-pmtiles-pack-")) << entry.path();
+  }
 
   // One square country: its tile is small enough to wait in the stream's
   // buffer until the file is closed.
