@@ -22,6 +22,7 @@
 namespace orv_part_http::transport::testing {
 namespace frame_model {
 
+using orv_winhttp::testing::answer_upgrade;
 using Rng = std::mt19937_64;
 
 bool is_final(const client::WebSocketEvent& e) {

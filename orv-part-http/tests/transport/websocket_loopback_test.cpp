@@ -26,6 +26,7 @@ namespace orv_part_http::transport::testing {
 namespace {
 
 using client::WebSocketEvent;
+using orv_winhttp::testing::answer_upgrade;
 using orv_winhttp::testing::ServerProcess;
 
 bool is_final_websocket_event(const WebSocketEvent& e) {

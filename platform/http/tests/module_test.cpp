@@ -3,8 +3,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
-#include <openssl/sha.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -21,6 +19,7 @@
 #include "orv/testing/loopback_acceptor.hpp"
 #include "orv/winhttp/loader.hpp"
 #include "recorder.hpp"
+#include "websocket_upgrade.hpp"
 
 namespace orv_winhttp {
 namespace {
@@ -491,24 +490,11 @@ class UpgradingPeer {
 
  private:
   void serve(int fd) {
-    const timeval patience{20, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
-    std::string head;
-    char buffer[4096];
-    while (head.find("\r\n\r\n") == std::string::npos) {
-      const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-      if (n <= 0) return;
-      head.append(buffer, static_cast<std::size_t>(n));
-    }
-    const std::size_t at = head.find("Sec-WebSocket-Key: ") + 19;
-    const std::string proof = head.substr(at, head.find("\r\n", at) - at) + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
-    unsigned char digest[SHA_DIGEST_LENGTH];
-    SHA1(reinterpret_cast<const unsigned char*>(proof.data()), proof.size(), digest);
-    char accept[32] = {};
-    EVP_EncodeBlock(reinterpret_cast<unsigned char*>(accept), digest, sizeof digest);
-    const std::string answer = std::string("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\n") +
-                               "Connection: Upgrade\r\nSec-WebSocket-Accept: " + accept + "\r\n\r\n" + frames_;
+    const std::optional<std::string> request = testing::read_upgrade_request(fd);
+    if (!request) return;
+    const std::string answer = testing::switching_answer(*request) + frames_;
     ::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL);
+    char buffer[4096];
     while (::recv(fd, buffer, sizeof buffer, 0) > 0) {
     }
   }

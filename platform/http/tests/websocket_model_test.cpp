@@ -9,8 +9,6 @@
 // Every frame the client sends is masked; every pong answers a ping sent.
 
 #include <gtest/gtest.h>
-#include <openssl/evp.h>
-#include <openssl/sha.h>
 #include <sys/socket.h>
 
 #include <condition_variable>
@@ -29,6 +27,7 @@
 #include "orv/testing/loopback_acceptor.hpp"
 #include "orv/testing/model_seeds.hpp"
 #include "orv/winhttp/loader.hpp"
+#include "websocket_upgrade.hpp"
 
 namespace orv_winhttp::websocket_model {
 namespace {
@@ -319,26 +318,12 @@ class ScriptedPeer {
 
  private:
   void serve(int fd) {
-    const timeval patience{20, 0};
-    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
-    std::string input;
-    char buffer[65536];
-    while (input.find("\r\n\r\n") == std::string::npos) {
-      const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-      if (n <= 0) return;
-      input.append(buffer, static_cast<std::size_t>(n));
-    }
-    const std::size_t at = input.find("Sec-WebSocket-Key: ") + 19;
-    const std::string proof = input.substr(at, input.find("\r\n", at) - at) + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
-    input.erase(0, input.find("\r\n\r\n") + 4);
-    unsigned char digest[SHA_DIGEST_LENGTH];
-    SHA1(reinterpret_cast<const unsigned char*>(proof.data()), proof.size(), digest);
-    char accept[32] = {};
-    EVP_EncodeBlock(reinterpret_cast<unsigned char*>(accept), digest, sizeof digest);
-    const std::string head = std::string("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\n") +
-                             "Connection: Upgrade\r\nSec-WebSocket-Accept: " + accept + "\r\n\r\n";
+    std::optional<std::string> input = testing::read_upgrade_request(fd);
+    if (!input) return;
+    const std::string head = testing::switching_answer(*input);
+    input->erase(0, input->find("\r\n\r\n") + 4);
     ::send(fd, head.data(), head.size(), MSG_NOSIGNAL);
-    std::thread reader([&] { read_frames(fd, std::move(input)); });
+    std::thread reader([&] { read_frames(fd, std::move(*input)); });
     for (std::size_t at = 0; at < wire_.size();) {
       const std::size_t size = std::min<std::size_t>(wire_.size() - at, 1 + rng_() % (rng_() % 2 ? 9 : 20000));
       if (::send(fd, wire_.data() + at, size, MSG_NOSIGNAL) <= 0) break;
