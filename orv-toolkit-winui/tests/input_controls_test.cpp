@@ -307,6 +307,31 @@ TEST_F(SecureFields, AFieldThatCouldNotBeMadeSecureShowsNoTextWrittenLater) {
   EXPECT_EQ(testing::filled_registries(), std::vector<std::string>{});
 }
 
+// What the program writes while the field is held is kept, not dropped:
+// once the field is secure, or no longer meant to be, it shows the latest
+// text, and its echo is no edit of the user's.
+TEST_F(SecureFields, TheTextWrittenWhileHeldShowsOnceTheFieldIsSecureOrPlain) {
+  using Update = tree::TextFieldUpdate;
+  for (const std::uint8_t secure_at_last : {1, 0}) {
+    SCOPED_TRACE(int(secure_at_last));
+    const orv_core::NativeHandle field = create("orv.text_field", AnyValue::of(tree::TextFieldProps{}), 5);
+    shim.answer("orv_xaml_field_set_secure", static_cast<const void*>(nullptr));
+    shim.answer("orv_xaml_field_is_secure", 0);
+    (void)secure(field, 1, 0);
+    for (const char* text : {"first", "s3cret"})
+      backend.update_view(field, "orv.text_field", AnyValue::of(Update{Update::SetText{text, false}}), std::nullopt);
+    const std::size_t writes = shim.count("orv_xaml_text_field_set_text");
+    shim.answer("orv_xaml_field_is_secure", secure_at_last);
+    (void)secure(field, secure_at_last, 0);
+    EXPECT_EQ(shim.count("orv_xaml_text_field_set_text"), writes + 1);
+    EXPECT_EQ(shim.last("orv_xaml_text_field_set_text").text(1), "s3cret");
+    shim.fire<OrvXamlTextCallback>("orv_xaml_text_field_new", "s3cret");
+    EXPECT_TRUE(delivered.empty());
+    backend.dispose_view(field);
+    EXPECT_EQ(testing::filled_registries(), std::vector<std::string>{});
+  }
+}
+
 // A field left plain while meant secure stays disabled whatever enabled
 // flag comes, and takes the last one asked once secure is off again.
 TEST_F(SecureFields, AFieldThatCouldNotBeMadeSecureStaysDisabledUntilSecureIsOff) {
