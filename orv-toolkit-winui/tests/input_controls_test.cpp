@@ -308,12 +308,15 @@ TEST_F(SecureFields, AFieldThatCouldNotBeMadeSecureShowsNoTextWrittenLater) {
 }
 
 // What the program writes while the field is held is kept, not dropped:
-// once the field is secure, or no longer meant to be, it shows the latest
-// text, and its echo is no edit of the user's.
+// once the field is secure (the same control, or one rebuilt), or no longer
+// meant to be, it shows the latest text, and its echo is no edit of the
+// user's.
 TEST_F(SecureFields, TheTextWrittenWhileHeldShowsOnceTheFieldIsSecureOrPlain) {
   using Update = tree::TextFieldUpdate;
-  for (const std::uint8_t secure_at_last : {1, 0}) {
-    SCOPED_TRACE(int(secure_at_last));
+  enum Release { SecureInPlace, SecureRebuilt, Plain };
+  for (const Release release : {SecureInPlace, SecureRebuilt, Plain}) {
+    SCOPED_TRACE(int(release));
+    delivered.clear();
     const orv_core::NativeHandle field = create("orv.text_field", AnyValue::of(tree::TextFieldProps{}), 5);
     shim.answer("orv_xaml_field_set_secure", static_cast<const void*>(nullptr));
     shim.answer("orv_xaml_field_is_secure", 0);
@@ -321,13 +324,19 @@ TEST_F(SecureFields, TheTextWrittenWhileHeldShowsOnceTheFieldIsSecureOrPlain) {
     for (const char* text : {"first", "s3cret"})
       backend.update_view(field, "orv.text_field", AnyValue::of(Update{Update::SetText{text, false}}), std::nullopt);
     const std::size_t writes = shim.count("orv_xaml_text_field_set_text");
-    shim.answer("orv_xaml_field_is_secure", secure_at_last);
-    (void)secure(field, secure_at_last, 0);
+    ElementHandle* replacement = release == SecureRebuilt ? orv_xaml_container_new() : nullptr;
+    shim.answer("orv_xaml_field_set_secure", static_cast<const void*>(replacement));
+    shim.answer("orv_xaml_field_is_secure", release == Plain ? 0 : 1);
+    const orv_core::Rebuild rebuild = secure(field, release == Plain ? 0 : 1, 0);
+    EXPECT_EQ(rebuild.rebuilt, release == SecureRebuilt);
     EXPECT_EQ(shim.count("orv_xaml_text_field_set_text"), writes + 1);
-    EXPECT_EQ(shim.last("orv_xaml_text_field_set_text").text(1), "s3cret");
-    shim.fire<OrvXamlTextCallback>("orv_xaml_text_field_new", "s3cret");
+    const auto write = shim.last("orv_xaml_text_field_set_text");
+    EXPECT_EQ(write.text(1), "s3cret");
+    EXPECT_EQ(write.element, rebuild.rebuilt ? replacement : element_of(field));
+    if (rebuild.rebuilt) shim.fire<OrvXamlTextCallback>("orv_xaml_field_set_secure", "s3cret");
+    else shim.fire<OrvXamlTextCallback>("orv_xaml_text_field_new", "s3cret");
     EXPECT_TRUE(delivered.empty());
-    backend.dispose_view(field);
+    backend.dispose_view(rebuild.rebuilt ? rebuild.view : field);
     EXPECT_EQ(testing::filled_registries(), std::vector<std::string>{});
   }
 }
