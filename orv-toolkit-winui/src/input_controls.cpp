@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include "orv/core/settings/system_settings.hpp"
 #include "orv/toolkit_winui/control_callbacks.hpp"
@@ -49,6 +52,22 @@ FieldEnabling field_enabling_of(ElementHandle* field) {
   return it == records->end() ? FieldEnabling{} : it->second;
 }
 
+// The program's text, shown by the field: its echo is no edit of the user's.
+void write_field_text(ElementHandle* field, const std::string& text) {
+  if (const std::optional<ContextWord> context = field_context(field)) note_field_write(*context, text);
+  orv_xaml_text_field_set_text(field, to_shim_text(text).c_str());
+}
+
+// Keeps the text from a field held disabled, which would show it in clear;
+// false when the field is not held.
+bool withhold_field_text(ElementHandle* field, const std::string& text) {
+  auto records = winui_state().field_enabling.borrow_mut("field enabling already borrowed");
+  const auto it = records->find(field);
+  if (it == records->end() || !it->second.held) return false;
+  it->second.withheld = text;
+  return true;
+}
+
 }  // namespace
 
 void set_field_enabled(ElementHandle* field, bool enabled) {
@@ -61,7 +80,10 @@ void hold_field_disabled(ElementHandle* field, bool held) {
   FieldEnabling enabling = field_enabling_of(field);
   if (!held && !enabling.held) return;  // nothing to release
   enabling.held = held;
+  std::optional<std::string> withheld;
+  if (!held) withheld = std::exchange(enabling.withheld, std::nullopt);
   apply_field_enabling(field, enabling);
+  if (withheld) write_field_text(field, *withheld);
 }
 
 bool is_text_field(ElementHandle* element) { return field_context(element).has_value(); }
@@ -138,10 +160,8 @@ void update_text_field(ElementHandle* field, const TextFieldUpdate& update) {
         if constexpr (std::is_same_v<T, TextFieldUpdate::SetText>) {
           if (change.from_edit) return;  // the field already shows it
           // Left plain while meant secure, the field would show it in clear.
-          if (field_enabling_of(field).held) return;
-          if (const std::optional<ContextWord> context = field_context(field))
-            note_field_write(*context, change.text);
-          orv_xaml_text_field_set_text(field, to_shim_text(change.text).c_str());
+          if (withhold_field_text(field, change.text)) return;
+          write_field_text(field, change.text);
         } else if constexpr (std::is_same_v<T, TextFieldUpdate::Placeholder>) {
           orv_xaml_text_field_set_placeholder(field, to_shim_text(change.text).c_str());
         } else if constexpr (std::is_same_v<T, TextFieldUpdate::Enabled>) {

@@ -74,7 +74,8 @@ orv_core::Rebuild WinuiBackend::set_secure(orv_core::NativeHandle view, const or
       orv_xaml_field_set_secure(old_field, request->secure ? 1 : 0, *context, on_field_text_changed, on_focus);
   ElementHandle* field = rebuilt != nullptr ? rebuilt : old_field;
   if (rebuilt != nullptr) move_enabling(old_field, rebuilt);
-  if (request->secure && orv_xaml_field_is_secure(field) == 0) {
+  const bool exposed = request->secure && orv_xaml_field_is_secure(field) == 0;
+  if (exposed) {
     ORV_LOG(orv::log::error, "orv_toolkit_winui",
             "orv-toolkit-winui: a secure text field could not be rebuilt as a PasswordBox; its characters are "
             "showing");
@@ -84,16 +85,18 @@ orv_core::Rebuild WinuiBackend::set_secure(orv_core::NativeHandle view, const or
     orv_xaml_text_field_set_text(field, "");
     // Held so, against a later enabled flag, until it is secure or plain.
     hold_field_disabled(field, true);
-  } else {
-    hold_field_disabled(field, false);
   }
   const InputType type = input_type(request->keyboard_kind);
   orv_xaml_field_set_type(field, request->read_only ? 1 : 0, type.scope, type.options);
+  if (rebuilt != nullptr) {
+    move_registrations(old_field, rebuilt, *context);
+    orv_xaml_on_control_loaded(rebuilt, *context, on_control_loaded);
+    forget_view(old_field);
+  }
+  // Released once the field is the context's: the text kept from it is then
+  // written as the backend's own.
+  if (!exposed) hold_field_disabled(field, false);
   if (rebuilt == nullptr) return {};
-
-  move_registrations(old_field, rebuilt, *context);
-  orv_xaml_on_control_loaded(rebuilt, *context, on_control_loaded);
-  forget_view(old_field);
   return {true, handle_of(rebuilt)};
 }
 

@@ -307,6 +307,40 @@ TEST_F(SecureFields, AFieldThatCouldNotBeMadeSecureShowsNoTextWrittenLater) {
   EXPECT_EQ(testing::filled_registries(), std::vector<std::string>{});
 }
 
+// What the program writes while the field is held is kept, not dropped:
+// once the field is secure (the same control, or one rebuilt), or no longer
+// meant to be, it shows the latest text, and its echo is no edit of the
+// user's.
+TEST_F(SecureFields, TheTextWrittenWhileHeldShowsOnceTheFieldIsSecureOrPlain) {
+  using Update = tree::TextFieldUpdate;
+  enum Release { SecureInPlace, SecureRebuilt, Plain };
+  for (const Release release : {SecureInPlace, SecureRebuilt, Plain}) {
+    SCOPED_TRACE(int(release));
+    delivered.clear();
+    const orv_core::NativeHandle field = create("orv.text_field", AnyValue::of(tree::TextFieldProps{}), 5);
+    shim.answer("orv_xaml_field_set_secure", static_cast<const void*>(nullptr));
+    shim.answer("orv_xaml_field_is_secure", 0);
+    (void)secure(field, 1, 0);
+    for (const char* text : {"first", "s3cret"})
+      backend.update_view(field, "orv.text_field", AnyValue::of(Update{Update::SetText{text, false}}), std::nullopt);
+    const std::size_t writes = shim.count("orv_xaml_text_field_set_text");
+    ElementHandle* replacement = release == SecureRebuilt ? orv_xaml_container_new() : nullptr;
+    shim.answer("orv_xaml_field_set_secure", static_cast<const void*>(replacement));
+    shim.answer("orv_xaml_field_is_secure", release == Plain ? 0 : 1);
+    const orv_core::Rebuild rebuild = secure(field, release == Plain ? 0 : 1, 0);
+    EXPECT_EQ(rebuild.rebuilt, release == SecureRebuilt);
+    EXPECT_EQ(shim.count("orv_xaml_text_field_set_text"), writes + 1);
+    const auto write = shim.last("orv_xaml_text_field_set_text");
+    EXPECT_EQ(write.text(1), "s3cret");
+    EXPECT_EQ(write.element, rebuild.rebuilt ? replacement : element_of(field));
+    if (rebuild.rebuilt) shim.fire<OrvXamlTextCallback>("orv_xaml_field_set_secure", "s3cret");
+    else shim.fire<OrvXamlTextCallback>("orv_xaml_text_field_new", "s3cret");
+    EXPECT_TRUE(delivered.empty());
+    backend.dispose_view(rebuild.rebuilt ? rebuild.view : field);
+    EXPECT_EQ(testing::filled_registries(), std::vector<std::string>{});
+  }
+}
+
 // A field left plain while meant secure stays disabled whatever enabled
 // flag comes, and takes the last one asked once secure is off again.
 TEST_F(SecureFields, AFieldThatCouldNotBeMadeSecureStaysDisabledUntilSecureIsOff) {

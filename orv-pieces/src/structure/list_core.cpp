@@ -108,11 +108,16 @@ void bind_selection_handler(const std::shared_ptr<ListCells>& cells, const RowsV
     const auto row = selected_row(e);
     if (!row) return;
     const std::optional<std::uint64_t> value = *row ? selection.value_at(**row) : std::nullopt;
+    const auto selected = [&] { return untrack([&] { return selection.selected(); }); };
+    const std::optional<std::uint64_t> before = selected();
     cells->pending_selection = value;
     selection.write(value);
-    // A writer that refused the choice outright leaves the native list
-    // showing a row the application never took: it goes back.
-    if (untrack([&] { return selection.selected(); }) == value) return;
+    // A writer that refused the choice outright, keeping its selection,
+    // leaves the native list showing a row the application never took, and
+    // the selection effect no change to follow: the list goes back now. One
+    // that took another row is the effect's to show.
+    const std::optional<std::uint64_t> after = selected();
+    if (after == value || after != before) return;
     cells->pending_selection.reset();
     apply_selection(cells, rows, selection);
   });

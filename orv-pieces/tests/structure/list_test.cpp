@@ -501,6 +501,29 @@ TEST(List, ANativePickTheApplicationRefusesGoesBackToItsSelection) {
   }
 }
 
+// A writer may take another row than the one picked (the first of a group,
+// say): the native list moves once to the row it took.
+TEST(List, ANativePickTheWriterMovesElsewhereReachesTheNativeListOnce) {
+  on_fresh_thread([] {
+    ListFixture f;
+    orv_pieces::testing::PostingToBackend posting(*f.h.backend);
+    auto selected = Signal<std::optional<std::uint64_t>>::create(key_hash_str("b"));
+    auto row_list = keyed_selection_list(Signal<Texts>::create({"a", "b", "c"}), selected);
+    row_list.selection->write = [selected](std::optional<std::uint64_t>) { selected.set(key_hash_str("a")); };
+    f.build(std::move(row_list));
+    f.h.backend->run_posted();
+    (void)f.deliver();
+
+    PieceHarness::send(f.node, event_kind::selected, orv_core::tree::AnyValue::of(std::int64_t{2}));
+    f.h.backend->run_posted();
+    EXPECT_EQ(selected.get_untracked(), key_hash_str("a"));
+    std::vector<std::vector<std::uint64_t>> sent;
+    for (const auto& update : f.deliver())
+      if (const auto* s = std::get_if<list::ListSelection>(&update)) sent.push_back(s->display_indices);
+    EXPECT_EQ(sent, (std::vector<std::vector<std::uint64_t>>{{0}}));
+  });
+}
+
 // The selection effect runs before the rows effect: a new selection made
 // with a reorder in one turn must still reveal the row where it now is.
 TEST(List, ASelectionMadeWithAReorderRevealsTheRowWhereItIsNow) {

@@ -165,10 +165,12 @@ bool swap_callbacks(Guarded<ByElement<V>>& registry, Element element, C& callbac
 
 // A text field's enabling: what the tree last asked, and whether it is held
 // disabled because it could not be made secure (it would show its
-// characters in clear).
+// characters in clear), with the program's latest text kept from it
+// meanwhile, to be shown once it is secure or plain.
 struct FieldEnabling {
   bool asked = true;
   bool held = false;
+  std::optional<std::string> withheld;
 };
 
 // Fields in teardown order.
