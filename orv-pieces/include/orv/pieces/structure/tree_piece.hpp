@@ -170,6 +170,11 @@ struct TreeShared {
     return item && sources::key_set_source_contains(*options.expanded, options.key(*item));
   }
 
+  // Records the row open or shut in the piece's own set.
+  void note_open(std::uint64_t key, bool open) {
+    if (open) expanded.insert(key);
+    else expanded.erase(key);
+  }
   void set_native_expanded(std::uint64_t key, bool open) const {
     shell::backend_call([&](orv_core::tree::NodeOps& t) {
       t.tree_set_expanded(node, key, open ? 1 : 0);
@@ -240,8 +245,7 @@ struct TreeShared {
     if (options.expanded) {
       sources::key_set_source_set_member(*options.expanded, open, options.key(*item));
     } else {
-      if (open) expanded.insert(key);
-      else expanded.erase(key);
+      note_open(key, open);
       expansion.notify();
     }
     if (options.on_expand) options.on_expand(*item, open);
@@ -382,19 +386,16 @@ NodeId detail::build_native_tree(std::shared_ptr<TreeShared<T>> s, BuildCtx ctx)
         // The native tree shows the row as the user left it: the expansion
         // effect compares the set the turn leaves with that, so a set the
         // application writes back puts the row back.
-        if (open) s->expanded.insert(change->row);
-        else s->expanded.erase(change->row);
+        s->note_open(change->row, open);
         sources::key_set_source_set_member(*o.expanded, open, o.key(*item));
         // A source that refused the change without a word: the row goes back now.
         if (sources::key_set_source_contains(*o.expanded, o.key(*item)) != open) {
-          if (open) s->expanded.erase(change->row);
-          else s->expanded.insert(change->row);
+          s->note_open(change->row, !open);
           s->set_native_expanded(change->row, !open);
         }
       } else {
         if (s->expanded.contains(change->row) == open) return;
-        if (open) s->expanded.insert(change->row);
-        else s->expanded.erase(change->row);
+        s->note_open(change->row, open);
         s->set_native_expanded(change->row, open);
       }
       if (o.on_expand) o.on_expand(*item, open);
