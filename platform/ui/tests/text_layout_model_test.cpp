@@ -401,12 +401,14 @@ void check(const Case& c) {
         // of one word (or the rest of one) may instead keep its last
         // letters, narrower than that hyphen, past the width; the hyphen it
         // weighs is that of the first font in the paragraph that needed one,
-        // a whole em in the CJK font.
+        // a whole em in the CJK font. Such a line broken inside its word
+        // then also ends in the hyphen of its own font: two hyphens past.
         const bool in_a_word = end_k < c.clusters.size() && last == end_k && !is_break(c.clusters[end_k]);
         const bool one_word = std::none_of(c.clusters.begin() + k, c.clusters.begin() + last, is_blank);
-        const double hyphen = in_a_word || one_word ? (in_cjk_font(c) ? 1.01 : 0.61) * largest_font(c) : 0;
+        const int hyphens = in_a_word && one_word ? 2 : in_a_word || one_word ? 1 : 0;
+        const double hyphen = (in_cjk_font(c) ? 1.01 : 0.61) * largest_font(c);
         const Extent e = extent_of(layout, line.start, edges[last]);
-        EXPECT_LE(e.right - e.left, c.width + hyphen + 0.5) << where << " line at " << at;
+        EXPECT_LE(e.right - e.left, c.width + hyphens * hyphen + 0.5) << where << " line at " << at;
       }
     }
     if (line.next >= units) break;
