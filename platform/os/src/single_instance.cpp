@@ -138,8 +138,11 @@ std::expected<InstancePaths, std::string> instance_paths(std::string_view app_id
     if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return std::unexpected(system_text("mkdir"));
     if (auto ok = check_private_folder(folder); !ok) return std::unexpected(ok.error());
   }
-  std::string name = "orv.instance." + instance_name(app_id);
-  InstancePaths paths{folder, folder / name, folder / (name + ".lock")};
+  // The kind of file comes before the name, so that no id's socket is
+  // another id's lock: a lock "<socket>.lock" would be the socket of the id
+  // with ".lock" added, whose claim would unlink it.
+  const std::string name = instance_name(app_id);
+  InstancePaths paths{folder, folder / ("orv.instance." + name), folder / ("orv.instance-lock." + name)};
   if (paths.socket.native().size() >= sizeof(sockaddr_un{}.sun_path))
     return std::unexpected("the socket path is too long: " + paths.socket.string());
   return paths;

@@ -151,6 +151,29 @@ TEST_F(SingleInstance, IdsThatCleanAlikeEachClaimTheirOwn) {
   EXPECT_EQ(second.result, InstanceClaim::Result::first) << second.message;
 }
 
+// One id's socket must never be another's lock file: the later one would
+// remove the lock or make it unopenable, so the other application's next
+// launch would run as a second instance beside its running one.
+TEST_F(SingleInstance, AnIdNamedAfterAnothersLockKeepsToItsOwnFiles) {
+  auto plain = instance_paths("orv.travel"), suffixed = instance_paths("orv.travel.lock");
+  ASSERT_TRUE(plain && suffixed);
+  for (const std::filesystem::path& one : {plain->socket, plain->lock})
+    for (const std::filesystem::path& other : {suffixed->socket, suffixed->lock}) EXPECT_NE(one, other);
+  for (bool plain_first : {true, false}) {
+    SCOPED_TRACE(plain_first ? "plain id first" : "suffixed id first");
+    const InstancePaths& early = plain_first ? *plain : *suffixed;
+    const InstancePaths& late = plain_first ? *suffixed : *plain;
+    InstanceClaim first = claim(early, geteuid());
+    ASSERT_EQ(first.result, InstanceClaim::Result::first) << first.message;
+    InstanceClaim other = claim(late, geteuid());
+    ASSERT_EQ(other.result, InstanceClaim::Result::first) << other.message;
+    EXPECT_EQ(claim(early, geteuid()).result, InstanceClaim::Result::held);
+    EXPECT_EQ(claim(late, geteuid()).result, InstanceClaim::Result::held);
+    EXPECT_TRUE(forward_to_instance(early, "to the early one", kQuick));
+    EXPECT_TRUE(forward_to_instance(late, "to the late one", kQuick));
+  }
+}
+
 TEST_F(SingleInstance, RefusesBadFramesAndOtherUsers) {
   auto paths = instance_paths("orv.travel");
   ASSERT_TRUE(paths);
