@@ -16,6 +16,7 @@
 
 #include <fmt/format.h>
 
+#include "orv/base/scope_guard.hpp"
 #include "orv/base/siphash.hpp"
 
 namespace platform_os {
@@ -171,6 +172,10 @@ InstanceServer::InstanceServer(int listen_fd, int lock_fd, Receiver receive, Ref
     : listen_fd_(listen_fd), lock_fd_(lock_fd), receive_(std::move(receive)), refused_(std::move(refused)), owner_(owner) {
   int pipe_fds[2];
   if (pipe2(pipe_fds, O_CLOEXEC) != 0) throw std::runtime_error(system_text("pipe"));
+  orv::ScopeExit close_pipe([&] {
+    close(pipe_fds[0]);
+    close(pipe_fds[1]);
+  });
   stop_fd_ = pipe_fds[1];
   thread_ = std::thread([this, wake = pipe_fds[0]] {
     pollfd fds[2] = {{listen_fd_, POLLIN, 0}, {wake, POLLIN, 0}};
@@ -193,6 +198,7 @@ InstanceServer::InstanceServer(int listen_fd, int lock_fd, Receiver receive, Ref
     }
     close(wake);
   });
+  close_pipe.dismiss();
 }
 
 InstanceServer::~InstanceServer() {
@@ -259,9 +265,18 @@ InstanceClaim claim_instance(const InstancePaths& paths, ClaimOptions options) {
     return failed(message);
   }
   chmod(paths.socket.c_str(), 0600);
+  try {
+    claim.server = std::make_unique<InstanceServer>(listener, lock, std::move(options.receive),
+                                                    std::move(options.refused), options.owner);
+  } catch (const std::exception& e) {
+    // Nobody would serve the name: it is given up, or every later launch
+    // would find it held and wait for an answer in vain.
+    unlink(paths.socket.c_str());
+    close(listener);
+    close(lock);
+    return failed("cannot serve " + paths.socket.string() + ": " + e.what());
+  }
   claim.result = InstanceClaim::Result::first;
-  claim.server = std::make_unique<InstanceServer>(listener, lock, std::move(options.receive),
-                                                  std::move(options.refused), options.owner);
   return claim;
 }
 
