@@ -16,6 +16,7 @@
 
 #include <fmt/format.h>
 
+#include "orv/base/scope_guard.hpp"
 #include "orv/base/siphash.hpp"
 
 namespace platform_os {
@@ -138,8 +139,11 @@ std::expected<InstancePaths, std::string> instance_paths(std::string_view app_id
     if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return std::unexpected(system_text("mkdir"));
     if (auto ok = check_private_folder(folder); !ok) return std::unexpected(ok.error());
   }
-  std::string name = "orv.instance." + instance_name(app_id);
-  InstancePaths paths{folder, folder / name, folder / (name + ".lock")};
+  // The kind of file comes before the name, so that no id's socket is
+  // another id's lock: a lock "<socket>.lock" would be the socket of the id
+  // with ".lock" added, whose claim would unlink it.
+  const std::string name = instance_name(app_id);
+  InstancePaths paths{folder, folder / ("orv.instance." + name), folder / ("orv.instance-lock." + name)};
   if (paths.socket.native().size() >= sizeof(sockaddr_un{}.sun_path))
     return std::unexpected("the socket path is too long: " + paths.socket.string());
   return paths;
@@ -168,6 +172,10 @@ InstanceServer::InstanceServer(int listen_fd, int lock_fd, Receiver receive, Ref
     : listen_fd_(listen_fd), lock_fd_(lock_fd), receive_(std::move(receive)), refused_(std::move(refused)), owner_(owner) {
   int pipe_fds[2];
   if (pipe2(pipe_fds, O_CLOEXEC) != 0) throw std::runtime_error(system_text("pipe"));
+  orv::ScopeExit close_pipe([&] {
+    close(pipe_fds[0]);
+    close(pipe_fds[1]);
+  });
   stop_fd_ = pipe_fds[1];
   thread_ = std::thread([this, wake = pipe_fds[0]] {
     pollfd fds[2] = {{listen_fd_, POLLIN, 0}, {wake, POLLIN, 0}};
@@ -190,6 +198,7 @@ InstanceServer::InstanceServer(int listen_fd, int lock_fd, Receiver receive, Ref
     }
     close(wake);
   });
+  close_pipe.dismiss();
 }
 
 InstanceServer::~InstanceServer() {
@@ -256,9 +265,18 @@ InstanceClaim claim_instance(const InstancePaths& paths, ClaimOptions options) {
     return failed(message);
   }
   chmod(paths.socket.c_str(), 0600);
+  try {
+    claim.server = std::make_unique<InstanceServer>(listener, lock, std::move(options.receive),
+                                                    std::move(options.refused), options.owner);
+  } catch (const std::exception& e) {
+    // Nobody would serve the name: it is given up, or every later launch
+    // would find it held and wait for an answer in vain.
+    unlink(paths.socket.c_str());
+    close(listener);
+    close(lock);
+    return failed("cannot serve " + paths.socket.string() + ": " + e.what());
+  }
   claim.result = InstanceClaim::Result::first;
-  claim.server = std::make_unique<InstanceServer>(listener, lock, std::move(options.receive),
-                                                  std::move(options.refused), options.owner);
   return claim;
 }
 

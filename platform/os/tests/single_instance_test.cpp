@@ -1,6 +1,7 @@
 // The instance socket within one process: the frames it accepts and the
 // ones it refuses, and the private folder it insists on.
 
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
@@ -18,6 +19,7 @@
 #include <functional>
 #include <future>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -149,6 +151,29 @@ TEST_F(SingleInstance, IdsThatCleanAlikeEachClaimTheirOwn) {
   ASSERT_EQ(first.result, InstanceClaim::Result::first) << first.message;
   InstanceClaim second = claim(*other, geteuid());
   EXPECT_EQ(second.result, InstanceClaim::Result::first) << second.message;
+}
+
+// One id's socket must never be another's lock file: the later one would
+// remove the lock or make it unopenable, so the other application's next
+// launch would run as a second instance beside its running one.
+TEST_F(SingleInstance, AnIdNamedAfterAnothersLockKeepsToItsOwnFiles) {
+  auto plain = instance_paths("orv.travel"), suffixed = instance_paths("orv.travel.lock");
+  ASSERT_TRUE(plain && suffixed);
+  for (const std::filesystem::path& one : {plain->socket, plain->lock})
+    for (const std::filesystem::path& other : {suffixed->socket, suffixed->lock}) EXPECT_NE(one, other);
+  for (bool plain_first : {true, false}) {
+    SCOPED_TRACE(plain_first ? "plain id first" : "suffixed id first");
+    const InstancePaths& early = plain_first ? *plain : *suffixed;
+    const InstancePaths& late = plain_first ? *suffixed : *plain;
+    InstanceClaim first = claim(early, geteuid());
+    ASSERT_EQ(first.result, InstanceClaim::Result::first) << first.message;
+    InstanceClaim other = claim(late, geteuid());
+    ASSERT_EQ(other.result, InstanceClaim::Result::first) << other.message;
+    EXPECT_EQ(claim(early, geteuid()).result, InstanceClaim::Result::held);
+    EXPECT_EQ(claim(late, geteuid()).result, InstanceClaim::Result::held);
+    EXPECT_TRUE(forward_to_instance(early, "to the early one", kQuick));
+    EXPECT_TRUE(forward_to_instance(late, "to the late one", kQuick));
+  }
 }
 
 TEST_F(SingleInstance, RefusesBadFramesAndOtherUsers) {
@@ -369,6 +394,50 @@ TEST_F(SingleInstance, AServerOutOfDescriptorsWaitsForOneAndThenServes) {
   close(sender);
   std::lock_guard lock(mutex);
   EXPECT_EQ(received, (std::vector<std::string>{"late"}));
+}
+
+// With descriptors for the lock and the listener but none for the server's
+// own, the claim fails: it must let the lock and the name go, or each later
+// launch would find them held, wait for an answer nobody gives and start
+// beside this one.
+TEST_F(SingleInstance, AClaimWhoseServerCannotStartLetsTheNameGo) {
+  auto paths = instance_paths("orv.travel");
+  ASSERT_TRUE(paths);
+  rlimit saved{};
+  ASSERT_EQ(getrlimit(RLIMIT_NOFILE, &saved), 0);
+  rlimit tight = saved;
+  tight.rlim_cur = std::min<rlim_t>(saved.rlim_cur, 256);
+  ASSERT_EQ(setrlimit(RLIMIT_NOFILE, &tight), 0);
+  const int spare = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(spare, 0);
+  std::vector<int> fillers;
+  for (int fd = dup(spare); fd >= 0; fd = dup(spare)) fillers.push_back(fd);
+  const int exhausted = errno;
+  for (int i = 0; i < 2 && !fillers.empty(); ++i) {
+    close(fillers.back());
+    fillers.pop_back();
+  }
+  std::optional<InstanceClaim> starved;
+  std::string thrown;
+  try {
+    starved = claim(*paths, geteuid());
+  } catch (const std::exception& e) {
+    thrown = e.what();
+  }
+  for (int fd : fillers) close(fd);
+  close(spare);
+  setrlimit(RLIMIT_NOFILE, &saved);
+  ASSERT_EQ(exhausted, EMFILE);
+  EXPECT_EQ(thrown, "");
+  if (starved) {
+    EXPECT_EQ(starved->result, InstanceClaim::Result::failed);
+    EXPECT_FALSE(starved->message.empty());
+  }
+  starved.reset();
+
+  InstanceClaim next = claim(*paths, geteuid());
+  ASSERT_EQ(next.result, InstanceClaim::Result::first) << next.message;
+  EXPECT_TRUE(forward_to_instance(*paths, "after", kQuick));
 }
 
 // Several later instances at once, with payloads of every size up to the

@@ -60,7 +60,9 @@ class InstanceServer {
   // Serves on a thread of its own: each accepted payload goes to `receive`
   // (on that thread), each refused connection to `refused` when set. The
   // peer's user must be `owner`. A payload whose sender stopped waiting
-  // while it queued is refused rather than received.
+  // while it queued is refused rather than received. The descriptors are
+  // the server's once it is made; a constructor that throws leaves them to
+  // the caller.
   InstanceServer(int listen_fd, int lock_fd, Receiver receive, Refused refused, uid_t owner);
   ~InstanceServer();
   InstanceServer(const InstanceServer&) = delete;
