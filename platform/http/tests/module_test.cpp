@@ -264,6 +264,9 @@ TEST_F(ModuleTest, UnreadableOrOversizedRepliesFailAsInvalidServerResponses) {
   } cases[] = {
       {u"/framed/field-without-colon", false},
       {u"/framed/fold-before-any-field", false},
+      {u"/framed/bare-cr-field", false},
+      {u"/framed/bare-cr-status", false},
+      {u"/framed/bare-cr-interim", false},
       {u"/framed/trailer-without-colon", true},
       {u"/framed/interim-flood", false},
       {u"/framed/unasked-switch", false},

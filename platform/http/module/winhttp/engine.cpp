@@ -264,6 +264,12 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
   }
   // Trailer fields of a redirect's body, which is no part of the answer.
   if (request.following) return n;
+  // A CR that ends no line stays inside the line the connection hands over,
+  // and would reach the caller inside a field's value.
+  if (const std::size_t cr = line.find('\r'); cr != std::string_view::npos && cr + 2 != n) {
+    request.head_refused = true;
+    return 0;
+  }
   // The protocol name is in capitals; the connection takes a line that
   // begins with it in any case for a status line, which the head would
   // take for a field line (and an interim answer for the final one).

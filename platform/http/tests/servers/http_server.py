@@ -104,6 +104,10 @@ FRAMED = {
         b"0\r\nHTTP/1.1 404: gone\r\nX-Trail: t\r\n\r\n",
     # Field lines the connection cannot split into a name and a value.
     "field-without-colon": b"HTTP/1.1 200 OK\r\nno colon\r\nContent-Length: 2\r\n\r\nok",
+    # A CR that ends no line, which the connection leaves inside its line.
+    "bare-cr-field": b"HTTP/1.1 200 OK\r\nX-Note: a\rX-Other: b\r\nContent-Length: 2\r\n\r\nok",
+    "bare-cr-status": b"HTTP/1.1 200 O\rK\r\nContent-Length: 2\r\n\r\nok",
+    "bare-cr-interim": b"HTTP/1.1 103 Early\r\nLink: </a>\r\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok",
     "fold-before-any-field": b"HTTP/1.1 200 OK\r\n folded\r\nContent-Length: 2\r\n\r\nok",
     "trailer-without-colon":
         b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\na\r\n0123456789\r\n0\r\nno colon\r\n\r\n",
