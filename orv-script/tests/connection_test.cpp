@@ -134,5 +134,35 @@ TEST(ConnectionWriter, APeerThatLeftIsAFailureNotASignal) {
   EXPECT_TRUE(failed);
 }
 
+// A write that times out may leave part of its line on the wire. Whatever
+// is written after it would continue that line, so the connection ends
+// there: later writes fail, from whichever thread, and the read half sees
+// its end instead of waiting on a client no answer can reach.
+TEST(ConnectionWriter, AWriteCutShortEndsTheConnection) {
+  SocketPair pair;
+  const int write_fd = ::dup(pair.fds[0]);
+  const timeval timeout{0, 100'000};
+  ASSERT_EQ(::setsockopt(write_fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout), 0);
+  ConnectionWriter writer(write_fd);
+  // Far more than the socket holds while the peer does not read.
+  EXPECT_FALSE(writer.write_line(std::string(8 << 20, 'x') + "\n"));
+  std::thread draining([&] {
+    char chunk[65536];
+    std::string tail;
+    while (true) {
+      const ssize_t got = ::recv(pair.fds[1], chunk, sizeof chunk, 0);
+      if (got <= 0) break;
+      tail.append(chunk, static_cast<std::size_t>(got));
+      if (tail.size() > 64) tail.erase(0, tail.size() - 64);
+    }
+    EXPECT_EQ(tail.find('\n'), std::string::npos) << "no line may be completed after the cut";
+  });
+  EXPECT_FALSE(writer.write_line("{\"ok\":true}\n"));
+  char byte;
+  EXPECT_EQ(::recv(pair.fds[0], &byte, 1, MSG_DONTWAIT), 0) << "the read half is at its end";
+  ::shutdown(pair.fds[1], SHUT_RDWR);
+  draining.join();
+}
+
 }  // namespace
 }  // namespace orv_script

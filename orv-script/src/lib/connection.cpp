@@ -17,13 +17,21 @@ ConnectionWriter::~ConnectionWriter() { ::close(fd_); }
 
 bool ConnectionWriter::write_line(std::string_view line, bool at_once) {
   std::lock_guard lock(mutex_);
+  if (ended_) return false;
   // MSG_NOSIGNAL: a peer that has gone away is an error here, not a signal
   // that ends the process.
   const int flags = MSG_NOSIGNAL | (at_once ? MSG_DONTWAIT : 0);
   while (!line.empty()) {
     const ssize_t sent = ::send(fd_, line.data(), line.size(), flags);
     if (sent < 0 && errno == EINTR) continue;
-    if (sent <= 0) return false;  // gone, timed out, or nothing accepted
+    if (sent <= 0) {
+      // Gone, timed out, or nothing accepted. Part of the line may be out
+      // already, and any later line would continue it: the connection
+      // ends here, for the other writer and the read half too.
+      ended_ = true;
+      ::shutdown(fd_, SHUT_RDWR);
+      return false;
+    }
     line.remove_prefix(static_cast<std::size_t>(sent));
   }
   return true;

@@ -24,12 +24,14 @@ class ConnectionWriter {
   // Writes all of `line` (its "\n" included by the caller); false when the
   // peer is gone, the write timed out or accepted nothing. With `at_once`,
   // only what the connection takes without waiting: a peer that does not
-  // read fails the write instead of holding it.
+  // read fails the write instead of holding it. A failed write ends the
+  // connection: it is shut down both ways and every later write fails.
   bool write_line(std::string_view line, bool at_once = false);
 
  private:
   std::mutex mutex_;
   int fd_;
+  bool ended_ = false;
 };
 
 class LineReader {

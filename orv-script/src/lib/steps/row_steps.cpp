@@ -42,8 +42,11 @@ std::function<void()> reload(NodeId list) {
   return [list] { orv_core::shell::backend_list_reload(list); };
 }
 
+// As for a list: the tree looks its rows up in its items as its effects
+// last left them.
 std::expected<RowTarget<orv_core::tree::TreeState>, StepOutcome> tree_target(std::string_view op,
                                                                              std::string_view id) {
+  drain();
   const std::expected<NodeId, StepOutcome> node = tree_access::resolve_element(id);
   if (!node) return std::unexpected(node.error());
   std::shared_ptr<orv_core::tree::TreeState> state = orv_core::shell::backend_tree_state(*node);
