@@ -21,6 +21,9 @@ TEST(Redacted, UserInfoQueryValuesAndFragmentsAreHidden) {
       {"https://tiles.test/a/b@c?x=1", "https://tiles.test/a/b@c?x=***"},
       {"relative/path?token=T", "relative/path?token=***"},
       {"//u:p@tiles.test/a", "//tiles.test/a"},
+      // A scheme-relative reference has no scheme of its own, so a later
+      // "://" in its path begins no authority.
+      {"//u:p@proxy.test/get/https://tiles.test/a", "//proxy.test/get/https://tiles.test/a"},
       // A special scheme's authority follows any run of "/" and "\", none
       // too, and ends at "\" as well.
       {"http:\\\\u:secret@h/a", "http:\\\\h/a"},
@@ -61,6 +64,22 @@ TEST(Redacted, HidesEveryPasswordTheParserFinds) {
       EXPECT_EQ(redacted(url).find("secret"), std::string::npos) << url << " reads " << redacted(url);
       EXPECT_NE(redacted(url).find("h.test"), std::string::npos) << url << " reads " << redacted(url);
     }
+  }
+}
+
+// A reference read against a base hides the password the join finds in it,
+// whatever address a later part of it holds.
+TEST(Redacted, HidesThePasswordAJoinFindsInAReference) {
+  const auto base = Url::parse("https://base.test/dir/file");
+  ASSERT_TRUE(base.has_value());
+  for (const std::string_view reference :
+       {"//u:secret@h.test/a", "//u:secret@h.test/get/https://tiles.test/a", "\\\\u:secret@h.test\\x://y",
+        "/\\u:secret@h.test/a://b", "//u:secret@h.test:8080/ws://x?k=v"}) {
+    const auto joined = base->join(reference);
+    ASSERT_TRUE(joined.has_value()) << reference;
+    ASSERT_EQ(joined->password(), "secret") << reference;
+    EXPECT_EQ(redacted(reference).find("secret"), std::string::npos) << reference << " reads " << redacted(reference);
+    EXPECT_NE(redacted(reference).find("h.test"), std::string::npos) << reference << " reads " << redacted(reference);
   }
 }
 
