@@ -36,7 +36,13 @@ AuthorityStart redacted_authority_start(std::string_view url) {
   // Checked before any "://": one in the path of a scheme-relative
   // reference ("//u:p@proxy/https://x") begins no authority.
   if (const std::size_t start = after_slashes(begin); start >= begin + 2) {
-    return {start, url.substr(begin, start - begin).contains('\\')};
+    const std::string_view run = url.substr(begin, start - begin);
+    // Against a base of another scheme only "//" begins the authority and
+    // "\\" is a character of it: "//\\u:p@h" has the user "\\u" there. Read
+    // that way the authority takes in the one read against a special base.
+    if (run.starts_with("//") && run.size() > 2 && run.find('/', 2) == std::string_view::npos)
+      return {begin + 2, false};
+    return {start, run.contains('\\')};
   }
   // A "://" inside a query value or a fragment (a return address) begins
   // no authority.

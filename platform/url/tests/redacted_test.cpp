@@ -68,16 +68,28 @@ TEST(Redacted, HidesEveryPasswordTheParserFinds) {
 }
 
 // A reference read against a base hides the password the join finds in it,
-// whatever address a later part of it holds.
+// whatever address a later part of it holds and whichever scheme the base has:
+// "\\" ends the authority only against a special one.
 TEST(Redacted, HidesThePasswordAJoinFindsInAReference) {
-  const auto base = Url::parse("https://base.test/dir/file");
-  ASSERT_TRUE(base.has_value());
-  for (const std::string_view reference :
-       {"//u:secret@h.test/a", "//u:secret@h.test/get/https://tiles.test/a", "\\\\u:secret@h.test\\x://y",
-        "/\\u:secret@h.test/a://b", "//u:secret@h.test:8080/ws://x?k=v"}) {
+  const std::pair<std::string_view, std::string_view> joins[] = {
+      {"https://base.test/dir/file", "//u:secret@h.test/a"},
+      {"https://base.test/dir/file", "//u:secret@h.test/get/https://tiles.test/a"},
+      {"https://base.test/dir/file", "\\\\u:secret@h.test\\x://y"},
+      {"https://base.test/dir/file", "/\\u:secret@h.test/a://b"},
+      {"https://base.test/dir/file", "//u:secret@h.test:8080/ws://x?k=v"},
+      {"https://base.test/dir/file", "//\\u:secret@h.test/a"},
+      {"https://base.test/dir/file", "//\\/u:secret@h.test/a"},
+      {"orv-travel://trip/kyoto", "//u:secret@h.test/a"},
+      {"orv-travel://trip/kyoto", "//\\u:secret@h.test/a"},
+      {"orv-travel://trip/kyoto", "//\\x\\u:secret@h.test/a"},
+      {"orv-travel:/trip/kyoto", "//\\\\u:secret@h.test/a"},
+  };
+  for (const auto& [base_text, reference] : joins) {
+    const auto base = Url::parse(base_text);
+    ASSERT_TRUE(base.has_value()) << base_text;
     const auto joined = base->join(reference);
-    ASSERT_TRUE(joined.has_value()) << reference;
-    ASSERT_EQ(joined->password(), "secret") << reference;
+    ASSERT_TRUE(joined.has_value()) << reference << " against " << base_text;
+    ASSERT_NE(joined->password().find("secret"), std::string::npos) << reference << " against " << base_text;
     EXPECT_EQ(redacted(reference).find("secret"), std::string::npos) << reference << " reads " << redacted(reference);
     EXPECT_NE(redacted(reference).find("h.test"), std::string::npos) << reference << " reads " << redacted(reference);
   }
