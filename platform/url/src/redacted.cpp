@@ -12,10 +12,10 @@ bool is_url_slash(char c) { return c == '/' || c == '\\'; }
 
 // Where the authority of `url` begins, as the parser finds it, and whether
 // "\\" ends it there: a special scheme's authority follows "scheme:" and any
-// run of "/" and "\\" (none, one or several); other texts have one after
-// a "://" before any "?" or "#", or after a leading run of two slashes or
-// more (a scheme-relative reference, where "\\" counts only against a
-// special base).
+// run of "/" and "\\" (none, one or several); a text that begins with two
+// slashes or more has no scheme, so its authority follows them whatever
+// comes later (a scheme-relative reference, where "\\" counts only against
+// a special base); other texts have one after a "://" before any "?" or "#".
 struct AuthorityStart {
   std::size_t at = std::string_view::npos;
   bool backslash_ends = false;
@@ -33,14 +33,22 @@ AuthorityStart redacted_authority_start(std::string_view url) {
     for (char& c : scheme) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
     if (is_special_scheme(scheme)) return {after_slashes(colon + 1), true};
   }
+  // Checked before any "://": one in the path of a scheme-relative
+  // reference ("//u:p@proxy/https://x") begins no authority.
+  if (const std::size_t start = after_slashes(begin); start >= begin + 2) {
+    const std::string_view run = url.substr(begin, start - begin);
+    // Against a base of another scheme only "//" begins the authority and
+    // "\\" is a character of it: "//\\u:p@h" has the user "\\u" there. Read
+    // that way the authority takes in the one read against a special base.
+    if (run.starts_with("//") && run.size() > 2 && run.find('/', 2) == std::string_view::npos)
+      return {begin + 2, false};
+    return {start, run.contains('\\')};
+  }
   // A "://" inside a query value or a fragment (a return address) begins
   // no authority.
   const std::string_view before_query = url.substr(0, url.find_first_of("?#", begin));
   if (const std::size_t scheme = before_query.find("://"); scheme != std::string_view::npos) {
     return {scheme + 3, false};
-  }
-  if (const std::size_t start = after_slashes(begin); start >= begin + 2) {
-    return {start, url.substr(begin, start - begin).contains('\\')};
   }
   return {};
 }

@@ -21,6 +21,9 @@ TEST(Redacted, UserInfoQueryValuesAndFragmentsAreHidden) {
       {"https://tiles.test/a/b@c?x=1", "https://tiles.test/a/b@c?x=***"},
       {"relative/path?token=T", "relative/path?token=***"},
       {"//u:p@tiles.test/a", "//tiles.test/a"},
+      // A scheme-relative reference has no scheme of its own, so a later
+      // "://" in its path begins no authority.
+      {"//u:p@proxy.test/get/https://tiles.test/a", "//proxy.test/get/https://tiles.test/a"},
       // A special scheme's authority follows any run of "/" and "\", none
       // too, and ends at "\" as well.
       {"http:\\\\u:secret@h/a", "http:\\\\h/a"},
@@ -61,6 +64,34 @@ TEST(Redacted, HidesEveryPasswordTheParserFinds) {
       EXPECT_EQ(redacted(url).find("secret"), std::string::npos) << url << " reads " << redacted(url);
       EXPECT_NE(redacted(url).find("h.test"), std::string::npos) << url << " reads " << redacted(url);
     }
+  }
+}
+
+// A reference read against a base hides the password the join finds in it,
+// whatever address a later part of it holds and whichever scheme the base has:
+// "\\" ends the authority only against a special one.
+TEST(Redacted, HidesThePasswordAJoinFindsInAReference) {
+  const std::pair<std::string_view, std::string_view> joins[] = {
+      {"https://base.test/dir/file", "//u:secret@h.test/a"},
+      {"https://base.test/dir/file", "//u:secret@h.test/get/https://tiles.test/a"},
+      {"https://base.test/dir/file", "\\\\u:secret@h.test\\x://y"},
+      {"https://base.test/dir/file", "/\\u:secret@h.test/a://b"},
+      {"https://base.test/dir/file", "//u:secret@h.test:8080/ws://x?k=v"},
+      {"https://base.test/dir/file", "//\\u:secret@h.test/a"},
+      {"https://base.test/dir/file", "//\\/u:secret@h.test/a"},
+      {"orv-travel://trip/kyoto", "//u:secret@h.test/a"},
+      {"orv-travel://trip/kyoto", "//\\u:secret@h.test/a"},
+      {"orv-travel://trip/kyoto", "//\\x\\u:secret@h.test/a"},
+      {"orv-travel:/trip/kyoto", "//\\\\u:secret@h.test/a"},
+  };
+  for (const auto& [base_text, reference] : joins) {
+    const auto base = Url::parse(base_text);
+    ASSERT_TRUE(base.has_value()) << base_text;
+    const auto joined = base->join(reference);
+    ASSERT_TRUE(joined.has_value()) << reference << " against " << base_text;
+    ASSERT_NE(joined->password().find("secret"), std::string::npos) << reference << " against " << base_text;
+    EXPECT_EQ(redacted(reference).find("secret"), std::string::npos) << reference << " reads " << redacted(reference);
+    EXPECT_NE(redacted(reference).find("h.test"), std::string::npos) << reference << " reads " << redacted(reference);
   }
 }
 
