@@ -237,6 +237,24 @@ TEST(LayoutPass, BaselinesAreCachedUntilRemeasured) {
   EXPECT_EQ(LayoutPass::node_baseline(*f.tree, kDetached, 50, 20), std::nullopt);
 }
 
+// A baseline-aligned row whose first child is a column: the column's
+// content changes to one of the same size with another baseline.
+TEST(LayoutPass, ChangedContentOfTheSameSizeGivesItsNewBaseline) {
+  LayoutFixture f;
+  NodeId row = f.node(f.root, stack_layout({0, StackAlignment::Baseline, true}));
+  NodeId column = f.node(row, stack_layout({0, StackAlignment::Start, false}));
+  NodeId old_text = f.probe(column, {40, 20}, {}, 15);
+  f.probe(row, {40, 30}, {}, 20);
+  f.tree->layout_if_dirty();
+  EXPECT_EQ(f.frame(column).y, 5);
+
+  f.tree->remove_node(old_text);
+  f.probe(column, {40, 20}, {}, 5);
+  f.tree->layout_if_dirty();
+  EXPECT_EQ(LayoutPass::node_baseline(*f.tree, column, 40, 20), 5);
+  EXPECT_EQ(f.frame(column).y, 15) << "placed by the baseline its content has now";
+}
+
 TEST(LayoutPass, FrameChangesReachSizeHooksAndCanvases) {
   LayoutFixture f;
   std::vector<std::pair<double, double>> canvas_sizes;
