@@ -323,6 +323,10 @@ void Tree::mark_ancestors(NodeId start) {
     if (measure) {
       n->forget_measurements();
       if (n->layout_boundary) measure = false;
+    } else {
+      // A boundary keeps its size whatever its content does, not its
+      // baseline: what holds it may sit on another one now.
+      n->baseline_cache = {};
     }
   }
 }
