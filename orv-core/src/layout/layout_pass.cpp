@@ -261,9 +261,8 @@ void LayoutPass::release_pending(tree::Tree& tree) {
 
 void LayoutPass::invalidate_all(tree::Tree& tree) {
   tree.nodes_.for_each([](orv::ArenaKey, tree::TreeNode& n) {
-    n.needs_measure = 1;
+    n.forget_measurements();
     n.needs_layout = 1;
-    n.measure_cache.clear();
   });
   if (const LayoutHooks& hooks = layout_hooks(); hooks.forget_cell_layouts)
     hooks.forget_cell_layouts(tree);

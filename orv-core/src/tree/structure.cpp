@@ -321,18 +321,18 @@ void Tree::mark_ancestors(NodeId start) {
   for (NodeId current = start; TreeNode* n = node(current); current = n->parent) {
     n->needs_layout = 1;
     if (measure) {
-      n->needs_measure = 1;
-      n->measure_cache.clear();
+      n->forget_measurements();
       if (n->layout_boundary) measure = false;
+    } else {
+      // A boundary keeps its size whatever its content does, not its
+      // baseline: what holds it may sit on another one now.
+      n->baseline_cache = {};
     }
   }
 }
 
 void Tree::invalidate_subtree_measure(NodeId top) {
-  visit_subtree(top, [](NodeId, TreeNode& n) {
-    n.needs_measure = 1;
-    n.measure_cache.clear();
-  });
+  visit_subtree(top, [](NodeId, TreeNode& n) { n.forget_measurements(); });
 }
 
 std::optional<NodeId> Tree::cell_root_owner(NodeId cell) const {

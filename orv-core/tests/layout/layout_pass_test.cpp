@@ -237,6 +237,43 @@ TEST(LayoutPass, BaselinesAreCachedUntilRemeasured) {
   EXPECT_EQ(LayoutPass::node_baseline(*f.tree, kDetached, 50, 20), std::nullopt);
 }
 
+// A baseline-aligned row whose first child is a column: the column's
+// content changes to one of the same size with another baseline.
+TEST(LayoutPass, ChangedContentOfTheSameSizeGivesItsNewBaseline) {
+  LayoutFixture f;
+  NodeId row = f.node(f.root, stack_layout({0, StackAlignment::Baseline, true}));
+  NodeId column = f.node(row, stack_layout({0, StackAlignment::Start, false}));
+  NodeId old_text = f.probe(column, {40, 20}, {}, 15);
+  f.probe(row, {40, 30}, {}, 20);
+  f.tree->layout_if_dirty();
+  EXPECT_EQ(f.frame(column).y, 5);
+
+  f.tree->remove_node(old_text);
+  f.probe(column, {40, 20}, {}, 5);
+  f.tree->layout_if_dirty();
+  EXPECT_EQ(LayoutPass::node_baseline(*f.tree, column, 40, 20), 5);
+  EXPECT_EQ(f.frame(column).y, 15) << "placed by the baseline its content has now";
+}
+
+// The same inside a fixed-size frame, a layout boundary: the frame keeps its
+// size, but what wraps it takes its content's new baseline.
+TEST(LayoutPass, ABaselineChangedInsideALayoutBoundaryReachesTheRow) {
+  LayoutFixture f;
+  NodeId row = f.node(f.root, stack_layout({0, StackAlignment::Baseline, true}));
+  NodeId wrapper = f.node(row, padding_layout({}));
+  NodeId frame = f.node(wrapper, fixed_size_layout(40, 20), {}, false, "orv.container", true);
+  NodeId column = f.node(frame, stack_layout({0, StackAlignment::Start, false}));
+  NodeId old_text = f.probe(column, {40, 20}, {}, 15);
+  f.probe(row, {40, 30}, {}, 20);
+  f.tree->layout_if_dirty();
+  EXPECT_EQ(f.frame(wrapper).y, 5);
+
+  f.tree->remove_node(old_text);
+  f.probe(column, {40, 20}, {}, 5);
+  f.tree->layout_if_dirty();
+  EXPECT_EQ(f.frame(wrapper).y, 15);
+}
+
 TEST(LayoutPass, FrameChangesReachSizeHooksAndCanvases) {
   LayoutFixture f;
   std::vector<std::pair<double, double>> canvas_sizes;

@@ -61,6 +61,15 @@ struct TreeNode {
   // Views the tree attached directly under this node's view; lets an append
   // at the end of a subtree skip counting the views before it.
   std::uint32_t native_children = 0;
+
+  // Nothing measured of the node holds any more, its baseline included:
+  // measuring again clears the flag, and content of the same size may sit
+  // on another baseline.
+  void forget_measurements() {
+    needs_measure = 1;
+    measure_cache.clear();
+    baseline_cache = {};
+  }
 };
 
 }  // namespace orv_core::tree
