@@ -35,6 +35,10 @@ std::string single_line(std::string_view text) {
   return line;
 }
 
+// The shim knows a toolbar item by the id its line carried, which kept to
+// one field of that line.
+std::string toolbar_item_id(std::string_view id) { return to_shim_text(orv_core::toolbar::line_field(id)); }
+
 }  // namespace
 
 void WinuiBackend::set_menu_bar(const orv_core::menu::MenuItems& items) {
@@ -69,7 +73,7 @@ std::uint32_t WinuiBackend::set_toolbar_items(orv_core::NativeHandle view, const
   WinuiIconFiles icons;
   for (const toolbar::ToolbarOp& op : *ops) {
     if (const auto* removed = std::get_if<toolbar::RemoveOp>(&op)) {
-      const std::string id = to_shim_text(removed->id);
+      const std::string id = toolbar_item_id(removed->id);
       orv_xaml_toolbar_remove(window, id.c_str());
     } else {
       const auto& inserted = std::get<toolbar::InsertOp>(op);
@@ -87,7 +91,7 @@ void WinuiBackend::set_toolbar(orv_core::NativeHandle view, const orv_core::AnyV
   void* window = window_or_main(element_of(view));
   const auto* update = model.get_if<toolbar::ToolbarItemUpdate>();
   if (window == nullptr || update == nullptr) return;
-  const std::string id = to_shim_text(update->id);
+  const std::string id = toolbar_item_id(update->id);
   const char* item = id.c_str();
   std::visit(
       [&]<class Change>(const Change& change) {

@@ -180,6 +180,33 @@ TEST_F(MenusAndToolbars, ToolbarItemUpdatesByVariant) {
   }
 }
 
+// An id that would break its line is sent changed; its item is then known
+// by that changed id, so updates and its removal name it the same way.
+TEST_F(MenusAndToolbars, ToolbarItemsAreUpdatedAndRemovedByTheIdTheirLineCarried) {
+  open_main();
+  const orv_core::NativeHandle root = element();
+  for (const std::string id : {"trip\tnext", "trip\nnext", "trip\rnext"}) {
+    toolbar::ToolbarItem item;
+    item.id = id;
+    item.label = "Next";
+    shim.clear_log();
+    backend.set_toolbar_items(root, AnyValue::of(toolbar::ToolbarOps{toolbar::InsertOp{item, 0}}));
+    backend.set_toolbar(root, AnyValue::of(toolbar::ToolbarItemUpdate{id, toolbar::SetEnabled{false}}));
+    backend.set_toolbar_items(root, AnyValue::of(toolbar::ToolbarOps{toolbar::RemoveOp{id}}));
+    std::vector<std::string> named;
+    for (const orv::testing::FakeCall& call : shim.calls()) {
+      if (call.entry == "orv_xaml_toolbar_insert") {
+        const std::string line = call.text(3).value();
+        const std::size_t start = line.find('\t') + 1;
+        named.push_back(line.substr(start, line.find('\t', start) - start));
+      } else if (call.entry == "orv_xaml_toolbar_set_enabled" || call.entry == "orv_xaml_toolbar_remove") {
+        named.push_back(call.text(1).value());
+      }
+    }
+    EXPECT_EQ(named, (std::vector<std::string>{"trip next", "trip next", "trip next"}));
+  }
+}
+
 TEST_F(MenusAndToolbars, StatusItemsReplaceTheWholeTray) {
   using orv_core::menu::NamedIcon;
   using orv_core::menu::SymbolIcon;

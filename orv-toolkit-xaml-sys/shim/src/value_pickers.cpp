@@ -25,6 +25,14 @@ namespace {
 using orv_ui::Color;
 
 constexpr int64_t kTicksPerSecond = 10'000'000;
+
+// A time's ticks; a count of seconds past what ticks hold takes the
+// nearest time they do, instead of one wrapped round to the other side.
+int64_t ticks_of(int64_t seconds) {
+  constexpr int64_t kLimit = std::numeric_limits<int64_t>::max() / kTicksPerSecond;
+  return std::clamp(seconds, -kLimit, kLimit) * kTicksPerSecond;
+}
+
 constexpr double kDarkTextLuminance = 0.55;
 
 // The colour picker each swatch button opens (its flyout's content).
@@ -229,7 +237,7 @@ void date_set(ElementHandle* handle, OrvCivilDate value) {
 
 ElementHandle* time_new(int64_t seconds, uint64_t ctx, OrvXamlTimeCallback on_change) {
   Ref<Element> picker = create_element(Kind::time_picker);
-  picker->set(Prop::time, seconds * kTicksPerSecond);
+  picker->set(Prop::time, ticks_of(seconds));
   picker->add_handler(Event::time_changed, [ctx, on_change](Element& self, EventArgs&) {
     if (on_change) on_change(ctx, self.get_int(Prop::time) / kTicksPerSecond);
   });
@@ -239,8 +247,9 @@ ElementHandle* time_new(int64_t seconds, uint64_t ctx, OrvXamlTimeCallback on_ch
 void time_set(ElementHandle* handle, int64_t seconds) {
   Element* picker = element_of_kind(handle, Kind::time_picker);
   if (!picker) return;
-  if (picker->get_int(Prop::time) / (60 * kTicksPerSecond) != seconds / 60)
-    picker->set(Prop::time, seconds * kTicksPerSecond);
+  const int64_t ticks = ticks_of(seconds);
+  if (picker->get_int(Prop::time) / (60 * kTicksPerSecond) != ticks / (60 * kTicksPerSecond))
+    picker->set(Prop::time, ticks);
 }
 
 }  // namespace orv_toolkit_xaml_sys::shim

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdlib>
 #include <ctime>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -188,6 +189,23 @@ TEST_F(ValuePickers, TimeChangesApplyByTheMinute) {
   orv_datetime_xaml_time_set(t, 10 * 3600 + 16 * 60);
   EXPECT_EQ(times, (std::vector<int64_t>{36960}));
   EXPECT_EQ(element_of(t)->get_int(Prop::time), int64_t{36960} * 10'000'000);
+}
+
+TEST_F(ValuePickers, TimesBeyondWhatTicksHoldTakeTheNearestOne) {
+  constexpr int64_t kTicks = 10'000'000, kLast = std::numeric_limits<int64_t>::max() / kTicks;
+  constexpr int64_t kMax = std::numeric_limits<int64_t>::max(), kMin = std::numeric_limits<int64_t>::min();
+  for (const int64_t seconds : {kMax, kLast + 1, kMin}) {
+    const int64_t nearest = seconds > 0 ? kLast : -kLast;
+    ElementHandle* t = keep(orv_datetime_xaml_time_new(seconds, 1, record_time));
+    EXPECT_EQ(element_of(t)->get_int(Prop::time), nearest * kTicks) << seconds;
+    // Asked again for the same time, the picker is already showing it.
+    orv_datetime_xaml_time_set(t, seconds);
+    EXPECT_TRUE(times.empty()) << seconds;
+    orv_datetime_xaml_time_set(t, 60);
+    orv_datetime_xaml_time_set(t, seconds);
+    EXPECT_EQ(times, (std::vector<int64_t>{60, nearest})) << seconds;
+    times.clear();
+  }
 }
 
 TEST_F(ValuePickers, SettersIgnoreOtherKinds) {
