@@ -73,14 +73,30 @@ void Runtime::refresh_memo(ReactiveId id) {
 }
 
 // The refresh runs code, which may dispose the memo or unlink it from the
-// observer: the read that follows finds it again.
+// observer: the read that follows finds it again. An effect whose read
+// faults still subscribes to the memo, so that a body that goes on after
+// the fault hears of the memo's next change. A memo does not: the fault
+// may be that of a loop back to the memo reading, which the link would
+// keep closed for every later walk.
 ReactiveNode& Runtime::look_up_and_read_memo(ReactiveId id, ReactiveNode* expected) {
   Runtime& runtime = current();
   ReactiveNode* node = expected ? expected : runtime.nodes_.get(id);
   if (node && needs_refresh(*node)) {
-    runtime.refresh_memo(*node);
-    expected = expected_source(*detail::t_observer, id);
+    try {
+      runtime.refresh_memo(*node);
+    } catch (...) {
+      if (detail::t_observer->kind == NodeKind::effect) track_memo_read(id);
+      throw;
+    }
+    return track_memo_read(id);
   }
+  if (!expected) return look_up_and_read(id);
+  ++detail::t_observer->tracked;
+  return *expected;
+}
+
+ReactiveNode& Runtime::track_memo_read(ReactiveId id) {
+  ReactiveNode* const expected = expected_source(*detail::t_observer, id);
   if (!expected) return look_up_and_read(id);
   ++detail::t_observer->tracked;
   return *expected;

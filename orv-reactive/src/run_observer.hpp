@@ -9,13 +9,15 @@ namespace orv_reactive {
 // that knows what the run replaces (`around`): the drain runs its effects,
 // and a check walk its computes, one after the other within the same
 // surroundings. The sources of the last run that this run does not read are
-// unlinked afterwards, also when the body faults; an owner that is gone runs
-// nothing and unlinks them all (`owned` is `node.owned`, which callers that
-// tested it already pass on as a constant). The caller's hold keeps the node
-// in place while the body runs, also when the body disposes it. Forced
-// inline: its bookkeeping costs less than a call of its own. The unwinding
-// path is spelled out rather than left to guard objects, which would keep
-// their state in memory on the common path.
+// unlinked afterwards; a body that faults keeps them beside those it read,
+// as it may have stopped before reading them, and a later write to any of
+// them must still reach it. An owner that is gone runs nothing and unlinks
+// them all (`owned` is `node.owned`, which callers that tested it already
+// pass on as a constant). The caller's hold keeps the node in place while
+// the body runs, also when the body disposes it. Forced inline: its
+// bookkeeping costs less than a call of its own. The unwinding path is
+// spelled out rather than left to guard objects, which would keep their
+// state in memory on the common path.
 //
 // With `kLeave`, a run that ends alive leaves its observer and scope in
 // place for the caller to put back (the drain does so once per round, since
@@ -32,7 +34,7 @@ template <bool kLeave, class F>
       body();
     } catch (...) {
       end_observing(around);
-      if (!node.removed) end_tracking(node);
+      if (!node.removed) node.tracked = node.sources.size();
       throw;
     }
     if constexpr (kLeave) {

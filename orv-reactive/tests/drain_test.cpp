@@ -562,6 +562,37 @@ TEST_F(DrainFaults, AfterResetWritesReachEffectsThroughMarkedMemos) {
   EXPECT_EQ(doubled.get(), 4);
 }
 
+// Code that faults before it reads what its last run read, as a memo or an
+// effect body whose first step fails for a while, still hears of the next
+// write there once it no longer faults, with or without a reset between.
+TEST_F(DrainFaults, CodeFaultingBeforeItsReadsStillHearsOfLaterWrites) {
+  boom = false;
+  for (const bool in_memo : {false, true}) {
+    for (const bool reset : {false, true}) {
+      SCOPED_TRACE(std::string(in_memo ? "memo" : "effect") + (reset ? ", reset" : ""));
+      auto input = Signal<int>::create(0);
+      bool fail = false;
+      auto failing_memo = Memo<int>::create([&] {
+        if (fail) orv::panic("read fault");
+        return input.get();
+      });
+      std::vector<int> seen;
+      Effect::create([&] {
+        if (!in_memo && fail) orv::panic("read fault");
+        seen.push_back(in_memo ? failing_memo.get() : input.get());
+      });
+      fail = true;
+      input.set(1);
+      EXPECT_EQ(fault_of([&] { rt().drain(); }), "read fault");
+      if (reset) rt().reset_turn_state();
+      fail = false;
+      input.set(2);
+      rt().drain();
+      EXPECT_EQ(seen, (std::vector{0, 2}));
+    }
+  }
+}
+
 TEST_F(DrainFaults, ResetDropsTurnEndCallbacksAndRestoresTheTurn) {
   int calls = 0;
   batch([&] {

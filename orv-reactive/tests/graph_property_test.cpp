@@ -6,13 +6,16 @@
 #include <gtest/gtest.h>
 #include <rapidcheck/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <utility>
 #include <vector>
 
+#include "orv/base/scope_guard.hpp"
 #include "orv/reactive/reactive.hpp"
 
 namespace orv_reactive {
@@ -360,6 +363,142 @@ RC_GTEST_PROP(GraphProperty, DisposalsAtAnyPointOfATurnLoseNothing, ()) {
   for (std::size_t e = 0; e < effects.size(); ++e) dispose(e);
   scope.dispose();
   RC_ASSERT(Runtime::current().pending().empty());
+}
+
+// A value without equality: every recompute of its memo is a change.
+struct Unequal {
+  int value;
+};
+
+struct CodeFault : std::runtime_error {
+  CodeFault() : std::runtime_error("code fault") {}
+};
+
+// Memos and effects in random order, each reading earlier nodes; each effect
+// writes what it saw into a signal of its own that later nodes may read, so
+// that effects feed each other within a drain. Memos and effects fault now
+// and then, before or after their reads; after a faulting turn (reset or
+// not, as the shell may leave it) every input is written again, and every
+// effect must then see what a direct evaluation gives. While nothing faults,
+// memos compare their values and effects write only changes, so that equal
+// results stop propagation too; with faults, every recompute and write
+// passes on, as only then does a new write reach everything behind a fault.
+RC_GTEST_PROP(GraphProperty, FaultsAtAnyPointLoseNoLaterWrite, ()) {
+  struct Item {
+    bool effect;
+    Derived reads;  // nodes: inputs first, then items (an effect's signal)
+  };
+  const int input_count = *rc::gen::inRange(1, 5);
+  const int item_count = *rc::gen::inRange(1, 12);
+  const bool faults = *rc::gen::arbitrary<bool>();
+  const bool reset = *rc::gen::arbitrary<bool>();
+  std::vector<Item> items;
+  for (int i = 0; i < item_count; ++i) {
+    const bool effect = *rc::gen::arbitrary<bool>();
+    items.push_back({effect, derived_memo(input_count, i)});
+  }
+
+  Runtime& runtime = Runtime::current();
+  Scope scope = Scope::new_child_of(Scope::root());
+  // A failed assertion inside a run leaves nothing queued for the next case.
+  orv::ScopeExit leave([&] {
+    runtime.reset_turn_state();
+    scope.dispose();
+  });
+  std::vector<int> model(input_count, 0);
+  std::vector<Signal<int>> inputs, written(item_count);
+  std::vector<Memo<int>> memos(item_count);
+  std::vector<Memo<Unequal>> unequal_memos(item_count);
+  std::vector<long> seen(item_count, 0);
+  // 1: the next run faults before its reads, 2: after them.
+  std::vector<int> armed(item_count, 0);
+  auto wrap = [](long sum) { return static_cast<int>(((sum % 7) + 7) % 7); };
+  std::function<int(int)> read = [&](int node) {
+    if (node < input_count) return inputs[node].get();
+    const int i = node - input_count;
+    if (items[i].effect) return written[i].get();
+    return faults ? unequal_memos[i].get().value : memos[i].get();
+  };
+  auto sum_of = [&](const Derived& d, const std::function<int(int)>& value) {
+    const auto& chosen = value(d.inputs[0]) % 2 != 0 && !d.other_inputs.empty() ? d.other_inputs : d.inputs;
+    long sum = 0;
+    for (int input : chosen) sum += value(input);
+    return sum;
+  };
+  auto run = [&](int i) {
+    const int fault = std::exchange(armed[i], 0);
+    if (fault == 1) throw CodeFault();
+    const long sum = sum_of(items[i].reads, read);
+    if (fault == 2) throw CodeFault();
+    return sum;
+  };
+  auto expect_effects_current = [&] {
+    std::vector<int> values = model;
+    std::function<int(int)> value = [&](int node) { return values[node]; };
+    for (int i = 0; i < item_count; ++i) {
+      const long sum = sum_of(items[i].reads, value);
+      if (items[i].effect) RC_ASSERT(seen[i] == sum);
+      values.push_back(wrap(sum));
+    }
+  };
+
+  with_scope(scope, [&] {
+    for (int s = 0; s < input_count; ++s) inputs.push_back(Signal<int>::create(0));
+    for (int i = 0; i < item_count; ++i) {
+      if (items[i].effect) {
+        written[i] = Signal<int>::create(0);
+        Effect::create(
+            [&, i] {
+              seen[i] = run(i);
+              if (faults)
+                written[i].set(wrap(seen[i]));
+              else
+                written[i].set_if_changed(wrap(seen[i]));
+            },
+            *rc::gen::element(EffectOrder::normal, EffectOrder::late));
+      } else if (faults) {
+        unequal_memos[i] = Memo<Unequal>::create([&, i] { return Unequal{wrap(run(i))}; });
+      } else {
+        memos[i] = Memo<int>::create([&, i] { return wrap(run(i)); });
+      }
+    }
+  });
+  expect_effects_current();
+
+  const int turns = *rc::gen::inRange(1, 20);
+  int again = 100;  // inputs written after a fault, each time new
+  for (int turn = 0; turn < turns; ++turn) {
+    if (faults && *rc::gen::inRange(0, 3) == 0) {
+      const int fault = *rc::gen::inRange(1, 3);
+      armed[*rc::gen::inRange(0, item_count)] = fault;
+    }
+    const auto writes = *rc::gen::container<std::vector<std::pair<int, int>>>(
+        rc::gen::pair(rc::gen::inRange(0, input_count), rc::gen::inRange(-3, 4)));
+    bool faulted = false;
+    try {
+      batch([&] {
+        for (auto [input, value] : writes) {
+          model[input] = value;
+          inputs[input].set(value);
+        }
+      });
+    } catch (const CodeFault&) {
+      faulted = true;
+    }
+    std::ranges::fill(armed, 0);
+    if (faulted) {
+      if (reset) runtime.reset_turn_state();
+      batch([&] {
+        for (int input = 0; input < input_count; ++input) {
+          model[input] = again + input;
+          inputs[input].set(again + input);
+        }
+      });
+      again += 10;
+    }
+    RC_ASSERT(runtime.pending().empty());
+    expect_effects_current();
+  }
 }
 
 }  // namespace

@@ -231,6 +231,37 @@ TEST_F(Memos, AFaultingComputationLeavesTheMemoDirtyAndTheRuntimeBalanced) {
   EXPECT_EQ(memo.get(), 2);
 }
 
+// An effect body that reads a memo, catches the fault of its computation
+// and goes on with a fallback, still hears of the memo's next change: on
+// the memo's first compute, and on one the body sets off as it runs for a
+// change of its own signal.
+TEST_F(Memos, AnEffectCatchingAMemosFaultHearsOfItsNextChange) {
+  for (const bool first_compute : {true, false}) {
+    SCOPED_TRACE(first_compute ? "first compute" : "recompute");
+    auto input = Signal<int>::create(first_compute ? 1 : 0);
+    auto own = Signal<int>::create(0);
+    auto parsed = Memo<int>::create([&] {
+      if (input.get() == 1) orv::panic("bad input");
+      return input.get() * 10;
+    });
+    std::vector<int> seen;
+    Effect::create([&] {
+      own.get();
+      seen.push_back(fault_of([&] { seen.push_back(parsed.get()); }).empty() ? 0 : -1);
+    });
+    if (!first_compute) {
+      // The memo is read only when the effect runs, after both changed.
+      batch([&] {
+        input.set(1);
+        own.set(1);
+      });
+    }
+    input.set(2);
+    rt().drain();
+    EXPECT_EQ(seen, first_compute ? (std::vector{-1, 20, 0}) : (std::vector{0, 0, -1, 20, 0}));
+  }
+}
+
 // Far deeper than the call stack would allow if checking a memo recursed
 // once per memo of the chain.
 TEST_F(Memos, ALongChainIsCheckedWithoutDeepRecursion) {
