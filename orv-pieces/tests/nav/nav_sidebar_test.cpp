@@ -317,5 +317,32 @@ TEST(NavSidebar, TheReorderListSelectsTheRowOfTheRouteShown) {
   });
 }
 
+// The native list highlights a tapped row at once; a section header opens
+// nothing, so the highlight goes back to the row of the route shown.
+TEST(NavSidebar, ATappedHeaderOfTheReorderListLeavesTheShownRouteSelected) {
+  on_fresh_thread([] {
+    ReorderHarness h;
+    auto path = PlacePath::create({{"paris"}});
+    h.build(sectioned(path).edit_rules(NavReorderRules{[](const RouteKey&) { return RowPolicy::Movable; }, nullptr}));
+    const NodeId node = shell::tree_find_element({"nav_reorder_list"}).value_or(NodeId{});
+    std::size_t seen = 0;
+    const auto tap = [&](std::int64_t row) {
+      if (row >= 0) PieceHarness::send(node, event_kind::selected, tree::AnyValue::of(row));
+      h.backend->run_posted();
+      std::vector<std::vector<std::uint64_t>> out;
+      for (const auto& updates = h.backend->list_updates; seen < updates.size(); ++seen)
+        if (const auto* s = std::get_if<list::ListSelection>(&updates[seen].second)) out.push_back(s->display_indices);
+      return out;
+    };
+    using Rows = std::vector<std::vector<std::uint64_t>>;
+    // Rows: home, header, paris, rome, header, trip.
+    EXPECT_EQ(tap(-1), (Rows{{2}}));
+    EXPECT_EQ(tap(1), (Rows{{2}})) << "the header's highlight goes";
+    EXPECT_EQ(path.get_untracked(), (std::vector<Place>{{"paris"}}));
+    EXPECT_EQ(tap(3), (Rows{{3}})) << "a destination's row opens it and stays";
+    EXPECT_EQ(path.get_untracked(), (std::vector<Place>{{"rome"}}));
+  });
+}
+
 }  // namespace
 }  // namespace orv_pieces::nav
