@@ -118,6 +118,32 @@ TEST(NavSidebar, TheTreeExpandsTheSectionsNotCollapsedAndReportsToggles) {
   });
 }
 
+// A section header picked in the native tree opens nothing: the tree goes
+// back to the row of the route shown.
+TEST(NavSidebar, APickedHeaderOfTheTreeLeavesTheShownRouteSelected) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    auto path = PlacePath::create({{"paris"}});
+    h.build(sectioned(path).tree_sidebar());
+    const NodeId node = shell::tree_find_element({"nav_sections"}).value_or(NodeId{});
+    ASSERT_EQ(h.kind(node), "orv.tree");
+    std::size_t seen = h.backend->tree_updates.size();
+    const auto pick = [&](const char* key) {
+      PieceHarness::send(node, event_kind::tree_selection_changed,
+                         tree::AnyValue::of(std::vector<std::uint64_t>{structure::key_hash_str(key)}));
+      std::vector<std::vector<std::uint64_t>> sent;
+      for (const auto& updates = h.backend->tree_updates; seen < updates.size(); ++seen)
+        if (const auto* s = std::get_if<list::TreeSelection>(&updates[seen].second)) sent.push_back(s->keys);
+      return sent;
+    };
+    using Sent = std::vector<std::vector<std::uint64_t>>;
+    EXPECT_EQ(pick("header:cities"), (Sent{{structure::key_hash_str("item:paris")}})) << "the header's pick goes";
+    EXPECT_EQ(path.get_untracked(), (std::vector<Place>{{"paris"}}));
+    EXPECT_EQ(pick("item:rome"), (Sent{{structure::key_hash_str("item:rome")}})) << "a destination's pick opens it";
+    EXPECT_EQ(path.get_untracked(), (std::vector<Place>{{"rome"}}));
+  });
+}
+
 TEST(NavSidebar, TheRowsSignalIsWrittenOnlyWhenTheRowsChange) {
   on_fresh_thread([] {
     PieceHarness h;
