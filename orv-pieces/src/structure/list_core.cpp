@@ -1,5 +1,6 @@
 #include "orv/pieces/structure/list_core.hpp"
 
+#include <algorithm>
 #include <limits>
 #include <utility>
 
@@ -76,6 +77,43 @@ std::optional<std::optional<std::uint64_t>> selected_row(const NativeEvent& even
   return std::nullopt;
 }
 
+// The rows a native selection event says the list now shows selected.
+std::optional<std::vector<std::uint64_t>> natively_selected(const NativeEvent& event) {
+  if (event.kind == event_kind::selected) {
+    const auto* index = event.payload_as<std::int64_t>();
+    if (!index) return std::nullopt;
+    if (*index < 0) return std::vector<std::uint64_t>{};
+    return std::vector<std::uint64_t>{static_cast<std::uint64_t>(*index)};
+  }
+  if (event.kind == event_kind::selection_changed) {
+    const auto* indices = event.payload_as<std::vector<std::uint64_t>>();
+    if (!indices) return std::nullopt;
+    return *indices;
+  }
+  return std::nullopt;
+}
+
+bool same_rows(std::vector<std::uint64_t> a, std::vector<std::uint64_t> b) {
+  std::ranges::sort(a);
+  std::ranges::sort(b);
+  return a == b;
+}
+
+// The native list shows a tapped row selected before the application has
+// answered. When the turn leaves the selected rows as they were given, so
+// that the effect gives nothing new, the native list goes back to them.
+void bind_selected_rows_handler(const std::shared_ptr<ListCells>& cells) {
+  bind_node_handler(cells->node, [cells](const NativeEvent& e) {
+    std::optional<std::vector<std::uint64_t>> shown = natively_selected(e);
+    if (!shown) return;
+    orv_reactive::post_to_main([cells, shown = std::move(*shown), givings = cells->rows_givings] {
+      if (cells->rows_givings != givings || !cells->rows_given) return;
+      if (same_rows(*cells->rows_given, shown)) return;
+      shell::backend_call([&](NodeOps& t) { t.list_set_selection(cells->node, *cells->rows_given); });
+    });
+  });
+}
+
 void on_viewport(ListCells& cells, const RowsView& rows, const ListBehaviour& b,
                  const orv_core::list::VisibleRowsEvent& viewport) {
   const std::uint64_t count = rows.count();
@@ -103,6 +141,7 @@ void on_viewport(ListCells& cells, const RowsView& rows, const ListBehaviour& b,
 
 void bind_selection_handler(const std::shared_ptr<ListCells>& cells, const RowsView& rows,
                             const ListBehaviour& behaviour) {
+  if (behaviour.selected_rows) bind_selected_rows_handler(cells);
   if (!behaviour.selection) return;
   bind_node_handler(cells->node, [cells, rows, selection = *behaviour.selection](const NativeEvent& e) {
     const auto row = selected_row(e);
@@ -261,12 +300,12 @@ void create_selection_effects(const std::shared_ptr<ListCells>& cells, const Row
   }
   if (b.selected_rows) {
     Effect::create(
-        [node = cells->node, selected_rows = b.selected_rows,
-         last = std::optional<std::vector<std::uint64_t>>()]() mutable {
+        [cells, selected_rows = b.selected_rows]() mutable {
           std::vector<std::uint64_t> rows_now = selected_rows();
-          if (last && *last == rows_now) return;
-          untrack([&] { post_selection(node, rows_now); });
-          last = std::move(rows_now);
+          if (cells->rows_given && *cells->rows_given == rows_now) return;
+          untrack([&] { post_selection(cells->node, rows_now); });
+          cells->rows_given = std::move(rows_now);
+          ++cells->rows_givings;
         },
         EffectOrder::normal);
   }

@@ -31,9 +31,12 @@ void send(core::ToolbarTarget owner, const std::string& id, Change change) {
   core::toolbar_set_item(owner, core::ToolbarItemUpdate{id, std::move(change)});
 }
 
-// Sends Checked whenever the state read tracked differs from what was sent.
-void follow_checked(core::ToolbarTarget owner, std::string id, std::function<bool()> state, bool shown) {
-  bind_effect<bool>(std::move(state), [owner, id](bool on) { send(owner, id, core::SetChecked{on}); }, shown);
+// Sends Checked whenever the state read tracked differs from what was sent,
+// by this effect or by the toggle's action.
+void follow_checked(core::ToolbarTarget owner, std::string id, std::function<bool()> state,
+                    std::shared_ptr<std::optional<bool>> sent) {
+  bind_effect<bool>(std::move(state), [owner, id](bool on) { send(owner, id, core::SetChecked{on}); },
+                    std::move(sent));
 }
 
 void convert_kind(const ToolbarEntry& e, core::ToolbarTarget owner, ToolbarItem& item) {
@@ -47,15 +50,20 @@ void convert_kind(const ToolbarEntry& e, core::ToolbarTarget owner, ToolbarItem&
       const auto state = e.state ? e.state : [] { return false; };
       const bool on = orv_reactive::untrack(state);
       item.kind = core::ToggleKind{on};
-      // A callback that keeps its state snaps the native toggle back.
-      item.action = core::register_toolbar_action([owner, id = e.id, state, changed = e.on_toggle](
-                                                      const core::ToolbarEvent& event) {
+      const auto sent = std::make_shared<std::optional<bool>>(on);
+      // A callback that keeps its state snaps the native toggle back. What
+      // the action sends is what the effect compares with: a state the
+      // application's own effects put back later in the turn goes out too.
+      item.action = core::register_toolbar_action([owner, id = e.id, state, changed = e.on_toggle,
+                                                   sent](const core::ToolbarEvent& event) {
         const auto* toggled = std::get_if<core::Toggled>(&event);
         if (!toggled) return;
         if (toggled->on != orv_reactive::untrack(state) && changed) changed(toggled->on);
-        send(owner, id, core::SetChecked{orv_reactive::untrack(state)});
+        const bool now = orv_reactive::untrack(state);
+        send(owner, id, core::SetChecked{now});
+        *sent = now;
       });
-      follow_checked(owner, e.id, state, on);
+      follow_checked(owner, e.id, state, sent);
       return;
     }
     case Kind::BoundToggle: {

@@ -118,6 +118,32 @@ TEST(NavSidebar, TheTreeExpandsTheSectionsNotCollapsedAndReportsToggles) {
   });
 }
 
+// A section header picked in the native tree opens nothing: the tree goes
+// back to the row of the route shown.
+TEST(NavSidebar, APickedHeaderOfTheTreeLeavesTheShownRouteSelected) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    auto path = PlacePath::create({{"paris"}});
+    h.build(sectioned(path).tree_sidebar());
+    const NodeId node = shell::tree_find_element({"nav_sections"}).value_or(NodeId{});
+    ASSERT_EQ(h.kind(node), "orv.tree");
+    std::size_t seen = h.backend->tree_updates.size();
+    const auto pick = [&](const char* key) {
+      PieceHarness::send(node, event_kind::tree_selection_changed,
+                         tree::AnyValue::of(std::vector<std::uint64_t>{structure::key_hash_str(key)}));
+      std::vector<std::vector<std::uint64_t>> sent;
+      for (const auto& updates = h.backend->tree_updates; seen < updates.size(); ++seen)
+        if (const auto* s = std::get_if<list::TreeSelection>(&updates[seen].second)) sent.push_back(s->keys);
+      return sent;
+    };
+    using Sent = std::vector<std::vector<std::uint64_t>>;
+    EXPECT_EQ(pick("header:cities"), (Sent{{structure::key_hash_str("item:paris")}})) << "the header's pick goes";
+    EXPECT_EQ(path.get_untracked(), (std::vector<Place>{{"paris"}}));
+    EXPECT_EQ(pick("item:rome"), (Sent{{structure::key_hash_str("item:rome")}})) << "a destination's pick opens it";
+    EXPECT_EQ(path.get_untracked(), (std::vector<Place>{{"rome"}}));
+  });
+}
+
 TEST(NavSidebar, TheRowsSignalIsWrittenOnlyWhenTheRowsChange) {
   on_fresh_thread([] {
     PieceHarness h;
@@ -314,6 +340,33 @@ TEST(NavSidebar, TheReorderListSelectsTheRowOfTheRouteShown) {
     EXPECT_EQ(selections(), (Rows{{5}})) << "a route opened from elsewhere moves the selection";
     PieceHarness::write(path, std::vector<Place>{});
     EXPECT_EQ(selections(), (Rows{{}})) << "the default route has no row";
+  });
+}
+
+// The native list highlights a tapped row at once; a section header opens
+// nothing, so the highlight goes back to the row of the route shown.
+TEST(NavSidebar, ATappedHeaderOfTheReorderListLeavesTheShownRouteSelected) {
+  on_fresh_thread([] {
+    ReorderHarness h;
+    auto path = PlacePath::create({{"paris"}});
+    h.build(sectioned(path).edit_rules(NavReorderRules{[](const RouteKey&) { return RowPolicy::Movable; }, nullptr}));
+    const NodeId node = shell::tree_find_element({"nav_reorder_list"}).value_or(NodeId{});
+    std::size_t seen = 0;
+    const auto tap = [&](std::int64_t row) {
+      if (row >= 0) PieceHarness::send(node, event_kind::selected, tree::AnyValue::of(row));
+      h.backend->run_posted();
+      std::vector<std::vector<std::uint64_t>> out;
+      for (const auto& updates = h.backend->list_updates; seen < updates.size(); ++seen)
+        if (const auto* s = std::get_if<list::ListSelection>(&updates[seen].second)) out.push_back(s->display_indices);
+      return out;
+    };
+    using Rows = std::vector<std::vector<std::uint64_t>>;
+    // Rows: home, header, paris, rome, header, trip.
+    EXPECT_EQ(tap(-1), (Rows{{2}}));
+    EXPECT_EQ(tap(1), (Rows{{2}})) << "the header's highlight goes";
+    EXPECT_EQ(path.get_untracked(), (std::vector<Place>{{"paris"}}));
+    EXPECT_EQ(tap(3), (Rows{{3}})) << "a destination's row opens it and stays";
+    EXPECT_EQ(path.get_untracked(), (std::vector<Place>{{"rome"}}));
   });
 }
 

@@ -725,6 +725,47 @@ TEST(List, SelectedRowsAndScrollRequestsArePostedOncePerChange) {
   });
 }
 
+// The rows the selected-rows function gives, in the posted selections.
+std::vector<std::vector<std::uint64_t>> selections_of(const std::vector<list::ListUpdate>& updates) {
+  std::vector<std::vector<std::uint64_t>> out;
+  for (const auto& update : updates)
+    if (const auto* selection = std::get_if<list::ListSelection>(&update)) out.push_back(selection->display_indices);
+  return out;
+}
+
+// The native list shows a tapped row selected at once; where the
+// application's selected rows do not take the tap (a row that opens
+// nothing, a refused choice), the native list goes back to them.
+TEST(List, ATapTheSelectedRowsDoNotTakeIsUndoneNatively) {
+  on_fresh_thread([] {
+    using Rows = std::vector<std::vector<std::uint64_t>>;
+    PostingListFixture f;
+    auto items = Signal<Texts>::create({"a", "b", "c"});
+    auto chosen = Signal<std::vector<std::uint64_t>>::create({0});
+    auto row_list = text_list(items, std::make_shared<CellCounter>());
+    row_list.selected_rows = [chosen] { return chosen.get(); };
+    row_list.on_tap = [chosen](const std::string& key) {
+      if (key == "c") chosen.set({2});  // only "c" opens anything
+    };
+    f.build(std::move(row_list));
+    EXPECT_EQ(selections_of(f.run_posted()), (Rows{{0}}));
+
+    const auto tap = [&](std::uint8_t kind, orv_core::tree::AnyValue payload) {
+      PieceHarness::send(f.node, kind, std::move(payload));
+      return selections_of(f.run_posted());
+    };
+    EXPECT_EQ(tap(event_kind::selected, orv_core::tree::AnyValue::of(std::int64_t{1})), (Rows{{0}}))
+        << "a refused tap";
+    EXPECT_EQ(tap(event_kind::selected, orv_core::tree::AnyValue::of(std::int64_t{2})), (Rows{{2}}))
+        << "a tap taken is shown once";
+    EXPECT_EQ(tap(event_kind::selected, orv_core::tree::AnyValue::of(std::int64_t{2})), Rows{})
+        << "a tap on the selected row";
+    EXPECT_EQ(tap(event_kind::selection_changed, orv_core::tree::AnyValue::of(std::vector<std::uint64_t>{0, 2})),
+              (Rows{{2}}))
+        << "rows added natively that the application does not take";
+  });
+}
+
 TEST(List, SectionHeadersAreBuiltFromTheHeaderBuilder) {
   on_fresh_thread([] {
     ListFixture f;

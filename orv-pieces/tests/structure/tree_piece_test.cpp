@@ -355,6 +355,37 @@ TEST(TreePiece, SelectionIsSentAtBuildOnEveryChangeAndReportedAsItems) {
   });
 }
 
+// The native tree selects a row the user picks at once; where the
+// application's selection does not take the pick (a row that opens
+// nothing, a refused choice), the native tree goes back to it.
+TEST(TreePiece, APickTheSelectionDoesNotTakeIsUndoneNatively) {
+  on_fresh_thread([] {
+    TreeFixture f;
+    auto chosen = Signal<std::vector<std::string>>::create({"a"});
+    auto tree = entry_tree(Signal<Entries>::create({{"a", {}}, {"b", {}}, {"c", {}}}));
+    tree.selection = [chosen] { return chosen.get(); };
+    tree.on_select = [chosen](const std::vector<Entry>& items) {
+      // Only "c" opens anything.
+      if (items.size() == 1 && items[0].key == "c" && chosen.get_untracked() != std::vector<std::string>{"c"})
+        chosen.set({"c"});
+    };
+    f.build(std::move(tree));
+    const auto pick = [&](std::vector<std::uint64_t> keys) {
+      PieceHarness::send(f.node, event_kind::tree_selection_changed, orv_core::tree::AnyValue::of(std::move(keys)));
+      std::vector<std::vector<std::uint64_t>> sent;
+      for (; f.seen < f.h.backend->tree_updates.size(); ++f.seen)
+        if (const auto* s = std::get_if<list::TreeSelection>(&f.h.backend->tree_updates[f.seen].second))
+          sent.push_back(s->keys);
+      return sent;
+    };
+    using Sent = std::vector<std::vector<std::uint64_t>>;
+    EXPECT_EQ(pick({k("b")}), (Sent{{k("a")}})) << "a refused pick";
+    EXPECT_EQ(pick({k("c")}), (Sent{{k("c")}})) << "a pick taken is sent once";
+    EXPECT_EQ(pick({k("c")}), Sent{}) << "a pick of the selected row";
+    EXPECT_EQ(pick({}), (Sent{{k("c")}})) << "a selection the user cleared";
+  });
+}
+
 TEST(TreePiece, BuildingTheSameTreeTwiceStops) {
   on_fresh_thread([] {
     PieceHarness h;

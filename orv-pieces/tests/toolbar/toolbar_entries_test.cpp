@@ -10,6 +10,7 @@
 #include "orv/pieces/nav/nav_toolbar.hpp"
 #include "orv/pieces/node_building.hpp"
 #include "orv/pieces/testing/piece_harness.hpp"
+#include "orv/reactive/effect.hpp"
 #include "orv/reactive/scope.hpp"
 
 namespace orv_pieces::nav {
@@ -75,6 +76,38 @@ TEST(ToolbarEntries, AToggleWhoseCallbackKeepsItsStateSnapsBack) {
     EXPECT_EQ(f.sends(), before + 2) << "one Checked per change of the application's state";
     f.event("pin", core::Toggled{true});
     EXPECT_EQ(asked, 1) << "a toggle to the state it has asks nothing";
+  });
+}
+
+// The callback takes the user's flag, and the application's own rule, an
+// effect made before the bar, puts the state back later in the same turn:
+// the bar must end on the state the turn leaves, not on the flag the action
+// sent while the callback's write stood.
+TEST(ToolbarEntries, AToggleStateTheApplicationsEffectPutsBackIsShown) {
+  on_fresh_thread([] {
+    ToolbarFixture f;
+    auto pinned = Signal<bool>::create(false);
+    auto allowed = Signal<bool>::create(false);
+    orv_reactive::Effect::create([pinned, allowed] {
+      if (pinned.get() && !allowed.get_untracked()) pinned.set(false);
+    });
+    ToolbarEntry pin = toolbar_item_new("pin", "Pin");
+    pin.kind = ToolbarEntry::Kind::Toggle;
+    pin.state = [pinned] { return pinned.get(); };
+    pin.on_toggle = [pinned](bool on) { pinned.set(on); };
+    toolbar_install(f.owner, std::vector<ToolbarEntry>{pin});
+    const auto checked = [] { return std::get<core::ToggleKind>(item_of(core::toolbar_all_items(), "pin")->kind).checked; };
+
+    f.event("pin", core::Toggled{true});
+    EXPECT_FALSE(pinned.get_untracked());
+    EXPECT_FALSE(checked()) << "the toggle is put back off";
+
+    PieceHarness::write(allowed, true);
+    const std::size_t before = f.sends();
+    f.event("pin", core::Toggled{true});
+    EXPECT_TRUE(pinned.get_untracked());
+    EXPECT_TRUE(checked());
+    EXPECT_EQ(f.sends(), before + 1) << "a state taken as it came goes out once";
   });
 }
 

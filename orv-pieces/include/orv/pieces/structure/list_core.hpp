@@ -44,6 +44,10 @@ struct ListCells {
   // A selection the native list reported: none, or the value it wrote back.
   std::optional<std::optional<std::uint64_t>> pending_selection;
   bool reveal_selection = false;
+  // The rows the selected-rows effect last gave the native list, and how
+  // many times it has given any.
+  std::optional<std::vector<std::uint64_t>> rows_given;
+  std::uint64_t rows_givings = 0;
   std::shared_ptr<containers::ListRestore> restore;
 };
 
@@ -73,7 +77,8 @@ struct ListBehaviour {
   }
 };
 
-// Registers the native-selection handler of the keyed selection.
+// Registers the native-selection handlers of the keyed selection and of
+// the selected rows.
 void bind_selection_handler(const std::shared_ptr<ListCells>& cells, const RowsView& rows,
                             const ListBehaviour& behaviour);
 // Attaches the scroll state and registers the viewport handler. Answers

@@ -19,7 +19,6 @@
 #include "orv/pieces/leaves/button.hpp"
 #include "orv/pieces/structure/list.hpp"
 #include "orv/pieces/structure/tree_piece.hpp"
-#include "orv/reactive/poster.hpp"
 
 namespace orv_pieces::structure::detail {
 
@@ -37,7 +36,6 @@ struct ComposedState {
   std::shared_ptr<TreeShared<T>> tree;
   NodeId list;
   orv_reactive::Signal<std::vector<std::uint64_t>> selected;  // without a selection function
-  orv_reactive::Signal<std::uint64_t> selection_refresh;
   orv_reactive::Signal<std::optional<std::uint64_t>> reveal_request;  // a shown position
 
   std::vector<ShownRow> shown() const {
@@ -121,7 +119,6 @@ NodeId build_composed_tree(std::shared_ptr<TreeShared<T>> s, BuildCtx ctx) {
 
   auto c = std::make_shared<ComposedState<T>>(ComposedState<T>{
       s, {}, orv_reactive::Signal<std::vector<std::uint64_t>>::create({}),
-      orv_reactive::Signal<std::uint64_t>::create(0),
       orv_reactive::Signal<std::optional<std::uint64_t>>::create(std::nullopt)});
 
   List<ShownRow, std::uint64_t> rows([c] { return c->shown(); },
@@ -135,8 +132,8 @@ NodeId build_composed_tree(std::shared_ptr<TreeShared<T>> s, BuildCtx ctx) {
     const auto& s = c->tree;
     for (std::uint64_t key : keys) {
       if (s->is_section_header(key)) {
-        // Section headers are not selectable: the native list is set back.
-        c->selection_refresh.set(c->selection_refresh.get_untracked() + 1);
+        // Section headers are not selectable: the selected rows stay as
+        // they were, and the list sets the native selection back to them.
         return;
       }
     }
@@ -176,16 +173,6 @@ NodeId build_composed_tree(std::shared_ptr<TreeShared<T>> s, BuildCtx ctx) {
   config.title = [](std::uint64_t) { return std::string(); };
   shell::backend_call([&](tree::NodeOps& t) { t.tree_configure(node, std::move(config)); });
 
-  watch_effect<std::uint64_t>(
-      [c] { return c->selection_refresh.get(); },
-      [c](std::uint64_t) {
-        std::vector<std::uint64_t> positions = c->selected_rows();
-        orv_reactive::post_to_main([node = c->list, positions = std::move(positions)]() mutable {
-          shell::backend_call(
-              [&](tree::NodeOps& t) { t.list_set_selection(node, std::move(positions)); });
-        });
-      },
-      orv_reactive::EffectOrder::normal);
   if (s->options.reveal) {
     // Every later write that names a row reveals it, the same key again too.
     orv_reactive::Effect::create(

@@ -116,6 +116,12 @@ struct TreeShared {
   NodeId node;
   orv_reactive::Scope scope;
   std::optional<orv_reactive::Scope> menu_scope;
+  // How many selections the piece has sent, and the rows a native pick left
+  // selected with the count at the pick: a pick nothing sent a selection
+  // after goes back to the application's selection.
+  std::uint64_t selections_sent = 0;
+  std::optional<std::pair<std::vector<std::uint64_t>, std::uint64_t>> native_pick;
+  orv_reactive::Trigger picked = orv_reactive::Trigger::create();
 
   explicit TreeShared(TreePiece<T> o) : options(std::move(o)) {}
 
@@ -190,11 +196,23 @@ struct TreeShared {
     for (std::uint64_t key : keys) set_native_expanded(key, true);
     expanded = {keys.begin(), keys.end()};
   }
-  void send_selection(const std::vector<std::string>& texts) const {
+  void send_selection(const std::vector<std::string>& texts) {
     std::vector<std::uint64_t> keys;
     for (const std::string& text : texts) keys.push_back(key_hash_str(text));
+    ++selections_sent;
     shell::backend_call(
         [&](orv_core::tree::NodeOps& t) { t.tree_set_selection(node, std::move(keys)); });
+  }
+  // After a native pick: unless a selection went out since, the native tree
+  // goes back to the application's when it shows other rows.
+  void answer_native_pick() {
+    const auto pick = std::exchange(native_pick, std::nullopt);
+    if (!pick || pick->second != selections_sent || !options.selection) return;
+    const std::vector<std::string> texts = options.selection();
+    std::unordered_set<std::uint64_t> wanted;
+    for (const std::string& text : texts) wanted.insert(key_hash_str(text));
+    if (wanted == std::unordered_set<std::uint64_t>(pick->first.begin(), pick->first.end())) return;
+    send_selection(texts);
   }
 
   // 1 refuses: an unknown row, a parent that is the row itself, cannot
@@ -403,7 +421,12 @@ NodeId detail::build_native_tree(std::shared_ptr<TreeShared<T>> s, BuildCtx ctx)
       deliver_tree_move(*s, e);
     } else if (e.kind == event_kind::tree_selection_changed) {
       const auto* keys = e.payload_as<std::vector<std::uint64_t>>();
-      if (!keys || !o.on_select) return;
+      if (!keys) return;
+      if (o.selection) {
+        s->native_pick.emplace(*keys, s->selections_sent);
+        s->picked.notify();
+      }
+      if (!o.on_select) return;
       std::vector<T> chosen;
       for (std::uint64_t key : *keys)
         if (auto item = s->item_of(key)) chosen.push_back(std::move(*item));
@@ -498,6 +521,15 @@ NodeId detail::build_native_tree(std::shared_ptr<TreeShared<T>> s, BuildCtx ctx)
           const std::vector<std::string> texts = s->options.selection();
           if (std::exchange(first, false)) return;
           untrack([&] { s->send_selection(texts); });
+        },
+        EffectOrder::late);
+    // After the selection effect of the same drain, so a pick it answered
+    // is left alone.
+    orv_reactive::Effect::create(
+        [s, first = true]() mutable {
+          s->picked.track();
+          if (std::exchange(first, false)) return;
+          untrack([&] { s->answer_native_pick(); });
         },
         EffectOrder::late);
   }
