@@ -48,8 +48,19 @@ NavDestination place(std::string title, std::optional<NavSection> section = std:
 // the list posts its selection.
 struct ReorderHarness : PieceHarness {
   testing::PostingToBackend posting{*backend};
+  std::size_t selections_seen = 0;
   ReorderHarness() {
     backend->set_capability(orv_core::Cap::NavReorder, orv_core::Support::Noted);
+  }
+  // The selections the list was given since the last call, once the posted
+  // tasks have run.
+  std::vector<std::vector<std::uint64_t>> new_selections() {
+    backend->run_posted();
+    std::vector<std::vector<std::uint64_t>> out;
+    for (const auto& updates = backend->list_updates; selections_seen < updates.size(); ++selections_seen)
+      if (const auto* s = std::get_if<list::ListSelection>(&updates[selections_seen].second))
+        out.push_back(s->display_indices);
+    return out;
   }
 };
 
@@ -317,7 +328,6 @@ TEST(NavSidebar, ReorderListRowsCarryTheirDestinationsMenusAndSecondIcons) {
   });
 }
 
-
 TEST(NavSidebar, TheReorderListSelectsTheRowOfTheRouteShown) {
   on_fresh_thread([] {
     ReorderHarness h;
@@ -325,21 +335,13 @@ TEST(NavSidebar, TheReorderListSelectsTheRowOfTheRouteShown) {
     h.build(sectioned(path).edit_rules(NavReorderRules{[](const RouteKey&) { return RowPolicy::Movable; }, nullptr}));
     const NodeId node = shell::tree_find_element({"nav_reorder_list"}).value_or(NodeId{});
     ASSERT_EQ(h.kind(node), "orv.list");
-    std::size_t seen = 0;
-    const auto selections = [&] {
-      h.backend->run_posted();
-      std::vector<std::vector<std::uint64_t>> out;
-      for (const auto& updates = h.backend->list_updates; seen < updates.size(); ++seen)
-        if (const auto* s = std::get_if<list::ListSelection>(&updates[seen].second)) out.push_back(s->display_indices);
-      return out;
-    };
     using Rows = std::vector<std::vector<std::uint64_t>>;
     // Rows: home, header, paris, rome, header, trip.
-    EXPECT_EQ(selections(), (Rows{{2}}));
+    EXPECT_EQ(h.new_selections(), (Rows{{2}}));
     PieceHarness::write(path, std::vector<Place>{{"trip"}});
-    EXPECT_EQ(selections(), (Rows{{5}})) << "a route opened from elsewhere moves the selection";
+    EXPECT_EQ(h.new_selections(), (Rows{{5}})) << "a route opened from elsewhere moves the selection";
     PieceHarness::write(path, std::vector<Place>{});
-    EXPECT_EQ(selections(), (Rows{{}})) << "the default route has no row";
+    EXPECT_EQ(h.new_selections(), (Rows{{}})) << "the default route has no row";
   });
 }
 
@@ -351,14 +353,9 @@ TEST(NavSidebar, ATappedHeaderOfTheReorderListLeavesTheShownRouteSelected) {
     auto path = PlacePath::create({{"paris"}});
     h.build(sectioned(path).edit_rules(NavReorderRules{[](const RouteKey&) { return RowPolicy::Movable; }, nullptr}));
     const NodeId node = shell::tree_find_element({"nav_reorder_list"}).value_or(NodeId{});
-    std::size_t seen = 0;
     const auto tap = [&](std::int64_t row) {
       if (row >= 0) PieceHarness::send(node, event_kind::selected, tree::AnyValue::of(row));
-      h.backend->run_posted();
-      std::vector<std::vector<std::uint64_t>> out;
-      for (const auto& updates = h.backend->list_updates; seen < updates.size(); ++seen)
-        if (const auto* s = std::get_if<list::ListSelection>(&updates[seen].second)) out.push_back(s->display_indices);
-      return out;
+      return h.new_selections();
     };
     using Rows = std::vector<std::vector<std::uint64_t>>;
     // Rows: home, header, paris, rome, header, trip.
