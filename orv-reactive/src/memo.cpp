@@ -79,27 +79,23 @@ void Runtime::refresh_memo(ReactiveId id) {
 // may be that of a loop back to the memo reading, which the link would
 // keep closed for every later walk.
 ReactiveNode& Runtime::look_up_and_read_memo(ReactiveId id, ReactiveNode* expected) {
+  auto track = [id](ReactiveNode* found) -> ReactiveNode& {
+    if (!found) return look_up_and_read(id);
+    ++detail::t_observer->tracked;
+    return *found;
+  };
   Runtime& runtime = current();
   ReactiveNode* node = expected ? expected : runtime.nodes_.get(id);
   if (node && needs_refresh(*node)) {
     try {
       runtime.refresh_memo(*node);
     } catch (...) {
-      if (detail::t_observer->kind == NodeKind::effect) track_memo_read(id);
+      if (detail::t_observer->kind == NodeKind::effect) track(expected_source(*detail::t_observer, id));
       throw;
     }
-    return track_memo_read(id);
+    expected = expected_source(*detail::t_observer, id);
   }
-  if (!expected) return look_up_and_read(id);
-  ++detail::t_observer->tracked;
-  return *expected;
-}
-
-ReactiveNode& Runtime::track_memo_read(ReactiveId id) {
-  ReactiveNode* const expected = expected_source(*detail::t_observer, id);
-  if (!expected) return look_up_and_read(id);
-  ++detail::t_observer->tracked;
-  return *expected;
+  return track(expected);
 }
 
 void Runtime::refresh_memo(ReactiveNode& node) {

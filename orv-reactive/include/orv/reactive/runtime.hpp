@@ -471,8 +471,6 @@ class Runtime {
   // (`expected` is null) or needs refreshing; kept out of line so that the
   // common read stays small.
   [[gnu::noinline]] static ReactiveNode& look_up_and_read_memo(ReactiveId id, ReactiveNode* expected);
-  // The tracked read of a memo after its refresh, found again.
-  static ReactiveNode& track_memo_read(ReactiveId id);
   // With `kLeave` and `owned`, see `run_observer_within`. The caller has set
   // the effect clean and holds it in use (with `kSoleHold`, as the only
   // one); the run drops that hold.
