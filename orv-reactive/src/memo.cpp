@@ -19,11 +19,12 @@ ReactiveId Runtime::create_memo(NodeCode computation,
   return id;
 }
 
-// Stamps the memo after a compute: the clock ticks only for a change.
+// Stamps the memo after a compute: the clock ticks only for a change, or
+// for the first compute after a fault reached its reader.
 [[gnu::always_inline]] inline void Runtime::stamp_memo(ReactiveNode& node, bool changed) {
   node.settle_computed();
   std::uint64_t now = clock_;
-  if (changed) node.changed_at = clock_ = ++now;
+  if (changed || node.changed_at == ReactiveNode::kFaultedAt) node.changed_at = clock_ = ++now;
   node.last_run = now;
 }
 
@@ -205,6 +206,12 @@ void Runtime::refresh_memo(ReactiveNode& node) {
     end_observing(around);
     check_depth_ = depth;
     set_walk_stale(base);
+    // Of the walk's readers only the first memo's met the fault: the others
+    // are memos of the walk, which compute on their next read, being stale.
+    // That reader may catch the fault and go on; it hears of the first memo's
+    // next compute as a change, whatever the value.
+    if (depth > base && !check_stack_[base].node->removed)
+      check_stack_[base].node->changed_at = ReactiveNode::kFaultedAt;
     drop_check_frames(base);
     throw;
   }

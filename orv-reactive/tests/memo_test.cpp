@@ -262,6 +262,37 @@ TEST_F(Memos, AnEffectCatchingAMemosFaultHearsOfItsNextChange) {
   }
 }
 
+// An effect body that caught a memo's fault runs again once the memo
+// computes, even when the memo answers the value it had before the fault:
+// the body has not seen that value since. So too when the fault reached it
+// through another memo.
+TEST_F(Memos, AnEffectThatCaughtAFaultHearsOfTheOldValueComingBack) {
+  for (const bool through_memo : {false, true}) {
+    SCOPED_TRACE(through_memo ? "through a memo" : "direct");
+    auto input = Signal<int>::create(0);
+    auto own = Signal<int>::create(0);
+    auto parsed = Memo<int>::create([&] {
+      if (input.get() == 1) orv::panic("bad input");
+      return input.get() == 2 ? 0 : input.get();
+    });
+    auto shown = Memo<int>::create([&] { return parsed.get() + 1; });
+    std::vector<int> seen;
+    Effect::create([&] {
+      own.get();
+      auto read = [&] { seen.push_back(through_memo ? shown.get() - 1 : parsed.get()); };
+      if (!fault_of(read).empty()) seen.push_back(-1);
+    });
+    // The effect runs for its own signal and meets the fault in its body.
+    batch([&] {
+      input.set(1);
+      own.set(1);
+    });
+    input.set(2);
+    rt().drain();
+    EXPECT_EQ(seen, (std::vector{0, -1, 0}));
+  }
+}
+
 // Far deeper than the call stack would allow if checking a memo recursed
 // once per memo of the chain.
 TEST_F(Memos, ALongChainIsCheckedWithoutDeepRecursion) {

@@ -183,6 +183,11 @@ struct alignas(64) ReactiveNode {
   // A signal's or memo's value; in an effect, its drain key (see
   // `drain_key`).
   NodeValue value;
+  // The tick of the value's last change. A memo whose read met a fault in
+  // its refresh holds `kFaultedAt` until it next computes: its reader saw the
+  // fault instead of the value, so to its readers that compute is a change,
+  // whatever it answers.
+  static constexpr std::uint64_t kFaultedAt = ~std::uint64_t{0};
   std::uint64_t changed_at = 0;
   // Whether the node's kind has the list (see below).
   bool has_subscribers() const { return kind != NodeKind::effect; }
