@@ -59,6 +59,40 @@ TEST(Url, ParsesToTheCanonicalForm) {
   }
 }
 
+// Each component percent-encodes its own set of the printable ASCII
+// characters, and special schemes a few more than others: the set reads
+// back unchanged either way, so only the written form shows a wrong set.
+const HrefCase kEncodeSets[] = {
+    // user info
+    {"foo:// !\"$%&'()*+,-.;<=>@[\\]^_`{|}~@host/",
+     "foo://%20!%22$%&'()*+,-.%3B%3C%3D%3E%40%5B%5C%5D%5E_%60%7B%7C%7D~@host/"},
+    {"wss://joe: !\"$%&'()*+,-.:;<=>@[]^_`{|}~@host/",
+     "wss://joe:%20!%22$%&'()*+,-.%3A%3B%3C%3D%3E%40%5B%5D%5E_%60%7B%7C%7D~@host/"},
+    // path ("\" is a separator in special URLs only)
+    {"foo://host/ !\"$%&'()*+,-./:;<=>@[\\]^_`{|}~", "foo://host/%20!%22$%&'()*+,-./:;%3C=%3E@[\\]%5E_%60%7B|%7D~"},
+    {"wss://host/ !\"$%&'()*+,-./:;<=>@[\\]^_`{|}~", "wss://host/%20!%22$%&'()*+,-./:;%3C=%3E@[/]%5E_%60%7B|%7D~"},
+    // query (special schemes also encode "'")
+    {"foo://host/dir/? !\"$%&'()*+,-./:;<=>?@[\\]^_`{|}~",
+     "foo://host/dir/?%20!%22$%&'()*+,-./:;%3C=%3E?@[\\]^_`{|}~"},
+    {"wss://host/dir/? !\"$%&'()*+,-./:;<=>?@[\\]^_`{|}~",
+     "wss://host/dir/?%20!%22$%&%27()*+,-./:;%3C=%3E?@[\\]^_`{|}~"},
+    // fragment
+    {"foo://host/dir/# !\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~",
+     "foo://host/dir/#%20!%22#$%&'()*+,-./:;%3C=%3E?@[\\]^_%60{|}~"},
+    {"http://foo.bar/baz?qux#foo\bbar", "http://foo.bar/baz?qux#foo%08bar"},
+    // an opaque path encodes C0 controls, DEL and what is not ASCII only
+    {"non-special:x-\x01\x1F~\x7F\xC2\x80", "non-special:x-%01%1F~%7F%C2%80"},
+    {"https://x/path{\x7F.html?q'\x7F=v#f<\x7F" "f", "https://x/path%7B%7F.html?q%27%7F=v#f%3C%7Ff"},
+};
+
+TEST(Url, EachComponentPercentEncodesItsOwnSet) {
+  for (const auto& c : kEncodeSets) {
+    auto url = Url::parse(c.input);
+    ASSERT_TRUE(url.has_value()) << c.input << ": " << url.error().message();
+    EXPECT_EQ(url->href(), c.href) << c.input;
+  }
+}
+
 struct ErrorCase {
   std::string_view input;
   std::string_view reason;
