@@ -20,19 +20,35 @@ struct Slice {
   std::uint64_t first = 0, end = 0;
 };
 
-// One range "bytes=a-b" or "bytes=a-" of a file of `size` bytes; none when it
-// cannot be satisfied (the server then answers 416).
-std::optional<Slice> satisfiable_range(std::string_view range, std::uint64_t size) {
-  if (!range.starts_with("bytes=")) return std::nullopt;
-  range.remove_prefix(6);
+// What a Range header asks of a file of `size` bytes. The route serves one
+// byte range, "bytes=a-b" or "bytes=a-" (the unit in any letter case). A
+// header it does not serve (another unit, a suffix "bytes=-n", several
+// ranges) is ignored, as a server must ignore a unit it does not know and
+// may ignore any range: the whole file goes out. A range of its form that
+// is malformed, inverted or begins past the end is refused with 416.
+struct RangeAnswer {
+  enum class Kind { whole, slice, refused } kind;
+  Slice slice;
+};
+
+RangeAnswer answer_range(std::string_view range, std::uint64_t size) {
+  const auto ignored = RangeAnswer{RangeAnswer::Kind::whole, {}};
+  const auto refused = RangeAnswer{RangeAnswer::Kind::refused, {}};
+  const std::size_t equals = range.find('=');
+  if (equals == std::string_view::npos) return ignored;
+  std::string unit(range.substr(0, equals));
+  std::ranges::transform(unit, unit.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
+  if (unit != "bytes") return ignored;
+  range.remove_prefix(equals + 1);
+  if (range.starts_with('-') || range.find(',') != std::string_view::npos) return ignored;
   const std::size_t dash = range.find('-');
-  if (dash == std::string_view::npos) return std::nullopt;
+  if (dash == std::string_view::npos) return refused;
   const auto first = parse_int<std::uint64_t>(range.substr(0, dash));
   const std::string_view last_text = range.substr(dash + 1);
   const auto last =
       last_text.empty() ? std::optional<std::uint64_t>(size ? size - 1 : 0) : parse_int<std::uint64_t>(last_text);
-  if (!first || !last || *last < *first || *first >= size) return std::nullopt;
-  return Slice{*first, *last >= size ? size : *last + 1};
+  if (!first || !last || *last < *first || *first >= size) return refused;
+  return {RangeAnswer::Kind::slice, Slice{*first, *last >= size ? size : *last + 1}};
 }
 
 // Reads [first, end) of the file; none when it cannot be read.
@@ -140,14 +156,14 @@ SimResponse DirectoryRoute::answer(const TransportRequest& request) {
       std::lock_guard lock(mutex_);
       honour = honour_ranges_;
     }
-    if (range && honour) {
-      const auto asked = satisfiable_range(*range, size);
-      if (!asked) {
-        SimResponse refused = status_only(416);
-        refused.headers.push_back({"Content-Range", fmt::format("bytes */{}", size)});
-        return refused;
-      }
-      slice = *asked;
+    const RangeAnswer asked = range && honour ? answer_range(*range, size) : RangeAnswer{RangeAnswer::Kind::whole, {}};
+    if (asked.kind == RangeAnswer::Kind::refused) {
+      SimResponse refused = status_only(416);
+      refused.headers.push_back({"Content-Range", fmt::format("bytes */{}", size)});
+      return refused;
+    }
+    if (asked.kind == RangeAnswer::Kind::slice) {
+      slice = asked.slice;
       found.status = 206;
       found.headers.push_back({"Content-Range", fmt::format("bytes {}-{}/{}", slice.first, slice.end - 1, size)});
     }

@@ -56,6 +56,14 @@ TEST_F(DirectoryRouteTest, AnswersRangesWholeFilesAndMisses) {
       {"https://files.test/a/data.bin", "bytes=7-", 206, "789", "bytes 7-9/10"},
       {"https://files.test/a/data.bin", "bytes=10-12", 416, "", "bytes */10"},
       {"https://files.test/a/data.bin", "bytes=4-2", 416, "", "bytes */10"},
+      {"https://files.test/a/data.bin", "bytes=x-2", 416, "", "bytes */10"},
+      {"https://files.test/a/data.bin", "Bytes=2-4", 206, "234", "bytes 2-4/10"},
+      // Ranges the route does not serve are ignored, never refused: a unit
+      // it does not know, a suffix, several ranges.
+      {"https://files.test/a/data.bin", "items=2-4", 200, "0123456789", std::nullopt},
+      {"https://files.test/a/data.bin", "2-4", 200, "0123456789", std::nullopt},
+      {"https://files.test/a/data.bin", "bytes=-3", 200, "0123456789", std::nullopt},
+      {"https://files.test/a/data.bin", "bytes=0-1, 5-6", 200, "0123456789", std::nullopt},
       {"https://files.test/a/missing.bin", std::nullopt, 404, "", std::nullopt},
       {"https://files.test/a", std::nullopt, 404, "", std::nullopt},
       {"https://files.test/a/../../secret.txt", std::nullopt, 404, "", std::nullopt},

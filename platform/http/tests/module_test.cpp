@@ -267,6 +267,8 @@ TEST_F(ModuleTest, UnreadableOrOversizedRepliesFailAsInvalidServerResponses) {
       {u"/framed/bare-cr-field", false},
       {u"/framed/bare-cr-status", false},
       {u"/framed/bare-cr-interim", false},
+      {u"/framed/nul-field", false},
+      {u"/framed/nul-interim", false},
       {u"/framed/trailer-without-colon", true},
       {u"/framed/interim-flood", false},
       {u"/framed/unasked-switch", false},

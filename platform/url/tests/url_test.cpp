@@ -59,6 +59,89 @@ TEST(Url, ParsesToTheCanonicalForm) {
   }
 }
 
+// Each component percent-encodes its own set of the printable ASCII
+// characters, and special schemes a few more than others: the set reads
+// back unchanged either way, so only the written form shows a wrong set.
+const HrefCase kEncodeSets[] = {
+    // user info
+    {"foo:// !\"$%&'()*+,-.;<=>@[\\]^_`{|}~@host/",
+     "foo://%20!%22$%&'()*+,-.%3B%3C%3D%3E%40%5B%5C%5D%5E_%60%7B%7C%7D~@host/"},
+    {"wss://joe: !\"$%&'()*+,-.:;<=>@[]^_`{|}~@host/",
+     "wss://joe:%20!%22$%&'()*+,-.%3A%3B%3C%3D%3E%40%5B%5D%5E_%60%7B%7C%7D~@host/"},
+    // path ("\" is a separator in special URLs only)
+    {"foo://host/ !\"$%&'()*+,-./:;<=>@[\\]^_`{|}~", "foo://host/%20!%22$%&'()*+,-./:;%3C=%3E@[\\]%5E_%60%7B|%7D~"},
+    {"wss://host/ !\"$%&'()*+,-./:;<=>@[\\]^_`{|}~", "wss://host/%20!%22$%&'()*+,-./:;%3C=%3E@[/]%5E_%60%7B|%7D~"},
+    // query (special schemes also encode "'")
+    {"foo://host/dir/? !\"$%&'()*+,-./:;<=>?@[\\]^_`{|}~",
+     "foo://host/dir/?%20!%22$%&'()*+,-./:;%3C=%3E?@[\\]^_`{|}~"},
+    {"wss://host/dir/? !\"$%&'()*+,-./:;<=>?@[\\]^_`{|}~",
+     "wss://host/dir/?%20!%22$%&%27()*+,-./:;%3C=%3E?@[\\]^_`{|}~"},
+    // fragment
+    {"foo://host/dir/# !\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~",
+     "foo://host/dir/#%20!%22#$%&'()*+,-./:;%3C=%3E?@[\\]^_%60{|}~"},
+    {"http://foo.bar/baz?qux#foo\bbar", "http://foo.bar/baz?qux#foo%08bar"},
+    // an opaque path encodes C0 controls, DEL and what is not ASCII only
+    {"non-special:x-\x01\x1F~\x7F\xC2\x80", "non-special:x-%01%1F~%7F%C2%80"},
+    {"https://x/path{\x7F.html?q'\x7F=v#f<\x7F" "f", "https://x/path%7B%7F.html?q%27%7F=v#f%3C%7Ff"},
+};
+
+TEST(Url, EachComponentPercentEncodesItsOwnSet) {
+  for (const auto& c : kEncodeSets) {
+    auto url = Url::parse(c.input);
+    ASSERT_TRUE(url.has_value()) << c.input << ": " << url.error().message();
+    EXPECT_EQ(url->href(), c.href) << c.input;
+  }
+}
+
+// Domains are mapped as international names are for browsers: no
+// transitional mapping ("ß" stays), width and case folded, ignored code
+// points dropped, ideographic full stops as dots, labels checked neither
+// for hyphens nor for length.
+const HrefCase kDomains[] = {
+    {"https://fa\xC3\x9F.ExAmPlE/", "https://xn--fa-hia.example/"},
+    {"http://\xC3\x9F.de/", "http://xn--zca.de/"},
+    {"http://XN--ZCA.DE/", "http://xn--zca.de/"},
+    {"http://\xEF\xBC\xA7\xEF\xBD\x8F.com/", "http://go.com/"},                      // full width
+    {"http://\xE2\x84\x8C.com/", "http://h.com/"},                                  // compatibility letter
+    {"http://www.foo\xE3\x80\x82" "bar.com/", "http://www.foo.bar.com/"},          // ideographic full stop
+    {"http://GOO\xE2\x80\x8B\xE2\x81\xA0\xEF\xBB\xBFgoo.com/", "http://googoo.com/"},  // ignored code points
+    {"http://ab%E2%80%8Bc.com/", "http://abc.com/"},
+    {"http://\xF0\x9F\x92\xA9.la/", "http://xn--ls8h.la/"},
+    {"http://\xE2\x89\xA0.com/", "http://xn--1ch.com/"},
+    {"http://\xE4\xBD\xA0\xE5\xA5\xBD\xE4\xBD\xA0\xE5\xA5\xBD/", "http://xn--6qqa088eba/"},
+    {"http://\xD7\x90" "1.com/", "http://xn--1-zhc.com/"},                            // right to left, then a digit
+    {"http://-x.com/", "http://-x.com/"},
+    {"http://ab--c.com/", "http://ab--c.com/"},
+    {"http://a..b/", "http://a..b/"},
+    {"http://a.b./", "http://a.b./"},
+    {"http://a_b.com/", "http://a_b.com/"},
+    {"sc://fa\xC3\x9F.ExAmPlE/", "sc://fa%C3%9F.ExAmPlE/"},                             // opaque host: no mapping
+};
+
+TEST(Url, MapsInternationalDomainNames) {
+  for (const auto& c : kDomains) {
+    auto url = Url::parse(c.input);
+    ASSERT_TRUE(url.has_value()) << c.input << ": " << url.error().message();
+    EXPECT_EQ(url->href(), c.href) << c.input;
+  }
+}
+
+TEST(Url, RefusesDomainsNoInternationalNameMaps) {
+  const std::string_view refused[] = {
+      "http://xn--a.com/",                       // no Punycode
+      "http://a.b.c.xn--pokxncvks/",             // decodes to a label that is not valid
+      "http://a.xn--/",
+      "http://a\xE2\x80\x8C" "b.com/",            // a zero-width non-joiner outside its context
+      "http://a\xE2\x80\x8D" "b.com/",            // a zero-width joiner outside its context
+      "http://1\xD7\x90.com/",                    // right to left label beginning with a digit
+      "http://\xEF\xB7\x90zyx.com/",              // a noncharacter
+      "http://%ef%b7%90zyx.com/",
+      "http://\xEF\xBC\x85\xEF\xBC\x94\xEF\xBC\x91.com/",  // full-width "%41" maps to a forbidden "%"
+      "http://GOO\xC2\xA0\xE3\x80\x80goo.com/",   // spaces that map to a forbidden space
+  };
+  for (std::string_view input : refused) EXPECT_FALSE(Url::parse(input).has_value()) << input;
+}
+
 struct ErrorCase {
   std::string_view input;
   std::string_view reason;

@@ -108,6 +108,9 @@ FRAMED = {
     "bare-cr-field": b"HTTP/1.1 200 OK\r\nX-Note: a\rX-Other: b\r\nContent-Length: 2\r\n\r\nok",
     "bare-cr-status": b"HTTP/1.1 200 O\rK\r\nContent-Length: 2\r\n\r\nok",
     "bare-cr-interim": b"HTTP/1.1 103 Early\r\nLink: </a>\r\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok",
+    # A NUL in a field value, which no field may hold and a C text would cut.
+    "nul-field": b"HTTP/1.1 200 OK\r\nSet-Cookie: a=1\x00; b=2\r\nContent-Length: 2\r\n\r\nok",
+    "nul-interim": b"HTTP/1.1 103 Early\r\nLink: </a>\x00\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok",
     "fold-before-any-field": b"HTTP/1.1 200 OK\r\n folded\r\nContent-Length: 2\r\n\r\nok",
     "trailer-without-colon":
         b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\na\r\n0123456789\r\n0\r\nno colon\r\n\r\n",
