@@ -1,5 +1,6 @@
 #include "orv/spec/civil_date.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <ctime>
 
@@ -38,7 +39,9 @@ std::optional<OrvCivilDate> OrvCivilDate::parse(std::string_view text) {
 }
 
 OrvCivilDate OrvCivilDate::from_days_since_epoch(std::int64_t days) {
-  const orv::civil::Date date = orv::civil::date_from_days(days);
+  // Past either end no date has a year of 32 bits, and near the ends of 64
+  // bits the reckoning itself would overflow: such counts stop at the end.
+  const orv::civil::Date date = orv::civil::date_from_days(std::clamp(days, kFirstCivilDay, kLastCivilDay));
   return {static_cast<std::int32_t>(date.year), static_cast<std::uint8_t>(date.month),
           static_cast<std::uint8_t>(date.day)};
 }

@@ -53,6 +53,17 @@ TEST(OrvCivilDate, DayCountsMapToProlepticGregorianDates) {
   EXPECT_EQ(OrvCivilDate::from_days_since_epoch(2932896), (OrvCivilDate{9999, 12, 31}));
 }
 
+// A count no 32-bit year reaches gives the calendar's end, not a year wrapped
+// round to the other side (or, near the 64-bit ends, an overflow).
+TEST(OrvCivilDate, DayCountsPastTheCalendarStopAtItsEnds) {
+  constexpr OrvCivilDate kFirst{std::numeric_limits<std::int32_t>::min(), 1, 1};
+  constexpr OrvCivilDate kLast{std::numeric_limits<std::int32_t>::max(), 12, 31};
+  for (std::int64_t days : {kLastCivilDay + 1, kLastCivilDay + 366, std::numeric_limits<std::int64_t>::max()})
+    EXPECT_EQ(OrvCivilDate::from_days_since_epoch(days), kLast) << days;
+  for (std::int64_t days : {kFirstCivilDay - 1, kFirstCivilDay - 366, std::numeric_limits<std::int64_t>::min()})
+    EXPECT_EQ(OrvCivilDate::from_days_since_epoch(days), kFirst) << days;
+}
+
 TEST(OrvCivilDate, DatesMapBackToTheirDayCounts) {
   struct Case {
     OrvCivilDate date;

@@ -23,7 +23,8 @@ struct OrvCivilDate {
   static std::optional<OrvCivilDate> parse(std::string_view text);
   // Today in the local time zone (UTC when the local conversion fails).
   static OrvCivilDate current();
-  // The date `days` days after 1970-01-01 (negative: before it).
+  // The date `days` days after 1970-01-01 (negative: before it); counts
+  // beyond the first or last date a year of 32 bits holds give that date.
   static OrvCivilDate from_days_since_epoch(std::int64_t days);
   // Its inverse: the days from 1970-01-01 to this date.
   constexpr std::int64_t days_since_epoch() const { return orv::civil::days_from_date(year, month, day); }
