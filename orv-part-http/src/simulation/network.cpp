@@ -1,5 +1,6 @@
 #include "orv/http/simulation/network.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "operation_helpers.hpp"
