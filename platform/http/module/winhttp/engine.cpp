@@ -180,10 +180,7 @@ std::string origin_of(const char* url) {
       curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
       curl_url_get(parsed, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
       curl_url_get(parsed, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK) {
-    origin = std::string(scheme) + "://" + host + ":" + port;
-    std::ranges::transform(origin, origin.begin(), [](char c) {
-      return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    });
+    origin = orv::ascii::lowered(std::string(scheme) + "://" + host + ":" + port);
   }
   curl_free(scheme);
   curl_free(host);
