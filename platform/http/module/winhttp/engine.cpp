@@ -449,20 +449,9 @@ int on_certificate_request(SSL* ssl, X509**, EVP_PKEY**) {
 
 CURLcode on_tls_context(CURL*, void* context, void* user) {
   auto* ssl_context = static_cast<SSL_CTX*>(context);
-  std::vector<std::string> authorities;
-  trusted_certificates(authorities);
-  X509_STORE* store = SSL_CTX_get_cert_store(ssl_context);
   // A store short of an authority, or a request that cannot learn that the
   // server asked for a certificate, would fail later for the wrong reason.
-  for (const std::string& pem : authorities) {
-    BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
-    if (!bio) return CURLE_OUT_OF_MEMORY;
-    while (X509* certificate = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) {
-      X509_STORE_add_cert(store, certificate);
-      X509_free(certificate);
-    }
-    BIO_free(bio);
-  }
+  if (!add_trusted_authorities(SSL_CTX_get_cert_store(ssl_context))) return CURLE_OUT_OF_MEMORY;
   if (ssl_index() < 0 || SSL_CTX_set_ex_data(ssl_context, ssl_index(), &request_of(user)) != 1) {
     return CURLE_OUT_OF_MEMORY;
   }
@@ -685,6 +674,21 @@ void wait_for_ending_engines() {
 }
 
 }  // namespace
+
+bool add_trusted_authorities(X509_STORE* store) {
+  std::vector<std::string> authorities;
+  trusted_certificates(authorities);
+  for (const std::string& pem : authorities) {
+    BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
+    if (!bio) return false;
+    while (X509* certificate = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) {
+      X509_STORE_add_cert(store, certificate);
+      X509_free(certificate);
+    }
+    BIO_free(bio);
+  }
+  return true;
+}
 
 void release_thread_tls_state() {
   // OpenSSL keeps per-thread state (the thread's random generators and error
