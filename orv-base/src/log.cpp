@@ -1,12 +1,11 @@
 #include "orv/base/log.hpp"
+#include "orv/base/ascii.hpp"
 #include "orv/base/console_text.hpp"
 
 #include <fmt/core.h>
 
-#include <algorithm>
 #include <atomic>
 #include <cstdint>
-#include <cctype>
 #include <cstdio>
 #include <mutex>
 #include <string>
@@ -56,12 +55,8 @@ std::string_view level_name(Level level) {
 }
 
 std::optional<Level> parse_level(std::string_view text) {
-  std::string lower(text);
-  std::ranges::transform(lower, lower.begin(), [](unsigned char c) { return std::tolower(c); });
   for (Level level : {Level::off, Level::error, Level::warn, Level::info, Level::debug, Level::trace}) {
-    std::string name(level_name(level));
-    std::ranges::transform(name, name.begin(), [](unsigned char c) { return std::tolower(c); });
-    if (name == lower) return level;
+    if (ascii::equals_ignoring_case(text, level_name(level))) return level;
   }
   return std::nullopt;
 }

@@ -7,15 +7,9 @@
 #include <cstdint>
 #include <limits>
 
+#include "orv/base/ascii.hpp"
 namespace orv::number {
 namespace {
-
-bool equals_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i)
-    if (std::tolower(static_cast<unsigned char>(a[i])) != b[i]) return false;
-  return true;
-}
 
 std::string_view trim_blanks(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t' || text.front() == '\n' ||
@@ -67,10 +61,10 @@ std::optional<double> parse_double(std::string_view text, DoubleSyntax syntax) {
   if (body.empty()) return std::nullopt;
 
   if (syntax.allow_inf_nan) {
-    if (equals_ignoring_case(body, "inf") || equals_ignoring_case(body, "infinity"))
+    if (ascii::equals_ignoring_case(body, "inf") || ascii::equals_ignoring_case(body, "infinity"))
       return negative ? -std::numeric_limits<double>::infinity()
                       : std::numeric_limits<double>::infinity();
-    if (equals_ignoring_case(body, "nan")) return std::numeric_limits<double>::quiet_NaN();
+    if (ascii::equals_ignoring_case(body, "nan")) return std::numeric_limits<double>::quiet_NaN();
   }
   // from_chars accepts "inf"/"nan" and hex forms on its own: admit only
   // digits, one point and an exponent.

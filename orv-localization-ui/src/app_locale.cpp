@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "orv/base/ascii.hpp"
 #include "orv/localization/negotiation.hpp"
 #include "orv/localization/state.hpp"
 
@@ -20,9 +21,7 @@ std::function<void(bool)>& layout_rtl_sink() {
 bool is_rtl_language(std::string_view locale) {
   static constexpr std::array<std::string_view, 11> kRightToLeft = {"ar", "he", "iw", "fa", "ur", "ps",
                                                                     "sd", "ug", "yi", "dv", "ku"};
-  std::string language(locale.substr(0, locale.find_first_of("-_")));
-  std::transform(language.begin(), language.end(), language.begin(),
-                 [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+  const std::string language = orv::ascii::lowered(locale.substr(0, locale.find_first_of("-_")));
   return std::find(kRightToLeft.begin(), kRightToLeft.end(), language) != kRightToLeft.end();
 }
 

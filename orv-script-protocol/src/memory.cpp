@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "orv/base/ascii.hpp"
 #include "orv/script_protocol/text.hpp"
 
 namespace orv_script_protocol {
@@ -32,12 +33,8 @@ constexpr std::array<std::pair<std::string_view, std::uint64_t>, 14> kUnits{{
 }};
 
 std::optional<std::uint64_t> unit_factor(std::string_view unit) {
-  std::string lower(unit);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
   for (const auto& [name, factor] : kUnits) {
-    if (name == lower) return factor;
+    if (orv::ascii::equals_ignoring_case(unit, name)) return factor;
   }
   return std::nullopt;
 }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 
+#include "orv/base/ascii.hpp"
 #include "orv/base/utf8.hpp"
 #include "orv/json/writer.hpp"
 
@@ -166,9 +167,7 @@ bool plain_reads_as_non_text(std::string_view text) {
   if (rest.front() == '+' || rest.front() == '-') rest.remove_prefix(1);
   if (!rest.empty() && rest.front() == '.') {
     rest.remove_prefix(1);
-    std::string lower(rest);
-    for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
-    if (lower == "inf" || lower == "nan") return true;
+    if (orv::ascii::equals_ignoring_case(rest, "inf") || orv::ascii::equals_ignoring_case(rest, "nan")) return true;
   }
   return !rest.empty() && is_digit(rest.front());
 }

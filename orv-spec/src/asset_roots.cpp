@@ -7,7 +7,7 @@
 #include <iterator>
 #include <system_error>
 
-#include "ascii.hpp"
+#include "orv/base/ascii.hpp"
 #include "orv/base/utf8.hpp"
 #include "orv/spec/sfnt_names.hpp"
 #include "platform/os/temp_directory.hpp"
@@ -144,7 +144,7 @@ std::vector<fs::path> font_root_files() {
     if (!it->is_regular_file(entry_error)) continue;
     const std::string extension = it->path().extension().string();
     if (extension.empty() || !orv::utf8::is_valid(extension)) continue;
-    const std::string lowered = ascii_lowered(std::string_view(extension).substr(1));
+    const std::string lowered = orv::ascii::lowered(std::string_view(extension).substr(1));
     for (std::string_view wanted : kFontExtensions)
       if (lowered == wanted) files.push_back(it->path());
   }
@@ -160,8 +160,8 @@ std::optional<fs::path> find_font_by_family(std::string_view family) {
     if (in.bad()) continue;
     const auto names = read_font_names(bytes);
     if (!names) continue;
-    if (ascii_iequals(names->family, family)) return file;
-    if (names->postscript_name && ascii_iequals(*names->postscript_name, family)) return file;
+    if (orv::ascii::equals_ignoring_case(names->family, family)) return file;
+    if (names->postscript_name && orv::ascii::equals_ignoring_case(*names->postscript_name, family)) return file;
   }
   return std::nullopt;
 }

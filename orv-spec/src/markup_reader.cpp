@@ -14,7 +14,7 @@
 #include <array>
 #include <functional>
 
-#include "ascii.hpp"
+#include "orv/base/ascii.hpp"
 #include "orv/base/number.hpp"
 #include "orv/base/utf8.hpp"
 #include "orv/spec/styled_text.hpp"
@@ -47,7 +47,7 @@ bool is_name_char(char c) {
 // The value of `name` in a tag's text, read as written. The name must stand
 // on its own: "data-href=" is not "href=".
 std::optional<std::string_view> tag_attribute(std::string_view tag_text, std::string_view name) {
-  const std::string lowered = ascii_lowered(tag_text);
+  const std::string lowered = orv::ascii::lowered(tag_text);
   const std::string key = std::string(name) + "=";
   std::size_t at = lowered.find(key);
   while (at != std::string::npos && at > 0 && is_name_char(lowered[at - 1]))
@@ -77,7 +77,7 @@ void for_each_declaration(std::string_view css, Apply apply) {
     pos = semicolon + 1;
     const std::size_t colon = part.find(':');
     if (colon == std::string_view::npos) continue;
-    apply(ascii_lowered(orv::utf8::trim_white_space(part.substr(0, colon))),
+    apply(orv::ascii::lowered(orv::utf8::trim_white_space(part.substr(0, colon))),
           orv::utf8::trim_white_space(part.substr(colon + 1)));
   }
 }
@@ -401,7 +401,7 @@ class MarkupReader {
     const bool closing = tag_text.starts_with('/');
     while (tag_text.starts_with('/')) tag_text.remove_prefix(1);
     while (tag_text.ends_with('/')) tag_text.remove_suffix(1);
-    const std::string name = ascii_lowered(tag_text.substr(0, tag_text.find_first_of(" \t\n")));
+    const std::string name = orv::ascii::lowered(tag_text.substr(0, tag_text.find_first_of(" \t\n")));
 
     if (name == "style" || name == "script") {
       if (!closing) skip_raw_content(name);
@@ -427,7 +427,7 @@ class MarkupReader {
   void skip_raw_content(const std::string& name) {
     std::size_t at = input_.find("</", pos_);
     while (at != std::string_view::npos &&
-           !ascii_iequals(input_.substr(at + 2, name.size()), name))
+           !orv::ascii::equals_ignoring_case(input_.substr(at + 2, name.size()), name))
       at = input_.find("</", at + 1);
     pos_ = at == std::string_view::npos ? input_.size() : at;
   }

@@ -212,8 +212,8 @@ void tree_clear_focus(NodeId node) { backend_call([&](NodeOps& t) { t.set_focuse
 void tree_update_props(NodeId node, tree::AnyValue props, bool relayout) {
   with_tree([&](NodeOps& t) { t.update_props(node, std::move(props), relayout); });
 }
-void node_update_props(NodeId node, tree::AnyValue props) {
-  backend_call([&](NodeOps& t) { t.update_props(node, std::move(props), false); });
+void node_update_props(NodeId node, tree::AnyValue props, bool relayout) {
+  backend_call([&](NodeOps& t) { t.update_props(node, std::move(props), relayout); });
 }
 void tree_update_props_and_layout(NodeId node, tree::AnyValue props) {
   with_tree([&](NodeOps& t) {

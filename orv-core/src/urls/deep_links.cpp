@@ -1,8 +1,8 @@
 #include "orv/core/urls/deep_links.hpp"
 
-#include <algorithm>
 #include <cstdlib>
 
+#include "orv/base/ascii.hpp"
 #include "orv/base/log.hpp"
 #include "orv/base/utf8.hpp"
 #include "orv/core/nav/route_table.hpp"
@@ -11,16 +11,6 @@
 #include "orv/reactive/poster.hpp"
 
 namespace orv_core::urls {
-namespace {
-
-bool ascii_iequal(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](char x, char y) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return lower(x) == lower(y);
-  });
-}
-
-}  // namespace
 
 std::string app_url_scheme() {
   const char* value = std::getenv("ORV_APP_SCHEME");
@@ -33,7 +23,7 @@ std::string app_url(std::string_view path) { return app_url_scheme() + "://" + s
 std::optional<std::string> app_link_path(std::string_view url) {
   const std::size_t separator = url.find("://");
   if (separator == std::string_view::npos) return std::string(url);
-  if (!ascii_iequal(url.substr(0, separator), app_url_scheme())) {
+  if (!orv::ascii::equals_ignoring_case(url.substr(0, separator), app_url_scheme())) {
     ORV_LOG(orv::log::warn, "orv_core::urls",
             "URL {} has another application's scheme and is not routed as a deep link",
             orv::utf8::sanitize(url));

@@ -4,17 +4,12 @@
 #include <utility>
 
 #include "cookie_file.hpp"
+#include "orv/base/ascii.hpp"
 
 namespace orv_part_http::client {
 namespace {
 
-std::string lower_host(const orv_url::Url& url) {
-  std::string host = url.host_text();
-  for (char& c : host) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return host;
-}
+std::string lower_host(const orv_url::Url& url) { return orv::ascii::lowered(url.host_text()); }
 
 std::size_t stored_bytes(const Cookie& cookie) {
   return cookie.name.size() + cookie.value.size() + cookie.domain.size() + cookie.path.size();

@@ -4,22 +4,19 @@
 
 #include <algorithm>
 
+#include "orv/base/ascii.hpp"
 #include "text.hpp"
 
 namespace orv_part_http::client {
 
 namespace {
-char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 void remove_if_named(HeaderList& headers, auto&& matches) {
   std::erase_if(headers, [&](const Header& header) { return matches(header.name); });
 }
 }  // namespace
 
 bool header_name_equals(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(),
-                    [](char x, char y) { return ascii_lower(x) == ascii_lower(y); });
+  return orv::ascii::equals_ignoring_case(a, b);
 }
 
 bool has_header(const HeaderList& headers, std::string_view name) {

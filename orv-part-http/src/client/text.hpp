@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "orv/base/ascii.hpp"
 #include "orv/base/utf8.hpp"
 
 namespace orv_part_http::client::text {
@@ -21,7 +22,7 @@ inline bool is_token_char(char c) {
          kTokenMarks.find(c) != std::string_view::npos;
 }
 
-std::string ascii_lower(std::string_view text);
+inline std::string ascii_lower(std::string_view text) { return orv::ascii::lowered(text); }
 std::string ascii_upper(std::string_view text);
 
 }  // namespace orv_part_http::client::text

@@ -1,5 +1,6 @@
 #include "orv/http/simulation/network.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 #include "operation_helpers.hpp"
@@ -8,6 +9,17 @@
 #include "orv/url/redacted.hpp"
 
 namespace orv_part_http::simulation {
+namespace {
+
+// The first route whose matcher takes the request, if any.
+template <class Route>
+const Route* first_match(const std::vector<Route>& routes, const TransportRequest& request) {
+  const auto it =
+      std::ranges::find_if(routes, [&](const Route& route) { return route.matcher(request.method, request.url); });
+  return it == routes.end() ? nullptr : &*it;
+}
+
+}  // namespace
 
 SimMatcher match_any() {
   return [](std::string_view, std::string_view) { return true; };
@@ -154,39 +166,24 @@ SimulatedNetwork::Conditions SimulatedNetwork::conditions() const {
   return {offline_, stalled_};
 }
 
-std::optional<std::uint64_t> SimulatedNetwork::bandwidth() const {
-  std::lock_guard lock(mutex_);
-  return bandwidth_;
-}
+std::optional<std::uint64_t> SimulatedNetwork::bandwidth() const { return locked_copy(bandwidth_); }
 
-Duration SimulatedNetwork::latency() const {
-  std::lock_guard lock(mutex_);
-  return latency_;
-}
+Duration SimulatedNetwork::latency() const { return locked_copy(latency_); }
 
-std::uint64_t SimulatedNetwork::max_message_bytes() const {
-  std::lock_guard lock(mutex_);
-  return max_message_bytes_;
-}
+std::uint64_t SimulatedNetwork::max_message_bytes() const { return locked_copy(max_message_bytes_); }
 
 std::shared_ptr<client::RequestHandle> SimulatedNetwork::start_request(
     TransportRequest request, std::shared_ptr<client::TransportEventSink> sink) {
   const bool failed = decide(request.method, request.url);
-  std::vector<HttpRoute> routes;
-  {
-    std::lock_guard lock(mutex_);
-    routes = http_routes_;
-  }
+  const std::vector<HttpRoute> routes = locked_copy(http_routes_);
   std::expected<SimResponse, HttpError> answer = std::unexpected(connection_failure());
   if (!failed) {
-    // The text reaches logs and the map's status line: a key in the query
-    // or a password in the user info stays out of it.
-    answer = std::unexpected(HttpError::transport("unexpected HTTP request: " + orv_url::redacted(request.url)));
-    for (const auto& route : routes) {
-      if (route.matcher(request.method, request.url)) {
-        answer = route.responder(request);
-        break;
-      }
+    if (const HttpRoute* route = first_match(routes, request)) {
+      answer = route->responder(request);
+    } else {
+      // The text reaches logs and the map's status line: a key in the query
+      // or a password in the user info stays out of it.
+      answer = std::unexpected(HttpError::transport("unexpected HTTP request: " + orv_url::redacted(request.url)));
     }
   }
   return start_simulated_request(shared_from_this(), std::move(request), std::move(answer),
@@ -195,20 +192,9 @@ std::shared_ptr<client::RequestHandle> SimulatedNetwork::start_request(
 
 std::shared_ptr<client::WebSocketHandle> SimulatedNetwork::start_websocket(
     TransportRequest request, std::shared_ptr<client::WebSocketEventSink> sink) {
-  WsResponder responder;
-  {
-    std::vector<WsRoute> routes;
-    {
-      std::lock_guard lock(mutex_);
-      routes = ws_routes_;
-    }
-    for (const auto& route : routes) {
-      if (route.matcher(request.method, request.url)) {
-        responder = route.responder;
-        break;
-      }
-    }
-  }
+  const std::vector<WsRoute> routes = locked_copy(ws_routes_);
+  const WsRoute* route = first_match(routes, request);
+  WsResponder responder = route ? route->responder : WsResponder();
   const bool failed = decide(request.method, request.url);
   return start_simulated_websocket(shared_from_this(), std::move(request), std::move(responder), failed,
                                    std::move(sink));

@@ -8,6 +8,7 @@
 
 #include "simulated_request.hpp"
 
+#include "client/credit.hpp"
 #include "final_event_hold.hpp"
 #include "operation_helpers.hpp"
 
@@ -44,7 +45,7 @@ class SimulatedRequest final : public client::RequestHandle,
   void grant(std::uint32_t credits) override {
     {
       std::lock_guard lock(mutex_);
-      add_credit(credit_, credits);
+      client::add_credit(credit_, credits);
     }
     pump();
   }

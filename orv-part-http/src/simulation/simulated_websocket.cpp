@@ -15,6 +15,7 @@
 
 #include <optional>
 
+#include "client/credit.hpp"
 #include "final_event_hold.hpp"
 #include "operation_helpers.hpp"
 
@@ -124,7 +125,7 @@ class SimulatedWebSocket final : public client::WebSocketHandle,
   void grant(std::uint32_t credits) override {
     {
       std::lock_guard lock(mutex_);
-      add_credit(credit_, credits);
+      client::add_credit(credit_, credits);
     }
     pump();
   }

@@ -6,22 +6,11 @@
 #include <algorithm>
 #include <limits>
 
+#include "orv/base/ascii.hpp"
 #include "orv/base/number.hpp"
 #include "transport/winhttp_api.hpp"
 
 namespace orv_part_http::transport {
-
-namespace {
-bool starts_with_ci(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != prefix[i]) return false;
-  }
-  return true;
-}
-}  // namespace
 
 bool set_dword_option(const WinHttpFunctions& functions, HINTERNET handle, DWORD option, DWORD value) {
   return functions.WinHttpSetOption(handle, option, &value, sizeof value) != 0;
@@ -35,7 +24,7 @@ std::expected<SplitUrl, HttpError> split_url(std::string_view url) {
       {"https://", true}, {"wss://", true}, {"http://", false}, {"ws://", false}};
   bool known = false;
   for (const auto& [prefix, secure] : kSchemes) {
-    if (starts_with_ci(url, prefix)) {
+    if (orv::ascii::starts_with_ignoring_case(url, prefix)) {
       rest = url.substr(prefix.size());
       out.secure = secure;
       known = true;

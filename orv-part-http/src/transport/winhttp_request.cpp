@@ -3,8 +3,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <limits>
 
+#include "client/credit.hpp"
 #include "orv/base/number.hpp"
 #include "transport/caller_code.hpp"
 
@@ -126,8 +126,7 @@ void WinHttpRequest::cancel() {
 void WinHttpRequest::grant(std::uint32_t credits) {
   {
     std::lock_guard lock(state_mutex_);
-    const std::uint64_t sum = std::uint64_t{credits_} + credits;
-    credits_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(sum, std::numeric_limits<std::uint32_t>::max()));
+    client::add_credit(credits_, credits);
   }
   read_if_possible();
 }

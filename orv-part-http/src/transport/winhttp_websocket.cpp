@@ -4,6 +4,7 @@
 
 #include <limits>
 
+#include "client/credit.hpp"
 #include "orv/base/utf8.hpp"
 #include "transport/caller_code.hpp"
 
@@ -307,8 +308,7 @@ void WinHttpWebSocket::pump_sends() {
 void WinHttpWebSocket::grant(std::uint32_t credits) {
   {
     std::lock_guard lock(mutex_);
-    const std::uint64_t sum = std::uint64_t{credits_} + credits;
-    credits_ = static_cast<std::uint32_t>(std::min<std::uint64_t>(sum, std::numeric_limits<std::uint32_t>::max()));
+    client::add_credit(credits_, credits);
   }
   receive_if_possible();
 }

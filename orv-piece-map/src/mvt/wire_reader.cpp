@@ -2,22 +2,14 @@
 
 #include <limits>
 
+#include "varint.hpp"
+
 namespace orv_piece_map::mvt {
 
 std::expected<std::uint64_t, std::string> WireReader::read_long_varint() {
-  if (at_end()) return std::unexpected("truncated varint");
-  std::uint64_t value = 0;
-  for (int k = 0; k < 10; ++k) {
-    if (at_end()) return std::unexpected("truncated varint");
-    const std::uint8_t byte = data_[pos_++];
-    if (k == 9) {
-      if (byte & 0x80) return std::unexpected("varint longer than ten bytes");
-      return value | (std::uint64_t{byte & 1u} << 63);
-    }
-    value |= std::uint64_t{byte & 0x7Fu} << (7 * k);
-    if (!(byte & 0x80)) return value;
-  }
-  return value;
+  const auto value = read_varint_at(data_, pos_);
+  if (value) return *value;
+  return std::unexpected(value.error() == VarintFault::Truncated ? "truncated varint" : "varint longer than ten bytes");
 }
 
 std::expected<std::optional<FieldKey>, std::string> WireReader::read_long_key() {

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "orv/base/ascii.hpp"
+
 namespace orv_piece_map::render {
 namespace {
 
@@ -160,9 +162,7 @@ Shape rings_to_path(const std::vector<Ring>& rings, bool close) {
 orv_spec::FontStyle font_from_name(std::optional<std::string_view> name) {
   orv_spec::FontStyle font;
   if (!name) return font;
-  std::string lowered(*name);
-  for (char& c : lowered)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  const std::string lowered = orv::ascii::lowered(*name);
   const auto has = [&](std::string_view word) { return lowered.find(word) != std::string::npos; };
   if (has("black") || has("heavy")) font.weight = 8;
   else if (has("extrabold") || has("extra bold")) font.weight = 7;

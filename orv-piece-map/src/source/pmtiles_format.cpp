@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "../mvt/varint.hpp"
 #include "orv/piece_map/source/gzip.hpp"
 
 namespace orv_piece_map::source {
@@ -82,21 +83,10 @@ std::expected<std::vector<DirectoryEntry>, MapError> parse_directory(std::span<c
   std::size_t pos = 0;
   const char* failure = nullptr;
   const auto varint = [&]() -> std::uint64_t {
-    std::uint64_t value = 0;
-    for (int k = 0; k < 10; ++k) {
-      if (pos >= bytes.size()) {
-        failure = "truncated";
-        return 0;
-      }
-      const std::uint8_t byte = bytes[pos++];
-      if (k == 9) {
-        if (byte & 0x80) failure = "varint too long";
-        return value | (std::uint64_t{byte & 1u} << 63);
-      }
-      value |= std::uint64_t{byte & 0x7Fu} << (7 * k);
-      if (!(byte & 0x80)) return value;
-    }
-    return value;
+    const auto value = mvt::read_varint_at(bytes, pos);
+    if (value) return *value;
+    failure = value.error() == mvt::VarintFault::Truncated ? "truncated" : "varint too long";
+    return 0;
   };
 
   const std::uint64_t count = varint();

@@ -137,9 +137,8 @@ void bind_zoom(NodeId node, Binding<double> zoom, std::optional<ZoomRange> range
             check_zoom_range(*range);
             wanted = std::fmin(std::fmax(wanted, range->minimum), range->maximum);
           }
-          shell::tree_update_props(node, AnyValue::of(orv_core::tree::ScrollUpdate{wanted, 1}),
+          shell::node_update_props(node, AnyValue::of(orv_core::tree::ScrollUpdate{wanted, 1}),
                                    false);
-          shell::after_backend_call();
         });
       },
       EffectOrder::late);

@@ -77,8 +77,7 @@ NodeId FillDecorator::build(BuildCtx ctx) && {
         [node](const std::optional<orv_spec::Paint>& value) {
           tree::ContainerUpdate update{tree::ContainerUpdate::Clear{}};
           if (value) update.change = tree::ContainerUpdate::Background{*value};
-          shell::tree_update_props(node, tree::AnyValue::of(std::move(update)));
-          shell::after_backend_call();
+          shell::node_update_props(node, tree::AnyValue::of(std::move(update)));
         },
         std::move(now));
   }

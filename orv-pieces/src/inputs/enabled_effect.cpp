@@ -2,15 +2,13 @@
 
 #include <optional>
 
-#include "orv/core/shell/tree_access.hpp"
 #include "orv/core/shell/wrappers.hpp"
 #include "orv/pieces/bind_effect.hpp"
 
 namespace orv_pieces::inputs {
 
 void send_input_update(NodeId node, AnyValue update) {
-  orv_core::shell::tree_update_props(node, std::move(update), false);
-  orv_core::shell::after_backend_call();
+  orv_core::shell::node_update_props(node, std::move(update), false);
 }
 
 void piece_enabled_effect(NodeId node, const sources::FlagSource& enabled,

@@ -6,7 +6,6 @@
 #include <utility>
 
 #include "orv/base/scope_guard.hpp"
-#include "orv/core/shell/tree_access.hpp"
 #include "orv/core/shell/wrappers.hpp"
 #include "orv/core/tree/builtin_props.hpp"
 #include "orv/pieces/contexts.hpp"
@@ -52,8 +51,7 @@ struct PickerState {
   void send(PickerUpdate update, bool relayout) {
     const bool outer = std::exchange(applying, true);
     const orv::ScopeExit restore([this, outer] { applying = outer; });
-    orv_core::shell::tree_update_props(node, AnyValue::of(std::move(update)), relayout);
-    orv_core::shell::after_backend_call();
+    orv_core::shell::node_update_props(node, AnyValue::of(std::move(update)), relayout);
   }
   void show_index(std::uint64_t index) {
     send(PickerUpdate{PickerUpdate::SelectedIndex{index}}, menu);

@@ -28,8 +28,7 @@ using orv_core::tree::ButtonProps;
 using orv_core::tree::ButtonUpdate;
 
 void send_button_update(NodeId node, ButtonUpdate update, bool relayout) {
-  shell::tree_update_props(node, AnyValue::of(std::move(update)), relayout);
-  shell::after_backend_call();
+  shell::node_update_props(node, AnyValue::of(std::move(update)), relayout);
 }
 
 template <class T>

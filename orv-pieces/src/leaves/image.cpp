@@ -6,7 +6,6 @@
 #include <memory>
 
 #include "orv/core/layout/builtin_layouts.hpp"
-#include "orv/core/shell/tree_access.hpp"
 #include "orv/core/shell/wrappers.hpp"
 #include "orv/pieces/bind_effect.hpp"
 #include "orv/pieces/containers/card_overlay.hpp"
@@ -29,8 +28,7 @@ struct Shown {
 
 void send_image_update(NodeId node, ImageUpdate update) {
   const bool relayout = update.relayout();
-  shell::tree_update_props(node, AnyValue::of(std::move(update)), relayout);
-  shell::after_backend_call();
+  shell::node_update_props(node, AnyValue::of(std::move(update)), relayout);
 }
 
 ImageUpdate source_update(const ImageRef& ref) {

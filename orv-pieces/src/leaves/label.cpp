@@ -31,8 +31,7 @@ using orv_core::tree::LabelUpdate;
 using SharedStyle = std::shared_ptr<LabelStyle>;
 
 void send_label_update(NodeId node, LabelUpdate update, bool relayout) {
-  shell::tree_update_props(node, AnyValue::of(std::move(update)), relayout);
-  shell::after_backend_call();
+  shell::node_update_props(node, AnyValue::of(std::move(update)), relayout);
 }
 
 void follow_link(const LinkCallback& on_link, const std::string& link) {

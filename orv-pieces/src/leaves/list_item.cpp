@@ -2,7 +2,6 @@
 
 #include "orv/pieces/leaves/list_item.hpp"
 
-#include "orv/core/shell/tree_access.hpp"
 #include "orv/core/shell/wrappers.hpp"
 #include "orv/core/tree/builtin_props.hpp"
 #include "orv/pieces/bind_effect.hpp"
@@ -27,8 +26,7 @@ using sources::TextSource;
 
 void send_list_item_update(NodeId node, ListItemUpdate update) {
   const bool relayout = update.relayout();
-  shell::tree_update_props(node, AnyValue::of(std::move(update)), relayout);
-  shell::after_backend_call();
+  shell::node_update_props(node, AnyValue::of(std::move(update)), relayout);
 }
 
 template <class Make>

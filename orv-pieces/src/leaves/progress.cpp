@@ -2,7 +2,6 @@
 
 #include <optional>
 
-#include "orv/core/shell/tree_access.hpp"
 #include "orv/core/shell/wrappers.hpp"
 #include "orv/core/tree/builtin_props.hpp"
 #include "orv/pieces/bind_effect.hpp"
@@ -26,9 +25,8 @@ NodeId ProgressPiece::build(BuildCtx ctx) && {
     bind_effect<std::uint8_t>(
         [source = std::move(active)] { return source.get(); },
         [node](std::uint8_t flag) {
-          orv_core::shell::tree_update_props(
+          orv_core::shell::node_update_props(
               node, AnyValue::of(ProgressUpdate{ProgressUpdate::Active{flag}}), false);
-          orv_core::shell::after_backend_call();
         },
         std::optional<std::uint8_t>(now_active));
   }

@@ -72,8 +72,7 @@ struct CoverState {
 
 // Then what the update raised or put off runs, before the effect goes on.
 void send_cover(NodeId node, tree::CoverUpdate update) {
-  shell::tree_update_props(node, tree::AnyValue::of(std::move(update)));
-  shell::after_backend_call();
+  shell::node_update_props(node, tree::AnyValue::of(std::move(update)));
 }
 
 // A sheet the backend cannot show itself is drawn inside a transparent

@@ -350,10 +350,9 @@ NodeId build_marked(NavSpec spec, BuildCtx ctx, bool outermost) {
         const auto selected = controller->current_path && !controller->shown_row_cleared
                                   ? nav_route_position(now.routes, *controller->current_path)
                                   : std::nullopt;
-        shell::tree_update_props(**controller->selection_node,
+        shell::node_update_props(**controller->selection_node,
                                  tree::AnyValue::of(tree::NavMenuUpdate{tree::NavMenuUpdate::Items{menu_items(now, selected)}}),
                                  true);
-        shell::after_backend_call();
       }
       const bool still_there =
           controller->current_path && nav_route_position(now.routes, *controller->current_path).has_value();
@@ -374,9 +373,8 @@ NodeId build_marked(NavSpec spec, BuildCtx ctx, bool outermost) {
         std::vector<tree::NavRowProgress> rows;
         for (const RowProgress& p : now)
           rows.push_back({p.position, p.determinate ? std::optional(p.fraction) : std::nullopt});
-        shell::tree_update_props(**controller->selection_node,
+        shell::node_update_props(**controller->selection_node,
                                  tree::AnyValue::of(tree::NavMenuUpdate{tree::NavMenuUpdate::Progress{std::move(rows)}}));
-        shell::after_backend_call();
       });
       last = std::move(now);
     });
@@ -390,9 +388,8 @@ NodeId build_marked(NavSpec spec, BuildCtx ctx, bool outermost) {
       now.erase(std::unique(now.begin(), now.end()), now.end());
       if (now == last || !*controller->selection_node) return;
       orv_reactive::untrack([&] {
-        shell::tree_update_props(**controller->selection_node,
+        shell::node_update_props(**controller->selection_node,
                                  tree::AnyValue::of(tree::NavMenuUpdate{tree::NavMenuUpdate::Marks{now}}));
-        shell::after_backend_call();
       });
       last = std::move(now);
     });

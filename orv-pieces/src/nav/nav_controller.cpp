@@ -23,9 +23,8 @@ void select(const NavController& c, std::optional<std::size_t> position) {
   if (*c.selection_node) {
     std::optional<std::int64_t> index;
     if (position) index = static_cast<std::int64_t>(*position);
-    shell::tree_update_props(**c.selection_node,
+    shell::node_update_props(**c.selection_node,
                              tree::AnyValue::of(tree::NavMenuUpdate{tree::NavMenuUpdate::Selection{index}}));
-    shell::after_backend_call();
   }
 }
 

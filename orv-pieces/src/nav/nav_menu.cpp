@@ -22,8 +22,7 @@ namespace {
 // Then what the update raised or put off runs, before the handler or effect
 // goes on.
 void send_flag(NodeId node, bool flag) {
-  shell::tree_update_props(node, tree::AnyValue::of(std::uint8_t(flag)));
-  shell::after_backend_call();
+  shell::node_update_props(node, tree::AnyValue::of(std::uint8_t(flag)));
 }
 
 bool movable(const RowPolicyFn& policy, const RouteKey& route) { return policy(route) != RowPolicy::Fixed; }

@@ -1,6 +1,5 @@
 #include "orv/pieces/nav/nav_search.hpp"
 
-#include "orv/core/shell/tree_access.hpp"
 #include "orv/core/shell/wrappers.hpp"
 #include "orv/core/toolbar/toolbar_model.hpp"
 #include "orv/core/toolbar/toolbar_scope.hpp"
@@ -39,8 +38,7 @@ core::ToolbarItem search_item(const std::string& text, const std::string& prompt
 
 // Then what the update raised or put off runs, before the effect goes on.
 void send_inline(NodeId nav, tree::NavSearchUpdate update) {
-  shell::tree_update_props(nav, tree::AnyValue::of(std::move(update)));
-  shell::after_backend_call();
+  shell::node_update_props(nav, tree::AnyValue::of(std::move(update)));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "orv/base/ascii.hpp"
 #include "orv/base/log.hpp"
 #include "orv/core/shell/start.hpp"
 #include "orv/core/shell/tree_direct.hpp"
@@ -15,8 +16,6 @@ std::vector<std::string>& allowed_schemes() {
   return schemes;
 }
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool scheme_char(char c, bool first) {
   const bool alpha = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
   if (first) return alpha;
@@ -26,7 +25,7 @@ bool scheme_char(char c, bool first) {
 }  // namespace
 
 void set_external_link_schemes(std::vector<std::string> schemes) {
-  for (std::string& scheme : schemes) std::ranges::transform(scheme, scheme.begin(), lower);
+  for (std::string& scheme : schemes) scheme = orv::ascii::lowered(scheme);
   allowed_schemes() = std::move(schemes);
 }
 
@@ -44,8 +43,7 @@ std::string external_link_refusal(std::string_view link) {
   while (i < link.size() && i != colon && scheme_char(link[i], i == 0)) ++i;
   if (colon == std::string_view::npos || colon == 0 || i != colon)
     return "the link is not an absolute URL";
-  std::string scheme(link.substr(0, colon));
-  std::ranges::transform(scheme, scheme.begin(), lower);
+  const std::string scheme = orv::ascii::lowered(link.substr(0, colon));
   if (std::ranges::find(allowed_schemes(), scheme) == allowed_schemes().end())
     return "the scheme \"" + scheme + "\" is not allowed";
   const std::string_view rest = link.substr(colon + 1);

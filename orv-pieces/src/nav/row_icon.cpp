@@ -5,7 +5,6 @@
 #include <cmath>
 #include <memory>
 
-#include "orv/core/shell/tree_access.hpp"
 #include "orv/core/shell/wrappers.hpp"
 #include "orv/core/tree/builtin_props.hpp"
 #include "orv/pieces/bind_effect.hpp"
@@ -69,8 +68,7 @@ NodeId NavRowIcon::build(BuildCtx ctx) && {
   bind_effect<std::optional<ColorRef>>(
       [row = row, selector = selector] { return icon_tint(row.get(), selector); },
       [node](const std::optional<ColorRef>& now) {
-        orv_core::shell::tree_update_props(node, tree::AnyValue::of(tree::ImageUpdate{tree::ImageUpdate::Tint{now}}));
-        orv_core::shell::after_backend_call();
+        orv_core::shell::node_update_props(node, tree::AnyValue::of(tree::ImageUpdate{tree::ImageUpdate::Tint{now}}));
       },
       std::nullopt);
   return node;

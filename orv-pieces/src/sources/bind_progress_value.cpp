@@ -2,7 +2,6 @@
 
 #include <optional>
 
-#include "orv/core/shell/tree_access.hpp"
 #include "orv/core/shell/wrappers.hpp"
 #include "orv/core/tree/builtin_props.hpp"
 #include "orv/pieces/bind_effect.hpp"
@@ -22,9 +21,8 @@ void bind_progress_value(NumberSource source, orv_core::tree::NodeId node) {
       [source = std::move(source)] { return clamp_fraction(source.get()); },
       [node](double value) {
         using orv_core::tree::ProgressUpdate;
-        orv_core::shell::tree_update_props(
+        orv_core::shell::node_update_props(
             node, orv_core::tree::AnyValue::of(ProgressUpdate{ProgressUpdate::Value{value}}), false);
-        orv_core::shell::after_backend_call();
       },
       std::optional<double>(initial));
 }

@@ -3,7 +3,6 @@
 #include <optional>
 #include <utility>
 
-#include "orv/core/shell/tree_access.hpp"
 #include "orv/core/shell/wrappers.hpp"
 #include "orv/pieces/bind_effect.hpp"
 
@@ -12,8 +11,7 @@ namespace orv_pieces::sources {
 void bind_text_source(TextSource source, orv_core::tree::NodeId node, bool relayout,
                       MakeTextUpdate make_update) {
   bind_text_effect(std::move(source), [node, relayout, make_update = std::move(make_update)](const std::string& text) {
-    orv_core::shell::tree_update_props(node, make_update(text), relayout);
-    orv_core::shell::after_backend_call();
+    orv_core::shell::node_update_props(node, make_update(text), relayout);
   });
 }
 

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include "orv/base/ascii.hpp"
 #include "orv/base/utf8.hpp"
 
 
@@ -97,9 +98,7 @@ std::string debug_optional(const std::optional<std::string>& text) {
 std::uint8_t parse_modifiers(std::span<const std::string> names) {
   std::uint8_t set = 0;
   for (const std::string& name : names) {
-    std::string lower = name;
-    for (char& c : lower)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    const std::string lower = orv::ascii::lowered(name);
     if (lower == "shift") set |= 1;
     else if (lower == "ctrl" || lower == "cmd" || lower == "meta" || lower == "primary") set |= 2;
     else if (lower == "alt" || lower == "option") set |= 4;

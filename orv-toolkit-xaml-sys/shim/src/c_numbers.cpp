@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "orv/base/ascii.hpp"
+
 namespace orv_toolkit_xaml_sys::shim {
 namespace {
 
@@ -11,7 +13,7 @@ bool space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c
 bool digit(char c) { return c >= '0' && c <= '9'; }
 bool hex_digit(char c) { return digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 bool alnum(char c) { return digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-char lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
+using orv::ascii::lower;
 
 // Where the number starting at `at` (after the white space) ends; `at`
 // itself when none starts there. Measured first so that the C library

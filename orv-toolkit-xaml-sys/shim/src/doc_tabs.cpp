@@ -11,6 +11,7 @@
 #include "orv/ui/tab_view.hpp"
 #include "records.hpp"
 #include "side_table.hpp"
+#include "utilities.hpp"
 
 namespace orv_toolkit_xaml_sys::shim {
 namespace {
@@ -20,19 +21,6 @@ using orv_ui::TabView;
 constexpr char kAddButtonName[] = "AddButton";
 
 SideTable<std::shared_ptr<TabView>> tab_strips;
-
-// Entries separated by 0x1F; an empty text has none, empty entries stay.
-std::vector<std::string> split_units(const char* text) {
-  std::vector<std::string> entries;
-  if (!text || !*text) return entries;
-  std::string current;
-  for (const char* c = text; *c; ++c) {
-    if (*c == '\x1F') entries.push_back(std::exchange(current, {}));
-    else current += *c;
-  }
-  entries.push_back(std::move(current));
-  return entries;
-}
 
 std::string key_of(const TabView::Tab& tab) { return tab.tag.value_or(std::string()); }
 
@@ -126,7 +114,8 @@ void doc_tabs_sync(ElementHandle* nav, const char* titles, const char* keys) {
   TabView* strip = tab_strip_of(nav);
   if (!strip) return;
   ProgrammaticSelection quiet;
-  const std::vector<std::string> title_list = split_units(titles), key_list = split_units(keys);
+  // Entries separated by 0x1F; empty ones stay, so titles and keys pair up.
+  const std::vector<std::string> title_list = split_entries(titles, '\x1F'), key_list = split_entries(keys, '\x1F');
   const std::size_t n = std::min(title_list.size(), key_list.size());
   const auto wanted = [&](const std::string& key) {
     for (std::size_t i = 0; i < n; ++i)

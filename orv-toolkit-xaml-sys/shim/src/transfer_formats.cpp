@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "orv/base/ascii.hpp"
 #include "orv/base/hex.hpp"
 
 namespace orv_toolkit_xaml_sys::shim {
@@ -46,12 +47,6 @@ void put_u32(orv_ui::Bytes& out, uint32_t v) {
 
 bool kept_in_uri(unsigned char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || std::strchr("-./:_~", c);
-}
-
-bool same_ignoring_case(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-  });
 }
 
 bool is_regular_file(const std::string& path) {
@@ -144,7 +139,7 @@ std::expected<std::string, std::string> path_of_uri(std::string_view uri) {
       !std::all_of(uri.begin(), uri.begin() + colon, scheme_char))
     return std::unexpected("not a URI");
   // Schemes and host names are compared without case.
-  if (!same_ignoring_case(uri.substr(0, colon), "file")) return std::string();
+  if (!orv::ascii::equals_ignoring_case(uri.substr(0, colon), "file")) return std::string();
   std::string_view rest = uri.substr(colon + 1);
   // The path ends where a query or a fragment begins; a "?" or "#" in a name is escaped.
   rest = rest.substr(0, rest.find_first_of("?#"));
@@ -152,7 +147,7 @@ std::expected<std::string, std::string> path_of_uri(std::string_view uri) {
     rest.remove_prefix(2);
     std::size_t slash = rest.find('/');
     std::string_view authority = rest.substr(0, slash);
-    if (!authority.empty() && !same_ignoring_case(authority, "localhost")) return std::unexpected("not a local file");
+    if (!authority.empty() && !orv::ascii::equals_ignoring_case(authority, "localhost")) return std::unexpected("not a local file");
     rest = slash == rest.npos ? std::string_view() : rest.substr(slash);
   }
   std::string path;

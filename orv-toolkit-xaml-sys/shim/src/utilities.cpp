@@ -69,18 +69,18 @@ std::string list_safe_name(std::string_view name) {
   return out;
 }
 
-std::vector<std::string> split_lines(const char* text) {
-  std::vector<std::string> lines;
-  if (!text || !*text) return lines;
+std::vector<std::string> split_entries(const char* text, char separator) {
+  std::vector<std::string> entries;
+  if (!text || !*text) return entries;
   std::string_view all(text);
   std::size_t start = 0;
   while (true) {
-    std::size_t end = all.find('\n', start);
-    lines.emplace_back(all.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+    std::size_t end = all.find(separator, start);
+    entries.emplace_back(all.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
     if (end == std::string_view::npos) break;
     start = end + 1;
   }
-  return lines;
+  return entries;
 }
 
 char* malloc_text(std::string_view text) {

@@ -45,8 +45,11 @@ orv_ui::BrushRef brush_from_argb(uint32_t color);
 // The pieces of `text` between `separator`s, empty ones dropped; null gives
 // none.
 std::vector<std::string> split_nonempty(const char* text, char separator);
-// Lines separated by line feeds, empty ones kept; null or "" gives none.
-std::vector<std::string> split_lines(const char* text);
+// The pieces of `text` between `separator`s, empty ones kept; null or ""
+// gives none.
+std::vector<std::string> split_entries(const char* text, char separator);
+// Lines separated by line feeds, the same way.
+inline std::vector<std::string> split_lines(const char* text) { return split_entries(text, '\n'); }
 // Vertical tabs and carriage returns become line feeds.
 std::string normalize_line_breaks(std::string text);
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "host.hpp"
+#include "orv/base/ascii.hpp"
 #include "records.hpp"
 #include "shell_icons.hpp"
 #include "utilities.hpp"
@@ -101,8 +102,7 @@ void set_jump_list(const char* app_id, const char* lines) {
 bool is_openable_url(std::string_view url) {
   std::size_t colon = url.find(':');
   if (colon == std::string_view::npos) return false;
-  std::string scheme(url.substr(0, colon));
-  std::ranges::transform(scheme, scheme.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+  const std::string scheme = orv::ascii::lowered(url.substr(0, colon));
   std::string_view rest = url.substr(colon + 1);
   bool web = scheme == "http" || scheme == "https";
   if (!(web || scheme == "mailto") || rest.empty() || (web && !rest.starts_with("//"))) return false;

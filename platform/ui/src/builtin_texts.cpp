@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "orv/base/ascii.hpp"
 #include "orv/ui/element.hpp"
 
 namespace orv_ui {
@@ -51,13 +52,7 @@ constexpr Catalogue kCatalogues[] = {
 // "de" of "de-AT", "zh" of "zh_Hans", in lower case.
 bool has_primary_tag(std::string_view tag, std::string_view primary) {
   const std::size_t end = tag.find_first_of("-_");
-  const std::string_view head = tag.substr(0, end);
-  if (head.size() != primary.size()) return false;
-  for (std::size_t i = 0; i < head.size(); ++i) {
-    const char c = head[i] >= 'A' && head[i] <= 'Z' ? char(head[i] - 'A' + 'a') : head[i];
-    if (c != primary[i]) return false;
-  }
-  return true;
+  return orv::ascii::equals_ignoring_case(tag.substr(0, end), primary);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "orv/base/ascii.hpp"
 #include "orv/url/url.hpp"
 
 namespace orv_url {
@@ -29,8 +30,7 @@ AuthorityStart redacted_authority_start(std::string_view url) {
     return from;
   };
   if (const std::size_t colon = url.find(':', begin); colon != std::string_view::npos) {
-    std::string scheme(url.substr(begin, colon - begin));
-    for (char& c : scheme) c = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    const std::string scheme = orv::ascii::lowered(url.substr(begin, colon - begin));
     if (is_special_scheme(scheme)) return {after_slashes(colon + 1), true};
   }
   // Checked before any "://": one in the path of a scheme-relative

@@ -9,6 +9,7 @@
 #include "lib/steps/input_cases.hpp"
 #include "lib/steps/input_support.hpp"
 #include "lib/steps/key_text.hpp"
+#include "orv/base/ascii.hpp"
 #include "orv/base/utf8.hpp"
 #include "orv/core/shell/core_state.hpp"
 #include "orv/core/shell/tree_direct.hpp"
@@ -29,13 +30,6 @@ constexpr std::array<std::string_view, 26> kNeverTyped = {
 
 constexpr std::uint64_t kNotOneCharacter = std::uint64_t{1} << 16;
 
-std::string lower_ascii(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
 }  // namespace
 
 std::uint64_t key_word(const orv_spec::Key& key) {
@@ -54,7 +48,7 @@ std::uint64_t character_word(std::string_view text) {
 std::uint8_t key_modifiers(std::span<const std::string> names) {
   std::uint8_t set = parse_modifiers(names);
   for (const std::string& name : names)
-    if (lower_ascii(name) == "control") set |= 8;
+    if (orv::ascii::equals_ignoring_case(name, "control")) set |= 8;
   return set;
 }
 

@@ -20,6 +20,8 @@
 #include <limits>
 #include <utility>
 
+#include "orv/base/ascii.hpp"
+
 namespace orv_winhttp_module {
 
 namespace {
@@ -47,15 +49,8 @@ void post_unlocked(Handle* handle, std::unique_lock<std::mutex>& lock, Notice no
   post(shared_of(handle), std::move(notice));
 }
 
-bool starts_with_ci(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    char a = text[i];
-    if (a >= 'A' && a <= 'Z') a = static_cast<char>(a - 'A' + 'a');
-    if (a != prefix[i]) return false;
-  }
-  return true;
-}
+using orv::ascii::equals_ignoring_case;
+using orv::ascii::starts_with_ignoring_case;
 
 std::string_view trim(std::string_view text) {
   while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
@@ -74,7 +69,7 @@ bool names_header(std::string_view header_text, std::string_view name) {
     const std::size_t end = text.find('\n');
     const std::string_view line = trim(text.substr(0, end));
     text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
-    if (starts_with_ci(line, name) && trim(line.substr(name.size())).starts_with(':')) return true;
+    if (starts_with_ignoring_case(line, name) && trim(line.substr(name.size())).starts_with(':')) return true;
   }
   return false;
 }
@@ -141,8 +136,7 @@ void note_content_length(Request& request, std::string_view value) {
 bool read_apart(std::string_view line, std::string_view head) {
   const auto blank = [](char c) { return c == ' ' || c == '\t'; };
   const auto frames = [](std::string_view name) {
-    return (name.size() == 14 && starts_with_ci(name, "content-length")) ||
-           (name.size() == 17 && starts_with_ci(name, "transfer-encoding"));
+    return equals_ignoring_case(name, "content-length") || equals_ignoring_case(name, "transfer-encoding");
   };
   if (line.empty()) return false;
   if (blank(line.front())) {
@@ -186,10 +180,7 @@ std::string origin_of(const char* url) {
       curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
       curl_url_get(parsed, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
       curl_url_get(parsed, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK) {
-    origin = std::string(scheme) + "://" + host + ":" + port;
-    std::ranges::transform(origin, origin.begin(), [](char c) {
-      return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    });
+    origin = orv::ascii::lowered(std::string(scheme) + "://" + host + ":" + port);
   }
   curl_free(scheme);
   curl_free(host);
@@ -273,7 +264,7 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
   // The protocol name is in capitals; the connection takes a line that
   // begins with it in any case for a status line, which the head would
   // take for a field line (and an interim answer for the final one).
-  if (!line.starts_with("HTTP/") && starts_with_ci(line, "http/")) {
+  if (!line.starts_with("HTTP/") && starts_with_ignoring_case(line, "http/")) {
     request.head_refused = true;
     return 0;
   }
@@ -342,9 +333,9 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
       return 0;
     }
     request.head_block.append(line);
-    if (starts_with_ci(line, "content-length:")) note_content_length(request, trim(line.substr(15)));
+    if (starts_with_ignoring_case(line, "content-length:")) note_content_length(request, trim(line.substr(15)));
     // The connection takes the first Location with a value, blanks of any kind trimmed.
-    if (starts_with_ci(line, "location:") && request.location.empty()) {
+    if (starts_with_ignoring_case(line, "location:") && request.location.empty()) {
       constexpr std::string_view blanks = " \t\r\n\v\f";
       const std::size_t first = line.find_first_not_of(blanks, 9);
       if (first != std::string_view::npos) {
@@ -352,14 +343,14 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
       }
     }
     // A transfer coding frames the body; a length beside it says nothing of the wire.
-    if (starts_with_ci(line, "transfer-encoding:")) {
+    if (starts_with_ignoring_case(line, "transfer-encoding:")) {
       request.transfer_coded = true;
       request.content_length_unclear = true;
       // The connection reads the body as chunks wherever a coding is chunked.
       for (std::string_view codings = line.substr(18); !codings.empty();) {
         const std::size_t comma = codings.find(',');
         const std::string_view coding = trim(codings.substr(0, comma));
-        if (coding.size() == 7 && starts_with_ci(coding, "chunked")) request.chunked_reply = true;
+        if (equals_ignoring_case(coding, "chunked")) request.chunked_reply = true;
         codings = comma == std::string_view::npos ? std::string_view() : codings.substr(comma + 1);
       }
     }
@@ -458,20 +449,9 @@ int on_certificate_request(SSL* ssl, X509**, EVP_PKEY**) {
 
 CURLcode on_tls_context(CURL*, void* context, void* user) {
   auto* ssl_context = static_cast<SSL_CTX*>(context);
-  std::vector<std::string> authorities;
-  trusted_certificates(authorities);
-  X509_STORE* store = SSL_CTX_get_cert_store(ssl_context);
   // A store short of an authority, or a request that cannot learn that the
   // server asked for a certificate, would fail later for the wrong reason.
-  for (const std::string& pem : authorities) {
-    BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
-    if (!bio) return CURLE_OUT_OF_MEMORY;
-    while (X509* certificate = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) {
-      X509_STORE_add_cert(store, certificate);
-      X509_free(certificate);
-    }
-    BIO_free(bio);
-  }
+  if (!add_trusted_authorities(SSL_CTX_get_cert_store(ssl_context))) return CURLE_OUT_OF_MEMORY;
   if (ssl_index() < 0 || SSL_CTX_set_ex_data(ssl_context, ssl_index(), &request_of(user)) != 1) {
     return CURLE_OUT_OF_MEMORY;
   }
@@ -620,11 +600,11 @@ curl_slist* header_list(Request& request, std::optional<curl_off_t>& declared_le
     line = trim(line);
     if (line.empty()) continue;
     if (std::ranges::any_of(dropped, [&](std::string_view name) { return names_header(line, name); })) continue;
-    if (starts_with_ci(line, "transfer-encoding:")) {
+    if (starts_with_ignoring_case(line, "transfer-encoding:")) {
       request.chunked = true;
       continue;
     }
-    if (starts_with_ci(line, "content-length:")) {
+    if (starts_with_ignoring_case(line, "content-length:")) {
       curl_off_t length = 0;
       const std::string_view value = trim(line.substr(15));
       if (std::from_chars(value.data(), value.data() + value.size(), length).ec == std::errc{}) {
@@ -694,6 +674,21 @@ void wait_for_ending_engines() {
 }
 
 }  // namespace
+
+bool add_trusted_authorities(X509_STORE* store) {
+  std::vector<std::string> authorities;
+  trusted_certificates(authorities);
+  for (const std::string& pem : authorities) {
+    BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
+    if (!bio) return false;
+    while (X509* certificate = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) {
+      X509_STORE_add_cert(store, certificate);
+      X509_free(certificate);
+    }
+    BIO_free(bio);
+  }
+  return true;
+}
 
 void release_thread_tls_state() {
   // OpenSSL keeps per-thread state (the thread's random generators and error

@@ -4,6 +4,7 @@
 // commands; nothing outside this thread touches a transfer.
 
 #include <curl/curl.h>
+#include <openssl/types.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -28,6 +29,10 @@ std::int64_t now_ms();
 // asked for it; unlocks `lock` when it posts.
 void post_head_if_ready(Request& request, const std::shared_ptr<Handle>& handle,
                         std::unique_lock<std::mutex>& lock);
+
+// Adds the authorities the tests trust to `store`: false when memory runs
+// out on the way.
+bool add_trusted_authorities(X509_STORE* store);
 
 // Frees what OpenSSL keeps for the calling thread; a thread that used it
 // calls this last, before anything counts the thread as ended.

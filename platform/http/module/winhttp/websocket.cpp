@@ -170,17 +170,7 @@ struct WebSocketConnection : WebSocketFraming, std::enable_shared_from_this<WebS
     constexpr DWORD kFailed = ERROR_NOT_ENOUGH_MEMORY;
     context = armed_failure("SSL_CTX_new") ? nullptr : SSL_CTX_new(TLS_client_method());
     if (!context || SSL_CTX_set_default_verify_paths(context) != 1) return kFailed;
-    std::vector<std::string> authorities;
-    trusted_certificates(authorities);
-    for (const std::string& pem : authorities) {
-      BIO* bio = BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size()));
-      if (!bio) return kFailed;
-      while (X509* certificate = PEM_read_bio_X509(bio, nullptr, nullptr, nullptr)) {
-        X509_STORE_add_cert(SSL_CTX_get_cert_store(context), certificate);
-        X509_free(certificate);
-      }
-      BIO_free(bio);
-    }
+    if (!add_trusted_authorities(SSL_CTX_get_cert_store(context))) return kFailed;
     SSL_CTX_set_verify(context, SSL_VERIFY_PEER, nullptr);
     // Only asked when no certificate is configured: a server that insists
     // then ends the connection, which is reported as the missing certificate.

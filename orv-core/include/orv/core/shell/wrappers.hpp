@@ -90,7 +90,8 @@ void tree_clear_focus(NodeId node);
 
 // ---- properties updates ----
 void tree_update_props(NodeId node, tree::AnyValue props, bool relayout = false);
-void node_update_props(NodeId node, tree::AnyValue props);
+// As tree_update_props, then the shell catches up (after_backend_call).
+void node_update_props(NodeId node, tree::AnyValue props, bool relayout = false);
 void tree_update_props_and_layout(NodeId node, tree::AnyValue props);
 
 }  // namespace orv_core::shell

@@ -126,6 +126,14 @@ class SimulatedNetwork final : public client::Simulation,
   explicit SimulatedNetwork(std::shared_ptr<client::Clock> clock) : clock_(std::move(clock)) {}
 
  private:
+  // Taken under the lock; matchers and responders then run outside it, so
+  // they may call back into the network.
+  template <class T>
+  T locked_copy(const T& value) const {
+    std::lock_guard lock(mutex_);
+    return value;
+  }
+
   struct HttpRoute {
     SimMatcher matcher;
     SimResponder responder;
