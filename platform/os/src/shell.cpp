@@ -82,8 +82,16 @@ bool launch_url(std::string_view url) {
   // The URL is one argument of the opener, never a command line.
   std::string program = "xdg-open", argument(url);
   char* argv[] = {program.data(), argument.data(), nullptr};
+  // The opener, and the browser it starts, get the standard streams and no
+  // other descriptor: libraries open some (a network library's wake-up
+  // sockets) that are not closed on exec.
+  posix_spawn_file_actions_t actions;
+  if (posix_spawn_file_actions_init(&actions) != 0) return false;
   pid_t pid = 0;
-  if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, argv, environ) != 0) return false;
+  const bool spawned = posix_spawn_file_actions_addclosefrom_np(&actions, 3) == 0 &&
+                       posix_spawnp(&pid, "xdg-open", &actions, nullptr, argv, environ) == 0;
+  posix_spawn_file_actions_destroy(&actions);
+  if (!spawned) return false;
   // Reaped aside, so no child is left a zombie and the UI never waits.
   std::thread([pid] {
     int status = 0;

@@ -470,6 +470,14 @@ OpenSockets& open_sockets() {
   return *sockets;
 }
 
+// Each connection's socket is made close-on-exec as it is made: a program
+// the application starts (a browser opening a link) must not inherit the
+// application's connections, keep them open after they are closed here, or
+// write on them.
+curl_socket_t open_socket(void*, curlsocktype, curl_sockaddr* address) {
+  return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
+}
+
 int on_socket_opened(void*, curl_socket_t socket, curlsocktype) {
   OpenSockets& open = open_sockets();
   std::lock_guard lock(open.mutex);
@@ -872,6 +880,7 @@ DWORD Engine::begin(const std::shared_ptr<Handle>& handle, const Session& sessio
   }
   set(CURLOPT_SSL_CTX_FUNCTION, on_tls_context);
   set(CURLOPT_SSL_CTX_DATA, handle.get());
+  set(CURLOPT_OPENSOCKETFUNCTION, open_socket);
   set(CURLOPT_SOCKOPTFUNCTION, on_socket_opened);
   set(CURLOPT_CLOSESOCKETFUNCTION, on_socket_closing);
   set(CURLOPT_PREREQFUNCTION, on_prerequest);
