@@ -558,6 +558,27 @@ TEST(TravelOnTheNativeBackend, TheArrowKeysStepTheTravellers) {
   EXPECT_EQ(shown, (std::vector<std::string>{"3", "4", "3", "5", "8"})) << "from 2, stopping at 8";
 }
 
+// A count typed into the travellers field and not yet committed is what a
+// click on the save button saves: the click takes the focus from the field
+// before the button acts.
+TEST(TravelOnTheNativeBackend, ATypedTravellerCountIsSavedByAClickOnSave) {
+  std::optional<std::string> saved;
+  testing::on_fresh_thread([&] {
+    run_tokyo_then("en", "trip_name", [&] {
+      orv_ui::Window& window = main_window();
+      click_id("travelers_stepper");
+      press(window, 'A', orv_ui::kModControl);
+      window.dispatch(orv_ui::TextInput{"6"});
+      click_id("save_trip");
+      orv_core::shell::app_post_delayed(200, [&] {
+        orv_core::shell::backend_call([&](NodeOps& tree) { saved = native_text(tree, "saved_travelers"); });
+        quit_app();
+      });
+    });
+  });
+  EXPECT_EQ(saved, "Travelers: 6");
+}
+
 TEST(TravelOnTheNativeBackend, SavingWithTheKeyboardLeavesTheFocusOnTheSavedTrip) {
   Stop after;
   orv_ui::FocusState state = orv_ui::FocusState::unfocused;

@@ -97,6 +97,24 @@ TEST(TravelBadNetwork, ASlowCityMapLeftBehindNeverReachesTheCityOpenedAfterIt) {
   });
 }
 
+// Pages left while the network stalls take their waiting requests with them:
+// only the page on show still waits, so a long session on a bad network
+// neither piles up requests nor keeps the pages it left in memory.
+TEST(TravelBadNetwork, PagesLeftWhileTheNetworkStallsLeaveNoRequestWaiting) {
+  on_fresh_thread([] {
+    NetRun run("en");
+    run.network->set_stalled(true);
+    run.run([&] {
+      for (std::uint64_t city = 0; city < 10; ++city) {
+        run.app.go({AppRoute::city_page(city)});
+        run.pass(100ms);
+      }
+      EXPECT_TRUE(run.app.shows(shown("map_loading")));
+      EXPECT_EQ(orv_piece_map_canvas::view::live_map_tasks(), 1u) << "the style request of the page on show";
+    });
+  });
+}
+
 TEST(TravelBadNetwork, TilesThatFailLeaveGapsButNoEndlessLoading) {
   on_fresh_thread([] {
     NetRun run("en");

@@ -208,7 +208,7 @@ void start_label_job(const std::shared_ptr<MapView>& view, const Camera& camera,
   auto stats = job.stats;
   stats.bitmaps = blits;
   if (view->options.stats.get_untracked() != stats) view->options.stats.set(stats);
-  spawn_map_task(label_paint_task(view, std::move(job), view->generation));
+  spawn_view_task(*view, label_paint_task(view, std::move(job), view->generation));
 }
 
 // Starts a label job when the labels are stale and none runs: at once when
@@ -289,7 +289,7 @@ void MapView::draw_frame(const std::shared_ptr<MapView>& view, DrawList& list, d
   if (!work.fetches.empty()) {
     view->options.pending_tiles.set(view->options.pending_tiles.get_untracked() + work.fetches.size());
     for (TileKey& key : work.fetches)
-      spawn_map_task(tile_task(view, std::move(key.source), key.tile, view->generation));
+      spawn_view_task(*view, tile_task(view, std::move(key.source), key.tile, view->generation));
   }
 
   const double t0 = frame::frame_clock_now();

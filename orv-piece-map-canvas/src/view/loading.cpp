@@ -99,6 +99,21 @@ struct LiveTask {
 
 std::size_t live_map_tasks() { return map_tasks; }
 
+std::uint64_t spawn_view_task(MapView& view, Async<TaskEnd> task) {
+  const std::uint64_t id = spawn_map_task(std::move(task));
+  auto in = view.inner.borrow_mut();
+  // Only the unfinished are kept, so the list stays as long as the work in hand.
+  std::erase_if(in->tasks, [](std::uint64_t kept) { return !orv_core::shell::task_exists(kept); });
+  if (id != 0 && orv_core::shell::task_exists(id)) in->tasks.push_back(id);
+  return id;
+}
+
+void cancel_view_tasks(MapView& view) {
+  // Taken out first: dropping a task runs the destructors of its frame.
+  const std::vector<std::uint64_t> tasks = std::exchange(view.inner.borrow_mut()->tasks, {});
+  for (const std::uint64_t id : tasks) orv_core::shell::cancel_task(id);
+}
+
 std::uint64_t spawn_map_task(Async<TaskEnd> task) {
   return orv_core::shell::spawn_task(
       [task = std::move(task), live = LiveTask()](const orv_async::Waker& waker) mutable -> orv_core::shell::TaskPoll {
@@ -160,8 +175,8 @@ Async<TaskEnd> style_task(std::shared_ptr<MapView> view, std::string style, std:
   if (shared->sources.empty()) view->options.state.status.set(MapStatus::ready());
   auto sources_loading = std::make_shared<std::uint64_t>(shared->sources.size());
   for (const auto& [name, record] : shared->sources)
-    spawn_map_task(source_task(view, name, record, client, sources_loading, generation));
-  if (shared->sprite) spawn_map_task(sprite_task(view, *shared->sprite, client, generation));
+    spawn_view_task(*view, source_task(view, name, record, client, sources_loading, generation));
+  if (shared->sprite) spawn_view_task(*view, sprite_task(view, *shared->sprite, client, generation));
   co_return orv_core::shell::done;
 }
 

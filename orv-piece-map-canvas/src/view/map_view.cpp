@@ -50,7 +50,7 @@ void MapView::reset() {
 }
 
 std::uint64_t MapView::load_style(std::string style, std::optional<std::string> language) {
-  return spawn_map_task(style_task(shared_from_this(), std::move(style), std::move(language), generation));
+  return spawn_view_task(*this, style_task(shared_from_this(), std::move(style), std::move(language), generation));
 }
 
 std::uint64_t MapView::request_tile(std::string source, TileId tile) {
@@ -59,7 +59,7 @@ std::uint64_t MapView::request_tile(std::string source, TileId tile) {
     if (!in->tiles.try_emplace(TileKey{source, tile}, TileSlot::pending()).second) return 0;
   }
   options.pending_tiles.set(options.pending_tiles.get_untracked() + 1);
-  return spawn_map_task(tile_task(shared_from_this(), std::move(source), tile, generation));
+  return spawn_view_task(*this, tile_task(shared_from_this(), std::move(source), tile, generation));
 }
 
 Camera MapView::camera() const {

@@ -3,6 +3,7 @@
 #include "orv/core/shell/core_state.hpp"
 #include "orv/core/tree/event_kinds.hpp"
 #include "orv/piece_map_canvas/attribution/attribution.hpp"
+#include "orv/piece_map_canvas/view/loading.hpp"
 #include "orv/pieces/canvas/canvas.hpp"
 #include "orv/pieces/containers/rebuilt_content.hpp"
 #include "orv/pieces/containers/stacks.hpp"
@@ -40,12 +41,15 @@ orv_pieces::HandlerFn handler(const std::shared_ptr<MapView>& view, Act act) {
 void clean_up(const std::shared_ptr<MapView>& view) {
   view->alive = false;
   view->stop_motion();
-  // Ending a subscription runs none of the view's code, so the borrow may stay.
-  auto in = view->inner.borrow_mut();
-  in->motion.tap_confirm.reset();
-  in->motion.commit.reset();
-  in->pump_tick.reset();
-  in->label_tick.reset();
+  {
+    // Ending a subscription runs none of the view's code, so the borrow may stay.
+    auto in = view->inner.borrow_mut();
+    in->motion.tap_confirm.reset();
+    in->motion.commit.reset();
+    in->pump_tick.reset();
+    in->label_tick.reset();
+  }
+  cancel_view_tasks(*view);
 }
 
 }  // namespace

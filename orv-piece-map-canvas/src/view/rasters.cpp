@@ -192,7 +192,7 @@ void MapView::pump_rasters(const std::shared_ptr<MapView>& view) {
         continue;
       }
     }
-    spawn_map_task(raster_paint_task(view, request.raster, std::move(request.tiles), std::move(style),
+    spawn_view_task(*view, raster_paint_task(view, request.raster, std::move(request.tiles), std::move(style),
                                      std::move(sprite), density, view->generation));
   }
 }

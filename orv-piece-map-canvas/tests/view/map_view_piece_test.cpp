@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "orv/core/tree/event_kinds.hpp"
+#include "orv/piece_map_canvas/view/loading.hpp"
 #include "orv/reactive/runtime.hpp"
 #include "support/piece_scene.hpp"
 
@@ -124,6 +125,23 @@ TEST(MapViewPiece, DisposingTheScopeStopsMotionAndLetsResultsGo) {
     EXPECT_FALSE(view->inner.borrow()->motion.inertia.has_value());
     scene.frames(5);
     EXPECT_EQ(view->options.state.center.get_untracked(), centre) << "no inertia after disposal";
+  });
+}
+
+// A page left while its map still waits on the network lets the wait go: no
+// task of its view is left holding the view and a request's place until the
+// network answers.
+TEST(MapViewPiece, DisposingTheScopeDropsTheRequestsItsViewWaitsOn) {
+  on_fresh_thread([] {
+    PieceScene scene;
+    scene.net.network->set_stalled(true);
+    scene.frames(10);
+    ASSERT_EQ(scene.view()->options.state.status.get_untracked(), MapStatus::loading());
+    ASSERT_GT(live_map_tasks(), 0U) << "the style's task waits on the stalled network";
+    scene.scope.dispose();
+    EXPECT_EQ(live_map_tasks(), 0U);
+    EXPECT_EQ(scene.built.view.use_count(), 1) << "only the scene holds the view";
+    scene.net.network->set_stalled(false);
   });
 }
 

@@ -23,6 +23,13 @@ using TaskEnd = orv_core::shell::Done;
 
 // Spawns the future on the UI thread's executor (polled once at once).
 std::uint64_t spawn_map_task(Async<TaskEnd> task);
+// The same for a task of `view`, kept among the view's tasks so that the
+// view's end can drop it (see `cancel_view_tasks`).
+std::uint64_t spawn_view_task(MapView& view, Async<TaskEnd> task);
+// Drops the view's unfinished tasks, and with them their requests: a view
+// gone from the screen neither waits on the network nor keeps a request's
+// place from the views still shown.
+void cancel_view_tasks(MapView& view);
 // The map tasks of this thread not yet finished or dropped (stale ones
 // included): a loop that ends waits for them before it stops posting.
 std::size_t live_map_tasks();

@@ -165,6 +165,9 @@ struct MapViewInner {
   std::optional<orv_core::frame::FrameSubscription> label_tick;
 
   MotionState motion;
+
+  // The view's tasks not known to have finished (loading.hpp).
+  std::vector<std::uint64_t> tasks;
 };
 
 class MapView : public std::enable_shared_from_this<MapView> {
