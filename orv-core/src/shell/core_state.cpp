@@ -1,5 +1,9 @@
 #include "orv/core/shell/core_state.hpp"
 
+#include <mutex>
+#include <utility>
+#include <vector>
+
 #include "orv/base/panic.hpp"
 
 namespace orv_core::shell {
@@ -9,10 +13,28 @@ namespace {
 // thread's other storage is being torn down.
 thread_local SlotState t_state = SlotState::not_created;
 
+// The trees of ended threads, which live until the process ends (see
+// TreeSlot): held where the process still reaches them, instead of lost
+// with the thread's record.
+struct KeptTrees {
+  std::mutex mutex;
+  std::vector<TreeSlot> trees;
+};
+
+void keep_until_exit(TreeSlot tree) {
+  static KeptTrees* const kept = new KeptTrees;
+  std::lock_guard lock(kept->mutex);
+  kept->trees.push_back(tree);
+}
+
 struct Holder {
   std::unique_ptr<CoreState> record;
   ~Holder() {
     t_state = SlotState::destroyed;
+    if (record) {
+      if (auto slot = record->tree.try_borrow_mut(); slot && (*slot)->tree)
+        keep_until_exit(std::exchange(**slot, TreeSlot{}));
+    }
     // Components are dropped with the slot marked destroyed, so their drops
     // (tasks, subscriptions) see no shell state and skip their work.
     record.reset();

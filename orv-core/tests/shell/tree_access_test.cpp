@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "orv/core/image/thread_images.hpp"
 #include "orv/core/nav/route_table.hpp"
@@ -107,6 +109,21 @@ TEST(TreeAccess, InstallingWhileTheTreeIsInUseFaultsAndDropsTheNewTree) {
     EXPECT_TRUE(destroyed);
     t.add();  // the installed tree stays, and is free again
   });
+}
+
+// A thread's installed tree outlives the thread, since native views and
+// callbacks may still refer to it; it is kept, still reachable, not lost.
+// Leak checks (LSan) fail this test where the thread's end loses it.
+TEST(TreeAccess, TheTreeOfAnEndedThreadIsKeptForTheRestOfTheProcess) {
+  struct Counted final : orv_core::testing::NullNodeOps {
+    explicit Counted(std::shared_ptr<bool> destroyed) : destroyed_(std::move(destroyed)) {}
+    ~Counted() override { *destroyed_ = true; }
+    std::shared_ptr<bool> destroyed_;
+    std::vector<int> held = std::vector<int>(64);  // a block of its own for the leak check
+  };
+  auto destroyed = std::make_shared<bool>(false);
+  on_fresh_thread([&] { install_tree(std::make_unique<Counted>(destroyed)); });
+  EXPECT_FALSE(*destroyed);
 }
 
 TEST(TreeAccess, NodeInItsWordFormIsReadWithAnOddVersion) {

@@ -7,6 +7,8 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "orv/core/tree/event_kinds.hpp"
 #include "orv/piece_map_canvas/view/loading.hpp"
 #include "orv/reactive/runtime.hpp"
@@ -142,6 +144,28 @@ TEST(MapViewPiece, DisposingTheScopeDropsTheRequestsItsViewWaitsOn) {
     EXPECT_EQ(live_map_tasks(), 0U);
     EXPECT_EQ(scene.built.view.use_count(), 1) << "only the scene holds the view";
     scene.net.network->set_stalled(false);
+  });
+}
+
+TEST(MapViewPiece, DisposedWhileTilesLoadItsTasksEndWithoutTouchingItAndLetItGo) {
+  on_fresh_thread([] {
+    PieceScene scene;
+    const auto view = scene.view();
+    ASSERT_TRUE(scene.settle([&] { return view->options.pending_tiles.get_untracked() > 0; }));
+    const auto loaded = [&] {
+      const auto in = view->inner.borrow();
+      return std::ranges::count_if(in->tiles, [](const auto& e) { return e.second.state == TileSlot::State::Loaded; });
+    };
+    const auto loaded_before = loaded();
+    scene.scope.dispose();
+    // Fetches answer and decodes finish on the pool after the view has gone.
+    ASSERT_TRUE(scene.settle([] { return live_map_tasks() == 0; }));
+    // The view's own signals went with its scope.
+    EXPECT_FALSE(view->options.pending_tiles.try_with([](std::uint64_t n) { return n; }));
+    EXPECT_EQ(loaded(), loaded_before);
+    // Only the scene's handle and this one are left: no task, handler,
+    // effect or frame callback keeps the view.
+    EXPECT_EQ(view.use_count(), 2);
   });
 }
 

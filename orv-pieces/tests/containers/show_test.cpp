@@ -4,8 +4,14 @@
 
 #include <stdexcept>
 
+#include "orv/core/shell/wrappers.hpp"
 #include "orv/pieces/containers/rebuilt_content.hpp"
+#include "orv/pieces/containers/scroll.hpp"
 #include "orv/pieces/containers/stacks.hpp"
+#include "orv/pieces/inputs/slider.hpp"
+#include "orv/pieces/inputs/text_field.hpp"
+#include "orv/pieces/inputs/toggle.hpp"
+#include "orv/pieces/leaves/button.hpp"
 #include "orv/pieces/leaves/label.hpp"
 #include "orv/pieces/testing/piece_harness.hpp"
 #include "orv/reactive/effect.hpp"
@@ -134,6 +140,44 @@ TEST(ShowPiece, ABranchWhoseCleanUpFaultsStillMakesWayForTheOther) {
     PieceHarness::write(on, true);
     EXPECT_EQ(h.children(show).size(), 1u) << "no stale branch stays in front";
     EXPECT_EQ(shown_text(h, show), "yes");
+  });
+}
+
+// A branch of bound controls shown and hidden again and again: each hide
+// disposes every view the branch made, once, and none stays behind.
+TEST(ShowPiece, ABranchShownAndHiddenManyTimesLeavesNoViewBehind) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    auto on = Signal<bool>::create(false);
+    auto text = Signal<std::string>::create("a");
+    auto number = Signal<double>::create(1);
+    auto flag = Signal<bool>::create(false);
+    // The layout pass that ends each turn releases the views of removed nodes.
+    const auto live_views = [&] {
+      orv_core::shell::tree_layout_now();
+      return h.backend->calls_of("create_view").size() - h.backend->disposed().size();
+    };
+    h.build(ShowPiece::when([on] { return on.get(); }, [&] {
+      ScrollPiece scroll;
+      scroll.content = AnyPiece(StackPiece{children(inputs::TextFieldPiece(text), inputs::SliderPiece{number, 0, 10},
+                                                    inputs::TogglePiece{flag}, leaves::ButtonPiece("go"))});
+      return AnyPiece(std::move(scroll));
+    }));
+    const std::size_t hidden = live_views();
+    std::size_t shown = 0;
+    for (int cycle = 0; cycle < 20; ++cycle) {
+      PieceHarness::write(on, true);
+      PieceHarness::write(text, "b" + std::to_string(cycle));
+      if (cycle == 0) shown = live_views();
+      EXPECT_EQ(live_views(), shown) << "cycle " << cycle;
+      PieceHarness::write(on, false);
+      // Writes to the hidden branch's signals reach no disposed control.
+      PieceHarness::write(number, cycle % 10);
+      PieceHarness::write(flag, cycle % 2 == 0);
+      h.backend->run_posted();
+      EXPECT_EQ(live_views(), hidden) << "cycle " << cycle;
+    }
+    EXPECT_GT(shown, hidden);
   });
 }
 

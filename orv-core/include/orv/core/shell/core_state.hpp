@@ -33,8 +33,9 @@ namespace orv_core::shell {
 using orv_reactive::OneShot;
 
 // The installed tree. Once installed it lives until the process ends (or a
-// new tree replaces it): the thread-exit teardown leaves it alone, because
-// native views and callbacks may still refer to it.
+// new tree replaces it): the thread-exit teardown does not destroy it but
+// keeps it for the process, because native views and callbacks may still
+// refer to it.
 struct TreeSlot {
   tree::NodeOps* tree = nullptr;
   void (*destroy)(tree::NodeOps*) = nullptr;
