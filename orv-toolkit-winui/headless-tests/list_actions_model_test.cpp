@@ -220,6 +220,14 @@ class ListActionsModel {
     return nullptr;
   }
 
+  // The user leaves no menu open for a later press to land on: rows that
+  // changed before the press reached the list may have put another cell
+  // under the point, whose menu the press opened.
+  void close_open_menus() {
+    for (const auto& shown : shim_list().cells)
+      if (shown->menu_flyout) orv_ui::close_menu_flyout(*shown->menu_flyout);
+  }
+
   // The user chooses one action of a shown row, from its swipe sets or its
   // menu. The application may change its rows meanwhile: just before the
   // press, in the same turn of the loop (`Late::before_press`), between
@@ -244,17 +252,14 @@ class ListActionsModel {
     // The rows changed before the press reached the list: it pressed the
     // cell that shows the point now.
     if (late == Late::before_press) cell = cell_at(at);
-    if (!cell) return;
+    if (!cell) return close_open_menus();
     const std::uint64_t shown_key = model_[std::size_t(cell->row)].key;
     built_[cell.get()] = {cell->generation, model_[std::size_t(cell->row)], rtl_};
     const xaml::CellActions& actions = cell->actions;
     const std::vector<xaml::CellAction>& chosen_from =
         from_menu ? actions.menu : (random_() % 2 ? actions.left : actions.right);
     const bool menu_open = cell->menu_flyout && orv_ui::is_menu_flyout_open(*cell->menu_flyout);
-    if (chosen_from.empty() || (from_menu && !menu_open)) {
-      if (cell->menu_flyout) orv_ui::close_menu_flyout(*cell->menu_flyout);
-      return;
-    }
+    if (chosen_from.empty() || (from_menu && !menu_open)) return close_open_menus();
     const std::size_t position = pick(chosen_from.size());
     const xaml::CellAction action = chosen_from[position];
     const int installed_side = &chosen_from == &actions.left ? 0 : 1;
