@@ -65,7 +65,10 @@ Async<PmtilesSource::Opened> PmtilesSource::open(RangeGet get, std::string url) 
                                                    header->internal_compression);
   auto root_bytes = co_await std::move(root_bytes_future);
   if (!root_bytes) co_return std::unexpected(root_bytes.error());
-  auto root = parse_directory(*root_bytes);
+  // The root is kept while the source lives: one that expands past what the
+  // leaf cache may keep in all (some 64 KiB of gzip expand to 16 million
+  // entries, 384 MiB) is refused.
+  auto root = parse_directory(*root_bytes, kLeafCacheEntries);
   if (!root) co_return std::unexpected(root.error());
   source->root_ = std::move(*root);
 
