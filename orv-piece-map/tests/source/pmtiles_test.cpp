@@ -223,6 +223,26 @@ TEST(PmtilesSource, OpeningFailuresNameTheirCause) {
   EXPECT_EQ(open_now(short_file.getter(), "u").error().to_string(), "invalid: PMTiles: header shorter than 127 bytes");
 }
 
+// The source keeps its metadata read as JSON, which takes up to eight times
+// its text: metadata past 16 MiB, however well it compresses, is refused.
+TEST(PmtilesSource, MetadataPastSixteenMebibytesIsRefused) {
+  constexpr std::size_t kLimit = std::size_t{16} << 20;
+  for (const std::uint8_t compression : {1, 2}) {
+    ArchiveSpec spec;
+    spec.internal_compression = compression;
+    spec.metadata = "[" + std::string(kLimit - 2, ' ') + "]";
+    FakeServer at(pmtiles_archive(spec));
+    auto opened = open_now(at.getter(), "u");
+    ASSERT_TRUE(opened) << opened.error().to_string();
+    EXPECT_TRUE((*opened)->metadata().is_array());
+    spec.metadata.insert(1, " ");
+    FakeServer over(pmtiles_archive(spec));
+    auto refused = open_now(over.getter(), "u");
+    ASSERT_FALSE(refused) << "compression " << int{compression};
+    EXPECT_EQ(refused.error().to_string(), "invalid: PMTiles metadata: larger than 16 MiB");
+  }
+}
+
 // The source keeps its root directory while it lives. A gzipped root of
 // tens of kilobytes can expand to 16 million entries (384 MiB): one larger
 // than the leaf cache may keep in all is refused, one of that size opens.
