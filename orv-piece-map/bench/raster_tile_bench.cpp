@@ -4,6 +4,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <string>
+#include <vector>
+
 #include "orv/piece_map/render/raster_tile.hpp"
 #include "support/draw_fixtures.hpp"
 
@@ -55,5 +58,21 @@ void BM_WalkFeatures(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_WalkFeatures)->Unit(benchmark::kMillisecond);
+
+// The dense tile's style over a tile that also holds a great many small
+// layers of other names, as a hostile server may send: each style layer
+// still finds its own source layer at once.
+void BM_RenderRasterTileAmongManyLayers(benchmark::State& state) {
+  const Fixture& f = fixture();
+  std::vector<orv_piece_map::mvt::TileLayer> layers = f.tile->layers();
+  for (int i = 0; i < state.range(0); ++i) layers.push_back({.name = "other " + std::to_string(i)});
+  const auto tile = std::make_shared<const render::DecodedTile>(f.tile->id(), std::move(layers));
+  tile->warm_filters(f.style->layers, "s");
+  for (auto _ : state) {
+    render::TileDrawing drawing = render::render_raster_tile(f.style, {14, 0, 0}, 14, {{"s", tile}}, nullptr);
+    benchmark::DoNotOptimize(drawing);
+  }
+}
+BENCHMARK(BM_RenderRasterTileAmongManyLayers)->Arg(0)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -67,9 +67,8 @@ std::vector<Candidate> collect(const LayerDrawContext& context, std::size_t inde
   const double cx = camera.width / 2, cy = camera.height / 2;
   for (const auto& placed : context.tiles) {
     if (!placed.tile || placed.source != *layer.source) continue;
-    const auto& layers = placed.tile->layers();
-    const auto tile_layer = std::ranges::find_if(layers, [&](const auto& l) { return l.name == *layer.source_layer; });
-    if (tile_layer == layers.end()) continue;
+    const auto* tile_layer = placed.tile->layer(*layer.source_layer);
+    if (!tile_layer) continue;
     const double s = placed.size / static_cast<double>(std::max(tile_layer->extent, std::uint32_t{1}));
     auto symbols = orv_piece_map::symbol::symbol_instances({*placed.tile, index, layer, *tile_layer, s, camera.zoom,
                                                             context.measurer, context.sprite.get(), image_names});

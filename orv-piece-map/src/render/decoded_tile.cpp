@@ -1,5 +1,7 @@
 #include "orv/piece_map/render/decoded_tile.hpp"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 namespace orv_piece_map::render {
@@ -34,7 +36,18 @@ std::size_t symbol_bytes(const std::vector<symbol::SymbolInstance>& symbols) {
 
 DecodedTile::DecodedTile(TileId id, std::vector<orv_piece_map::mvt::TileLayer> layers)
     : layers_(std::move(layers)), id_(id) {
-  for (const auto& layer : layers_) layer_bytes_ += layer_bytes(layer);
+  layer_names_.reserve(layers_.size());
+  for (std::size_t i = 0; i < layers_.size(); ++i) {
+    layer_bytes_ += layer_bytes(layers_[i]);
+    layer_names_.emplace_back(layers_[i].name, i);
+  }
+  std::ranges::stable_sort(layer_names_, {}, &std::pair<std::string_view, std::size_t>::first);
+  layer_bytes_ += layer_names_.capacity() * sizeof(layer_names_[0]);
+}
+
+const orv_piece_map::mvt::TileLayer* DecodedTile::layer(std::string_view name) const {
+  const auto found = std::ranges::lower_bound(layer_names_, name, {}, &std::pair<std::string_view, std::size_t>::first);
+  return found != layer_names_.end() && found->first == name ? &layers_[found->second] : nullptr;
 }
 
 FeatureIndices DecodedTile::matching_features(std::size_t layer_index,
@@ -88,11 +101,7 @@ void DecodedTile::warm_filters(const std::vector<orv_piece_map::style::StyleLaye
   for (std::size_t i = 0; i < style_layers.size(); ++i) {
     const auto& layer = style_layers[i];
     if (!layer.source || *layer.source != source || !layer.source_layer) continue;
-    for (const auto& tile_layer : layers_) {
-      if (tile_layer.name != *layer.source_layer) continue;
-      matching_features(i, layer, tile_layer);
-      break;
-    }
+    if (const auto* tile_layer = this->layer(*layer.source_layer)) matching_features(i, layer, *tile_layer);
   }
 }
 

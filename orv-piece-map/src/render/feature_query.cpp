@@ -103,10 +103,8 @@ std::vector<RenderedFeature> query_features(const style::MapStyle& style, const 
       if (!placed.tile || placed.source != *layer.source) continue;
       if (std::ranges::none_of(placed.clips, [&](const ScreenRect& r) { return inside_clip(r, p.x, p.y); }))
         continue;
-      const auto& layers = placed.tile->layers();
-      const auto tile_layer =
-          std::ranges::find_if(layers, [&](const mvt::TileLayer& l) { return l.name == *layer.source_layer; });
-      if (tile_layer == layers.end()) continue;
+      const mvt::TileLayer* tile_layer = placed.tile->layer(*layer.source_layer);
+      if (!tile_layer) continue;
       const double scale = placed.size / static_cast<double>(std::max(tile_layer->extent, std::uint32_t{1}));
       const FeatureIndices matching = placed.tile->matching_features(index, layer, *tile_layer);
       if (!matching) break;

@@ -198,10 +198,8 @@ std::uint64_t draw_tile_layer(DrawList& list, const LayerDrawContext& context, c
   std::uint64_t drawn = 0;
   for (const PlacedTile& placed : context.tiles) {
     if (!placed.tile || placed.source != *layer.source) continue;
-    const auto& layers = placed.tile->layers();
-    const auto tile_layer =
-        std::ranges::find_if(layers, [&](const mvt::TileLayer& l) { return l.name == *layer.source_layer; });
-    if (tile_layer == layers.end()) continue;
+    const mvt::TileLayer* tile_layer = placed.tile->layer(*layer.source_layer);
+    if (!tile_layer) continue;
     const FeatureIndices matching = placed.tile->matching_features(index, layer, *tile_layer);
     if (!matching || matching->empty()) continue;
     const double scale = placed.size / static_cast<double>(std::max(tile_layer->extent, std::uint32_t{1}));

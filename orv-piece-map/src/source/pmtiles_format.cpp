@@ -79,7 +79,8 @@ std::expected<std::vector<std::uint8_t>, MapError> decompress_archive_data(std::
   return std::unexpected(MapError::invalid("PMTiles: compression " + std::to_string(code)));
 }
 
-std::expected<std::vector<DirectoryEntry>, MapError> parse_directory(std::span<const std::uint8_t> bytes) {
+std::expected<std::vector<DirectoryEntry>, MapError> parse_directory(std::span<const std::uint8_t> bytes,
+                                                                     std::size_t max_entries) {
   std::size_t pos = 0;
   const char* failure = nullptr;
   const auto varint = [&]() -> std::uint64_t {
@@ -94,6 +95,8 @@ std::expected<std::vector<DirectoryEntry>, MapError> parse_directory(std::span<c
   // Every entry takes at least four bytes, so the count is bounded by the
   // directory's size before anything is allocated.
   if (count < 1 || count > bytes.size() / 4) return std::unexpected(directory_error("entry count does not fit the directory"));
+  if (count > max_entries)
+    return std::unexpected(directory_error(("more than " + std::to_string(max_entries) + " entries").c_str()));
   std::vector<DirectoryEntry> entries(static_cast<std::size_t>(count));
   std::uint64_t id = 0;
   for (auto& entry : entries) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <fmt/format.h>
+
 #include "orv/json/parse.hpp"
 
 namespace orv_piece_map::source {
@@ -13,6 +15,11 @@ constexpr int kMaxDirectoryLevels = 4;
 
 // Tile numbers of zoom 31 and above no longer fit 32 bits.
 constexpr std::uint8_t kMaxZoom = 30;
+
+// Far past the layer and field lists of real archives. The source keeps its
+// metadata read as JSON, where two bytes of text ("0,") take a 16-byte value:
+// the 64 MiB that some 64 KiB of gzip expand to would hold 512 MiB.
+constexpr std::size_t kMaxMetadataBytes = std::size_t{16} << 20;
 
 }  // namespace
 
@@ -65,7 +72,10 @@ Async<PmtilesSource::Opened> PmtilesSource::open(RangeGet get, std::string url) 
                                                    header->internal_compression);
   auto root_bytes = co_await std::move(root_bytes_future);
   if (!root_bytes) co_return std::unexpected(root_bytes.error());
-  auto root = parse_directory(*root_bytes);
+  // The root is kept while the source lives: one that expands past what the
+  // leaf cache may keep in all (some 64 KiB of gzip expand to 16 million
+  // entries, 384 MiB) is refused.
+  auto root = parse_directory(*root_bytes, kLeafCacheEntries);
   if (!root) co_return std::unexpected(root.error());
   source->root_ = std::move(*root);
 
@@ -74,6 +84,9 @@ Async<PmtilesSource::Opened> PmtilesSource::open(RangeGet get, std::string url) 
                                                    header->internal_compression);
     auto expanded = co_await std::move(expanded_future);
     if (!expanded) co_return std::unexpected(expanded.error());
+    if (expanded->size() > kMaxMetadataBytes)
+      co_return std::unexpected(
+          MapError::invalid(fmt::format("PMTiles metadata: larger than {} MiB", kMaxMetadataBytes >> 20)));
     auto parsed =
         orv_json::parse_lossy(std::string_view(reinterpret_cast<const char*>(expanded->data()), expanded->size()));
     if (!parsed) co_return std::unexpected(MapError::invalid("PMTiles metadata: " + parsed.error().message));

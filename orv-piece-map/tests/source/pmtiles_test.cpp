@@ -63,6 +63,10 @@ TEST(PmtilesFormat, MalformedDirectoriesAreRefused) {
     ASSERT_FALSE(result) << c.message;
     EXPECT_EQ(result.error().to_string(), "invalid: PMTiles directory: " + c.message);
   }
+  // A cap on the entries is checked against the stated count.
+  const Bytes three = directory_bytes({{0, 0, 5, 1}, {1, 5, 5, 1}, {2, 10, 5, 1}});
+  EXPECT_EQ(parse_directory(three, 3).value().size(), 3u);
+  EXPECT_EQ(parse_directory(three, 2).error().to_string(), "invalid: PMTiles directory: more than 2 entries");
 }
 
 TEST(PmtilesFormat, EveryTruncationOfADirectoryIsRefused) {
@@ -217,6 +221,57 @@ TEST(PmtilesSource, OpeningFailuresNameTheirCause) {
   EXPECT_EQ(open_now(empty.getter(), "https://x/a.pmtiles").error().to_string(), "https://x/a.pmtiles answered 416");
   FakeServer short_file(bytes_of("PMTiles"));
   EXPECT_EQ(open_now(short_file.getter(), "u").error().to_string(), "invalid: PMTiles: header shorter than 127 bytes");
+}
+
+// The source keeps its metadata read as JSON, which takes up to eight times
+// its text: metadata past 16 MiB, however well it compresses, is refused.
+TEST(PmtilesSource, MetadataPastSixteenMebibytesIsRefused) {
+  constexpr std::size_t kLimit = std::size_t{16} << 20;
+  for (const std::uint8_t compression : {1, 2}) {
+    ArchiveSpec spec;
+    spec.internal_compression = compression;
+    spec.metadata = "[" + std::string(kLimit - 2, ' ') + "]";
+    FakeServer at(pmtiles_archive(spec));
+    auto opened = open_now(at.getter(), "u");
+    ASSERT_TRUE(opened) << opened.error().to_string();
+    EXPECT_TRUE((*opened)->metadata().is_array());
+    spec.metadata.insert(1, " ");
+    FakeServer over(pmtiles_archive(spec));
+    auto refused = open_now(over.getter(), "u");
+    ASSERT_FALSE(refused) << "compression " << int{compression};
+    EXPECT_EQ(refused.error().to_string(), "invalid: PMTiles metadata: larger than 16 MiB");
+  }
+}
+
+// The source keeps its root directory while it lives. A gzipped root of
+// tens of kilobytes can expand to 16 million entries (384 MiB): one larger
+// than the leaf cache may keep in all is refused, one of that size opens.
+TEST(PmtilesSource, ARootLargerThanTheLeafCacheIsRefused) {
+  const auto archive_with_root = [](std::size_t entries) {
+    // Every tile id 0, runs and lengths 1, offsets back to back from 0.
+    Bytes root = ProtoWriter().varint(entries).out;
+    root.insert(root.end(), entries, 0);
+    root.insert(root.end(), 2 * entries, 1);
+    root.push_back(1);
+    root.insert(root.end(), entries - 1, 0);
+    const Bytes packed = writer::gzip(root);
+    Bytes file = pmtiles_archive({});
+    file.resize(127);
+    set_header_field(file, 8, 127);
+    set_header_field(file, 16, packed.size());
+    set_header_field(file, 32, 0);  // no metadata
+    file[97] = 2;                   // internal compression gzip
+    file.insert(file.end(), packed.begin(), packed.end());
+    return file;
+  };
+  constexpr std::size_t kBudget = PmtilesSource::kLeafCacheEntries;
+  FakeServer over(archive_with_root(kBudget + 1));
+  auto refused = open_now(over.getter(), "u");
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().to_string(), fmt::format("invalid: PMTiles directory: more than {} entries", kBudget));
+  FakeServer at(archive_with_root(kBudget));
+  auto opened = open_now(at.getter(), "u");
+  ASSERT_TRUE(opened) << opened.error().to_string();
 }
 
 TEST(PmtilesSource, ShortRangeAnswersFailBeyondTheFirstRead) {

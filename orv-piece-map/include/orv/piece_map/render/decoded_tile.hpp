@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "orv/piece_map/camera/camera.hpp"
@@ -31,6 +32,9 @@ class DecodedTile {
 
   const std::vector<orv_piece_map::mvt::TileLayer>& layers() const { return layers_; }
   TileId id() const { return id_; }
+  // The first layer of that name, as a style layer's source layer names it;
+  // null when the tile has none.
+  const orv_piece_map::mvt::TileLayer* layer(std::string_view name) const;
 
   // The features of `tile_layer` whose filter evaluates to true (at the
   // tile's own zoom), in feature order; cached under the style-layer index.
@@ -59,6 +63,10 @@ class DecodedTile {
 
  private:
   std::vector<orv_piece_map::mvt::TileLayer> layers_;
+  // Each layer's name and position, sorted by name, the first of a name
+  // first: every style layer finds its tile layer in a tile of a great many
+  // layers without passing all of them.
+  std::vector<std::pair<std::string_view, std::size_t>> layer_names_;
   std::size_t layer_bytes_ = 0;
   mutable std::mutex filter_mutex_;
   mutable std::unordered_map<std::size_t, FeatureIndices> filter_cache_;

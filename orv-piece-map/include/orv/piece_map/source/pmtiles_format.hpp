@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <expected>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -41,7 +42,9 @@ struct DirectoryEntry {
 std::expected<PmtilesHeader, MapError> parse_pmtiles_header(std::span<const std::uint8_t> bytes);
 std::expected<std::vector<std::uint8_t>, MapError> decompress_archive_data(std::uint8_t code,
                                                                            std::span<const std::uint8_t> bytes);
-std::expected<std::vector<DirectoryEntry>, MapError> parse_directory(std::span<const std::uint8_t> bytes);
+// A directory of more than `max_entries` entries is refused before any is read.
+std::expected<std::vector<DirectoryEntry>, MapError> parse_directory(
+    std::span<const std::uint8_t> bytes, std::size_t max_entries = std::numeric_limits<std::size_t>::max());
 // (4^z - 1) / 3 plus the position of (x, y) on the Hilbert curve of order z.
 std::uint64_t tile_id(std::uint8_t z, std::uint32_t x, std::uint32_t y);
 // The last entry whose tile id is at most `id`, by bisection.
