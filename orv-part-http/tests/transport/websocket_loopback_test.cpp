@@ -966,6 +966,22 @@ TEST_F(WebSocketLoopbackTest, AnUpgradeIsTakenOnlyOnTheTermsAsked) {
        {"a", "b"}, {}, false},
       {"Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Accept: {}\r\nSec-WebSocket-Protocol: b\r\n",
        {}, {}, false},
+      // Heads whose fields read otherwise line by line at CRLF than as the
+      // answer's fields are handed on: a subprotocol never offered hides
+      // behind a bare line feed, a fold, blanks before the colon or a line
+      // without one; a CR that ends no line is refused as in other answers.
+      {"Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Accept: {}\r\nX-Note: a\nSec-WebSocket-Protocol: c\r\n",
+       {"a", "b"}, {}, false},
+      {"Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Accept: {}\r\nSec-WebSocket-Protocol: b\r\n c\r\n",
+       {"a", "b"}, {}, false},
+      {"Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Accept: {}\r\nSec-WebSocket-Protocol : c\r\n",
+       {"a", "b"}, {}, false},
+      {"Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Accept: {}\r\nno colon\r\n Sec-WebSocket-Protocol: c\r\n",
+       {"a", "b"}, {}, false},
+      {"Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Accept: {}\r\nX-Note: a\rb\r\n", {}, {}, false},
+      // A fold continues a field the way the caller reads it.
+      {"Upgrade: websocket\r\nConnection: keep-alive,\r\n upgrade\r\nSec-WebSocket-Accept: {}\r\n"
+       "Sec-WebSocket-Protocol:\r\n b\r\n", {"a", "b"}, "b", true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.fields);

@@ -145,6 +145,9 @@ TEST_F(ModuleTest, ARedirectTheConnectionFollowsGivesTheTargetsAnswer) {
       {"nowhere to go", WINHTTP_OPTION_REDIRECT_POLICY_ALWAYS, u"/status/302", 302, "", 0},
       {"its own body cut short", WINHTTP_OPTION_REDIRECT_POLICY_ALWAYS, u"/framed/redirect-cut-short", 200,
        target_body, 0},
+      // The target's head is read afresh, as it would be on its own.
+      {"to a head whose first field line is a fold", WINHTTP_OPTION_REDIRECT_POLICY_ALWAYS,
+       u"/redirect-to//framed/fold-with-colon-before-any-field", 0, "", ERROR_WINHTTP_INVALID_SERVER_RESPONSE},
       {"not modified, though it names a Location", WINHTTP_OPTION_REDIRECT_POLICY_ALWAYS,
        u"/framed/not-modified-with-location", 304, "", 0},
       {"not to be followed", WINHTTP_OPTION_REDIRECT_POLICY_NEVER, u"/redirect-chain/1", 302, "moved", 0},
@@ -253,6 +256,21 @@ TEST_F(ModuleTest, CredentialsAndTheHostTheCallerNamedFollowARedirectOnlyWithinT
   close_session(session, closings);
 }
 
+// Each hop of a followed redirect is a transfer of its own, yet the cookies
+// the hops before it were given go with it.
+TEST_F(ModuleTest, ACookieAFollowedRedirectSetsGoesToItsTarget) {
+  recorder_.redirect_policy = WINHTTP_OPTION_REDIRECT_POLICY_ALWAYS;
+  HINTERNET session = open_recorded_session();
+  HINTERNET request = recorder_.start(session, server_.port(), u"/framed/redirect-setting-cookie");
+  ASSERT_TRUE(recorder_.wait_for_closings(2));
+  {
+    std::lock_guard lock(recorder_.mutex);
+    EXPECT_EQ(recorder_.statuses[request], 200u);
+    EXPECT_THAT(recorder_.bodies[request], HasSubstr("cookie: hop=1\n"));
+  }
+  close_session(session, 2);
+}
+
 // Replies the connection cannot read, status lines it reads otherwise than
 // the head does, heads past what it takes, or a switch of protocols nobody
 // asked for, fail as invalid server responses, whether the fault is in the
@@ -264,6 +282,7 @@ TEST_F(ModuleTest, UnreadableOrOversizedRepliesFailAsInvalidServerResponses) {
   } cases[] = {
       {u"/framed/field-without-colon", false},
       {u"/framed/fold-before-any-field", false},
+      {u"/framed/fold-with-colon-before-any-field", false},
       {u"/framed/bare-cr-field", false},
       {u"/framed/bare-cr-status", false},
       {u"/framed/bare-cr-interim", false},

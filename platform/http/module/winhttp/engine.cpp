@@ -988,7 +988,7 @@ void Engine::resume(Handle* handle) {
   if (changed) curl_easy_pause(easy, still_paused);
 }
 
-DWORD Engine::follow(CURL* easy, const std::shared_ptr<Handle>& handle) {
+DWORD Engine::follow(CURL*& easy, const std::shared_ptr<Handle>& handle) {
   Request& request = *handle->request;
   std::unique_lock lock(request.mutex);
   if (request.closed) return ERROR_WINHTTP_OPERATION_CANCELLED;
@@ -1029,7 +1029,29 @@ DWORD Engine::follow(CURL* easy, const std::shared_ptr<Handle>& handle) {
   }
   lock.unlock();
   curl_multi_remove_handle(multi_, easy);
-  CURLcode set_up = curl_easy_setopt(easy, CURLOPT_URL, target.c_str());
+  // The target is asked with a copy of the transfer made afresh, holding its
+  // options and the cookies it has so far but nothing of the head just read:
+  // a handle run again keeps pointing at the last field of that head after
+  // it lets the fields go, and a first field line of the target's head that
+  // continues a field would be joined onto freed memory.
+  CURL* fresh = curl_easy_duphandle(easy);
+  CURLcode set_up = fresh ? CURLE_OK : CURLE_OUT_OF_MEMORY;
+  if (fresh) {
+    curl_slist* cookies = nullptr;
+    curl_easy_getinfo(easy, CURLINFO_COOKIELIST, &cookies);
+    for (const curl_slist* cookie = cookies; cookie && set_up == CURLE_OK; cookie = cookie->next) {
+      set_up = curl_easy_setopt(fresh, CURLOPT_COOKIELIST, cookie->data);
+    }
+    curl_slist_free_all(cookies);
+    {
+      std::lock_guard swap(request.mutex);
+      request.easy = fresh;
+    }
+    active_.erase(easy);
+    active_.emplace(fresh, handle);
+    curl_easy_cleanup(std::exchange(easy, fresh));
+  }
+  if (set_up == CURLE_OK) set_up = curl_easy_setopt(easy, CURLOPT_URL, target.c_str());
   if (set_up == CURLE_OK) set_up = curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
   if (set_up == CURLE_OK && drops_body) {
     set_up = curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
@@ -1070,9 +1092,10 @@ void Engine::finish(CURL* easy, CURLcode result) {
     request.done = true;
     DWORD error = request.head_refused ? ERROR_WINHTTP_INVALID_SERVER_RESPONSE
                                        : map_transfer_result(result, verify, request.certificate_asked_without_one);
-    // A trailer field line with no colon, which the connection cannot split
-    // into a name and a value, ends the body so.
-    if (result == CURLE_BAD_FUNCTION_ARGUMENT && request.headers_complete) {
+    // A field line the connection cannot split into a name and a value (a
+    // trailer field with no colon, a fold before any field of a head) ends
+    // the answer so.
+    if (result == CURLE_BAD_FUNCTION_ARGUMENT && (request.headers_complete || request.status != 0)) {
       error = ERROR_WINHTTP_INVALID_SERVER_RESPONSE;
     }
     if (request.body_refused) error = request.body_refused;

@@ -70,9 +70,10 @@ class Engine : public std::enable_shared_from_this<Engine> {
   Engine() = default;
   void loop();
   void finish(CURL* easy, CURLcode result);
-  // Starts the transfer to the Location of the redirect `easy` just got: 0,
-  // or the error the request ends with instead.
-  DWORD follow(CURL* easy, const std::shared_ptr<Handle>& handle);
+  // Starts the transfer to the Location of the redirect `easy` just got, on
+  // a copy of `easy` that then takes its place: 0, or the error the request
+  // ends with instead.
+  DWORD follow(CURL*& easy, const std::shared_ptr<Handle>& handle);
   // Request locked.
   static DWORD refuse_transfer(Request& request, DWORD error);
   // Ends the transfers whose wait has run out: the milliseconds until the

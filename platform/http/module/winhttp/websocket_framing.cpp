@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace orv_winhttp_module {
 
@@ -20,14 +21,50 @@ std::string_view trim_blanks(std::string_view text) {
   return text;
 }
 
-bool header_value(std::string_view head, std::string_view name, std::string& value) {
-  std::size_t at = 0;
-  while ((at = head.find("\r\n", at)) != std::string_view::npos) {
+struct Field {
+  std::string_view name;
+  std::string value;
+};
+
+// The field lines of a head (its first line skipped, through the empty
+// line), read as the caller reads the head it is handed: names and values
+// trimmed, a fold continuing the field before it after one space. Lines end
+// in CRLF alone, and each holds a name and a colon: a CR or a line feed of
+// its own, or a line without a colon, would let the two readings name
+// different fields, so such a head is none.
+std::optional<std::vector<Field>> head_fields(std::string_view head) {
+  for (std::size_t i = 0; i < head.size(); ++i) {
+    const bool crlf = head[i] == '\r' ? head.substr(i + 1, 1) == "\n" : i > 0 && head[i - 1] == '\r';
+    if ((head[i] == '\r' || head[i] == '\n') && !crlf) return std::nullopt;
+  }
+  std::vector<Field> fields;
+  std::size_t at = head.find("\r\n");
+  while (at != std::string_view::npos) {
     at += 2;
-    const std::string_view line = head.substr(at, head.find("\r\n", at) - at);
-    if (line.size() > name.size() && line[name.size()] == ':' &&
-        strncasecmp(line.data(), name.data(), name.size()) == 0) {
-      value.assign(trim_blanks(line.substr(name.size() + 1)));
+    const std::size_t end = head.find("\r\n", at);
+    const std::string_view line = head.substr(at, end == std::string_view::npos ? end : end - at);
+    at = end;
+    if (line.empty()) break;
+    if (line.front() == ' ' || line.front() == '\t') {
+      if (fields.empty()) return std::nullopt;
+      std::string& value = fields.back().value;
+      if (const std::string_view more = trim_blanks(line); !more.empty()) {
+        value.append(value.empty() ? "" : " ").append(more);
+      }
+      continue;
+    }
+    const std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos) return std::nullopt;
+    fields.push_back({trim_blanks(line.substr(0, colon)), std::string(trim_blanks(line.substr(colon + 1)))});
+  }
+  return fields;
+}
+
+// The value of the first field named `name`, in any letter case.
+bool field_value(const std::vector<Field>& fields, std::string_view name, std::string& value) {
+  for (const Field& field : fields) {
+    if (field.name.size() == name.size() && strncasecmp(field.name.data(), name.data(), name.size()) == 0) {
+      value = field.value;
       return true;
     }
   }
@@ -92,16 +129,19 @@ std::expected<long, DWORD> upgrade_answer_status(std::string_view head, std::str
   unsigned char digest[SHA_DIGEST_LENGTH];
   const std::string proof = std::string(key) + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
   SHA1(reinterpret_cast<const unsigned char*>(proof.data()), proof.size(), digest);
+  const std::optional<std::vector<Field>> answer = head_fields(head);
+  if (!answer) return std::unexpected(ERROR_WINHTTP_INVALID_SERVER_RESPONSE);
+  const std::vector<Field> asked = head_fields(request).value_or(std::vector<Field>{});
   std::string accept, upgrade, connection, extensions, protocol, offered;
-  const bool proven = header_value(head, "Sec-WebSocket-Accept", accept) &&
+  const bool proven = field_value(*answer, "Sec-WebSocket-Accept", accept) &&
                       accept == base64_text(digest, sizeof digest);
-  const bool switches = header_value(head, "Upgrade", upgrade) && strcasecmp(upgrade.c_str(), "websocket") == 0 &&
-                        header_value(head, "Connection", connection) && lists_token(connection, "upgrade");
+  const bool switches = field_value(*answer, "Upgrade", upgrade) && strcasecmp(upgrade.c_str(), "websocket") == 0 &&
+                        field_value(*answer, "Connection", connection) && lists_token(connection, "upgrade");
   // No extension is spoken here, and only a subprotocol we offered may be chosen.
   const bool on_our_terms =
-      (!header_value(head, "Sec-WebSocket-Extensions", extensions) || extensions.empty()) &&
-      (!header_value(head, "Sec-WebSocket-Protocol", protocol) || protocol.empty() ||
-       (header_value(request, "Sec-WebSocket-Protocol", offered) && lists_token(offered, protocol)));
+      (!field_value(*answer, "Sec-WebSocket-Extensions", extensions) || extensions.empty()) &&
+      (!field_value(*answer, "Sec-WebSocket-Protocol", protocol) || protocol.empty() ||
+       (field_value(asked, "Sec-WebSocket-Protocol", offered) && lists_token(offered, protocol)));
   if (!proven || !switches || !on_our_terms) return std::unexpected(ERROR_WINHTTP_INVALID_SERVER_RESPONSE);
   return code;
 }

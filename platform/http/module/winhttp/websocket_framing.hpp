@@ -53,7 +53,8 @@ std::string base64_text(const unsigned char* data, int length);
 
 // The status of the upgrade's answer `head` (status line and header lines,
 // through the empty line) to the upgrade `request` that sent `key`, or the
-// error for an answer that is no HTTP/1.x response or that agrees to the
+// error for an answer that is no HTTP/1.x response, whose fields the caller
+// could read otherwise than they are checked here, or that agrees to the
 // upgrade on other terms than those asked.
 std::expected<long, DWORD> upgrade_answer_status(std::string_view head, std::string_view request,
                                                  std::string_view key);

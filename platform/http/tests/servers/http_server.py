@@ -112,6 +112,9 @@ FRAMED = {
     "nul-field": b"HTTP/1.1 200 OK\r\nSet-Cookie: a=1\x00; b=2\r\nContent-Length: 2\r\n\r\nok",
     "nul-interim": b"HTTP/1.1 103 Early\r\nLink: </a>\x00\r\n\r\nHTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok",
     "fold-before-any-field": b"HTTP/1.1 200 OK\r\n folded\r\nContent-Length: 2\r\n\r\nok",
+    "redirect-setting-cookie":
+        b"HTTP/1.1 302 Found\r\nLocation: /headers\r\nSet-Cookie: hop=1; Path=/\r\nContent-Length: 0\r\n\r\n",
+    "fold-with-colon-before-any-field": b"HTTP/1.1 200 OK\r\n\tX-Folded: 1\r\nContent-Length: 2\r\n\r\nok",
     "trailer-without-colon":
         b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\na\r\n0123456789\r\n0\r\nno colon\r\n\r\n",
     "folded":
