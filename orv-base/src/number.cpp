@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "orv/base/ascii.hpp"
+
 namespace orv::number {
 namespace {
 

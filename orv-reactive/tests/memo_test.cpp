@@ -264,8 +264,8 @@ TEST_F(Memos, AnEffectCatchingAMemosFaultHearsOfItsNextChange) {
 
 // An effect body that caught a memo's fault runs again once the memo
 // computes, even when the memo answers the value it had before the fault:
-// the body has not seen that value since. So too when the fault reached it
-// through another memo.
+// the body has not seen that value since; after that compute an equal value
+// is no change again. So too when the fault reached it through another memo.
 TEST_F(Memos, AnEffectThatCaughtAFaultHearsOfTheOldValueComingBack) {
   for (const bool through_memo : {false, true}) {
     SCOPED_TRACE(through_memo ? "through a memo" : "direct");
@@ -288,6 +288,10 @@ TEST_F(Memos, AnEffectThatCaughtAFaultHearsOfTheOldValueComingBack) {
       own.set(1);
     });
     input.set(2);
+    rt().drain();
+    EXPECT_EQ(seen, (std::vector{0, -1, 0}));
+    // That compute settles the memo: an equal value is no change again.
+    input.set(0);
     rt().drain();
     EXPECT_EQ(seen, (std::vector{0, -1, 0}));
   }

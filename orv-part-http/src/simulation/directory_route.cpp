@@ -6,6 +6,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "orv/base/ascii.hpp"
 #include "orv/base/number.hpp"
 #include "orv/http/client/headers.hpp"
 #include "orv/url/url.hpp"
@@ -35,10 +36,8 @@ RangeAnswer answer_range(std::string_view range, std::uint64_t size) {
   const auto ignored = RangeAnswer{RangeAnswer::Kind::whole, {}};
   const auto refused = RangeAnswer{RangeAnswer::Kind::refused, {}};
   const std::size_t equals = range.find('=');
-  if (equals == std::string_view::npos) return ignored;
-  std::string unit(range.substr(0, equals));
-  std::ranges::transform(unit, unit.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
-  if (unit != "bytes") return ignored;
+  if (equals == std::string_view::npos || !orv::ascii::equals_ignoring_case(range.substr(0, equals), "bytes"))
+    return ignored;
   range.remove_prefix(equals + 1);
   if (range.starts_with('-') || range.find(',') != std::string_view::npos) return ignored;
   const std::size_t dash = range.find('-');

@@ -147,7 +147,8 @@ std::expected<std::string, std::string> path_of_uri(std::string_view uri) {
     rest.remove_prefix(2);
     std::size_t slash = rest.find('/');
     std::string_view authority = rest.substr(0, slash);
-    if (!authority.empty() && !orv::ascii::equals_ignoring_case(authority, "localhost")) return std::unexpected("not a local file");
+    if (!authority.empty() && !orv::ascii::equals_ignoring_case(authority, "localhost"))
+      return std::unexpected("not a local file");
     rest = slash == rest.npos ? std::string_view() : rest.substr(slash);
   }
   std::string path;

@@ -3,7 +3,8 @@
 // prefix, with single byte ranges ("Range: bytes=a-b" or "bytes=a-") answered
 // 206 and requests without a range answered 200, as an ordinary web server
 // does; a Range it does not serve (another unit, a suffix, several ranges)
-// is ignored and the whole file sent. It serves the map's offline data and the tests that load maps.
+// is ignored and the whole file sent. It serves the map's offline data and
+// the tests that load maps.
 //
 //   auto files = DirectoryRoute::create("/data/map", "https://map.example/");
 //   files->install(*network);
