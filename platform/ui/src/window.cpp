@@ -767,6 +767,9 @@ void Window::dispatch_key(const KeyInput& input) {
     }
     return;
   }
+  // The rest is the control's own answer to the key: one a handler took out
+  // of the window has none.
+  if (source->window() != this) return;
   if (input.down && source->kind() == Kind::list_view_item && list_item_key(*this, *source, key)) return;
   if (input.down && (drop_down_key(*source, input.data) || calendar_key(*source, key))) return;
   if (input.down && takes_typing(*source) && edit_key(*source, input.data)) return;

@@ -360,6 +360,24 @@ TEST(ButtonBehaviour, ClickOnReleaseInsideOnlyAndFromEnterAndSpace) {
   EXPECT_EQ(clicks, 3) << "a disabled button does not click";
 }
 
+// A key a handler let pass after taking its control out of the window acts
+// on nothing: the button it was pressed on is gone and does not click.
+TEST(ButtonBehaviour, AKeyDoesNotClickAButtonItsHandlerRemoved) {
+  UiFixture f;
+  Ref<Element> root = make(Kind::stack_panel), a = make(Kind::button), b = make(Kind::button);
+  for (auto& e : {a, b}) (void)root->append_child(e);
+  f.window->set_content(root);
+  int clicks = 0;
+  a->add_handler(Event::click, [&](Element&, EventArgs&) { ++clicks; });
+  root->add_handler(Event::key_down, [&](Element&, EventArgs&) { (void)root->remove_child(*a); });
+  f.settle();
+  ASSERT_TRUE(f.window->focus(*a));
+  tc::inject_key(*f.window, kKeyEnter, true);
+  f.settle();
+  EXPECT_EQ(clicks, 0);
+  EXPECT_EQ(a->window(), nullptr);
+}
+
 TEST(Focus, RefusedForElementsThatCannotTakeIt) {
   UiFixture f;
   Ref<Element> root = make(Kind::stack_panel), a = make(Kind::button), b = make(Kind::button),
