@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include "orv/base/saturating_cast.hpp"
 #include "orv/base/utf8.hpp"
@@ -776,7 +777,13 @@ void Window::dispatch_key(const KeyInput& input) {
   if (input.down && source->kind() == Kind::slider && source->is_enabled_in_tree() && slider_key(*source, key)) return;
   Element* button = source->kind() == Kind::button || toggles_on_click(*source) ? source.get() : nullptr;
   if (button && button->is_enabled_in_tree() && (key == kKeyEnter || key == kKeySpace)) {
-    if ((key == kKeyEnter && input.down) || (key == kKeySpace && !input.down)) {
+    // Space clicks on its release, and only the control it went down on.
+    bool released_here = false;
+    if (key == kKeySpace) {
+      if (input.down) space_pressed_ = Weak<Element>(button);
+      else released_here = std::exchange(space_pressed_, Weak<Element>()).lock().get() == button;
+    }
+    if ((key == kKeyEnter && input.down) || released_here) {
       if (toggles_on_click(*button)) flip(*button);
       raise_direct(*button, Event::click);
     }
@@ -896,6 +903,7 @@ bool Window::focus(Element& element, FocusState state) {
   focus_state_ = state;
   if (previous.get() == &element) return true;
   focused_ = Weak<Element>(&element);
+  space_pressed_ = Weak<Element>();  // a Space held goes on pressing nothing
   // A handler that closes the window ends the move: the element may have
   // gone with the window's tree.
   const std::weak_ptr<int> life = life_;
