@@ -105,12 +105,37 @@ void invoke(Element& flyout, std::size_t index) {
   if (action) action(*row);
 }
 
+// The arrow towards the reading end opens the focused row's submenu, as a
+// click does, which focuses its first row; the other one closes a submenu,
+// whose row takes the focus back.
+bool submenu_arrow(Element& popup, Window& window, std::uint32_t key) {
+  if (key != kKeyLeft && key != kKeyRight) return false;
+  if ((key == kKeyRight) == is_right_to_left(popup)) {
+    FlyoutRecord* record = flyout_record(popup);
+    if (!record || !record->parent.lock()) return false;
+    close_menu_flyout(popup);
+    return true;
+  }
+  for (const MenuRow& row : menu_rows(popup)) {
+    if (!row.submenu || row.element != window.focused() || !row.element->is_enabled_in_tree()) continue;
+    Ref<Element> held(row.element);
+    EventArgs click{Event::click, held.get(), false, {}};
+    held->invoke_handlers(click);
+    return true;
+  }
+  return false;
+}
+
 // Up and Down move between the enabled rows; Escape closes this menu.
 void handle_menu_key(Element& popup, EventArgs& args) {
   const KeyData& key = args.key();
   Window* window = popup.window();
   if (key.key == kKeyEscape) {
     close_menu_flyout(popup);
+    args.handled = true;
+    return;
+  }
+  if (window && submenu_arrow(popup, *window, key.key)) {
     args.handled = true;
     return;
   }

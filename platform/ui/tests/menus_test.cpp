@@ -66,6 +66,42 @@ TEST(MenuFlyouts, SubmenusCloseWithTheChoice) {
   EXPECT_TRUE(f.window->open_popups().empty());
 }
 
+// Along the reading direction the arrows go into a submenu, focusing its
+// first row, and back out to the row that opened it; a row without a
+// submenu and the outermost menu do nothing with them.
+TEST(MenuFlyouts, TheArrowsAlongTheReadingDirectionOpenAndCloseSubmenus) {
+  for (const bool rtl : {false, true}) {
+    SCOPED_TRACE(rtl ? "right to left" : "left to right");
+    MenuFixture f;
+    f.root->set(Prop::flow_direction, enum_value(rtl ? FlowDirection::right_to_left : FlowDirection::left_to_right));
+    Ref<Element> anchor = testing_support::box(Kind::button, 150, 10, 80, 30);
+    ASSERT_TRUE(f.root->append_child(anchor));
+    f.settle();
+    Ref<Element> flyout = top_and_more_menu(&f.chosen);
+    ASSERT_TRUE(show_menu_flyout_below(*flyout, *anchor));
+    f.settle();
+    const std::vector<MenuRow> rows = menu_rows(*flyout);
+    Element& sub = *rows[1].submenu;
+    const std::uint32_t in = rtl ? kKeyLeft : kKeyRight, out = rtl ? kKeyRight : kKeyLeft;
+
+    testing_support::press(f, in);
+    EXPECT_FALSE(is_menu_flyout_open(sub)) << "the row has no submenu";
+    testing_support::press(f, out);
+    EXPECT_TRUE(is_menu_flyout_open(*flyout)) << "the outermost menu stays";
+    EXPECT_EQ(f.window->focused(), rows[0].element);
+
+    testing_support::press(f, kKeyDown);
+    testing_support::press(f, in);
+    ASSERT_TRUE(is_menu_flyout_open(sub));
+    EXPECT_EQ(f.window->focused(), menu_rows(sub)[0].element);
+    testing_support::press(f, out);
+    EXPECT_FALSE(is_menu_flyout_open(sub));
+    EXPECT_TRUE(is_menu_flyout_open(*flyout));
+    EXPECT_EQ(f.window->focused(), rows[1].element);
+    EXPECT_TRUE(f.chosen.empty());
+  }
+}
+
 // Pointer presses light-dismiss only the menus they miss: one in a submenu
 // leaves the menu it came from open, so a click chooses the submenu's row;
 // one in the menu closes just its submenu.
