@@ -399,21 +399,24 @@ TEST(ButtonBehaviour, SpaceClicksOnlyTheControlItWentDownOn) {
 }
 
 // A key a handler let pass after taking its control out of the window acts
-// on nothing: the button it was pressed on is gone and does not click.
+// on nothing of the control: the button it was pressed on is gone and does
+// not click. The window's own keys still see it.
 TEST(ButtonBehaviour, AKeyDoesNotClickAButtonItsHandlerRemoved) {
   UiFixture f;
   Ref<Element> root = make(Kind::stack_panel), a = make(Kind::button), b = make(Kind::button);
   for (auto& e : {a, b}) (void)root->append_child(e);
   f.window->set_content(root);
-  int clicks = 0;
+  int clicks = 0, window_keys = 0;
   a->add_handler(Event::click, [&](Element&, EventArgs&) { ++clicks; });
   root->add_handler(Event::key_down, [&](Element&, EventArgs&) { (void)root->remove_child(*a); });
+  f.window->unhandled_key = [&](const KeyInput&) { ++window_keys; };
   f.settle();
   ASSERT_TRUE(f.window->focus(*a));
   tc::inject_key(*f.window, kKeyEnter, true);
   f.settle();
   EXPECT_EQ(clicks, 0);
   EXPECT_EQ(a->window(), nullptr);
+  EXPECT_EQ(window_keys, 1);
 }
 
 TEST(Focus, RefusedForElementsThatCannotTakeIt) {

@@ -165,6 +165,7 @@ class Window {
   void route(Element* source, EventArgs& args);
   void dispatch_pointer(const PointerInput& input);
   void dispatch_key(const KeyInput& input);
+  bool control_key(Element& source, const KeyInput& input);
   void dispatch_text(const TextInput& input);
   void update_hover(Element* target, const PointerData& data);
   void set_pressed(Element* button);  // repainting its looks
