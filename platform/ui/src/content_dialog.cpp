@@ -174,4 +174,14 @@ void ContentDialog::close() {
   return_focus_ = Weak<Element>();
 }
 
+bool under_dialog(const Element& e) {
+  const Window* window = e.window();
+  if (!window || ShowingDialogs::gone) return false;
+  for (auto d = showing_dialogs.rbegin(); d != showing_dialogs.rend(); ++d)
+    if (const std::shared_ptr<ContentDialog> dialog = d->lock();
+        dialog && dialog->is_showing() && dialog->overlay()->window() == window)
+      return !within(&e, dialog->overlay());
+  return false;
+}
+
 }  // namespace orv_ui

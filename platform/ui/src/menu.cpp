@@ -6,6 +6,7 @@
 #include "builtin_texts.hpp"
 #include "flow_direction.hpp"
 #include "orv/ui/brush.hpp"
+#include "orv/ui/content_dialog.hpp"
 #include "orv/ui/flyout_placement.hpp"
 #include "orv/ui/window.hpp"
 #include "overlays.hpp"
@@ -104,12 +105,37 @@ void invoke(Element& flyout, std::size_t index) {
   if (action) action(*row);
 }
 
+// The arrow towards the reading end opens the focused row's submenu, as a
+// click does, which focuses its first row; the other one closes a submenu,
+// whose row takes the focus back.
+bool submenu_arrow(Element& popup, Window& window, std::uint32_t key) {
+  if (key != kKeyLeft && key != kKeyRight) return false;
+  if ((key == kKeyRight) == is_right_to_left(popup)) {
+    FlyoutRecord* record = flyout_record(popup);
+    if (!record || !record->parent.lock()) return false;
+    close_menu_flyout(popup);
+    return true;
+  }
+  for (const MenuRow& row : menu_rows(popup)) {
+    if (!row.submenu || row.element != window.focused() || !row.element->is_enabled_in_tree()) continue;
+    Ref<Element> held(row.element);
+    EventArgs click{Event::click, held.get(), false, {}};
+    held->invoke_handlers(click);
+    return true;
+  }
+  return false;
+}
+
 // Up and Down move between the enabled rows; Escape closes this menu.
 void handle_menu_key(Element& popup, EventArgs& args) {
   const KeyData& key = args.key();
   Window* window = popup.window();
   if (key.key == kKeyEscape) {
     close_menu_flyout(popup);
+    args.handled = true;
+    return;
+  }
+  if (window && submenu_arrow(popup, *window, key.key)) {
     args.handled = true;
     return;
   }
@@ -474,7 +500,7 @@ std::string menu_bar_access_key(const Element& bar, std::size_t index) {
 
 bool open_menu_by_access_key(Element& bar, std::string_view key) {
   BarRecord* r = live(bar_records, &bar, &BarRecord::bar);
-  if (!r || key.empty() || !bar.window()) return false;
+  if (!r || key.empty() || !bar.window() || under_dialog(bar)) return false;
   auto same = [](std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
              return (x >= 'a' && x <= 'z' ? x - 32 : x) == (y >= 'a' && y <= 'z' ? y - 32 : y);
@@ -521,13 +547,14 @@ bool run_menu_accelerator(Window& window, const Accelerator& pressed) {
   if (pressed.key == 0) return false;
   for (auto& [key, r] : bar_records) {
     Ref<Element> bar = r.bar.lock();
-    if (!bar || bar->window() != &window) continue;
+    if (!bar || bar->window() != &window || under_dialog(*bar)) continue;
     for (const Weak<Element>& m : r.menus)
       if (Ref<Element> menu = m.lock(); menu && run_in_flyout(*menu, pressed)) return true;
   }
   for (auto& [key, r] : context_records) {
     Ref<Element> target = r.target.lock();
-    if (target && target->window() == &window && r.flyout && run_in_flyout(*Ref<Element>(r.flyout), pressed))
+    if (target && target->window() == &window && !under_dialog(*target) && r.flyout &&
+        run_in_flyout(*Ref<Element>(r.flyout), pressed))
       return true;
   }
   return false;

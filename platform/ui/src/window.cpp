@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <utility>
 
 #include "orv/base/saturating_cast.hpp"
 #include "orv/base/utf8.hpp"
@@ -767,19 +768,33 @@ void Window::dispatch_key(const KeyInput& input) {
     }
     return;
   }
-  if (input.down && source->kind() == Kind::list_view_item && list_item_key(*this, *source, key)) return;
-  if (input.down && (drop_down_key(*source, input.data) || calendar_key(*source, key))) return;
-  if (input.down && takes_typing(*source) && edit_key(*source, input.data)) return;
-  if (input.down && source->kind() == Kind::slider && source->is_enabled_in_tree() && slider_key(*source, key)) return;
-  Element* button = source->kind() == Kind::button || toggles_on_click(*source) ? source.get() : nullptr;
-  if (button && button->is_enabled_in_tree() && (key == kKeyEnter || key == kKeySpace)) {
-    if ((key == kKeyEnter && input.down) || (key == kKeySpace && !input.down)) {
-      if (toggles_on_click(*button)) flip(*button);
-      raise_direct(*button, Event::click);
-    }
-    return;
-  }
+  // A control a handler took out of the window gives the key no answer of
+  // its own; the window's keys still see it.
+  if (source->window() == this && control_key(*source, input)) return;
   if (unhandled_key) unhandled_key(input);
+}
+
+// The focused control's own answer to a key no handler took: true when it
+// used the key.
+bool Window::control_key(Element& source, const KeyInput& input) {
+  const std::uint32_t key = input.data.key;
+  if (input.down && source.kind() == Kind::list_view_item && list_item_key(*this, source, key)) return true;
+  if (input.down && (drop_down_key(source, input.data) || calendar_key(source, key))) return true;
+  if (input.down && takes_typing(source) && edit_key(source, input.data)) return true;
+  if (input.down && source.kind() == Kind::slider && source.is_enabled_in_tree() && slider_key(source, key)) return true;
+  const bool button = source.kind() == Kind::button || toggles_on_click(source);
+  if (!button || !source.is_enabled_in_tree() || (key != kKeyEnter && key != kKeySpace)) return false;
+  // Space clicks on its release, and only the control it went down on.
+  bool released_here = false;
+  if (key == kKeySpace) {
+    if (input.down) space_pressed_ = Weak<Element>(&source);
+    else released_here = std::exchange(space_pressed_, Weak<Element>()).lock().get() == &source;
+  }
+  if ((key == kKeyEnter && input.down) || released_here) {
+    if (toggles_on_click(source)) flip(source);
+    raise_direct(source, Event::click);
+  }
+  return true;
 }
 
 void Window::dispatch_text(const TextInput& input) {
@@ -893,6 +908,7 @@ bool Window::focus(Element& element, FocusState state) {
   focus_state_ = state;
   if (previous.get() == &element) return true;
   focused_ = Weak<Element>(&element);
+  space_pressed_ = Weak<Element>();  // a Space held goes on pressing nothing
   // A handler that closes the window ends the move: the element may have
   // gone with the window's tree.
   const std::weak_ptr<int> life = life_;

@@ -360,6 +360,65 @@ TEST(ButtonBehaviour, ClickOnReleaseInsideOnlyAndFromEnterAndSpace) {
   EXPECT_EQ(clicks, 3) << "a disabled button does not click";
 }
 
+// Space clicks on its release, and only the control it went down on: the
+// focus moved meanwhile (by the program, or Tab with Space held), the
+// release reaches a control that was never pressed, which does nothing.
+TEST(ButtonBehaviour, SpaceClicksOnlyTheControlItWentDownOn) {
+  UiFixture f;
+  Ref<Element> root = make(Kind::stack_panel), a = make(Kind::button), b = make(Kind::check_box);
+  for (auto& e : {a, b}) (void)root->append_child(e);
+  f.window->set_content(root);
+  int clicks_a = 0, clicks_b = 0;
+  a->add_handler(Event::click, [&](Element&, EventArgs&) { ++clicks_a; });
+  b->add_handler(Event::click, [&](Element&, EventArgs&) { ++clicks_b; });
+  f.settle();
+
+  ASSERT_TRUE(f.window->focus(*a));
+  tc::inject_key(*f.window, kKeySpace, true);
+  f.settle();
+  ASSERT_TRUE(f.window->focus(*b));
+  tc::inject_key(*f.window, kKeySpace, false);
+  f.settle();
+  EXPECT_EQ(clicks_a, 0) << "the press left with the focus";
+  EXPECT_EQ(clicks_b, 0) << "never pressed";
+  EXPECT_FALSE(b->get_bool(Prop::is_checked));
+
+  tc::inject_key(*f.window, kKeySpace, true);
+  tc::inject_key(*f.window, kKeyTab, true, kModShift);
+  tc::inject_key(*f.window, kKeySpace, false);
+  f.settle();
+  EXPECT_EQ(f.window->focused(), a.get());
+  EXPECT_EQ(clicks_a + clicks_b, 0) << "Tab with Space held";
+
+  // Held down, the key repeats: one release, one click.
+  tc::inject_key(*f.window, kKeySpace, true);
+  f.window->loop().enqueue_input(*f.window, KeyInput{true, {kKeySpace, true, 0}});
+  tc::inject_key(*f.window, kKeySpace, false);
+  f.settle();
+  EXPECT_EQ(clicks_a, 1);
+}
+
+// A key a handler let pass after taking its control out of the window acts
+// on nothing of the control: the button it was pressed on is gone and does
+// not click. The window's own keys still see it.
+TEST(ButtonBehaviour, AKeyDoesNotClickAButtonItsHandlerRemoved) {
+  UiFixture f;
+  Ref<Element> root = make(Kind::stack_panel), a = make(Kind::button), b = make(Kind::button);
+  for (auto& e : {a, b}) (void)root->append_child(e);
+  f.window->set_content(root);
+  int clicks = 0, window_keys = 0;
+  a->add_handler(Event::click, [&](Element&, EventArgs&) { ++clicks; });
+  root->add_handler(Event::key_down, [&](Element&, EventArgs&) { (void)root->remove_child(*a); });
+  f.window->unhandled_key = [&](const KeyInput&) { ++window_keys; };
+  f.settle();
+  ASSERT_TRUE(f.window->focus(*a));
+  tc::inject_key(*f.window, kKeyEnter, true);
+  f.settle();
+  EXPECT_EQ(clicks, 0);
+  EXPECT_EQ(a->window(), nullptr);
+  EXPECT_EQ(window_keys, 1);
+}
+
 TEST(Focus, RefusedForElementsThatCannotTakeIt) {
   UiFixture f;
   Ref<Element> root = make(Kind::stack_panel), a = make(Kind::button), b = make(Kind::button),

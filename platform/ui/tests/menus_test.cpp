@@ -66,6 +66,42 @@ TEST(MenuFlyouts, SubmenusCloseWithTheChoice) {
   EXPECT_TRUE(f.window->open_popups().empty());
 }
 
+// Along the reading direction the arrows go into a submenu, focusing its
+// first row, and back out to the row that opened it; a row without a
+// submenu and the outermost menu do nothing with them.
+TEST(MenuFlyouts, TheArrowsAlongTheReadingDirectionOpenAndCloseSubmenus) {
+  for (const bool rtl : {false, true}) {
+    SCOPED_TRACE(rtl ? "right to left" : "left to right");
+    MenuFixture f;
+    f.root->set(Prop::flow_direction, enum_value(rtl ? FlowDirection::right_to_left : FlowDirection::left_to_right));
+    Ref<Element> anchor = testing_support::box(Kind::button, 150, 10, 80, 30);
+    ASSERT_TRUE(f.root->append_child(anchor));
+    f.settle();
+    Ref<Element> flyout = top_and_more_menu(&f.chosen);
+    ASSERT_TRUE(show_menu_flyout_below(*flyout, *anchor));
+    f.settle();
+    const std::vector<MenuRow> rows = menu_rows(*flyout);
+    Element& sub = *rows[1].submenu;
+    const std::uint32_t in = rtl ? kKeyLeft : kKeyRight, out = rtl ? kKeyRight : kKeyLeft;
+
+    testing_support::press(f, in);
+    EXPECT_FALSE(is_menu_flyout_open(sub)) << "the row has no submenu";
+    testing_support::press(f, out);
+    EXPECT_TRUE(is_menu_flyout_open(*flyout)) << "the outermost menu stays";
+    EXPECT_EQ(f.window->focused(), rows[0].element);
+
+    testing_support::press(f, kKeyDown);
+    testing_support::press(f, in);
+    ASSERT_TRUE(is_menu_flyout_open(sub));
+    EXPECT_EQ(f.window->focused(), menu_rows(sub)[0].element);
+    testing_support::press(f, out);
+    EXPECT_FALSE(is_menu_flyout_open(sub));
+    EXPECT_TRUE(is_menu_flyout_open(*flyout));
+    EXPECT_EQ(f.window->focused(), rows[1].element);
+    EXPECT_TRUE(f.chosen.empty());
+  }
+}
+
 // Pointer presses light-dismiss only the menus they miss: one in a submenu
 // leaves the menu it came from open, so a click chooses the submenu's row;
 // one in the menu closes just its submenu.
@@ -310,6 +346,32 @@ TEST(MenuFlyouts, AcceleratorsReachItemsOfClosedMenusInTheWindow) {
   EXPECT_TRUE(open_menu_by_access_key(*bar, "f"));
   EXPECT_TRUE(is_menu_flyout_open(*menu_bar_flyout(*bar, 0)));
   EXPECT_FALSE(open_menu_by_access_key(*bar, "x"));
+}
+
+// A dialog holds the keyboard while it shows: the page's menus under it
+// neither run their accelerators nor open by their access keys, whereas a
+// context menu inside the dialog still runs its own.
+TEST(MenuFlyouts, AcceleratorsAndAccessKeysOfThePageWaitWhileADialogShows) {
+  MenuFixture f;
+  Ref<Element> bar = make_menu_bar({{"File", "F", {item("New", &f.chosen, {{'N', kModControl}})}}});
+  ASSERT_TRUE(f.root->append_child(bar));
+  Ref<Element> field = make(Kind::text_box);
+  set_context_flyout(*field, make_menu_flyout({item("Cut", &f.chosen, {{'X', kModControl}})}));
+  auto dialog = ContentDialog::make({"Rename trip", field, "Rename", "", "Cancel"});
+  ASSERT_TRUE(dialog->show(*f.root, [](DialogResult) {}));
+  f.settle();
+
+  EXPECT_FALSE(run_menu_accelerator(*f.window, {'N', kModControl}));
+  EXPECT_FALSE(open_menu_by_access_key(*bar, "F"));
+  EXPECT_FALSE(is_menu_flyout_open(*menu_bar_flyout(*bar, 0)));
+  EXPECT_TRUE(run_menu_accelerator(*f.window, {'X', kModControl}));
+  EXPECT_EQ(f.chosen, std::vector<std::string>{"Cut"});
+
+  dialog->hide();
+  f.settle();
+  EXPECT_TRUE(run_menu_accelerator(*f.window, {'N', kModControl}));
+  EXPECT_TRUE(open_menu_by_access_key(*bar, "F"));
+  EXPECT_EQ(f.chosen, (std::vector<std::string>{"Cut", "New"}));
 }
 
 TEST(MenuFlyouts, ContextFlyoutsOpenFromTheKeyboard) {

@@ -56,4 +56,8 @@ class ContentDialog : public std::enable_shared_from_this<ContentDialog> {
   bool showing_ = false;
 };
 
+// Whether a dialog shows over `e`: the topmost dialog showing in its window
+// does not hold it. The page under a dialog takes no keys while it shows.
+bool under_dialog(const Element& e);
+
 }  // namespace orv_ui

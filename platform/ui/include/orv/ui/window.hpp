@@ -165,6 +165,7 @@ class Window {
   void route(Element* source, EventArgs& args);
   void dispatch_pointer(const PointerInput& input);
   void dispatch_key(const KeyInput& input);
+  bool control_key(Element& source, const KeyInput& input);
   void dispatch_text(const TextInput& input);
   void update_hover(Element* target, const PointerData& data);
   void set_pressed(Element* button);  // repainting its looks
@@ -208,6 +209,7 @@ class Window {
   std::size_t text_offset_at(Element& text, Point position) const;
   Point press_origin_;
   Weak<Element> focused_;
+  Weak<Element> space_pressed_;  // the control a Space key went down on
   FocusState focus_state_ = FocusState::unfocused;
   // Where the focused element was when it left the tree, and how it had focus:
   // once layout settles, focus goes to the first tab stop there, unless the
