@@ -193,7 +193,7 @@ void MapView::pump_rasters(const std::shared_ptr<MapView>& view) {
       }
     }
     spawn_view_task(*view, raster_paint_task(view, request.raster, std::move(request.tiles), std::move(style),
-                                     std::move(sprite), density, view->generation));
+                                             std::move(sprite), density, view->generation));
   }
 }
 
