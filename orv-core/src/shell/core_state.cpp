@@ -24,7 +24,7 @@ struct KeptTrees {
 void keep_until_exit(TreeSlot tree) {
   static KeptTrees* const kept = new KeptTrees;
   std::lock_guard lock(kept->mutex);
-  kept->trees.push_back(tree);
+  kept->trees.push_back(std::move(tree));
 }
 
 struct Holder {

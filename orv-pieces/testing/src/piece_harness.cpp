@@ -5,10 +5,10 @@
 #include <cxxabi.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <typeinfo>
 
+#include "orv/base/ascii.hpp"
 #include "orv/core/shell/event_pump.hpp"
 #include "orv/core/shell/posters.hpp"
 #include "orv/core/shell/tree_access.hpp"
@@ -136,8 +136,7 @@ std::string behaviour_name(const orv_core::layout::NodeLayout& layout) {
   std::string name = status == 0 ? demangled.get() : typeid(layout).name();
   name = name.substr(name.rfind(':') + 1);
   if (name.ends_with("Layout")) name.resize(name.size() - 6);
-  for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return name;
+  return orv::ascii::lowered(name);
 }
 
 }  // namespace

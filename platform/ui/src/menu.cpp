@@ -5,6 +5,7 @@
 
 #include "builtin_texts.hpp"
 #include "flow_direction.hpp"
+#include "orv/base/ascii.hpp"
 #include "orv/ui/brush.hpp"
 #include "orv/ui/content_dialog.hpp"
 #include "orv/ui/flyout_placement.hpp"
@@ -501,13 +502,8 @@ std::string menu_bar_access_key(const Element& bar, std::size_t index) {
 bool open_menu_by_access_key(Element& bar, std::string_view key) {
   BarRecord* r = live(bar_records, &bar, &BarRecord::bar);
   if (!r || key.empty() || !bar.window() || under_dialog(bar)) return false;
-  auto same = [](std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-             return (x >= 'a' && x <= 'z' ? x - 32 : x) == (y >= 'a' && y <= 'z' ? y - 32 : y);
-           });
-  };
   for (std::size_t i = 0; i < r->keys.size(); ++i) {
-    if (!same(r->keys[i], key)) continue;
+    if (!orv::ascii::equals_ignoring_case(r->keys[i], key)) continue;
     Ref<Element> button = r->buttons[i].lock(), flyout = r->menus[i].lock();
     if (!button || !flyout) return false;
     bar.window()->update_layout();
