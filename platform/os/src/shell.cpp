@@ -1,5 +1,6 @@
 #include "platform/os/shell.hpp"
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -87,9 +88,25 @@ bool launch_url(std::string_view url) {
   // sockets) that are not closed on exec.
   posix_spawn_file_actions_t actions;
   if (posix_spawn_file_actions_init(&actions) != 0) return false;
+  // Nor this process's signal state: an ignored signal stays ignored across
+  // exec (the script server ignores SIGPIPE), and the calling thread may
+  // hold some blocked. The browser starts as from a fresh shell.
+  posix_spawnattr_t attributes;
+  if (posix_spawnattr_init(&attributes) != 0) {
+    posix_spawn_file_actions_destroy(&actions);
+    return false;
+  }
+  sigset_t all, none;
+  sigfillset(&all);
+  sigemptyset(&none);
   pid_t pid = 0;
-  const bool spawned = posix_spawn_file_actions_addclosefrom_np(&actions, 3) == 0 &&
-                       posix_spawnp(&pid, "xdg-open", &actions, nullptr, argv, environ) == 0;
+  const bool spawned =
+      posix_spawn_file_actions_addclosefrom_np(&actions, 3) == 0 &&
+      posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK) == 0 &&
+      posix_spawnattr_setsigdefault(&attributes, &all) == 0 &&
+      posix_spawnattr_setsigmask(&attributes, &none) == 0 &&
+      posix_spawnp(&pid, "xdg-open", &actions, &attributes, argv, environ) == 0;
+  posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (!spawned) return false;
   // Reaped aside, so no child is left a zombie and the UI never waits.

@@ -1,12 +1,15 @@
 // What the URL opener is handed: absolute URLs only, so that nothing it gets
-// can be read as one of its options, and no descriptor of the application
-// beyond the standard streams.
+// can be read as one of its options, no descriptor of the application
+// beyond the standard streams, and none of its signal state.
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -49,50 +52,63 @@ TEST(LaunchUrl, OnlyAnAbsoluteUrlReachesTheOpener) {
   testing::record_launches(false);
 }
 
-// An opener that is not closed on exec stays open in this process only: an
-// "xdg-open" found first on PATH reports whether it holds such a descriptor.
-TEST(LaunchUrl, TheOpenerInheritsNoDescriptorButTheStandardStreams) {
+// Launches "https://orv.example/a" through an "xdg-open" found first on
+// PATH, a shell script whose `body` writes what it finds to "$ORV_TEST_REPORT"
+// (the URL is its $1), and answers that report's lines; none when the
+// launch failed or the script never reported.
+std::vector<std::string> report_of_fake_opener(std::string_view body) {
   namespace fs = std::filesystem;
   std::string pattern = (fs::temp_directory_path() / "orv-launch-url-XXXXXX").string();
-  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  if (!::mkdtemp(pattern.data())) return {};
   const fs::path folder = pattern;
   const fs::path report = folder / "report";
   {
     std::ofstream opener(folder / "xdg-open");
-    opener << "#!/bin/sh\n"
-              "if [ -e /proc/$$/fd/$ORV_TEST_HELD_FD ]; then kept=inherited; else kept=closed; fi\n"
-              "echo \"$kept $1\" > \"$ORV_TEST_REPORT.part\" && mv \"$ORV_TEST_REPORT.part\" \"$ORV_TEST_REPORT\"\n";
+    opener << "#!/bin/sh\n{\n"
+           << body << "\n} > \"$ORV_TEST_REPORT.part\" && mv \"$ORV_TEST_REPORT.part\" \"$ORV_TEST_REPORT\"\n";
   }
   fs::permissions(folder / "xdg-open", fs::perms::owner_all);
+  const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
+  ::setenv("PATH", (folder.string() + ":" + old_path).c_str(), 1);
+  ::setenv("ORV_TEST_REPORT", report.c_str(), 1);
+  testing::record_launches(false);
+  const bool launched = launch_url("https://orv.example/a");
+  for (int wait = 0; launched && wait < 200 && !fs::exists(report); ++wait)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ::setenv("PATH", old_path.c_str(), 1);
+  ::unsetenv("ORV_TEST_REPORT");
+  std::vector<std::string> lines;
+  std::ifstream in(report);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  fs::remove_all(folder);
+  return lines;
+}
+
+// An opener that is not closed on exec stays open in this process only.
+TEST(LaunchUrl, TheOpenerInheritsNoDescriptorButTheStandardStreams) {
   // A descriptor a library might hold, deliberately not closed on exec.
   const int held = ::open("/dev/null", O_RDONLY);
   ASSERT_GE(held, 0);
   const int high = ::fcntl(held, F_DUPFD, 40);
   ::close(held);
   ASSERT_GE(high, 40);
-  const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin";
-  ::setenv("PATH", (folder.string() + ":" + old_path).c_str(), 1);
   ::setenv("ORV_TEST_HELD_FD", std::to_string(high).c_str(), 1);
-  ::setenv("ORV_TEST_REPORT", report.c_str(), 1);
-
-  testing::record_launches(false);
-  const bool launched = launch_url("https://orv.example/a");
-  std::string line;
-  for (int wait = 0; launched && wait < 200 && line.empty(); ++wait) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    std::ifstream(report) >> line;
-  }
-  ::setenv("PATH", old_path.c_str(), 1);
+  const std::vector<std::string> report = report_of_fake_opener(
+      "if [ -e /proc/$$/fd/$ORV_TEST_HELD_FD ]; then echo inherited $1; else echo closed $1; fi");
   ::unsetenv("ORV_TEST_HELD_FD");
-  ::unsetenv("ORV_TEST_REPORT");
   ::close(high);
-  EXPECT_TRUE(launched);
-  EXPECT_EQ(line, "closed");
-  std::string rest;
-  std::ifstream in(report);
-  std::getline(in, rest);
-  EXPECT_EQ(rest, "closed https://orv.example/a");
-  fs::remove_all(folder);
+  EXPECT_EQ(report, std::vector<std::string>{"closed https://orv.example/a"});
+}
+
+// An ignored signal stays ignored across exec: a browser started with
+// SIGPIPE ignored would not end when its reader goes.
+TEST(LaunchUrl, TheOpenerStartsWithDefaultSignalDispositions) {
+  const auto old_pipe = std::signal(SIGPIPE, SIG_IGN);
+  const std::vector<std::string> report = report_of_fake_opener("grep '^SigIgn:' /proc/$$/status");
+  std::signal(SIGPIPE, old_pipe);
+  ASSERT_EQ(report.size(), 1u);
+  const std::uint64_t ignored = std::stoull(report[0].substr(report[0].find(':') + 1), nullptr, 16);
+  EXPECT_EQ(ignored & (std::uint64_t{1} << (SIGPIPE - 1)), 0u) << report[0];
 }
 
 }  // namespace
