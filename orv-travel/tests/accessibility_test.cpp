@@ -1,0 +1,141 @@
+// What assistive technology and automation scripts are told of each screen:
+// every control a user can operate carries a name, in the language shown,
+// and keeps it current when the language changes while the app runs.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "orv/core/tree/tree.hpp"
+#include "orv/localization/negotiation.hpp"
+#include "orv/reactive/runtime.hpp"
+#include "support/travel_run.hpp"
+#include "support/travel_support.hpp"
+
+namespace orv_travel {
+namespace {
+
+using orv_core::tree::NodeId;
+using orv_core::tree::NodeOps;
+using orv_core::tree::Tree;
+using testing::TravelRun;
+
+// The kinds of node a user operates. The navigation menu is left out: the
+// native navigation view names each of its rows by the row's title.
+const std::set<std::string_view> kControls = {
+    "orv.button", "orv.toggle", "orv.slider", "orv.picker", "orv.text_field", "orv.piece.datepicker",
+    "orv.piece.stepper", "orv.canvas",
+};
+
+struct Named {
+  std::string kind;
+  std::string element_id;
+  std::string name;  // bidi isolates left out
+  friend bool operator==(const Named&, const Named&) = default;
+};
+
+void PrintTo(const Named& n, std::ostream* out) { *out << n.kind << " " << n.element_id << " \"" << n.name << "\""; }
+
+// The accessible name: the label given to the control, else the text it
+// shows itself (a button's caption).
+std::string accessible_name(const orv_core::tree::TreeNode& node) {
+  if (node.props.label) return testing::plain(std::string(node.props.label->view()));
+  return node.kind == "orv.button" ? testing::plain(node.values.text) : std::string();
+}
+
+// Every control on screen, and every label's text, in tree order.
+std::vector<Named> screen() {
+  return orv_core::shell::with_tree([&](NodeOps& ops) {
+    auto& tree = dynamic_cast<Tree&>(ops);
+    std::vector<Named> out;
+    std::function<void(NodeId)> walk = [&](NodeId id) {
+      const auto* n = tree.node(id);
+      if (!n) return;
+      const std::string element_id = n->element_id.value_or("");
+      if (kControls.contains(n->kind)) out.push_back({n->kind, element_id, accessible_name(*n)});
+      else if (n->kind == "orv.label") out.push_back({n->kind, element_id, testing::plain(n->values.text)});
+      for (const NodeId child : n->children) walk(child);
+    };
+    walk(tree.main_root());
+    return out;
+  });
+}
+
+struct Page {
+  const char* name;
+  std::vector<AppRoute> path;
+};
+
+const std::vector<Page>& pages() {
+  static const std::vector<Page> all = {
+      {"discover", {}},
+      {"city", {AppRoute::city_page(1)}},
+      {"saved", {AppRoute::city_page(1), AppRoute::trip()}},
+      {"settings", {AppRoute::settings()}},
+  };
+  return all;
+}
+
+const char* const kLocales[] = {"en", "ar", "de", "fr", "ja", "ko", "zh-CN"};
+
+TEST(Accessibility, EveryControlOnEveryScreenHasANameInEachLanguage) {
+  for (const char* locale : kLocales) {
+    testing::on_fresh_thread([locale] {
+      TravelRun app(locale, true);
+      app.start();
+      for (const Page& page : pages()) {
+        app.go(page.path);
+        std::size_t controls = 0;
+        for (const Named& n : screen()) {
+          if (n.kind == "orv.label") continue;
+          ++controls;
+          EXPECT_FALSE(n.name.empty()) << locale << " " << page.name << ": " << n.kind << " " << n.element_id;
+        }
+        EXPECT_GT(controls, 0u) << page.name;
+      }
+    });
+  }
+}
+
+// A screen shown while the language changes reads as one built in the new
+// language: no name or text stays in the language it was built in. The
+// saved trip's blank name shows a hint that keeps the language of its
+// build, and is left out.
+TEST(Accessibility, ALanguageChangeRenamesEveryControlAndLabelInPlace) {
+  const auto visit = [](const char* start, const char* switch_to) {
+    std::vector<std::vector<Named>> seen;
+    testing::on_fresh_thread([&] {
+      TravelRun app(start, true);
+      app.start();
+      const std::string started_in = orv_localization::current_locale_signal().get_untracked();
+      const auto use = [&](const std::string& locale) {
+        orv_reactive::batch([&] { orv_localization::current_locale_signal().set(locale); });
+        app.backend.fake().run_posted();
+      };
+      for (const Page& page : pages()) {
+        app.go(page.path);
+        if (switch_to) use(switch_to);
+        std::vector<Named> now = screen();
+        std::erase_if(now, [](const Named& n) { return n.element_id == "saved_name"; });
+        seen.push_back(std::move(now));
+        if (switch_to) use(started_in);
+      }
+    });
+    return seen;
+  };
+  const std::pair<const char*, const char*> switches[] = {{"en", "ja"}, {"ja", "ar"}, {"ar", "en-US"}};
+  for (const auto& [from, to] : switches) {
+    SCOPED_TRACE(std::string(from) + " to " + to);
+    const auto started = visit(to, nullptr);
+    const auto switched = visit(from, to);
+    ASSERT_EQ(switched.size(), started.size());
+    for (std::size_t i = 0; i < started.size(); ++i) EXPECT_EQ(switched[i], started[i]) << pages()[i].name;
+  }
+}
+
+}  // namespace
+}  // namespace orv_travel
