@@ -90,10 +90,13 @@ TEST(Accessibility, EveryControlOnEveryScreenHasANameInEachLanguage) {
       for (const Page& page : pages()) {
         app.go(page.path);
         std::size_t controls = 0;
+        std::set<std::string> ids;
         for (const Named& n : screen()) {
           if (n.kind == "orv.label") continue;
           ++controls;
           EXPECT_FALSE(n.name.empty()) << locale << " " << page.name << ": " << n.kind << " " << n.element_id;
+          // A script tells controls apart by their identifiers.
+          EXPECT_TRUE(n.element_id.empty() || ids.insert(n.element_id).second) << page.name << ": " << n.element_id;
         }
         EXPECT_GT(controls, 0u) << page.name;
       }
