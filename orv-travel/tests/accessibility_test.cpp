@@ -34,11 +34,20 @@ const std::set<std::string_view> kControls = {
 struct Named {
   std::string kind;
   std::string element_id;
-  std::string name;  // bidi isolates left out
+  std::string name;   // bidi isolates left out
+  std::string shown;  // what it shows: its text, a picker's options too
   friend bool operator==(const Named&, const Named&) = default;
 };
 
-void PrintTo(const Named& n, std::ostream* out) { *out << n.kind << " " << n.element_id << " \"" << n.name << "\""; }
+void PrintTo(const Named& n, std::ostream* out) {
+  *out << n.kind << " " << n.element_id << " \"" << n.name << "\" [" << n.shown << "]";
+}
+
+std::string shown_by(const orv_core::tree::TreeNode& node) {
+  std::string out = testing::plain(node.values.text);
+  for (const std::string& option : node.values.options) out += "|" + testing::plain(option);
+  return out;
+}
 
 // The accessible name: the label given to the control, else the text it
 // shows itself (a button's caption).
@@ -56,8 +65,8 @@ std::vector<Named> screen() {
       const auto* n = tree.node(id);
       if (!n) return;
       const std::string element_id = n->element_id.value_or("");
-      if (kControls.contains(n->kind)) out.push_back({n->kind, element_id, accessible_name(*n)});
-      else if (n->kind == "orv.label") out.push_back({n->kind, element_id, testing::plain(n->values.text)});
+      if (kControls.contains(n->kind) || n->kind == "orv.label")
+        out.push_back({n->kind, element_id, n->kind == "orv.label" ? "" : accessible_name(*n), shown_by(*n)});
       for (const NodeId child : n->children) walk(child);
     };
     walk(tree.main_root());
