@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <set>
 #include <string>
@@ -11,8 +12,10 @@
 #include <vector>
 
 #include "orv/core/tree/tree.hpp"
+#include "orv/pieces/canvas/canvas.hpp"
 #include "orv/localization/negotiation.hpp"
 #include "orv/reactive/runtime.hpp"
+#include "orv/travel/map_piece.hpp"
 #include "support/travel_run.hpp"
 #include "support/travel_support.hpp"
 
@@ -77,16 +80,35 @@ std::vector<Named> screen() {
 struct Page {
   const char* name;
   std::vector<AppRoute> path;
+  std::size_t maps;
 };
 
 const std::vector<Page>& pages() {
   static const std::vector<Page> all = {
-      {"discover", {}},
-      {"city", {AppRoute::city_page(1)}},
-      {"saved", {AppRoute::city_page(1), AppRoute::trip()}},
-      {"settings", {AppRoute::settings()}},
+      {"discover", {}, 1},
+      {"city", {AppRoute::city_page(1)}, 1},
+      {"saved", {AppRoute::city_page(1), AppRoute::trip()}, 0},
+      {"settings", {AppRoute::settings()}, 0},
   };
   return all;
+}
+
+// Maps drawn on a blank canvas, so that the screens hold the map nodes that
+// carry the maps' names.
+struct CanvasMaps {
+  CanvasMaps() {
+    set_map_view_factory([](const orv_piece_map::MapState&, std::string, std::string) {
+      return MapView{.piece = orv_pieces::canvas::CanvasPiece{[](auto&, double, double) {}},
+                     .busy = [] { return false; },
+                     .frame_closed = [] { return true; }};
+    });
+  }
+  ~CanvasMaps() { set_map_view_factory({}); }
+};
+
+// The maps a page shows.
+std::size_t maps_on(const std::vector<Named>& screen) {
+  return static_cast<std::size_t>(std::ranges::count(screen, std::string("orv.canvas"), &Named::kind));
 }
 
 const char* const kLocales[] = {"en", "ar", "de", "fr", "ja", "ko", "zh-CN"};
@@ -94,6 +116,7 @@ const char* const kLocales[] = {"en", "ar", "de", "fr", "ja", "ko", "zh-CN"};
 TEST(Accessibility, EveryControlOnEveryScreenHasANameInEachLanguage) {
   for (const char* locale : kLocales) {
     testing::on_fresh_thread([locale] {
+      const CanvasMaps maps;
       TravelRun app(locale, true);
       app.start();
       for (const Page& page : pages()) {
@@ -108,6 +131,7 @@ TEST(Accessibility, EveryControlOnEveryScreenHasANameInEachLanguage) {
           EXPECT_TRUE(n.element_id.empty() || ids.insert(n.element_id).second) << page.name << ": " << n.element_id;
         }
         EXPECT_GT(controls, 0u) << page.name;
+        EXPECT_EQ(maps_on(screen()), page.maps) << page.name;
       }
     });
   }
@@ -121,6 +145,7 @@ TEST(Accessibility, ALanguageChangeRenamesEveryControlAndLabelInPlace) {
   const auto visit = [](const char* start, const char* switch_to) {
     std::vector<std::vector<Named>> seen;
     testing::on_fresh_thread([&] {
+      const CanvasMaps maps;
       TravelRun app(start, true);
       app.start();
       const std::string started_in = orv_localization::current_locale_signal().get_untracked();
