@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "orv/core/tree/tree.hpp"
-#include "orv/pieces/canvas/canvas.hpp"
 #include "orv/localization/negotiation.hpp"
+#include "orv/pieces/canvas/canvas.hpp"
 #include "orv/reactive/runtime.hpp"
 #include "orv/travel/map_piece.hpp"
 #include "support/travel_run.hpp"
