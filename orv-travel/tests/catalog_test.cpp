@@ -328,5 +328,30 @@ TEST(Catalogues, NumbersAndDatesFormatInTheCurrentLocale) {
   });
 }
 
+// The catalogues choose no plural forms, so a count may only stand where
+// one wording fits every count the app shows. The stay runs from 2 to 14
+// nights: in Arabic a plural noun after the number would be wrong for two
+// (the dual) and for eleven and more (the singular), so Arabic names the
+// count instead ("number of nights: 2"), as every language does for the
+// travellers.
+TEST(Catalogues, CountsReadTheSameWayForEveryStayTheSliderOffers) {
+  testing::on_fresh_thread([] {
+    const std::pair<std::string_view, std::string_view> wording[] = {
+        {"en-US", " nights"}, {"de", " Nächte"}, {"fr", " nuits"}, {"ja", "泊"}, {"ko", "박"}, {"zh-CN", " 晚"}};
+    for (const auto& [locale, noun] : wording) {
+      testing::use_app_locale(locale);
+      for (double nights : {2.0, 5.0, 11.0, 14.0}) {
+        const std::string text = testing::plain(message("stay_length").arg_number("count", nights).resolve());
+        EXPECT_TRUE(text.ends_with(noun)) << locale << " " << nights << ": " << text;
+      }
+    }
+    testing::use_app_locale("ar");
+    const std::pair<double, std::string_view> arabic[] = {
+        {2, "عدد الليالي: ٢"}, {5, "عدد الليالي: ٥"}, {11, "عدد الليالي: ١١"}, {14, "عدد الليالي: ١٤"}};
+    for (const auto& [nights, expected] : arabic)
+      EXPECT_EQ(testing::plain(message("stay_length").arg_number("count", nights).resolve()), expected) << nights;
+  });
+}
+
 }  // namespace
 }  // namespace orv_travel

@@ -212,7 +212,10 @@ std::uint64_t toolbar_install(NodeId owner, ToolbarDeclaration declaration) {
 }
 
 ToolbarEntry sidebar_toggle_item(std::function<void()> toggle) {
-  ToolbarEntry entry = toolbar_item_new(kSidebarToggleId, orv_localization::translate("orv_toggle_sidebar"));
+  // Computed, so that the label follows a change of language as the other
+  // computed labels do (a fixed text would keep the language of the build).
+  ToolbarEntry entry = toolbar_item_new(
+      kSidebarToggleId, sources::TextSource::computed([] { return orv_localization::translate("orv_toggle_sidebar"); }));
   entry.symbol = orv_core::menu::SymbolIcon{kSidebarSymbol};
   entry.action = std::move(toggle);
   return entry;

@@ -6,6 +6,7 @@
 #include "orv/core/toolbar/toolbar_scope.hpp"
 #include "orv/core/tree/builtin_props.hpp"
 #include "orv/localization/lookup.hpp"
+#include "orv/localization/negotiation.hpp"
 #include "orv/pieces/nav/nav_piece.hpp"
 #include "orv/pieces/nav/nav_toolbar.hpp"
 #include "orv/pieces/node_building.hpp"
@@ -296,6 +297,20 @@ TEST(NavToolbar, TheSidebarToggleComesFirstWhereTheBackendHasAToolbar) {
     nav::nav_toolbar_install(other, nav::kToolbarContent, nullptr, {{toolbar_item_new("more", "More")}, true, other, [] {}});
     EXPECT_EQ(ids(core::toolbar_all_items()), (std::vector<std::string>{kSidebarToggleId, "share", "more"}))
         << "without a toolbar only the declared items are added";
+  });
+}
+
+// The toggle is named in the language shown, also after the language changes.
+TEST(NavToolbar, TheSidebarTogglesLabelFollowsTheLanguage) {
+  on_fresh_thread([] {
+    ToolbarFixture f;
+    nav::nav_toolbar_install(f.owner, nav::kToolbarContent, nullptr, {{}, true, f.owner, [] {}});
+    for (const char* locale : {"fr", "de", "en"}) {
+      orv_reactive::batch([&] { orv_localization::current_locale_signal().set(locale); });
+      const ToolbarItems items = core::toolbar_all_items();
+      ASSERT_EQ(ids(items), std::vector<std::string>{kSidebarToggleId});
+      EXPECT_EQ(items[0].label, orv_localization::translate_with_args(locale, "orv_toggle_sidebar", {})) << locale;
+    }
   });
 }
 
