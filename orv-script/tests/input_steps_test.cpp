@@ -41,6 +41,33 @@ TEST(PointerSteps, TapRefusalsDeliverNothing) {
   EXPECT_TRUE(go->events.empty());
 }
 
+// Typing goes where the focus is, and a tap takes the focus as a pointer
+// press does: a field edited by `input` gives it up to the control tapped
+// next before that control acts, and so commits what was typed first.
+TEST(PointerSteps, InputFocusesItsFieldAndATapTakesTheFocusBeforeItsClick) {
+  InstalledTree tree;
+  tree.fake->reports_focus = true;
+  auto field = probe(tree.add("orv.text_field", "f"));
+  auto go = probe(tree.add("orv.button", "go"));
+  ASSERT_TRUE(run(steps::Input{.id = "f", .text = "6"}).ok);
+  ASSERT_TRUE(run(steps::Input{.id = "f", .text = "61"}).ok);
+  EXPECT_EQ(field->events, (Strings{"FocusChanged(1)", "TextChanged(\"6\")", "TextChanged(\"61\")"}))
+      << "focused once, before the first text";
+  ASSERT_TRUE(run(steps::Tap{.id = "go"}).ok);
+  ASSERT_TRUE(run(steps::Tap{.id = "go"}).ok);
+  EXPECT_EQ(go->events, (Strings{"FocusChanged(1)", "Click", "Tap(60, 16)", "Click", "Tap(60, 16)"}));
+}
+
+// With nothing focused a tap leaves the focus alone: no element is being
+// edited, and the click is all the step delivers.
+TEST(PointerSteps, ATapWithNothingFocusedMovesNoFocus) {
+  InstalledTree tree;
+  tree.fake->reports_focus = true;
+  auto go = probe(tree.add("orv.button", "go"));
+  ASSERT_TRUE(run(steps::Tap{.id = "go"}).ok);
+  EXPECT_EQ(go->events, (Strings{"Click", "Tap(60, 16)"}));
+}
+
 TEST(PointerSteps, ModifiersHoldDuringTheEventsAndNeverOutliveTheStep) {
   InstalledTree tree;
   auto go = probe(tree.add("orv.button", "go"));

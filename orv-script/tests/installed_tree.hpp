@@ -9,6 +9,7 @@
 
 #include "orv/core/layout/builtin_layouts.hpp"
 #include "orv/core/layout/stack_flow.hpp"
+#include "orv/core/shell/core_state.hpp"
 #include "orv/core/shell/event_pump.hpp"
 #include "orv/core/shell/tree_access.hpp"
 #include "orv/core/tree/tree.hpp"
@@ -28,6 +29,7 @@ struct InstalledTree {
     root = tree->main_root();
     orv_core::shell::install_tree(std::move(tree));
     orv_core::shell::set_backend_event_source([f = fake] { return f->take_events(); });
+    orv_core::shell::core_state().focused_node.reset();  // focus an earlier tree reported
     stack = orv_core::shell::backend_call([&](orv_core::tree::NodeOps& t) {
       const NodeId node = t.create_node("orv.container", {}, orv_core::layout::stack_layout({}), {}, false, false,
                                         orv_reactive::Scope::root());

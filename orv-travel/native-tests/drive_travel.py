@@ -5,8 +5,9 @@ would: one JSON request per line, one response line each.
     drive_travel.py <orv-travel> <fonts.conf> <folder>
 
 Starts the program headless on a free 127.0.0.1 port, checks its element-ID
-catalogue (70 families, no locations), saves a trip to Tokyo,
-checks the saved texts in English, switches the language to Japanese and
+catalogue (70 families, no locations), saves a trip to Tokyo for a count of
+travellers typed into its field, checks the saved texts in English,
+switches the language to Japanese and
 checks them again, writes a screenshot to <folder>/saved_trip.png, then
 closes the window and expects a clean exit. Any failed check exits non-zero
 with the reason."""
@@ -45,9 +46,13 @@ def main(program, fonts, folder):
               "the element-ID catalogue: %s" % declarations)
         client.step({"op": "navigate", "route": "city-1"})
         client.step({"op": "wait_for", "id": "save_trip"})
+        # A count typed into the travellers field, as a recorded script
+        # replays it, is the count the tap on save saves.
+        client.step({"op": "input", "id": "travelers_stepper", "text": "6"})
         client.step({"op": "tap", "id": "save_trip"})
         client.step({"op": "assert_route", "route": "trip"})
-        saved_texts_are(client, {"saved_city": "Tokyo", "saved_trip_type": "Round-trip"})
+        saved_texts_are(client, {"saved_city": "Tokyo", "saved_trip_type": "Round-trip",
+                                 "saved_travelers": "Travelers: 6"})
         wrong = client.request({"op": "assert_text", "id": "saved_city", "text": "Paris", "timeout_secs": 0.2})
         check(not wrong["ok"], "a wrong city passed: %s" % wrong)
 

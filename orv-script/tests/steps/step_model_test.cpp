@@ -106,6 +106,13 @@ struct Model {
     elements[id] = std::move(element);
     families.emplace(orv_core::element_id::element_id_scope(id));
   }
+  // Whether a step that gives `node` the focus moves it there (the toolkit
+  // reports the move); the model then has it there.
+  bool takes_focus(orv_core::tree::NodeId node) {
+    if (focused == node) return false;
+    focused = node;
+    return true;
+  }
   void forget(orv_core::tree::NodeId node) {
     if (focused == node) focused.reset();
   }
@@ -249,7 +256,9 @@ TEST(StepModel, AnswersAndDeliveriesFollowTheChangingTree) {
           answer = testing::run_shown(steps::Input{.id = id, .text = text}, ++sequence);
           expected = model.unresolved(id).value_or("ok");
           if (element) {
-            delivered = {"TextChanged(\"" + text + "\")"};
+            // Typing takes the focus first.
+            if (model.takes_focus(element->node)) delivered = {"FocusChanged(1)"};
+            delivered.push_back("TextChanged(\"" + text + "\")");
             // Only a text field takes the text; what else it is given it keeps.
             if (!element->flat) model.elements.at(id).text = text;
           }
@@ -266,6 +275,8 @@ TEST(StepModel, AnswersAndDeliveriesFollowTheChangingTree) {
           else if (model.disabled(*element)) expected = "failed " + literal(id) + " is disabled (retryable)";
           else {
             expected = "ok";
+            // A tap takes the focus from another element, not from none.
+            if (model.focused && model.takes_focus(element->node)) delivered = {"FocusChanged(1)"};
             for (std::uint32_t i = 0; i < std::max<std::uint32_t>(1, repeat.value_or(1)); ++i)
               delivered.insert(delivered.end(), {"Click", "Tap(100, 15)"});
           }
@@ -291,12 +302,16 @@ TEST(StepModel, AnswersAndDeliveriesFollowTheChangingTree) {
           };
           orv_core::shell::backend_call([&](NodeOps& t) { t.add_handler(element->node, handler); });
           const auto probe = element->probe;
+          // The focus the tap takes first is then its first event.
+          const bool focusing = model.focused && model.takes_focus(element->node);
           answer = testing::run_shown(steps::Tap{.id = id, .repeat = 2}, ++sequence);
           expected = "ok";
           const Strings events = probe->events;
           probe->events.clear();
-          EXPECT_EQ(events, (self ? Strings{"Click"} : Strings{"Click", "Tap(100, 15)", "Click", "Tap(100, 15)"}))
-              << where << ": the tap on " << literal(id) << (self ? " that removed it" : "");
+          Strings tapped = self ? Strings{"Click"} : Strings{"Click", "Tap(100, 15)", "Click", "Tap(100, 15)"};
+          if (focusing) tapped = self ? Strings{"FocusChanged(1)"} : Strings{"FocusChanged(1)", "Click", "Tap(100, 15)",
+                                                                              "Click", "Tap(100, 15)"};
+          EXPECT_EQ(events, tapped) << where << ": the tap on " << literal(id) << (self ? " that removed it" : "");
           break;
         }
         case 12: {

@@ -364,6 +364,27 @@ TEST_F(Focus, AcceleratorsMatchModifiersExactlyAndConsumeTheKey) {
   orv_xaml_destroy_element(panel);
 }
 
+// A dialog holds the keyboard while it shows: the menu bar's commands under
+// it wait until it closes.
+TEST_F(Focus, AcceleratorsWaitWhileADialogShows) {
+  int settings = 0;
+  add_accelerator(188, kAccelControl, [&] { ++settings; });
+  orv_ui::test_control::hold_modifiers(loop(), orv_ui::kModControl);
+  orv_xaml_present_dialog(77, "Leave?", "", "Leave\x1fStay", "", main);
+  settle();
+  orv_ui::test_control::inject_key(window(), 188, true);
+  orv_ui::test_control::inject_key(window(), 188, false);
+  settle();
+  EXPECT_EQ(settings, 0) << "Ctrl+, ran under the dialog";
+  orv_xaml_dismiss_dialog(77);
+  settle();
+  orv_ui::test_control::inject_key(window(), 188, true);
+  orv_ui::test_control::inject_key(window(), 188, false);
+  settle();
+  orv_ui::test_control::hold_modifiers(loop(), 0);
+  EXPECT_EQ(settings, 1);
+}
+
 std::vector<uint64_t> menu_commands;
 int32_t no(uint64_t) { return 0; }
 

@@ -127,6 +127,26 @@ bool submenu_arrow(Element& popup, Window& window, std::uint32_t key) {
   return false;
 }
 
+// In a menu of a menu bar, an arrow that opens or closes no submenu goes on
+// to the bar's menu on that side, wrapping around at the ends, and opens it
+// as its button does.
+bool bar_arrow(Element& popup, std::uint32_t key) {
+  if (key != kKeyLeft && key != kKeyRight) return false;
+  for (auto& [bar, r] : bar_records) {
+    const auto at = std::ranges::find_if(r.menus, [&](const Weak<Element>& m) { return m.lock().get() == &popup; });
+    if (at == r.menus.end() || !r.bar.lock()) continue;
+    const std::size_t n = r.menus.size(), i = std::size_t(at - r.menus.begin());
+    const bool onward = (key == kKeyRight) != is_right_to_left(popup);
+    const std::size_t next = onward ? (i + 1) % n : (i + n - 1) % n;
+    Ref<Element> button = r.buttons[next].lock(), flyout = r.menus[next].lock();
+    if (next == i || !button || !flyout) return true;
+    close_menu_flyout(popup);
+    show_menu_flyout_below(*flyout, *button);
+    return true;
+  }
+  return false;
+}
+
 // Up and Down move between the enabled rows; Escape closes this menu.
 void handle_menu_key(Element& popup, EventArgs& args) {
   const KeyData& key = args.key();
@@ -136,7 +156,7 @@ void handle_menu_key(Element& popup, EventArgs& args) {
     args.handled = true;
     return;
   }
-  if (window && submenu_arrow(popup, *window, key.key)) {
+  if (window && (submenu_arrow(popup, *window, key.key) || bar_arrow(popup, key.key))) {
     args.handled = true;
     return;
   }

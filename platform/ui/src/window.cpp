@@ -790,7 +790,15 @@ bool Window::control_key(Element& source, const KeyInput& input) {
     if (input.down) space_pressed_ = Weak<Element>(&source);
     else released_here = std::exchange(space_pressed_, Weak<Element>()).lock().get() == &source;
   }
-  if ((key == kKeyEnter && input.down) || released_here) {
+  // Enter clicks as it goes down, and again as it repeats while held, but
+  // only on the control it went down on: a dialog the press opened takes the
+  // focus, and the held key must not answer it.
+  bool entered_here = false;
+  if (key == kKeyEnter && input.down) {
+    if (!input.data.repeat) enter_pressed_ = Weak<Element>(&source);
+    entered_here = enter_pressed_.lock().get() == &source;
+  }
+  if (entered_here || released_here) {
     if (toggles_on_click(source)) flip(source);
     raise_direct(source, Event::click);
   }
@@ -909,6 +917,7 @@ bool Window::focus(Element& element, FocusState state) {
   if (previous.get() == &element) return true;
   focused_ = Weak<Element>(&element);
   space_pressed_ = Weak<Element>();  // a Space held goes on pressing nothing
+  enter_pressed_ = Weak<Element>();  // nor does an Enter held
   // A handler that closes the window ends the move: the element may have
   // gone with the window's tree.
   const std::weak_ptr<int> life = life_;

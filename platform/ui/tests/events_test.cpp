@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "orv/ui/content_dialog.hpp"
 #include "orv/ui/input.hpp"
 #include "ui_fixture.hpp"
 
@@ -396,6 +399,63 @@ TEST(ButtonBehaviour, SpaceClicksOnlyTheControlItWentDownOn) {
   tc::inject_key(*f.window, kKeySpace, false);
   f.settle();
   EXPECT_EQ(clicks_a, 1);
+}
+
+// Enter held down repeats its click on the control it went down on, and on
+// no other: a dialog the first click opened takes the focus, and the held
+// key must not answer it with its focused button.
+TEST(ButtonBehaviour, AHeldEnterRepeatsOnlyOnTheControlItWentDownOn) {
+  UiFixture f;
+  Ref<Element> root = make(Kind::canvas), open = box(Kind::button, 10, 10, 80, 30);
+  (void)root->append_child(open);
+  f.window->set_content(root);
+  std::shared_ptr<ContentDialog> dialog;
+  std::vector<DialogResult> answers;
+  int opened = 0;
+  open->add_handler(Event::click, [&](Element&, EventArgs&) {
+    ++opened;
+    dialog = ContentDialog::make({"Delete?", nullptr, "Delete", "", "Keep"});
+    dialog->show(*root, [&](DialogResult result) { answers.push_back(result); });
+  });
+  f.settle();
+  ASSERT_TRUE(f.window->focus(*open, FocusState::keyboard));
+  const auto repeat = [&] { f.window->loop().enqueue_input(*f.window, KeyInput{true, {kKeyEnter, true, 0}}); };
+
+  tc::inject_key(*f.window, kKeyEnter, true);
+  f.settle();
+  ASSERT_TRUE(dialog && dialog->is_showing());
+  ASSERT_EQ(f.window->focused(), dialog->button(DialogResult::primary)) << "the dialog takes the focus";
+  repeat();
+  repeat();
+  tc::inject_key(*f.window, kKeyEnter, false);
+  f.settle();
+  EXPECT_EQ(opened, 1);
+  EXPECT_TRUE(dialog->is_showing());
+  EXPECT_TRUE(answers.empty()) << "the held key answered the dialog";
+
+  // A fresh press on the dialog's button answers it.
+  tc::inject_key(*f.window, kKeyEnter, true);
+  tc::inject_key(*f.window, kKeyEnter, false);
+  f.settle();
+  EXPECT_EQ(answers, std::vector<DialogResult>{DialogResult::primary});
+}
+
+// Held on one button, Enter clicks as it goes down and at every repeat.
+TEST(ButtonBehaviour, AHeldEnterRepeatsItsClick) {
+  UiFixture f;
+  Ref<Element> root = make(Kind::canvas), button = box(Kind::button, 10, 10, 80, 30);
+  (void)root->append_child(button);
+  f.window->set_content(root);
+  int clicks = 0;
+  button->add_handler(Event::click, [&](Element&, EventArgs&) { ++clicks; });
+  f.settle();
+  ASSERT_TRUE(f.window->focus(*button, FocusState::keyboard));
+  tc::inject_key(*f.window, kKeyEnter, true);
+  f.window->loop().enqueue_input(*f.window, KeyInput{true, {kKeyEnter, true, 0}});
+  f.window->loop().enqueue_input(*f.window, KeyInput{true, {kKeyEnter, true, 0}});
+  tc::inject_key(*f.window, kKeyEnter, false);
+  f.settle();
+  EXPECT_EQ(clicks, 3);
 }
 
 // A key a handler let pass after taking its control out of the window acts

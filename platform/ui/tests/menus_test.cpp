@@ -102,6 +102,62 @@ TEST(MenuFlyouts, TheArrowsAlongTheReadingDirectionOpenAndCloseSubmenus) {
   }
 }
 
+// In an open menu of a menu bar the arrows across the reading direction go
+// on to the neighbouring menu, wrapping around at the ends, unless they open
+// or close a submenu; Escape then leaves the focus on the last one's button.
+TEST(MenuFlyouts, TheArrowsGoOnToTheNeighbouringMenusOfTheBar) {
+  for (const bool rtl : {false, true}) {
+    SCOPED_TRACE(rtl ? "right to left" : "left to right");
+    MenuFixture f;
+    f.root->set(Prop::flow_direction, enum_value(rtl ? FlowDirection::right_to_left : FlowDirection::left_to_right));
+    MenuEntry more;
+    more.type = MenuEntry::Type::submenu;
+    more.text = "More";
+    more.items = {item("Deep", &f.chosen)};
+    Ref<Element> bar = make_menu_bar({{"File", "F", {item("New", &f.chosen)}},
+                                      {"Edit", "E", {item("Copy", &f.chosen), more}},
+                                      {"View", "V", {item("Zoom", &f.chosen)}}});
+    ASSERT_TRUE(f.root->append_child(bar));
+    f.settle();
+    const auto menu = [&](std::size_t i) -> Element& { return *menu_bar_flyout(*bar, i); };
+    const auto open = [&] {
+      std::string names;
+      for (std::size_t i = 0; i < 3; ++i)
+        if (is_menu_flyout_open(menu(i))) names += menu_bar_access_key(*bar, i);
+      return names;
+    };
+    const std::uint32_t onward = rtl ? kKeyLeft : kKeyRight, back = rtl ? kKeyRight : kKeyLeft;
+
+    ASSERT_TRUE(open_menu_by_access_key(*bar, "F"));
+    f.settle();
+    testing_support::press(f, onward);
+    EXPECT_EQ(open(), "E");
+    EXPECT_EQ(f.window->focused(), menu_rows(menu(1))[0].element);
+
+    testing_support::press(f, kKeyDown);
+    testing_support::press(f, onward);
+    Element& sub = *menu_rows(menu(1))[1].submenu;
+    EXPECT_TRUE(is_menu_flyout_open(sub)) << "the row's submenu opens instead";
+    EXPECT_EQ(open(), "E");
+    testing_support::press(f, back);
+    EXPECT_FALSE(is_menu_flyout_open(sub));
+    EXPECT_EQ(open(), "E") << "the submenu closes first";
+
+    testing_support::press(f, back);
+    EXPECT_EQ(open(), "F");
+    testing_support::press(f, back);
+    EXPECT_EQ(open(), "V") << "around the start";
+    EXPECT_EQ(f.window->focused(), menu_rows(menu(2))[0].element);
+    testing_support::press(f, onward);
+    EXPECT_EQ(open(), "F") << "around the end";
+
+    testing_support::press(f, kKeyEscape);
+    EXPECT_EQ(open(), "");
+    EXPECT_EQ(f.window->focused(), menu_bar_buttons(*bar)[0]);
+    EXPECT_TRUE(f.chosen.empty());
+  }
+}
+
 // Pointer presses light-dismiss only the menus they miss: one in a submenu
 // leaves the menu it came from open, so a click chooses the submenu's row;
 // one in the menu closes just its submenu.

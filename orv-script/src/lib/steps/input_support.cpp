@@ -2,7 +2,9 @@
 
 #include <fmt/format.h>
 
+#include "lib/native_access.hpp"
 #include "lib/step_cases.hpp"
+#include "orv/core/shell/core_state.hpp"
 #include "orv/core/shell/event_pump.hpp"
 #include "orv/core/shell/step_modifiers.hpp"
 #include "orv/core/shell/tree_access.hpp"
@@ -20,6 +22,14 @@ void deliver(NodeId node, NativeEvent event) {
 
 void deliver_to_window(NativeEvent event) {
   orv_core::shell::send_node_event(orv_core::tree::kNoNodeWord, std::move(event));
+}
+
+void move_focus_to(NodeId node, FocusFrom from) {
+  const std::optional<std::uint64_t> focused = orv_core::shell::core_state().focused_node;
+  if (focused == node.to_word() || (!focused && from == FocusFrom::another_element)) return;
+  // A control that takes no focus leaves it where it is, as under a pointer.
+  (void)tree_access::set_native_focus(node, true);
+  cases::drain();
 }
 
 Point point_in_element(NodeId node, const std::optional<orv_script_protocol::Point>& at) {

@@ -125,6 +125,7 @@ StepOutcome run(const steps::Input& step, std::uint32_t) {
   const std::string text = step.key ? localized_step_text(*step.key, step.args) : step.text.value_or("");
   const std::expected<NodeId, StepOutcome> node = tree_access::resolve_element(step.id);
   if (!node) return node.error();
+  input::move_focus_to(*node, input::FocusFrom::anywhere);
   orv_core::shell::type_text_into_node(*node, text);
   drain();
   return success_outcome();

@@ -81,6 +81,7 @@ StepOutcome run(const steps::Tap& step, std::uint32_t) {
   const std::expected<NodeId, StepOutcome> node = tree_access::resolve_element(step.id);
   if (!node) return node.error();
   const Point at = point_in_element(*node, step.at);
+  input::move_focus_to(*node, input::FocusFrom::another_element);
 
   const input::StepModifierScope modifiers(step.modifiers);
   const std::uint32_t count = step.repeat && *step.repeat > 0 ? *step.repeat : 1;

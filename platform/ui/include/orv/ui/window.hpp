@@ -210,6 +210,7 @@ class Window {
   Point press_origin_;
   Weak<Element> focused_;
   Weak<Element> space_pressed_;  // the control a Space key went down on
+  Weak<Element> enter_pressed_;  // the control an Enter key went down on
   FocusState focus_state_ = FocusState::unfocused;
   // Where the focused element was when it left the tree, and how it had focus:
   // once layout settles, focus goes to the first tab stop there, unless the
