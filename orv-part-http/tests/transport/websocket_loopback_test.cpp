@@ -326,12 +326,13 @@ class WebSocketLoopbackTest : public LoopbackTest {
     ASSERT_TRUE(sink->wait_end());
   }
 
-  // What the server saw last as a client's close status.
-  std::string last_close(const ServerProcess& server) {
+  // The close status the server saw from the client of the connection
+  // opened at `path`, or "text:open" while that connection has not ended.
+  std::string close_seen(const ServerProcess& server, const std::string& path) {
     auto sink = std::make_shared<RecordingWebSocketSink>();
     auto handle = open(server.origin("ws") + "/", sink);
     Completions done;
-    handle->send(client::WsText{"last-close"}, done.next());
+    handle->send(client::WsText{"close-of:" + path}, done.next());
     EXPECT_TRUE(sink->wait_messages(1));
     handle->close(1000, "");
     sink->wait_end();
@@ -339,12 +340,15 @@ class WebSocketLoopbackTest : public LoopbackTest {
     return messages.empty() ? "" : text_of(messages.front());
   }
 
-  // The server notes our answering close when its closing handshake ends,
-  // which may be a moment after our Closed event: ask until it says
-  // `expected` or ten seconds pass, and give what it said last.
-  std::string answered_close(const ServerProcess& server, const std::string& expected) {
+  // The server notes our close when its closing handshake ends, which may be
+  // a while after our own Closed or Error event: ask about the connection
+  // opened at `path` until the server says `expected` or ten seconds pass,
+  // and give what it said last. Asking about that connection alone, not the
+  // last one to end, keeps an earlier connection that ends late from
+  // answering for it.
+  std::string answered_close(const ServerProcess& server, const std::string& path, const std::string& expected) {
     std::string answered;
-    orv::testing::eventually([&] { return (answered = last_close(server)) == expected; });
+    orv::testing::eventually([&] { return (answered = close_seen(server, path)) == expected; });
     return answered;
   }
 
@@ -587,7 +591,8 @@ TEST_F(WebSocketLoopbackTest, ClosesFromThePeerAreAnswered) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.ask);
     auto sink = std::make_shared<RecordingWebSocketSink>();
-    auto handle = open(server.origin("ws") + "/", sink);
+    const std::string path = std::string("/") + c.ask;
+    auto handle = open(server.origin("ws") + path, sink);
     Completions done;
     handle->send(client::WsText{c.ask}, done.next());
     ASSERT_TRUE(sink->wait_end());
@@ -597,7 +602,7 @@ TEST_F(WebSocketLoopbackTest, ClosesFromThePeerAreAnswered) {
     ASSERT_TRUE(closed) << "no Closed event";
     EXPECT_EQ(closed->code, c.code);
     EXPECT_EQ(closed->reason, c.reason);
-    EXPECT_EQ(answered_close(server, c.answered), c.answered);
+    EXPECT_EQ(answered_close(server, path, c.answered), c.answered);
   }
 }
 
@@ -824,14 +829,15 @@ TEST_F(WebSocketLoopbackTest, AMalformedFrameFailsTheConnection) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.frames);
     auto sink = std::make_shared<RecordingWebSocketSink>();
-    auto handle = open(server.origin("ws") + "/", sink);
+    const std::string path = std::string("/") + c.frames;
+    auto handle = open(server.origin("ws") + path, sink);
     Completions done;
     handle->send(client::WsText{std::string("raw:") + c.frames}, done.next());
     ASSERT_TRUE(sink->wait_end());
     const auto failed = sink->first<client::WsError>();
     ASSERT_TRUE(failed) << "no Error event";
     EXPECT_EQ(failed->error, HttpError::connect_failed());
-    EXPECT_EQ(answered_close(server, c.told), c.told);
+    EXPECT_EQ(answered_close(server, path, c.told), c.told);
   }
 }
 

@@ -504,13 +504,20 @@ TEST(ModuleCallsTest, AnUpgradeHeadWithAControlCharacterIsRefusedBeforeConnectin
 }
 
 // A peer that upgrades one connection and at once sends `frames`, then
-// holds the connection until the client lets it go.
+// reads what the client sends until the client ends the stream.
 class UpgradingPeer {
  public:
   explicit UpgradingPeer(std::string frames) : frames_(std::move(frames)) {
     acceptor_.start([this](int fd, int) { serve(fd); });
   }
   WORD port() const { return acceptor_.port(); }
+  // What the client sent after its upgrade request, once it has ended the
+  // stream; none while it keeps the stream open, ten seconds at most.
+  std::optional<std::string> sent_until_end() {
+    std::unique_lock lock(mutex_);
+    if (!changed_.wait_for(lock, std::chrono::seconds(10), [&] { return ended_; })) return std::nullopt;
+    return sent_;
+  }
 
  private:
   void serve(int fd) {
@@ -518,12 +525,21 @@ class UpgradingPeer {
     if (!request) return;
     const std::string answer = testing::switching_answer(*request) + frames_;
     ::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL);
+    std::string sent = request->substr(request->find("\r\n\r\n") + 4);
     char buffer[4096];
-    while (::recv(fd, buffer, sizeof buffer, 0) > 0) {
-    }
+    ssize_t n;
+    while ((n = ::recv(fd, buffer, sizeof buffer, 0)) > 0) sent.append(buffer, static_cast<std::size_t>(n));
+    std::lock_guard lock(mutex_);
+    sent_ = std::move(sent);
+    ended_ = n == 0;
+    changed_.notify_all();
   }
 
   const std::string frames_;
+  std::mutex mutex_;
+  std::condition_variable changed_;
+  std::string sent_;
+  bool ended_ = false;
   orv::testing::LoopbackAcceptor acceptor_;  // last: its thread uses everything above
 };
 
@@ -621,6 +637,50 @@ TEST(ModuleCallsTest, ClosingASocketWithAReceiveOutstandingLeavesItsBufferAlone)
     recorder.watched = nullptr;
   }
   EXPECT_EQ(controls.take_misuse(), "");
+}
+
+// A peer that breaks the protocol is told why and then hears the end of the
+// stream, though the caller still holds the socket handle: a caller may
+// close it long after the failure, and the peer would wait all that time
+// on a connection nobody reads.
+TEST(ModuleCallsTest, AFailedConnectionEndsItsStreamWhileItsHandleIsStillOpen) {
+  const Api& api = Api::get();
+  UpgradeRecorder recorder;
+  UpgradeRecorder::current = &recorder;
+  UpgradingPeer peer("\xC1\x01" "A");  // a reserved bit set
+  HINTERNET session = api.open(u"test", WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, nullptr, nullptr, WINHTTP_FLAG_ASYNC);
+  api.set_callback(session, UpgradeRecorder::callback, WINHTTP_CALLBACK_FLAG_ALL_NOTIFICATIONS, 0);
+  HINTERNET connection = api.connect(session, u"127.0.0.1", peer.port(), 0);
+  HINTERNET request = api.open_request(connection, u"GET", u"/", nullptr, nullptr, nullptr, 0);
+  ASSERT_TRUE(api.set_option(request, WINHTTP_OPTION_UPGRADE_TO_WEB_SOCKET, nullptr, 0));
+  ASSERT_TRUE(api.send(request, nullptr, 0, nullptr, 0, 0, 1));
+  ASSERT_TRUE(recorder.wait_for(request, WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE));
+  ASSERT_TRUE(api.receive(request, nullptr));
+  ASSERT_TRUE(recorder.wait_for(request, WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE));
+  HINTERNET socket = api.complete_upgrade(request, 2);
+  ASSERT_TRUE(socket);
+  api.close(request);
+  std::vector<char> buffer(64);
+  ASSERT_EQ(api.websocket_receive(socket, buffer.data(), 64, nullptr, nullptr), 0u);
+  ASSERT_TRUE(recorder.wait_for(socket, WINHTTP_CALLBACK_STATUS_REQUEST_ERROR));
+
+  const std::optional<std::string> sent = peer.sent_until_end();
+  EXPECT_TRUE(sent) << "the stream stayed open after the failure";
+  if (sent) {
+    // One masked close frame: its header, the mask, a status of two bytes.
+    ASSERT_EQ(sent->size(), 8u);
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>((*sent)[i]); };
+    EXPECT_EQ(byte(0), 0x88);
+    EXPECT_EQ((byte(6) ^ byte(2)) << 8 | (byte(7) ^ byte(3)), 1002);
+  }
+  api.close(socket);
+  api.close(connection);
+  api.close(session);
+  // The recorder goes with this test: every closing notice is in first.
+  for (HINTERNET handle : {request, socket, connection, session}) {
+    EXPECT_TRUE(recorder.wait_for(handle, WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING));
+  }
+  EXPECT_EQ(ModuleControls::get().wait_connection_threads(0, std::chrono::seconds(20)), 0);
 }
 
 TEST(LoaderTest, HiddenLibrariesAndEntriesAreMissing) {

@@ -453,6 +453,14 @@ struct WebSocketConnection : WebSocketFraming, std::enable_shared_from_this<WebS
     if (ssl) SSL_shutdown(ssl);
   }
 
+  // Once the thread is done with the connection the peer hears the end of
+  // the stream, not only when the last handle goes: a caller may hold its
+  // handle long after a failure or a time-out, and the peer would wait on a
+  // connection nobody reads. The descriptor stays until then.
+  void end_stream() {
+    if (fd >= 0) ::shutdown(fd, SHUT_RDWR);
+  }
+
   // Once the thread is done with the connection: its TLS state goes with
   // the thread, not with the last handle, which any thread may let go of
   // at any time.
@@ -505,6 +513,7 @@ BOOL start_upgrade(const std::shared_ptr<Handle>& handle) {
   connection_thread_started();
   std::thread([connection]() mutable {
     connection->run();
+    connection->end_stream();
     connection->free_tls();
     connection.reset();  // closes the socket unless the handle still holds it
     release_thread_tls_state();

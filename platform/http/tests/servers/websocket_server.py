@@ -7,7 +7,10 @@ message is answered:
   "fragments"    the text "Grüße 🌍" in three fragments
   "close-empty"  a close frame without a status
   "close-4000"   a close with status 4000 and reason "done"
-  "last-close"   the status of the last close frame a client sent, as text
+  "close-of:PATH"
+                 the status of the close frame the client sent on the
+                 connection it opened at PATH, as text, once that connection
+                 has ended ("None" when it sent none); until then "open"
   "user-agent"   the User-Agent of the upgrade request, or "none"
   "huge"         a binary message one byte longer than 64 MiB
   "raw:NAME"     the frames RAW[NAME], sent as they are
@@ -54,11 +57,14 @@ RAW = {
     "close-reason-invalid": bytes([0x88, 0x04, 0x03, 0xE8, 0xFF, 0xFE]),
 }
 
-last_close = {"code": None}
+# The close status each ended connection's client sent, by the path it
+# opened: a test asks about its own connection, which an earlier one that
+# ends late cannot answer for.
+closes = {}
 
 
-def record(ws):
-    last_close["code"] = ws.close_rcvd.code if ws.close_rcvd is not None else None
+def record(ws, path):
+    closes[path] = ws.close_rcvd.code if ws.close_rcvd is not None else None
 
 
 async def handler(ws, path):
@@ -82,16 +88,17 @@ async def handler(ws, path):
                 await ws.send(bytes((64 << 20) + 1))
             elif message == "user-agent":
                 await ws.send(ws.request_headers.get("User-Agent", "none"))
-            elif message == "last-close":
+            elif isinstance(message, str) and message.startswith("close-of:"):
                 asked = True
-                await ws.send(str(last_close["code"]))
+                opened = message[len("close-of:"):]
+                await ws.send(str(closes[opened]) if opened in closes else "open")
             else:
                 await ws.send(message)
     except websockets.ConnectionClosed:
         pass
     finally:
         if not asked:
-            record(ws)
+            record(ws, path)
 
 
 async def main():
