@@ -87,6 +87,8 @@ std::optional<std::string> read_request_token(std::string_view line) {
         if (!name) return fail();
         if (!*name) break;
         if (**name == "token" && reader.peek() == Next::String) {
+          // A second token does not read, whichever of the two is right.
+          if (token) return fail();
           auto value = reader.read_string();
           if (!value) return fail();
           token = std::move(*value);

@@ -261,6 +261,37 @@ TEST(ScriptServer, RequestsSplitAnywhereAreAnsweredAsWhole) {
   }
 }
 
+// A token given twice does not read, whichever of the two is right: the
+// answer says so, the same for both orders, and the client may go on.
+TEST(ScriptServer, ATokenGivenTwiceIsABadRequestInEitherOrder) {
+  orv::testing::LogCapture log;
+  const std::string token = "0123456789abcdef-long-enough";
+  std::thread(ScriptServer::serve, std::uint16_t{0}, token).detach();
+  const std::optional<int> port = logged_port(log);
+  ASSERT_TRUE(port);
+  const std::string watch = R"(,"step":["memory_watch",0]})";
+  const std::string stream = R"({"token":")" + token + R"(","token":"wrong-token-of-28-bytes-long")" + watch + "\n" +
+                             R"({"token":"wrong-token-of-28-bytes-long","token":")" + token + "\"" + watch + "\n" +
+                             R"({"token":")" + token + "\"" + watch + "\n";
+  const std::string duplicate =
+      R"({"ok":false,"error":"bad request: duplicate field `token` at line 1 column 48","retryable":false,"screenshot_unsupported":false})";
+  const std::string ok = R"({"ok":true,"retryable":false,"screenshot_unsupported":false})";
+
+  const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  ASSERT_GE(client, 0);
+  const timeval wait{5, 0};
+  ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+  ASSERT_EQ(connect_to(client, *port), 0);
+  ASSERT_EQ(::send(client, stream.data(), stream.size(), MSG_NOSIGNAL), ssize_t(stream.size()));
+  ::shutdown(client, SHUT_WR);
+  std::string answers;
+  char buffer[4096];
+  ssize_t got;
+  while ((got = ::recv(client, buffer, sizeof buffer, 0)) > 0) answers.append(buffer, static_cast<std::size_t>(got));
+  ::close(client);
+  EXPECT_EQ(answers, duplicate + "\n" + duplicate + "\n" + ok + "\n");
+}
+
 // Whether thread `tid` of this process is blocked in accept: its syscall
 // file names the call it waits in ("running" while it runs).
 std::string syscall_file(pid_t tid) { return "/proc/self/task/" + std::to_string(tid) + "/syscall"; }

@@ -25,7 +25,7 @@ std::expected<Request, ReadError> read_request(std::string_view line);
 // The token of a trimmed request line, read without interpreting its step,
 // which only has to be well-formed JSON: the server compares it before any
 // step of a stranger is read. None when the envelope itself does not read
-// (read_request then says why). Of a token given twice, the last.
+// (read_request then says why), as when the token is given twice.
 std::optional<std::string> read_request_token(std::string_view line);
 
 }  // namespace orv_script_protocol
