@@ -63,13 +63,6 @@ std::string_view trim(std::string_view text) {
 
 }  // namespace
 
-std::optional<long> status_code(std::string_view text) {
-  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
-  if (text.size() < 3 || !digit(text[0]) || !digit(text[1]) || !digit(text[2])) return std::nullopt;
-  if (text.size() > 3 && text[3] != ' ' && text[3] != '\t' && text[3] != '\r' && text[3] != '\n') return std::nullopt;
-  return (text[0] - '0') * 100 + (text[1] - '0') * 10 + (text[2] - '0');
-}
-
 bool names_header(std::string_view header_text, std::string_view name) {
   std::string_view text = header_text;
   while (!text.empty()) {
