@@ -218,6 +218,24 @@ TEST_F(ModuleTest, AFollowedRedirectRepeatsTheRequestOrTurnsItIntoAGet) {
   close_session(session, closings);
 }
 
+// A Content-Length the caller names frames the body only when it is a whole
+// number: "4xyz" declares nothing, and the body goes out at the length given
+// to the send, not cut to its first digits.
+TEST_F(ModuleTest, OnlyAWholeNumberTheCallerNamesDeclaresTheBodysLength) {
+  const std::string body = "name=value";
+  HINTERNET session = open_recorded_session();
+  std::size_t closings = 0;
+  for (const char16_t* headers : {u"Content-Length: 10\r\n", u"Content-Length: 4xyz\r\n"}) {
+    SCOPED_TRACE(std::string(headers, headers + std::char_traits<char16_t>::length(headers)));
+    HINTERNET request = recorder_.start(session, server_.port(), u"/echo", u"POST", body, headers);
+    ASSERT_TRUE(recorder_.wait_for_closings(closings += 2));
+    std::lock_guard lock(recorder_.mutex);
+    EXPECT_EQ(recorder_.errors[request], 0u);
+    EXPECT_EQ(recorder_.bodies[request], "content-length: 10\n\nname=value");
+  }
+  close_session(session, closings);
+}
+
 // Credentials the caller named, and the Host it named, go along a redirect
 // within the origin the request was opened for, and no further; other
 // headers go everywhere.
