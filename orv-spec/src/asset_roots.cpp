@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
-#include <fstream>
 #include <iterator>
 #include <system_error>
 
@@ -154,11 +153,7 @@ std::vector<fs::path> font_root_files() {
 
 std::optional<fs::path> find_font_by_family(std::string_view family) {
   for (const fs::path& file : font_root_files()) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) continue;
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) continue;
-    const auto names = read_font_names(bytes);
+    const auto names = read_font_file_names(file);
     if (!names) continue;
     if (orv::ascii::equals_ignoring_case(names->family, family)) return file;
     if (names->postscript_name && orv::ascii::equals_ignoring_case(*names->postscript_name, family)) return file;

@@ -305,6 +305,9 @@ class MarkdownParser {
 }  // namespace
 
 StyledText parse_markdown(std::string_view text, const FontSpec& base_font) {
+  // The result is UTF-8 for the labels that show it: bytes that are no
+  // UTF-8 read as U+FFFD, as the markup reader reads them.
+  if (!orv::utf8::is_valid(text)) return MarkdownParser(orv::utf8::sanitize(text), base_font).parse();
   return MarkdownParser(text, base_font).parse();
 }
 

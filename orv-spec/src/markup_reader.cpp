@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <functional>
 
 #include "orv/base/ascii.hpp"
@@ -106,7 +107,13 @@ std::optional<ColorRef> css_color_ref(std::string_view value) {
 }
 
 void apply_font_size(RunStyle& style, std::string_view value) {
-  auto number_before = [&](std::size_t unit) { return read_f64(value.substr(0, value.size() - unit)); };
+  // A size is a finite number and not below zero: any other would reach the
+  // text layout as a font it cannot draw.
+  auto number_before = [&](std::size_t unit) -> std::optional<double> {
+    const auto n = read_f64(value.substr(0, value.size() - unit));
+    if (!n || !std::isfinite(*n) || *n < 0) return std::nullopt;
+    return n;
+  };
   if (value.ends_with("em")) {
     if (auto n = number_before(2)) style.size_scale = *n;
   } else if (value.ends_with("px")) {

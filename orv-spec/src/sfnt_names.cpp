@@ -1,7 +1,10 @@
 #include "orv/spec/sfnt_names.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <fstream>
+#include <vector>
 
 #include "orv/base/utf8.hpp"
 
@@ -67,37 +70,79 @@ struct Candidate {
   std::string value;
 };
 
-}  // namespace
-
-std::optional<FontNames> read_font_names(std::span<const std::uint8_t> data) {
-  const BigEndian font(data);
-  if (font.size() < 4) return std::nullopt;
-  std::size_t offset = 0;
-  if (font.tag_is(0, "ttcf")) {
-    if (font.size() < 16) return std::nullopt;
-    offset = *font.u32(12);
+// The bytes of a font in memory.
+class MemoryFont {
+ public:
+  explicit MemoryFont(std::span<const std::uint8_t> bytes) : bytes_(bytes) {}
+  std::size_t size() const { return bytes_.size(); }
+  std::optional<std::span<const std::uint8_t>> bytes(std::size_t at, std::size_t length) {
+    if (!BigEndian(bytes_).fits(at, length)) return std::nullopt;
+    return bytes_.subspan(at, length);
   }
-  const bool known_version = font.fits(offset, 4) && (font.tag_is(offset, "\x00\x01\x00\x00") ||
-                                                       font.tag_is(offset, "OTTO") || font.tag_is(offset, "true"));
-  if (!known_version) return std::nullopt;
-  const auto table_count = font.u16(offset + 4);
-  if (!table_count || *table_count == 0) return std::nullopt;
 
-  std::optional<std::pair<std::size_t, std::size_t>> name_table;
-  const std::size_t record_room = (font.size() - offset) / 16;
-  for (std::size_t i = 0; i < *table_count && i < record_room; ++i) {
-    const std::size_t record = offset + 12 + 16 * i;
-    if (!font.tag_is(record, "name")) continue;
-    const auto table_offset = font.u32(record + 8);
-    const auto table_length = font.u32(record + 12);
-    if (!table_offset || !table_length || !font.fits(*table_offset, *table_length) || *table_length < 6)
-      return std::nullopt;
-    name_table = {*table_offset, *table_length};
-    break;
+ private:
+  std::span<const std::uint8_t> bytes_;
+};
+
+// The bytes of a font file, read where they are asked for through a window
+// that slides along: the names take a few small parts of a file that may be
+// of any size.
+class FileFont {
+ public:
+  explicit FileFont(std::istream& in) : in_(in) {
+    in_.seekg(0, std::ios::end);
+    const std::streamoff end = in_.tellg();
+    size_ = in_ && end > 0 ? static_cast<std::size_t>(end) : 0;
   }
-  if (!name_table) return std::nullopt;
+  std::size_t size() const { return size_; }
+  std::optional<std::span<const std::uint8_t>> bytes(std::size_t at, std::size_t length) {
+    if (at > size_ || length > size_ - at) return std::nullopt;
+    if (at < window_at_ || at + length > window_at_ + window_.size()) {
+      window_.resize(std::min(std::max(length, kWindow), size_ - at));
+      window_at_ = at;
+      in_.clear();
+      in_.seekg(static_cast<std::streamoff>(at));
+      in_.read(reinterpret_cast<char*>(window_.data()), static_cast<std::streamsize>(window_.size()));
+      if (!in_ || static_cast<std::size_t>(in_.gcount()) != window_.size()) {
+        window_.clear();
+        return std::nullopt;
+      }
+    }
+    return std::span<const std::uint8_t>(window_).subspan(at - window_at_, length);
+  }
 
-  const BigEndian table(font.slice(name_table->first, name_table->second));
+ private:
+  static constexpr std::size_t kWindow = 64 << 10;
+  std::istream& in_;
+  std::size_t size_ = 0;
+  std::vector<std::uint8_t> window_;
+  std::size_t window_at_ = 0;
+};
+
+// The most of a name table its records and strings can reach: 16-bit
+// counts and offsets put nothing further than 65535 records from its start.
+constexpr std::size_t kNameTableReach = 6 + 12 * std::size_t{65535};
+
+template <class Font>
+std::optional<std::uint16_t> u16_at(Font& font, std::size_t at) {
+  const auto bytes = font.bytes(at, 2);
+  return bytes ? BigEndian(*bytes).u16(0) : std::nullopt;
+}
+
+template <class Font>
+std::optional<std::uint32_t> u32_at(Font& font, std::size_t at) {
+  const auto bytes = font.bytes(at, 4);
+  return bytes ? BigEndian(*bytes).u32(0) : std::nullopt;
+}
+
+template <class Font>
+bool tag_at(Font& font, std::size_t at, const char (&tag)[5]) {
+  const auto bytes = font.bytes(at, 4);
+  return bytes && BigEndian(*bytes).tag_is(0, tag);
+}
+
+std::optional<FontNames> read_name_table(std::span<const std::uint8_t> bytes) {
+  const BigEndian table(bytes);
   const std::uint16_t record_count = *table.u16(2);
   const std::uint16_t storage = *table.u16(4);
   std::array<Candidate, 3> kept;  // family, PostScript, typographic family
@@ -131,6 +176,52 @@ std::optional<FontNames> read_font_names(std::span<const std::uint8_t> data) {
   FontNames names{family.value, std::nullopt};
   if (kept[1].rank >= 0) names.postscript_name = kept[1].value;
   return names;
+}
+
+// The name table of the font (the first of a collection), as far as its
+// records and strings can reach.
+template <class Font>
+std::optional<FontNames> read_names(Font& font) {
+  if (font.size() < 4) return std::nullopt;
+  std::size_t offset = 0;
+  if (tag_at(font, 0, "ttcf")) {
+    if (font.size() < 16) return std::nullopt;
+    offset = *u32_at(font, 12);
+  }
+  const bool known_version = tag_at(font, offset, "\x00\x01\x00\x00") || tag_at(font, offset, "OTTO") ||
+                             tag_at(font, offset, "true");
+  if (!known_version) return std::nullopt;
+  const auto table_count = u16_at(font, offset + 4);
+  if (!table_count || *table_count == 0) return std::nullopt;
+
+  const std::size_t record_room = (font.size() - offset) / 16;
+  for (std::size_t i = 0; i < *table_count && i < record_room; ++i) {
+    const std::size_t record = offset + 12 + 16 * i;
+    if (!tag_at(font, record, "name")) continue;
+    const auto table_offset = u32_at(font, record + 8);
+    const auto table_length = u32_at(font, record + 12);
+    if (!table_offset || !table_length || *table_length < 6 || *table_offset > font.size() ||
+        *table_length > font.size() - *table_offset)
+      return std::nullopt;
+    const auto table = font.bytes(*table_offset, std::min<std::size_t>(*table_length, kNameTableReach));
+    if (!table) return std::nullopt;
+    return read_name_table(*table);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<FontNames> read_font_names(std::span<const std::uint8_t> bytes) {
+  MemoryFont font(bytes);
+  return read_names(font);
+}
+
+std::optional<FontNames> read_font_file_names(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::nullopt;
+  FileFont font(in);
+  return read_names(font);
 }
 
 }  // namespace orv_spec

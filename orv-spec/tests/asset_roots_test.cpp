@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "orv/testing/temp_folder.hpp"
+#include "peak_heap.hpp"
 
 namespace orv_spec {
 namespace {
@@ -205,6 +206,34 @@ TEST_F(AssetRoots, FontRootListsFontFilesOnlyAndFindsFamilies) {
   EXPECT_EQ(find_font_by_family("trip sans"), upper);
   EXPECT_EQ(find_font_by_family("TRIPSANS-BOLD"), upper);
   EXPECT_EQ(find_font_by_family("Trip"), std::nullopt);
+}
+
+// The names take a few small parts of a font file; reading it whole would let
+// one huge file in the font root take the memory.
+TEST_F(AssetRoots, FontFilesAreReadOnlyWhereTheirNamesAre) {
+  const fs::path fonts = folder("fonts");
+  setenv("ORV_FONT_ROOT", fonts.c_str(), 1);
+  constexpr std::uint32_t kFar = std::uint32_t{1} << 30;
+  // A font whose name table lies past a gigabyte of holes, and one that is
+  // all holes after its name.
+  std::vector<std::uint8_t> far = font_file({{3, 1, 0x0409, 1, utf16("Far Sans")}});
+  const std::vector<std::uint8_t> table(far.begin() + 28, far.end());
+  far.resize(28);
+  for (int i = 0; i < 4; ++i) far[20 + i] = static_cast<std::uint8_t>(kFar >> (24 - 8 * i));
+  const fs::path far_file = touch(fonts / "far.ttf", std::string(far.begin(), far.end()));
+  fs::resize_file(far_file, kFar);
+  std::ofstream(far_file, std::ios::binary | std::ios::app).write(reinterpret_cast<const char*>(table.data()),
+                                                                   static_cast<std::streamsize>(table.size()));
+  const auto near = font_file({{3, 1, 0x0409, 1, utf16("Near Sans")}});
+  const fs::path near_file = touch(fonts / "near.ttf", std::string(near.begin(), near.end()));
+  fs::resize_file(near_file, std::uintmax_t{1} << 31);
+
+  const PeakHeap heap;
+  EXPECT_EQ(find_font_by_family("far sans"), far_file);
+  EXPECT_EQ(find_font_by_family("near sans"), near_file);
+  EXPECT_EQ(read_font_file_names(far_file), (FontNames{"Far Sans", std::nullopt}));
+  EXPECT_EQ(read_font_file_names(fonts / "missing.ttf"), std::nullopt);
+  EXPECT_LT(heap.peak_bytes(), std::size_t{1} << 20);
 }
 
 TEST(RelativePathBaseDir, OverrideElseTheTemporaryDirectory) {

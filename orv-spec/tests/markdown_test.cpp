@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "orv/base/utf8.hpp"
+
 namespace orv_spec::markdown {
 namespace {
 
@@ -65,6 +67,35 @@ TEST(Markdown, CasesOfTheSyntaxTable) {
       {"é*ü*", "éü 2-4:i"},
   };
   for (const auto& [markdown, rendered] : cases) EXPECT_EQ(render(markdown), rendered) << markdown;
+}
+
+// Labels hand the text on as UTF-8, so bytes that are none must not come
+// through, also where the markup is given up or sits in a link's target.
+TEST(Markdown, BytesThatAreNoUtf8ReadAsReplacementCharacters) {
+  struct Case {
+    std::string_view markdown;
+    std::string_view rendered;
+  };
+  constexpr Case cases[] = {
+      {"a\xFF" "b", "a\uFFFD" "b"},
+      {"*\xC3*", "\uFFFD 0-3:i"},
+      {"`\xE2\x82`", "\uFFFD\uFFFD 0-6:c"},
+      {"[x](\xF0)", "x 0-1:[\uFFFD]"},
+      {"\xED\xA0\x80", "\uFFFD\uFFFD\uFFFD"},  // a surrogate
+  };
+  for (const auto& [markdown, rendered] : cases) {
+    const std::string shown = render(markdown);
+    EXPECT_EQ(shown, rendered) << markdown;
+    EXPECT_TRUE(orv::utf8::is_valid(shown)) << markdown;
+  }
+  // Past the budget the text is shown as written: every run of this link
+  // would copy its long target.
+  std::string many_runs = "[\xFF";
+  for (int i = 0; i < 10000; ++i) many_runs += "a*b*";
+  many_runs += "](" + std::string(20000, 'u') + ")";
+  const StyledText given_up = parse_markdown(many_runs, kBase);
+  EXPECT_TRUE(given_up.runs.empty());
+  EXPECT_EQ(given_up.text, orv::utf8::sanitize(many_runs));
 }
 
 TEST(Markdown, LinkRunsAreUnderlinedInTheLinkRole) {

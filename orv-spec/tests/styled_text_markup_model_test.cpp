@@ -291,6 +291,12 @@ const Declaration kInlineCss[] = {
     {"font-size: em", nothing},
     {"font-size: 20", nothing},
     {"font-size: 1.5EM", nothing},
+    // No size below zero or past every number.
+    {"font-size: -2em", nothing},
+    {"font-size: NaN%", nothing},
+    {"font-size: -12px", nothing},
+    {"font-size: inf pt", nothing},
+    {"font-size: 0%", scale(0)},
     {"font-style: italic", italic(true)},
     {"font-style:oblique", italic(true)},
     {"font-style: normal", italic(false)},

@@ -54,6 +54,7 @@ std::vector<std::vector<std::uint8_t>> orv_fuzz_seeds() {
            R"~(["downcase", ["to-string", ["id"]]])~",
            R"~(["literal", {"a": [1, {"b": null}], "c": "d"}])~",
            R"~(["interpolate-lab", ["cubic-bezier", 0.4, 0, 0.6, 1], ["zoom"], 0, ["to-color", "red"], 24, ["to-color", "blue"]])~",
+           R"~(["case", ["has", "name"], ["error", ""], ["error", ["concat", "no ", "name"]]])~",
        })
     seeds.push_back(bytes_of(text));
   return seeds;
@@ -65,6 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                                    ExprType(Kind::Color), ExprType(Kind::Boolean)};
   const auto json = orv_json::parse_lossy(std::string_view(reinterpret_cast<const char*>(data), size));
   if (!json) return 0;
+  const bool own_errors = orv_fuzz_map::raises_own_errors(*json);
   for (const auto& place : places) {
     const auto parsed = orv_piece_map::expression::parse_expression(*json, place);
     if (!parsed) {
@@ -74,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto& contexts = situations.contexts();
     std::vector<std::string> outcomes;
     for (const auto& ctx : contexts)
-      outcomes.push_back(orv_fuzz_map::outcome_text(orv_piece_map::expression::evaluate(*parsed->expression, ctx)));
+      outcomes.push_back(orv_fuzz_map::outcome_text(orv_piece_map::expression::evaluate(*parsed->expression, ctx), own_errors));
     orv_fuzz_map::check_constancy(outcomes, parsed->feature_constant, parsed->zoom_constant);
   }
   return 0;

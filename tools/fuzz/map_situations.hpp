@@ -66,11 +66,25 @@ class Situations {
   std::vector<ex::EvaluationContext> contexts_;
 };
 
+// Whether `json` holds an "error" operator anywhere: the text such an
+// expression raises is its own, and may be empty.
+inline bool raises_own_errors(const orv_json::Value& json) {
+  if (const orv_json::Array* items = json.as_array()) {
+    if (!items->empty() && (*items)[0].as_string() && *(*items)[0].as_string() == "error") return true;
+    for (const orv_json::Value& item : *items)
+      if (raises_own_errors(item)) return true;
+  } else if (const orv_json::Object* members = json.as_object()) {
+    for (const auto& [name, value] : *members)
+      if (raises_own_errors(value)) return true;
+  }
+  return false;
+}
+
 // A value's JSON text, which must read back as JSON, or the error's text,
-// which must say something.
-inline std::string outcome_text(const ex::EvalResult& result) {
+// which must say something unless the expression raised its own errors.
+inline std::string outcome_text(const ex::EvalResult& result, bool own_errors) {
   if (!result) {
-    if (result.error().message.empty()) std::abort();
+    if (result.error().message.empty() && !own_errors) std::abort();
     return "error: " + result.error().to_string();
   }
   std::string text = ex::json_value_text(ex::to_json_value(*result));

@@ -23,8 +23,10 @@ using orv_fuzz::bytes_of;
 namespace st = orv_piece_map::style;
 
 // Everything a renderer may ask of one property, as one text per situation.
-std::string property_outcome(const st::LayerProperty& property, const orv_fuzz_map::ex::EvaluationContext& ctx) {
-  std::string text = orv_fuzz_map::outcome_text(orv_fuzz_map::ex::evaluate(*property.expression.expression, ctx));
+std::string property_outcome(const st::LayerProperty& property, const orv_fuzz_map::ex::EvaluationContext& ctx,
+                             bool own_errors) {
+  std::string text =
+      orv_fuzz_map::outcome_text(orv_fuzz_map::ex::evaluate(*property.expression.expression, ctx), own_errors);
   (void)property.expression.evaluate(ctx);
   (void)property.evaluate_number(ctx);
   (void)property.evaluate_bool(ctx);
@@ -37,17 +39,18 @@ std::string property_outcome(const st::LayerProperty& property, const orv_fuzz_m
   return text + '|' + property.evaluate_text(ctx);
 }
 
-void evaluate_layers(const st::MapStyle& style, const orv_fuzz_map::Situations& situations) {
+void evaluate_layers(const st::MapStyle& style, const orv_fuzz_map::Situations& situations, bool own_errors) {
   for (const st::StyleLayer& layer : style.layers) {
     if (layer.filter) {
       std::vector<std::string> outcomes;
       for (const auto& ctx : situations.contexts())
-        outcomes.push_back(orv_fuzz_map::outcome_text(orv_fuzz_map::ex::evaluate(*layer.filter->expression, ctx)));
+        outcomes.push_back(
+            orv_fuzz_map::outcome_text(orv_fuzz_map::ex::evaluate(*layer.filter->expression, ctx), own_errors));
       orv_fuzz_map::check_constancy(outcomes, layer.filter->feature_constant, layer.filter->zoom_constant);
     }
     for (const auto& [key, property] : layer.kind.properties()) {
       std::vector<std::string> outcomes;
-      for (const auto& ctx : situations.contexts()) outcomes.push_back(property_outcome(*property, ctx));
+      for (const auto& ctx : situations.contexts()) outcomes.push_back(property_outcome(*property, ctx, own_errors));
       orv_fuzz_map::check_constancy(outcomes, property->feature_constant, property->expression.zoom_constant);
     }
   }
@@ -97,6 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const orv_fuzz_map::Situations situations;
   auto document = orv_json::parse_lossy(std::string_view(reinterpret_cast<const char*>(data), size));
   if (!document) return 0;
+  const bool own_errors = orv_fuzz_map::raises_own_errors(*document);
   orv_json::Value localized = *document;
   st::localize_text_fields(localized, "de");
   for (const orv_json::Value* d : {&*document, &localized}) {
@@ -105,7 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (style.error().detail().empty()) orv_fuzz::fail("a refused style says nothing of why");
       continue;
     }
-    evaluate_layers(*style, situations);
+    evaluate_layers(*style, situations, own_errors);
   }
   return 0;
 }

@@ -282,6 +282,11 @@ bool Exchange::follow_redirect(HeadEvent& head, const std::optional<orv_url::Url
   if (!location) return false;
   auto target = url->join(*location);
   if (!target || (target->scheme() != "http" && target->scheme() != "https")) return false;
+  // A Location without a fragment keeps the one the request was made with,
+  // as HTTP has it: a joined reference would drop it.
+  if (!target->fragment() && url->fragment()) {
+    if (auto kept = target->join("#" + *url->fragment())) target = std::move(kept);
+  }
 
   if (redirects_ >= follow->max) {
     fail_locked(HttpError::too_many_redirects(), actions);

@@ -156,7 +156,10 @@ Async<PmtilesSource::LeafResult> PmtilesSource::read_leaf(DirectoryEntry pointer
     read->result = std::unexpected(expanded.error());
     co_return *read->result;
   }
-  auto entries = parse_directory(*expanded);
+  // Real leaves hold some thousands of entries. Some 64 KiB of gzip expand
+  // to 16 million (384 MiB), read again by every fetch through a leaf the
+  // cache cannot keep: one larger than the whole cache is refused.
+  auto entries = parse_directory(*expanded, kLeafCacheEntries);
   if (!entries) {
     read->result = std::unexpected(entries.error());
     co_return *read->result;

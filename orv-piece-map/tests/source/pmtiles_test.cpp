@@ -493,6 +493,49 @@ std::size_t heap_in_use() {
   return info.uordblks + info.hblkhd;
 }
 
+// A leaf is bounded as the root is: one of more entries than the whole
+// leaf cache could keep is refused, one of that many is read.
+TEST(PmtilesSource, ALeafLargerThanTheLeafCacheIsRefused) {
+  const auto archive_with_leaf = [](std::size_t entries) {
+    // Every tile id 0, runs and lengths 1, offsets back to back from 0.
+    Bytes leaf = ProtoWriter().varint(entries).out;
+    leaf.insert(leaf.end(), entries, 0);
+    leaf.insert(leaf.end(), 2 * entries, 1);
+    leaf.push_back(1);
+    leaf.insert(leaf.end(), entries - 1, 0);
+    const Bytes packed_leaf = writer::gzip(leaf);
+    const Bytes root = writer::gzip(directory_bytes({{0, 0, static_cast<std::uint32_t>(packed_leaf.size()), 0}}));
+    Bytes file = pmtiles_archive({});
+    file.resize(127);
+    const std::uint64_t leaves_at = 127 + root.size(), tiles_at = leaves_at + packed_leaf.size();
+    set_header_field(file, 8, 127);
+    set_header_field(file, 16, root.size());
+    set_header_field(file, 32, 0);  // no metadata
+    set_header_field(file, 40, leaves_at);
+    set_header_field(file, 48, packed_leaf.size());
+    set_header_field(file, 56, tiles_at);
+    file[97] = 2;  // internal compression gzip
+    file[98] = 1;  // tiles as they are
+    file.insert(file.end(), root.begin(), root.end());
+    file.insert(file.end(), packed_leaf.begin(), packed_leaf.end());
+    file.resize(tiles_at + entries, 't');
+    return file;
+  };
+  constexpr std::size_t kBudget = PmtilesSource::kLeafCacheEntries;
+  FakeServer over(archive_with_leaf(kBudget + 1));
+  auto source = open_now(over.getter(), "u");
+  ASSERT_TRUE(source) << source.error().to_string();
+  auto refused = fetch_now(*source, {0, 0, 0});
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().to_string(), fmt::format("invalid: PMTiles directory: more than {} entries", kBudget));
+  FakeServer at(archive_with_leaf(kBudget));
+  source = open_now(at.getter(), "u");
+  ASSERT_TRUE(source) << source.error().to_string();
+  auto fetched = fetch_now(*source, {0, 0, 0});
+  ASSERT_TRUE(fetched) << fetched.error().to_string();
+  EXPECT_EQ(fetched.value(), Bytes{'t'});
+}
+
 // A leaf past the cache budget is read again for every fetch through it;
 // while the fetch waits for its tile it keeps the entry it found, not the
 // leaf. Otherwise an archive of gzipped leaves, a few KiB each and tens of

@@ -218,6 +218,24 @@ TEST_F(ModuleTest, AFollowedRedirectRepeatsTheRequestOrTurnsItIntoAGet) {
   close_session(session, closings);
 }
 
+// A Content-Length the caller names frames the body only when it is a whole
+// number: "4xyz" declares nothing, and the body goes out at the length given
+// to the send, not cut to its first digits.
+TEST_F(ModuleTest, OnlyAWholeNumberTheCallerNamesDeclaresTheBodysLength) {
+  const std::string body = "name=value";
+  HINTERNET session = open_recorded_session();
+  std::size_t closings = 0;
+  for (const char16_t* headers : {u"Content-Length: 10\r\n", u"Content-Length: 4xyz\r\n"}) {
+    SCOPED_TRACE(std::string(headers, headers + std::char_traits<char16_t>::length(headers)));
+    HINTERNET request = recorder_.start(session, server_.port(), u"/echo", u"POST", body, headers);
+    ASSERT_TRUE(recorder_.wait_for_closings(closings += 2));
+    std::lock_guard lock(recorder_.mutex);
+    EXPECT_EQ(recorder_.errors[request], 0u);
+    EXPECT_EQ(recorder_.bodies[request], "content-length: 10\n\nname=value");
+  }
+  close_session(session, closings);
+}
+
 // Credentials the caller named, and the Host it named, go along a redirect
 // within the origin the request was opened for, and no further; other
 // headers go everywhere.
@@ -507,7 +525,9 @@ TEST(ModuleCallsTest, AnUpgradeHeadWithAControlCharacterIsRefusedBeforeConnectin
 // reads what the client sends until the client ends the stream.
 class UpgradingPeer {
  public:
-  explicit UpgradingPeer(std::string frames) : frames_(std::move(frames)) {
+  // `status` stands in the answer's status line for "101 Switching Protocols".
+  explicit UpgradingPeer(std::string frames, std::string status = "101 Switching Protocols")
+      : frames_(std::move(frames)), status_(std::move(status)) {
     acceptor_.start([this](int fd, int) { serve(fd); });
   }
   WORD port() const { return acceptor_.port(); }
@@ -523,7 +543,8 @@ class UpgradingPeer {
   void serve(int fd) {
     const std::optional<std::string> request = testing::read_upgrade_request(fd);
     if (!request) return;
-    const std::string answer = testing::switching_answer(*request) + frames_;
+    std::string answer = testing::switching_answer(*request) + frames_;
+    answer.replace(9, answer.find("\r\n") - 9, status_);
     ::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL);
     std::string sent = request->substr(request->find("\r\n\r\n") + 4);
     char buffer[4096];
@@ -536,6 +557,7 @@ class UpgradingPeer {
   }
 
   const std::string frames_;
+  const std::string status_;
   std::mutex mutex_;
   std::condition_variable changed_;
   std::string sent_;
@@ -681,6 +703,48 @@ TEST(ModuleCallsTest, AFailedConnectionEndsItsStreamWhileItsHandleIsStillOpen) {
     EXPECT_TRUE(recorder.wait_for(handle, WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING));
   }
   EXPECT_EQ(ModuleControls::get().wait_connection_threads(0, std::chrono::seconds(20)), 0);
+}
+
+// An answer agrees to the upgrade only with the code 101 standing alone:
+// "101x" or "1010" is no code, whatever digits it begins with.
+TEST(ModuleCallsTest, AnUpgradeIsAgreedToOnlyByAWhole101) {
+  const Api& api = Api::get();
+  ModuleControls& controls = ModuleControls::get();
+  controls.take_misuse();
+  UpgradeRecorder recorder;
+  UpgradeRecorder::current = &recorder;
+  for (const auto& [status, agreed] : {std::pair{"101 Switching Protocols", true}, {"101", true},
+                                       {"101x Switching Protocols", false}, {"1010 Switching Protocols", false},
+                                       {"10 Switching Protocols", false}}) {
+    SCOPED_TRACE(status);
+    UpgradingPeer peer("", status);
+    {
+      std::lock_guard lock(recorder.mutex);
+      recorder.notices.clear();
+    }
+    HINTERNET session = api.open(u"test", WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, nullptr, nullptr, WINHTTP_FLAG_ASYNC);
+    api.set_callback(session, UpgradeRecorder::callback, WINHTTP_CALLBACK_FLAG_ALL_NOTIFICATIONS, 0);
+    HINTERNET connection = api.connect(session, u"127.0.0.1", peer.port(), 0);
+    HINTERNET request = api.open_request(connection, u"GET", u"/", nullptr, nullptr, nullptr, 0);
+    ASSERT_TRUE(api.set_option(request, WINHTTP_OPTION_UPGRADE_TO_WEB_SOCKET, nullptr, 0));
+    ASSERT_TRUE(api.send(request, nullptr, 0, nullptr, 0, 0, 1));
+    if (recorder.wait_for(request, WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE)) api.receive(request, nullptr);
+    const DWORD ended = agreed ? WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE : WINHTTP_CALLBACK_STATUS_REQUEST_ERROR;
+    EXPECT_TRUE(recorder.wait_for(request, ended));
+    if (agreed) {
+      HINTERNET socket = api.complete_upgrade(request, 0);
+      EXPECT_TRUE(socket);
+      if (socket) api.close(socket);
+    }
+    api.close(request);
+    api.close(connection);
+    api.close(session);
+    ASSERT_EQ(controls.wait_connection_threads(0, std::chrono::seconds(20)), 0);
+    std::lock_guard lock(recorder.mutex);
+    EXPECT_EQ(std::ranges::count(recorder.notices[request], WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE), agreed ? 1 : 0);
+  }
+  UpgradeRecorder::current = nullptr;
+  EXPECT_EQ(controls.take_misuse(), "");
 }
 
 TEST(LoaderTest, HiddenLibrariesAndEntriesAreMissing) {

@@ -409,11 +409,10 @@ class ScriptedServer {
   orv::testing::LoopbackAcceptor acceptor_;  // last: its threads use everything above
 };
 
-void run_seed(std::uint64_t seed) {
-  constexpr int kTurns = 8;
-  Generator generator(seed);
-  std::vector<Reply> replies;
-  for (int i = 0; i < kTurns; ++i) replies.push_back(generator.next());
+// Asks for each reply in turn, on one session, and checks what the client
+// reports against its outcome. `label` names the replies in failures.
+void run_replies(const std::vector<Reply>& replies, const std::string& label) {
+  const int kTurns = static_cast<int>(replies.size());
   ScriptedServer server(replies);
   Recorder recorder;
   Recorder::current = &recorder;
@@ -421,7 +420,7 @@ void run_seed(std::uint64_t seed) {
   HINTERNET session = testing::open_recorded_session();
   for (int turn = 0; turn < kTurns; ++turn) {
     const Reply& reply = replies[turn];
-    SCOPED_TRACE(fmt::format("seed {} turn {}: {}\n{}", seed, turn, reply.what, shown(reply.wire)));
+    SCOPED_TRACE(fmt::format("{} turn {}: {}\n{}", label, turn, reply.what, shown(reply.wire)));
     const std::u16string path = u"/" + std::u16string(1, static_cast<char16_t>(u'0' + turn));
     HINTERNET request = recorder.start(session, server.port(), path.c_str());
     ASSERT_TRUE(recorder.wait_for_closings(2 * (turn + 1))) << "the request did not end";
@@ -453,7 +452,37 @@ void run_seed(std::uint64_t seed) {
   Api::get().close(session);
   ASSERT_TRUE(recorder.wait_for_closings(2 * kTurns + 1));
   Recorder::current = nullptr;
-  for (const std::string& reuse : server.reused()) ADD_FAILURE() << "seed " << seed << ": " << reuse;
+  for (const std::string& reuse : server.reused()) ADD_FAILURE() << label << ": " << reuse;
+}
+
+void run_seed(std::uint64_t seed) {
+  constexpr int kTurns = 8;
+  Generator generator(seed);
+  std::vector<Reply> replies;
+  for (int i = 0; i < kTurns; ++i) replies.push_back(generator.next());
+  run_replies(replies, fmt::format("seed {}", seed));
+}
+
+// A status code is three digits standing alone: one read from a longer
+// run of digits, or from digits run into letters, is no code at all (an
+// interim "1000" would have the client wait for another head).
+TEST(ResponseModel, StatusCodesAreThreeDigitsStandingAlone) {
+  testing::ModuleControls::get().take_misuse();
+  std::vector<Reply> replies;
+  for (const std::string_view line : {"HTTP/1.1 200 OK", "HTTP/1.1 200", "HTTP/1.1 2000 OK", "HTTP/1.1 200x OK",
+                                      "HTTP/1.1 20x OK", "HTTP/1.1 1000 Continue", "HTTP/1.1 404"}) {
+    Reply reply;
+    reply.wire = std::string(line) + "\r\nContent-Length: 2\r\n\r\nok";
+    reply.what = std::string(line);
+    const bool whole = line == "HTTP/1.1 200 OK" || line == "HTTP/1.1 200" || line == "HTTP/1.1 404";
+    reply.outcome = whole ? Outcome::Body : Outcome::Error;
+    reply.status = line == "HTTP/1.1 404" ? 404 : 200;
+    reply.body = "ok";
+    reply.close_after = reply.last_on_connection = !whole;
+    replies.push_back(std::move(reply));
+  }
+  run_replies(replies, "status lines");
+  EXPECT_EQ(testing::ModuleControls::get().take_misuse(), "");
 }
 
 TEST(ResponseModel, RandomRepliesGiveTheirBodiesOrAClearErrorAndUnframedConnectionsGo) {

@@ -7,7 +7,10 @@
 // An empty language, or one that is no language tag, is US English, the
 // platform's own.
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -23,8 +26,13 @@ struct CivilDate {
   std::chrono::sys_days days() const {
     return std::chrono::sys_days{std::chrono::days{orv::civil::days_from_date(year, unsigned(month), unsigned(day))}};
   }
+  // Days past the years an int holds stop at its first or last day rather
+  // than wrap round to a year on the other side.
   static CivilDate of(std::chrono::sys_days d) {
-    const orv::civil::Date date = orv::civil::date_from_days(d.time_since_epoch().count());
+    constexpr std::int64_t first = orv::civil::days_from_date(std::numeric_limits<int>::min(), 1, 1);
+    constexpr std::int64_t last = orv::civil::days_from_date(std::numeric_limits<int>::max(), 12, 31);
+    const std::int64_t days = std::clamp<std::int64_t>(d.time_since_epoch().count(), first, last);
+    const orv::civil::Date date = orv::civil::date_from_days(days);
     return {int(date.year), int(date.month), int(date.day)};
   }
 };

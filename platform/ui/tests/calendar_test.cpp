@@ -247,6 +247,24 @@ TEST(CalendarKeys, StayAtTheFirstAndTheLastDayTheCalendarCounts) {
   }
 }
 
+// A day counts back to its date within the years an int holds, and past
+// them stops at the first or the last day of those years.
+TEST(CalendarDates, DaysPastTheYearsAnIntHoldsStopAtTheirEnds) {
+  constexpr int kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
+  const auto of = [](std::int64_t days) { return CivilDate::of(std::chrono::sys_days{std::chrono::days{days}}); };
+  const auto same = [](CivilDate a, CivilDate b) { return a.year == b.year && a.month == b.month && a.day == b.day; };
+  const CivilDate first{kMin, 1, 1}, last{kMax, 12, 31};
+  const std::int64_t first_day = first.days().time_since_epoch().count();
+  const std::int64_t last_day = last.days().time_since_epoch().count();
+  EXPECT_TRUE(same(of(0), {1970, 1, 1}));
+  EXPECT_TRUE(same(of(first_day), first));
+  EXPECT_TRUE(same(of(last_day), last));
+  for (const std::int64_t past : {last_day + 1, last_day + 400, std::numeric_limits<std::int64_t>::max() / 2})
+    EXPECT_TRUE(same(of(past), last)) << past;
+  for (const std::int64_t before : {first_day - 1, std::numeric_limits<std::int64_t>::min() / 2})
+    EXPECT_TRUE(same(of(before), first)) << before;
+}
+
 // The header's buttons stop at the first and the last month the calendar
 // counts, as the keys do, rather than page on to a month of a year on the
 // other side whose days nothing can pick.

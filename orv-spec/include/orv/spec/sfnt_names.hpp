@@ -3,6 +3,7 @@
 // the first font of a collection).
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
@@ -17,5 +18,8 @@ struct FontNames {
 
 // Nothing when the bytes are not a font with a usable name table.
 std::optional<FontNames> read_font_names(std::span<const std::uint8_t> bytes);
+// The same, read from a file: only the parts the names are in are read, so a
+// file of any size takes little memory. Nothing when it cannot be read.
+std::optional<FontNames> read_font_file_names(const std::filesystem::path& file);
 
 }  // namespace orv_spec

@@ -282,10 +282,13 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     // none, and an interim answer passed for the final one.
     const std::size_t space = line.find(' ');
     const std::size_t digits = space == std::string_view::npos ? space : line.find_first_not_of(" \t", space);
-    if (digits != std::string_view::npos) {
-      const std::string_view code = line.substr(digits, 3);
-      std::from_chars(code.data(), code.data() + code.size(), request.status);
+    const std::optional<long> code =
+        digits == std::string_view::npos ? std::nullopt : status_code(line.substr(digits));
+    if (!code) {
+      request.head_refused = true;
+      return 0;
     }
+    request.status = *code;
   } else if (line == "\r\n" || line == "\n") {
     // Only an empty line ends the head; one of white space is a fold.
     // An interim answer (100 Continue and its kind) is followed by the real one.
@@ -615,9 +618,9 @@ curl_slist* header_list(Request& request, std::optional<curl_off_t>& declared_le
     if (starts_with_ignoring_case(line, "content-length:")) {
       curl_off_t length = 0;
       const std::string_view value = trim(line.substr(15));
-      if (std::from_chars(value.data(), value.data() + value.size(), length).ec == std::errc{}) {
-        declared_length = length;
-      }
+      const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), length);
+      // Only a whole number declares a length: "5abc" is none.
+      if (error == std::errc{} && end == value.data() + value.size()) declared_length = length;
       continue;
     }
     // The engine reads "Name:" as "drop the header"; "Name;" sends it empty.

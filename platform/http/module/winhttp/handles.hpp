@@ -222,6 +222,16 @@ DWORD certificate_code(long verify_result);
 // The platform's error code for a finished transfer.
 DWORD map_transfer_result(CURLcode code, long verify_result, bool certificate_asked_without_one);
 
+// The code of a status line read from where it begins: three digits, then a
+// blank, the line's end or nothing. None for "20", "2000" or "200x", whose
+// code one reader would take for another's.
+inline std::optional<long> status_code(std::string_view text) {
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  if (text.size() < 3 || !digit(text[0]) || !digit(text[1]) || !digit(text[2])) return std::nullopt;
+  if (text.size() > 3 && text[3] != ' ' && text[3] != '\t' && text[3] != '\r' && text[3] != '\n') return std::nullopt;
+  return (text[0] - '0') * 100 + (text[1] - '0') * 10 + (text[2] - '0');
+}
+
 // Whether one of the "name: value" lines of a request's header text is
 // named `name` (given in lower case), in any letter case.
 bool names_header(std::string_view header_text, std::string_view name);

@@ -122,8 +122,9 @@ std::expected<long, DWORD> upgrade_answer_status(std::string_view head, std::str
   if (!head.starts_with("HTTP/1.1 ") && !head.starts_with("HTTP/1.0 ")) {
     return std::unexpected(ERROR_WINHTTP_INVALID_SERVER_RESPONSE);
   }
-  const std::string status_line(head.substr(9, head.find("\r\n") - 9));
-  const long code = std::strtol(status_line.c_str(), nullptr, 10);
+  const std::optional<long> answered = status_code(head.substr(9));
+  if (!answered) return std::unexpected(ERROR_WINHTTP_INVALID_SERVER_RESPONSE);
+  const long code = *answered;
   if (code != 101) return code;
   // A server that did not read our key has not agreed to speak WebSocket.
   unsigned char digest[SHA_DIGEST_LENGTH];
