@@ -213,6 +213,14 @@ struct WinuiState {
   // The open windows with a theme of their own: while there are any,
   // colours set against the thread's palette may need a window's instead.
   Guarded<std::unordered_set<const void*>> themed_windows;
+
+  WinuiState() = default;
+  WinuiState(const WinuiState&) = delete;
+  WinuiState& operator=(const WinuiState&) = delete;
+  // A thread that ends leaves its native views as they are (the tree keeps
+  // them for the process), so the handles only these registries own are
+  // kept for the process too, instead of lost with the record.
+  ~WinuiState();
 };
 
 // This thread's record, built on first use.
