@@ -731,15 +731,16 @@ TEST(ModuleCallsTest, AnUpgradeIsAgreedToOnlyByAWhole101) {
     if (recorder.wait_for(request, WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE)) api.receive(request, nullptr);
     const DWORD ended = agreed ? WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE : WINHTTP_CALLBACK_STATUS_REQUEST_ERROR;
     EXPECT_TRUE(recorder.wait_for(request, ended));
+    std::vector<HINTERNET> handles{request, connection, session};
     if (agreed) {
       HINTERNET socket = api.complete_upgrade(request, 0);
       EXPECT_TRUE(socket);
-      if (socket) api.close(socket);
+      if (socket) handles.insert(handles.begin(), socket);
     }
-    api.close(request);
-    api.close(connection);
-    api.close(session);
+    for (HINTERNET handle : handles) api.close(handle);
     ASSERT_EQ(controls.wait_connection_threads(0, std::chrono::seconds(20)), 0);
+    // The recorder hears of every handle until its closing notice.
+    for (HINTERNET handle : handles) EXPECT_TRUE(recorder.wait_for(handle, WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING));
     std::lock_guard lock(recorder.mutex);
     EXPECT_EQ(std::ranges::count(recorder.notices[request], WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE), agreed ? 1 : 0);
   }
