@@ -158,6 +158,47 @@ TEST(MenuFlyouts, TheArrowsGoOnToTheNeighbouringMenusOfTheBar) {
   }
 }
 
+// A menu of the bar with nothing to choose could not take the focus from
+// the arrow: the arrows pass over it, and stay in the open menu when no
+// other has anything to choose.
+TEST(MenuFlyouts, TheArrowsPassOverABarMenuWithNothingToChoose) {
+  MenuFixture f;
+  MenuEntry copy = item("Copy", &f.chosen), paste = item("Paste", &f.chosen);
+  copy.enabled = paste.enabled = false;
+  Ref<Element> bar = make_menu_bar({{"File", "F", {item("New", &f.chosen)}},
+                                    {"Edit", "E", {copy, paste}},
+                                    {"View", "V", {item("Zoom", &f.chosen)}}});
+  ASSERT_TRUE(f.root->append_child(bar));
+  f.settle();
+  const auto open = [&] {
+    std::string names;
+    for (std::size_t i = 0; i < 3; ++i)
+      if (is_menu_flyout_open(*menu_bar_flyout(*bar, i))) names += menu_bar_access_key(*bar, i);
+    return names;
+  };
+  const auto first_row = [&](std::size_t i) { return menu_rows(*menu_bar_flyout(*bar, i))[0].element; };
+
+  ASSERT_TRUE(open_menu_by_access_key(*bar, "F"));
+  f.settle();
+  testing_support::press(f, kKeyRight);
+  EXPECT_EQ(open(), "V");
+  EXPECT_EQ(f.window->focused(), first_row(2));
+  testing_support::press(f, kKeyLeft);
+  EXPECT_EQ(open(), "F");
+  EXPECT_EQ(f.window->focused(), first_row(0));
+
+  // With Zoom disabled too, only File has anything to choose.
+  menu_rows(*menu_bar_flyout(*bar, 2))[0].element->set(Prop::is_enabled, false);
+  for (const std::uint32_t key : {kKeyRight, kKeyLeft}) {
+    testing_support::press(f, key);
+    EXPECT_EQ(open(), "F");
+    EXPECT_EQ(f.window->focused(), first_row(0));
+  }
+  testing_support::press(f, kKeyEscape);
+  EXPECT_EQ(open(), "");
+  EXPECT_EQ(f.window->focused(), menu_bar_buttons(*bar)[0]);
+}
+
 // Pointer presses light-dismiss only the menus they miss: one in a submenu
 // leaves the menu it came from open, so a click chooses the submenu's row;
 // one in the menu closes just its submenu.
