@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <unistd.h>
 
 #include <csignal>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -100,15 +102,28 @@ TEST(LaunchUrl, TheOpenerInheritsNoDescriptorButTheStandardStreams) {
   EXPECT_EQ(report, std::vector<std::string>{"closed https://orv.example/a"});
 }
 
-// An ignored signal stays ignored across exec: a browser started with
-// SIGPIPE ignored would not end when its reader goes.
-TEST(LaunchUrl, TheOpenerStartsWithDefaultSignalDispositions) {
+// An ignored signal stays ignored across exec, and so does the blocked set
+// of the thread that spawns: a browser started with SIGPIPE ignored would
+// not end when its reader goes, one with SIGTERM blocked not when asked to.
+TEST(LaunchUrl, TheOpenerStartsWithDefaultSignalDispositionsAndNoneBlocked) {
   const auto old_pipe = std::signal(SIGPIPE, SIG_IGN);
-  const std::vector<std::string> report = report_of_fake_opener("grep '^SigIgn:' /proc/$$/status");
+  sigset_t term, old_mask;
+  sigemptyset(&term);
+  sigaddset(&term, SIGTERM);
+  ASSERT_EQ(::pthread_sigmask(SIG_BLOCK, &term, &old_mask), 0);
+  // Read by the shell itself: one that forks a reader blocks every signal
+  // until the reader has started.
+  const std::vector<std::string> report = report_of_fake_opener(
+      "while read -r name mask; do case $name in SigIgn:|SigBlk:) echo $name $mask;; esac; done < /proc/$$/status");
+  ::pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
   std::signal(SIGPIPE, old_pipe);
-  ASSERT_EQ(report.size(), 1u);
-  const std::uint64_t ignored = std::stoull(report[0].substr(report[0].find(':') + 1), nullptr, 16);
-  EXPECT_EQ(ignored & (std::uint64_t{1} << (SIGPIPE - 1)), 0u) << report[0];
+  ASSERT_EQ(report.size(), 2u);
+  const auto mask = [&](std::string_view name) {
+    const auto line = std::ranges::find_if(report, [&](const std::string& l) { return l.starts_with(name); });
+    return line == report.end() ? ~std::uint64_t{0} : std::stoull(line->substr(name.size() + 1), nullptr, 16);
+  };
+  EXPECT_EQ(mask("SigIgn") & (std::uint64_t{1} << (SIGPIPE - 1)), 0u) << "SIGPIPE ignored";
+  EXPECT_EQ(mask("SigBlk") & (std::uint64_t{1} << (SIGTERM - 1)), 0u) << "SIGTERM blocked";
 }
 
 }  // namespace

@@ -127,9 +127,17 @@ bool submenu_arrow(Element& popup, Window& window, std::uint32_t key) {
   return false;
 }
 
+// Whether a row of `flyout` can take the focus.
+bool has_enabled_row(const Element& flyout) {
+  return std::ranges::any_of(menu_rows(flyout),
+                             [](const MenuRow& row) { return row.element && row.element->is_enabled_in_tree(); });
+}
+
 // In a menu of a menu bar, an arrow that opens or closes no submenu goes on
 // to the bar's menu on that side, wrapping around at the ends, and opens it
-// as its button does.
+// as its button does. A menu with nothing to choose is passed over: opened,
+// it would leave the focus behind on the bar, where the arrows and Escape no
+// longer reach any menu.
 bool bar_arrow(Element& popup, std::uint32_t key) {
   if (key != kKeyLeft && key != kKeyRight) return false;
   for (auto& [bar, r] : bar_records) {
@@ -137,11 +145,14 @@ bool bar_arrow(Element& popup, std::uint32_t key) {
     if (at == r.menus.end() || !r.bar.lock()) continue;
     const std::size_t n = r.menus.size(), i = std::size_t(at - r.menus.begin());
     const bool onward = (key == kKeyRight) != is_right_to_left(popup);
-    const std::size_t next = onward ? (i + 1) % n : (i + n - 1) % n;
-    Ref<Element> button = r.buttons[next].lock(), flyout = r.menus[next].lock();
-    if (next == i || !button || !flyout) return true;
-    close_menu_flyout(popup);
-    show_menu_flyout_below(*flyout, *button);
+    for (std::size_t next = i, step = 1; step < n; ++step) {
+      next = onward ? (next + 1) % n : (next + n - 1) % n;
+      Ref<Element> button = r.buttons[next].lock(), flyout = r.menus[next].lock();
+      if (!button || !flyout || !has_enabled_row(*flyout)) continue;
+      close_menu_flyout(popup);
+      show_menu_flyout_below(*flyout, *button);
+      break;
+    }
     return true;
   }
   return false;

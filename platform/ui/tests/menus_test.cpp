@@ -102,6 +102,14 @@ TEST(MenuFlyouts, TheArrowsAlongTheReadingDirectionOpenAndCloseSubmenus) {
   }
 }
 
+// The access keys of the bar's open menus, in order.
+std::string open_menus(const Element& bar) {
+  std::string keys;
+  for (std::size_t i = 0; i < menu_bar_buttons(bar).size(); ++i)
+    if (is_menu_flyout_open(*menu_bar_flyout(bar, i))) keys += menu_bar_access_key(bar, i);
+  return keys;
+}
+
 // In an open menu of a menu bar the arrows across the reading direction go
 // on to the neighbouring menu, wrapping around at the ends, unless they open
 // or close a submenu; Escape then leaves the focus on the last one's button.
@@ -120,42 +128,71 @@ TEST(MenuFlyouts, TheArrowsGoOnToTheNeighbouringMenusOfTheBar) {
     ASSERT_TRUE(f.root->append_child(bar));
     f.settle();
     const auto menu = [&](std::size_t i) -> Element& { return *menu_bar_flyout(*bar, i); };
-    const auto open = [&] {
-      std::string names;
-      for (std::size_t i = 0; i < 3; ++i)
-        if (is_menu_flyout_open(menu(i))) names += menu_bar_access_key(*bar, i);
-      return names;
-    };
     const std::uint32_t onward = rtl ? kKeyLeft : kKeyRight, back = rtl ? kKeyRight : kKeyLeft;
 
     ASSERT_TRUE(open_menu_by_access_key(*bar, "F"));
     f.settle();
     testing_support::press(f, onward);
-    EXPECT_EQ(open(), "E");
+    EXPECT_EQ(open_menus(*bar), "E");
     EXPECT_EQ(f.window->focused(), menu_rows(menu(1))[0].element);
 
     testing_support::press(f, kKeyDown);
     testing_support::press(f, onward);
     Element& sub = *menu_rows(menu(1))[1].submenu;
     EXPECT_TRUE(is_menu_flyout_open(sub)) << "the row's submenu opens instead";
-    EXPECT_EQ(open(), "E");
+    EXPECT_EQ(open_menus(*bar), "E");
     testing_support::press(f, back);
     EXPECT_FALSE(is_menu_flyout_open(sub));
-    EXPECT_EQ(open(), "E") << "the submenu closes first";
+    EXPECT_EQ(open_menus(*bar), "E") << "the submenu closes first";
 
     testing_support::press(f, back);
-    EXPECT_EQ(open(), "F");
+    EXPECT_EQ(open_menus(*bar), "F");
     testing_support::press(f, back);
-    EXPECT_EQ(open(), "V") << "around the start";
+    EXPECT_EQ(open_menus(*bar), "V") << "around the start";
     EXPECT_EQ(f.window->focused(), menu_rows(menu(2))[0].element);
     testing_support::press(f, onward);
-    EXPECT_EQ(open(), "F") << "around the end";
+    EXPECT_EQ(open_menus(*bar), "F") << "around the end";
 
     testing_support::press(f, kKeyEscape);
-    EXPECT_EQ(open(), "");
+    EXPECT_EQ(open_menus(*bar), "");
     EXPECT_EQ(f.window->focused(), menu_bar_buttons(*bar)[0]);
     EXPECT_TRUE(f.chosen.empty());
   }
+}
+
+// A menu of the bar with nothing to choose could not take the focus from
+// the arrow: the arrows pass over it, and stay in the open menu when no
+// other has anything to choose.
+TEST(MenuFlyouts, TheArrowsPassOverABarMenuWithNothingToChoose) {
+  MenuFixture f;
+  MenuEntry copy = item("Copy", &f.chosen), paste = item("Paste", &f.chosen);
+  copy.enabled = paste.enabled = false;
+  Ref<Element> bar = make_menu_bar({{"File", "F", {item("New", &f.chosen)}},
+                                    {"Edit", "E", {copy, paste}},
+                                    {"View", "V", {item("Zoom", &f.chosen)}}});
+  ASSERT_TRUE(f.root->append_child(bar));
+  f.settle();
+  const auto first_row = [&](std::size_t i) { return menu_rows(*menu_bar_flyout(*bar, i))[0].element; };
+
+  ASSERT_TRUE(open_menu_by_access_key(*bar, "F"));
+  f.settle();
+  testing_support::press(f, kKeyRight);
+  EXPECT_EQ(open_menus(*bar), "V");
+  EXPECT_EQ(f.window->focused(), first_row(2));
+  testing_support::press(f, kKeyLeft);
+  EXPECT_EQ(open_menus(*bar), "F");
+  EXPECT_EQ(f.window->focused(), first_row(0));
+
+  // With Zoom disabled too, only File has anything to choose.
+  menu_rows(*menu_bar_flyout(*bar, 2))[0].element->set(Prop::is_enabled, false);
+  for (const std::uint32_t key : {kKeyRight, kKeyLeft}) {
+    testing_support::press(f, key);
+    EXPECT_EQ(open_menus(*bar), "F");
+    EXPECT_EQ(f.window->focused(), first_row(0));
+  }
+  testing_support::press(f, kKeyEscape);
+  EXPECT_EQ(open_menus(*bar), "");
+  EXPECT_EQ(f.window->focused(), menu_bar_buttons(*bar)[0]);
 }
 
 // Pointer presses light-dismiss only the menus they miss: one in a submenu
