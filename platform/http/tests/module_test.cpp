@@ -593,6 +593,37 @@ struct UpgradeRecorder {
 };
 UpgradeRecorder* UpgradeRecorder::current = nullptr;
 
+// A session reporting to `UpgradeRecorder::current`, and on it a request to
+// upgrade a connection to `port`; `sent` tells whether it went out.
+struct UpgradeRequest {
+  HINTERNET session;
+  HINTERNET connection;
+  HINTERNET request;
+  bool sent;
+};
+
+UpgradeRequest send_upgrade(const Api& api, WORD port) {
+  HINTERNET session = api.open(u"test", WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, nullptr, nullptr, WINHTTP_FLAG_ASYNC);
+  api.set_callback(session, UpgradeRecorder::callback, WINHTTP_CALLBACK_FLAG_ALL_NOTIFICATIONS, 0);
+  HINTERNET connection = api.connect(session, u"127.0.0.1", port, 0);
+  HINTERNET request = api.open_request(connection, u"GET", u"/", nullptr, nullptr, nullptr, 0);
+  const bool sent = api.set_option(request, WINHTTP_OPTION_UPGRADE_TO_WEB_SOCKET, nullptr, 0) &&
+                    api.send(request, nullptr, 0, nullptr, 0, 0, 1);
+  return {session, connection, request, sent};
+}
+
+// Completes the upgrade `send_upgrade` sent once its answer is in, and
+// closes the request: the socket handle, or null when that failed.
+HINTERNET complete_sent_upgrade(const Api& api, UpgradeRecorder& recorder, const UpgradeRequest& upgrade) {
+  if (!upgrade.sent || !recorder.wait_for(upgrade.request, WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE) ||
+      !api.receive(upgrade.request, nullptr) ||
+      !recorder.wait_for(upgrade.request, WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE))
+    return nullptr;
+  HINTERNET socket = api.complete_upgrade(upgrade.request, 2);
+  api.close(upgrade.request);
+  return socket;
+}
+
 // Once a socket handle's closing notice is in, its caller may free the
 // buffer of a receive it left outstanding: nothing may be written into it
 // after that, even from frames that were already buffered.
@@ -620,18 +651,9 @@ TEST(ModuleCallsTest, ClosingASocketWithAReceiveOutstandingLeavesItsBufferAlone)
       std::lock_guard lock(recorder.mutex);
       recorder.notices.clear();
     }
-    HINTERNET session = api.open(u"test", WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, nullptr, nullptr, WINHTTP_FLAG_ASYNC);
-    api.set_callback(session, UpgradeRecorder::callback, WINHTTP_CALLBACK_FLAG_ALL_NOTIFICATIONS, 0);
-    HINTERNET connection = api.connect(session, u"127.0.0.1", peer.port(), 0);
-    HINTERNET request = api.open_request(connection, u"GET", u"/", nullptr, nullptr, nullptr, 0);
-    ASSERT_TRUE(api.set_option(request, WINHTTP_OPTION_UPGRADE_TO_WEB_SOCKET, nullptr, 0));
-    ASSERT_TRUE(api.send(request, nullptr, 0, nullptr, 0, 0, 1));
-    ASSERT_TRUE(recorder.wait_for(request, WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE));
-    ASSERT_TRUE(api.receive(request, nullptr));
-    ASSERT_TRUE(recorder.wait_for(request, WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE));
-    HINTERNET socket = api.complete_upgrade(request, 2);
+    const UpgradeRequest upgrade = send_upgrade(api, peer.port());
+    HINTERNET socket = complete_sent_upgrade(api, recorder, upgrade);
     ASSERT_TRUE(socket);
-    api.close(request);
 
     std::vector<char> first(64);
     ASSERT_EQ(api.websocket_receive(socket, first.data(), 64, nullptr, nullptr), 0u);
@@ -648,8 +670,8 @@ TEST(ModuleCallsTest, ClosingASocketWithAReceiveOutstandingLeavesItsBufferAlone)
     ASSERT_EQ(api.websocket_receive(socket, second.data(), 64, nullptr, nullptr), 0u);
     api.close(socket);
     ASSERT_TRUE(recorder.wait_for(socket, WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING));
-    api.close(connection);
-    api.close(session);
+    api.close(upgrade.connection);
+    api.close(upgrade.session);
     ASSERT_EQ(controls.wait_connection_threads(0, std::chrono::seconds(20)), 0);
     std::lock_guard lock(recorder.mutex);
     ASSERT_TRUE(recorder.at_closing);
@@ -670,18 +692,9 @@ TEST(ModuleCallsTest, AFailedConnectionEndsItsStreamWhileItsHandleIsStillOpen) {
   UpgradeRecorder recorder;
   UpgradeRecorder::current = &recorder;
   UpgradingPeer peer("\xC1\x01" "A");  // a reserved bit set
-  HINTERNET session = api.open(u"test", WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, nullptr, nullptr, WINHTTP_FLAG_ASYNC);
-  api.set_callback(session, UpgradeRecorder::callback, WINHTTP_CALLBACK_FLAG_ALL_NOTIFICATIONS, 0);
-  HINTERNET connection = api.connect(session, u"127.0.0.1", peer.port(), 0);
-  HINTERNET request = api.open_request(connection, u"GET", u"/", nullptr, nullptr, nullptr, 0);
-  ASSERT_TRUE(api.set_option(request, WINHTTP_OPTION_UPGRADE_TO_WEB_SOCKET, nullptr, 0));
-  ASSERT_TRUE(api.send(request, nullptr, 0, nullptr, 0, 0, 1));
-  ASSERT_TRUE(recorder.wait_for(request, WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE));
-  ASSERT_TRUE(api.receive(request, nullptr));
-  ASSERT_TRUE(recorder.wait_for(request, WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE));
-  HINTERNET socket = api.complete_upgrade(request, 2);
+  const UpgradeRequest upgrade = send_upgrade(api, peer.port());
+  HINTERNET socket = complete_sent_upgrade(api, recorder, upgrade);
   ASSERT_TRUE(socket);
-  api.close(request);
   std::vector<char> buffer(64);
   ASSERT_EQ(api.websocket_receive(socket, buffer.data(), 64, nullptr, nullptr), 0u);
   ASSERT_TRUE(recorder.wait_for(socket, WINHTTP_CALLBACK_STATUS_REQUEST_ERROR));
@@ -696,10 +709,10 @@ TEST(ModuleCallsTest, AFailedConnectionEndsItsStreamWhileItsHandleIsStillOpen) {
     EXPECT_EQ((byte(6) ^ byte(2)) << 8 | (byte(7) ^ byte(3)), 1002);
   }
   api.close(socket);
-  api.close(connection);
-  api.close(session);
+  api.close(upgrade.connection);
+  api.close(upgrade.session);
   // The recorder goes with this test: every closing notice is in first.
-  for (HINTERNET handle : {request, socket, connection, session}) {
+  for (HINTERNET handle : {upgrade.request, socket, upgrade.connection, upgrade.session}) {
     EXPECT_TRUE(recorder.wait_for(handle, WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING));
   }
   EXPECT_EQ(ModuleControls::get().wait_connection_threads(0, std::chrono::seconds(20)), 0);
@@ -722,12 +735,8 @@ TEST(ModuleCallsTest, AnUpgradeIsAgreedToOnlyByAWhole101) {
       std::lock_guard lock(recorder.mutex);
       recorder.notices.clear();
     }
-    HINTERNET session = api.open(u"test", WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, nullptr, nullptr, WINHTTP_FLAG_ASYNC);
-    api.set_callback(session, UpgradeRecorder::callback, WINHTTP_CALLBACK_FLAG_ALL_NOTIFICATIONS, 0);
-    HINTERNET connection = api.connect(session, u"127.0.0.1", peer.port(), 0);
-    HINTERNET request = api.open_request(connection, u"GET", u"/", nullptr, nullptr, nullptr, 0);
-    ASSERT_TRUE(api.set_option(request, WINHTTP_OPTION_UPGRADE_TO_WEB_SOCKET, nullptr, 0));
-    ASSERT_TRUE(api.send(request, nullptr, 0, nullptr, 0, 0, 1));
+    const auto [session, connection, request, sent] = send_upgrade(api, peer.port());
+    ASSERT_TRUE(sent);
     if (recorder.wait_for(request, WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE)) api.receive(request, nullptr);
     const DWORD ended = agreed ? WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE : WINHTTP_CALLBACK_STATUS_REQUEST_ERROR;
     EXPECT_TRUE(recorder.wait_for(request, ended));
