@@ -1,6 +1,7 @@
 #include "orv/script_protocol/request.hpp"
 
 #include <optional>
+#include <utility>
 
 #include "messages.hpp"
 #include "unexpected_value.hpp"
@@ -78,6 +79,7 @@ std::expected<Request, ReadError> read_request(std::string_view line) {
 std::optional<std::string> read_request_token(std::string_view line) {
   Reader reader(line);
   std::optional<std::string> token;
+  bool token_named = false;
   const auto fail = [] { return std::optional<std::string>(); };
   switch (reader.peek()) {
     case Next::Object: {
@@ -86,9 +88,14 @@ std::optional<std::string> read_request_token(std::string_view line) {
         auto name = reader.next_member();
         if (!name) return fail();
         if (!*name) break;
-        if (**name == "token" && reader.peek() == Next::String) {
-          // A second token does not read, whichever of the two is right.
-          if (token) return fail();
+        if (**name == "token") {
+          // A second token does not read, whichever of the two is right or
+          // a string at all.
+          if (std::exchange(token_named, true)) return fail();
+          if (reader.peek() != Next::String) {
+            if (!reader.skip_value()) return fail();
+            continue;
+          }
           auto value = reader.read_string();
           if (!value) return fail();
           token = std::move(*value);

@@ -59,6 +59,8 @@ constexpr TokenCase kTokens[] = {
     {R"({"token":"t"})", "t"},
     {R"({"token":"a","token":"b","step":["undo"]})", std::nullopt},
     {R"({"token":"t","step":["undo"],"token":"t"})", std::nullopt},
+    {R"({"token":5,"token":"t","step":["undo"]})", std::nullopt},
+    {R"({"token":"t","token":null,"step":["undo"]})", std::nullopt},
     {R"(["t",5])", "t"},
     {R"(["t\u00e9",{}])", "t\u00e9"},
     {R"({"token":5,"step":["undo"]})", std::nullopt},

@@ -71,8 +71,10 @@ struct Step {
 
 class MarkdownParser {
  public:
-  MarkdownParser(std::string_view input, const FontSpec& base_font)
-      : input_(input), n_(input.size()), base_font_(base_font) {}
+  // `given` is the size of the text as the caller gave it, which the budget
+  // counts: bytes read as U+FFFD take three in `input`.
+  MarkdownParser(std::string_view input, std::size_t given, const FontSpec& base_font)
+      : input_(input), n_(input.size()), given_(given), base_font_(base_font) {}
 
   StyledText parse() && {
     solve_trials();
@@ -196,8 +198,8 @@ class MarkdownParser {
   };
 
   bool within_budget() const {
-    return out_.text.size() <= kTextBudget.of(n_) && out_.runs.size() <= kRunBudget.of(n_) &&
-           link_bytes_ <= kLinkBudget.of(n_);
+    return out_.text.size() <= kTextBudget.of(given_) && out_.runs.size() <= kRunBudget.of(given_) &&
+           link_bytes_ <= kLinkBudget.of(given_);
   }
 
   // False when the result would outgrow its budget.
@@ -287,6 +289,7 @@ class MarkdownParser {
 
   std::string_view input_;
   std::size_t n_;
+  std::size_t given_;
   const FontSpec& base_font_;
   std::size_t link_bytes_ = 0;  // of link targets copied into runs
   StyledText out_;
@@ -307,8 +310,8 @@ class MarkdownParser {
 StyledText parse_markdown(std::string_view text, const FontSpec& base_font) {
   // The result is UTF-8 for the labels that show it: bytes that are no
   // UTF-8 read as U+FFFD, as the markup reader reads them.
-  if (!orv::utf8::is_valid(text)) return MarkdownParser(orv::utf8::sanitize(text), base_font).parse();
-  return MarkdownParser(text, base_font).parse();
+  if (!orv::utf8::is_valid(text)) return MarkdownParser(orv::utf8::sanitize(text), text.size(), base_font).parse();
+  return MarkdownParser(text, text.size(), base_font).parse();
 }
 
 }  // namespace orv_spec::markdown

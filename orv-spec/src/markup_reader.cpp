@@ -107,8 +107,9 @@ std::optional<ColorRef> css_color_ref(std::string_view value) {
 }
 
 void apply_font_size(RunStyle& style, std::string_view value) {
-  // A size is a finite number and not below zero: any other would reach the
-  // text layout as a font it cannot draw.
+  // A size is a finite number and not below zero, in its unit and in pixels
+  // ("1.7e308pt" is past every number once in pixels): any other would
+  // reach the text layout as a font it cannot draw.
   auto number_before = [&](std::size_t unit) -> std::optional<double> {
     const auto n = read_f64(value.substr(0, value.size() - unit));
     if (!n || !std::isfinite(*n) || *n < 0) return std::nullopt;
@@ -121,7 +122,9 @@ void apply_font_size(RunStyle& style, std::string_view value) {
   } else if (value.ends_with("%")) {
     if (auto n = number_before(1)) style.size_scale = *n / 100.0;
   } else if (value.ends_with("pt")) {
-    if (auto n = number_before(2)) style.font = FontSpec::size(*n * 96.0 / 72.0), style.size_scale = 1.0;
+    const auto n = number_before(2);
+    const double pixels = n ? *n * 96.0 / 72.0 : 0.0;
+    if (n && std::isfinite(pixels)) style.font = FontSpec::size(pixels), style.size_scale = 1.0;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -234,6 +235,38 @@ TEST_F(AssetRoots, FontFilesAreReadOnlyWhereTheirNamesAre) {
   EXPECT_EQ(read_font_file_names(far_file), (FontNames{"Far Sans", std::nullopt}));
   EXPECT_EQ(read_font_file_names(fonts / "missing.ttf"), std::nullopt);
   EXPECT_LT(heap.peak_bytes(), std::size_t{1} << 20);
+}
+
+// A file reads as its bytes do: cut anywhere, as the first font of a
+// collection, or with its name table across the end of the first part read.
+TEST_F(AssetRoots, AFontFileReadsAsItsBytes) {
+  const auto one = font_file({{3, 1, 0x0409, 1, utf16("Trip Sans")}, {3, 1, 0x0409, 6, utf16("TripSans-Bold")}});
+  const FontNames names{"Trip Sans", "TripSans-Bold"};
+  std::vector<std::vector<std::uint8_t>> fonts;
+  for (std::size_t size = 0; size <= one.size(); ++size) fonts.emplace_back(one.begin(), one.begin() + size);
+  // In a collection the tables' offsets count from the start of the file.
+  std::vector<std::uint8_t> collection = {'t', 't', 'c', 'f', 0, 1, 0, 0, 0, 0, 0, 1, 0, 0, 0, 16};
+  collection.insert(collection.end(), one.begin(), one.end());
+  collection[16 + 23] += 16;  // the name table's offset, 28 before
+  fonts.push_back(collection);
+  std::vector<std::uint8_t> first_font_past_the_end = collection;
+  first_font_past_the_end[14] = 0xFF;
+  fonts.push_back(first_font_past_the_end);
+  constexpr std::uint32_t kStraddling = (64 << 10) - 10;
+  std::vector<std::uint8_t> straddling(one.begin(), one.begin() + 28);
+  for (int i = 0; i < 4; ++i) straddling[20 + i] = static_cast<std::uint8_t>(kStraddling >> (24 - 8 * i));
+  straddling.resize(kStraddling);
+  straddling.insert(straddling.end(), one.begin() + 28, one.end());
+  fonts.push_back(straddling);
+  ASSERT_EQ(read_font_names(collection), names);
+  ASSERT_EQ(read_font_names(straddling), names);
+
+  const fs::path file = dir_ / "font.ttf";
+  for (const auto& bytes : fonts) {
+    SCOPED_TRACE(bytes.size());
+    touch(file, std::string(bytes.begin(), bytes.end()));
+    EXPECT_EQ(read_font_file_names(file), read_font_names(bytes));
+  }
 }
 
 TEST(RelativePathBaseDir, OverrideElseTheTemporaryDirectory) {

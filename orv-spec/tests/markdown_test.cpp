@@ -88,14 +88,20 @@ TEST(Markdown, BytesThatAreNoUtf8ReadAsReplacementCharacters) {
     EXPECT_EQ(shown, rendered) << markdown;
     EXPECT_TRUE(orv::utf8::is_valid(shown)) << markdown;
   }
-  // Past the budget the text is shown as written: every run of this link
-  // would copy its long target.
+  // Past the budget the text is shown as written: every run of these links
+  // would copy its long target. The budget counts the bytes given, not the
+  // three each U+FFFD takes.
   std::string many_runs = "[\xFF";
   for (int i = 0; i < 10000; ++i) many_runs += "a*b*";
   many_runs += "](" + std::string(20000, 'u') + ")";
-  const StyledText given_up = parse_markdown(many_runs, kBase);
-  EXPECT_TRUE(given_up.runs.empty());
-  EXPECT_EQ(given_up.text, orv::utf8::sanitize(many_runs));
+  std::string tripled_target = "[";
+  for (int i = 0; i < 6; ++i) tripled_target += "a*b*";
+  tripled_target += "c](" + std::string(100000, '\xFF') + ")";
+  for (const std::string& markdown : {many_runs, tripled_target}) {
+    const StyledText given_up = parse_markdown(markdown, kBase);
+    EXPECT_TRUE(given_up.runs.empty()) << markdown.size();
+    EXPECT_EQ(given_up.text, orv::utf8::sanitize(markdown));
+  }
 }
 
 TEST(Markdown, LinkRunsAreUnderlinedInTheLinkRole) {

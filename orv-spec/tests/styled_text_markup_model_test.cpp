@@ -296,6 +296,7 @@ const Declaration kInlineCss[] = {
     {"font-size: NaN%", nothing},
     {"font-size: -12px", nothing},
     {"font-size: inf pt", nothing},
+    {"font-size: 1.7e308pt", nothing},
     {"font-size: 0%", scale(0)},
     {"font-style: italic", italic(true)},
     {"font-style:oblique", italic(true)},

@@ -97,17 +97,18 @@ TEST_F(ExchangeTest, RedirectChainsRewriteEachHop) {
 }
 
 // A hop whose Location names no fragment keeps the one the request had;
-// one that names its own replaces it for the hops after.
+// one that names its own replaces it for the hops after, an empty one ("#")
+// too.
 TEST_F(ExchangeTest, RedirectsKeepTheFragmentUnlessTheLocationNamesOne) {
-  redirect_along({{302, "/b"}, {301, "https://b.example/c#own"}, {307, "/d"}});
+  redirect_along({{302, "/b"}, {301, "https://b.example/c#own"}, {307, "/d"}, {302, "/e#"}, {302, "/f"}});
   auto future = client().send(HttpRequest::get("https://a.example/a#top"));
   auto result = wait_for(future);
   ASSERT_TRUE(result.has_value()) << result.error().message();
-  EXPECT_EQ(result->url, "https://b.example/d#own");
-  ASSERT_EQ(transport->call_count(), 4u);
+  EXPECT_EQ(result->url, "https://b.example/f#");
   const std::string_view hops[] = {"https://a.example/a#top", "https://a.example/b#top", "https://b.example/c#own",
-                                   "https://b.example/d#own"};
-  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(transport->call(i)->request.url, hops[i]) << i;
+                                   "https://b.example/d#own", "https://b.example/e#",    "https://b.example/f#"};
+  ASSERT_EQ(transport->call_count(), std::size(hops));
+  for (std::size_t i = 0; i < std::size(hops); ++i) EXPECT_EQ(transport->call(i)->request.url, hops[i]) << i;
 }
 
 TEST_F(ExchangeTest, TemporaryAndPermanentRedirectsKeepMethodAndBody) {

@@ -219,13 +219,14 @@ TEST_F(ModuleTest, AFollowedRedirectRepeatsTheRequestOrTurnsItIntoAGet) {
 }
 
 // A Content-Length the caller names frames the body only when it is a whole
-// number: "4xyz" declares nothing, and the body goes out at the length given
-// to the send, not cut to its first digits.
+// number: "4xyz", "-4" or "-0" declares nothing, and the body goes out at
+// the length given to the send, not cut to its first digits or dropped.
 TEST_F(ModuleTest, OnlyAWholeNumberTheCallerNamesDeclaresTheBodysLength) {
   const std::string body = "name=value";
   HINTERNET session = open_recorded_session();
   std::size_t closings = 0;
-  for (const char16_t* headers : {u"Content-Length: 10\r\n", u"Content-Length: 4xyz\r\n"}) {
+  for (const char16_t* headers :
+       {u"Content-Length: 10\r\n", u"Content-Length: 4xyz\r\n", u"Content-Length: -4\r\n", u"Content-Length: -0\r\n"}) {
     SCOPED_TRACE(std::string(headers, headers + std::char_traits<char16_t>::length(headers)));
     HINTERNET request = recorder_.start(session, server_.port(), u"/echo", u"POST", body, headers);
     ASSERT_TRUE(recorder_.wait_for_closings(closings += 2));

@@ -619,8 +619,11 @@ curl_slist* header_list(Request& request, std::optional<curl_off_t>& declared_le
       curl_off_t length = 0;
       const std::string_view value = trim(line.substr(15));
       const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), length);
-      // Only a whole number declares a length: "5abc" is none.
-      if (error == std::errc{} && end == value.data() + value.size()) declared_length = length;
+      // Only a whole number declares a length: "5abc" is none, and so are
+      // "-4" and "-0", which would have the body dropped.
+      if (!value.starts_with('-') && error == std::errc{} && end == value.data() + value.size()) {
+        declared_length = length;
+      }
       continue;
     }
     // The engine reads "Name:" as "drop the header"; "Name;" sends it empty.
