@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
+#include <functional>
+
 #include "installed_tree.hpp"
 #include "orv/core/shell/event_pump.hpp"
 #include "lib/steps/input_support.hpp"
@@ -56,6 +60,45 @@ TEST(PointerSteps, InputFocusesItsFieldAndATapTakesTheFocusBeforeItsClick) {
   ASSERT_TRUE(run(steps::Tap{.id = "go"}).ok);
   ASSERT_TRUE(run(steps::Tap{.id = "go"}).ok);
   EXPECT_EQ(go->events, (Strings{"FocusChanged(1)", "Click", "Tap(60, 16)", "Click", "Tap(60, 16)"}));
+}
+
+// The application may rebuild the element the focus comes to (a field that
+// swaps in an editor of its own): the step goes on with the element as it
+// is then; one removed gets nothing more, as when any event of a step
+// removes it.
+TEST(PointerSteps, AnElementRebuiltAsItTakesTheFocusGetsWhatTheStepDeliversNext) {
+  struct RebuildOnFocus final : orv_core::tree::NodeHandler {
+    std::function<void()> rebuild;
+    void handle(const orv_core::tree::NativeEvent& event) override {
+      if (event.kind == orv_core::tree::event_kind::focus_changed && rebuild) std::exchange(rebuild, {})();
+    }
+  };
+  for (const bool tap : {false, true}) {
+    for (const bool replaced : {true, false}) {
+      SCOPED_TRACE(fmt::format("{}, {}", tap ? "tap" : "input", replaced ? "replaced" : "removed"));
+      InstalledTree tree;
+      tree.fake->reports_focus = true;
+      tree.add("orv.text_field", "other");
+      const NodeId first = tree.add(tap ? "orv.button" : "orv.text_field", "target");
+      auto removed = probe(first);  // hears the focus, then nothing more
+      std::shared_ptr<Probe> rebuilt;
+      auto handler = std::make_shared<RebuildOnFocus>();
+      handler->rebuild = [&] {
+        orv_core::shell::backend_call([&](NodeOps& t) { t.remove_node(first); });
+        if (replaced) rebuilt = probe(tree.add(tap ? "orv.button" : "orv.text_field", "target"));
+      };
+      orv_core::shell::backend_call([&](NodeOps& t) { t.add_handler(first, handler); });
+      // Something else holds the focus, so that a tap moves it too.
+      ASSERT_TRUE(run(steps::Input{.id = "other", .text = "x"}).ok);
+      const StepOutcome outcome = tap ? run(steps::Tap{.id = "target"}) : run(steps::Input{.id = "target", .text = "6"});
+      EXPECT_TRUE(outcome.ok) << outcome.error.value_or("");
+      EXPECT_EQ(removed->events, Strings{"FocusChanged(1)"});
+      if (replaced) {
+        const Strings expected = tap ? Strings{"Click", "Tap(60, 16)"} : Strings{"TextChanged(\"6\")"};
+        EXPECT_EQ(rebuilt->events, expected);
+      }
+    }
+  }
 }
 
 // With nothing focused a tap leaves the focus alone: no element is being

@@ -41,12 +41,15 @@ void deliver(NodeId node, NativeEvent event);
 // To no node: the window-wide events (the pointer kind).
 void deliver_to_window(NativeEvent event);
 
-// Gives `node` the keyboard focus, as a pointer press on it or typing into
-// it does, so that an element being edited gives the focus up first and
-// commits what was typed. A tap takes it only from another element; typing
-// also when nothing holds it. Nothing when `node` holds it already.
+// Gives `node`, element `id`'s, the keyboard focus, as a pointer press on it
+// or typing into it does, so that an element being edited gives the focus
+// up first and commits what was typed. A tap takes it only from another
+// element; typing also when nothing holds it. Nothing when `node` holds it
+// already. Answers the element's node after the move, which the application
+// may have rebuilt in answer to it; none when it removed the element, which
+// then, as any element that goes during a step, gets nothing more.
 enum class FocusFrom { another_element, anywhere };
-void move_focus_to(NodeId node, FocusFrom from);
+std::optional<NodeId> move_focus_to(NodeId node, std::string_view id, FocusFrom from);
 
 // `at`, or the centre of the node's laid-out frame ((0, 0) without one).
 Point point_in_element(NodeId node, const std::optional<orv_script_protocol::Point>& at);

@@ -78,10 +78,11 @@ StepOutcome run(const steps::Tap& step, std::uint32_t) {
   const auto state = input::read_element_state(step.id);
   if (!state) return state.error();
   if (state->enabled == 0) return failure_outcome(string_literal(step.id) + " is disabled", true);
-  const std::expected<NodeId, StepOutcome> node = tree_access::resolve_element(step.id);
-  if (!node) return node.error();
-  const Point at = point_in_element(*node, step.at);
-  input::move_focus_to(*node, input::FocusFrom::another_element);
+  const std::expected<NodeId, StepOutcome> found = tree_access::resolve_element(step.id);
+  if (!found) return found.error();
+  const Point at = point_in_element(*found, step.at);
+  const std::optional<NodeId> node = input::move_focus_to(*found, step.id, input::FocusFrom::another_element);
+  if (!node) return success_outcome();
 
   const input::StepModifierScope modifiers(step.modifiers);
   const std::uint32_t count = step.repeat && *step.repeat > 0 ? *step.repeat : 1;
