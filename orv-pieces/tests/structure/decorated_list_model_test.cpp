@@ -301,11 +301,20 @@ class DecoratedListModel {
     const std::vector<std::uint64_t> keys = row_keys();
     EXPECT_EQ(f_.native->keys(), display_keys()) << "the native list's entries";
     forget_gone(f_.native->keys());
+    const std::vector<std::uint64_t>& entries = f_.native->keys();
+    const auto row_of = [&](std::uint64_t key) { return std::ranges::find(keys, key) - keys.begin(); };
     for (const auto& [handle, key] : cells_) {
-      const auto at = std::ranges::find(keys, key);
-      if (at == keys.end()) continue;  // a header or a decoration
-      EXPECT_EQ(cell_text(handle), items_[static_cast<std::size_t>(at - keys.begin())].text)
-          << "the cell of row " << (at - keys.begin());
+      const auto row = static_cast<std::size_t>(row_of(key));
+      if (row < keys.size()) {
+        EXPECT_EQ(cell_text(handle), items_[row].text) << "the cell of row " << row;
+        continue;
+      }
+      // A section header shows the section of the row below it.
+      const auto at = static_cast<std::size_t>(std::ranges::find(entries, key) - entries.begin());
+      if (at + 1 >= entries.size()) continue;
+      const auto first = static_cast<std::size_t>(row_of(entries[at + 1]));
+      if (first < keys.size())
+        EXPECT_EQ(cell_text(handle), fmt::format("section {}", items_[first].section)) << "the header of row " << first;
     }
     EXPECT_EQ(selected_.get_untracked(), selection_);
     std::set<std::uint64_t> wanted;
