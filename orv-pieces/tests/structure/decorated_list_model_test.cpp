@@ -313,8 +313,9 @@ class DecoratedListModel {
       const auto at = static_cast<std::size_t>(std::ranges::find(entries, key) - entries.begin());
       if (at + 1 >= entries.size()) continue;
       const auto first = static_cast<std::size_t>(row_of(entries[at + 1]));
-      if (first < keys.size())
+      if (first < keys.size()) {
         EXPECT_EQ(cell_text(handle), fmt::format("section {}", items_[first].section)) << "the header of row " << first;
+      }
     }
     EXPECT_EQ(selected_.get_untracked(), selection_);
     std::set<std::uint64_t> wanted;
