@@ -5,7 +5,8 @@
 // one layout costs about its square, as every paragraph's cost grows with
 // the text after it. Then one character typed at the end or in the middle,
 // laid out taking the unchanged blocks of the layout before, against laying
-// it out afresh.
+// it out afresh, also in the lines of a multi-line box, which ends them with
+// carriage returns.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -18,13 +19,13 @@ namespace {
 
 using namespace orv_ui;
 
-std::string prose(std::int64_t bytes) {
+std::string prose(std::int64_t bytes, char line_break = '\n') {
   constexpr std::string_view kWords[] = {"the ", "train ", "leaves ", "Kyoto ", "at ", "nine ", "and ", "reaches ",
                                          "the ", "coast ", "by ", "noon, ", "past ", "rice ", "fields. "};
   std::string text;
   for (std::size_t i = 0; text.size() < static_cast<std::size_t>(bytes); ++i) {
     text += kWords[i % std::size(kWords)];
-    if (i % 11 == 10) text += '\n';
+    if (i % 11 == 10) text += line_break;
   }
   return text;
 }
@@ -50,9 +51,9 @@ BENCHMARK(BM_LayOutInBlocks)->RangeMultiplier(10)->Range(10'000, 1'000'000)->Uni
 void BM_LayOutAsOneLayout(benchmark::State& state) { lay_out(state, SIZE_MAX); }
 BENCHMARK(BM_LayOutAsOneLayout)->RangeMultiplier(10)->Range(10'000, 1'000'000)->Unit(benchmark::kMillisecond)->Complexity();
 
-void type(benchmark::State& state, bool taking, bool in_the_middle) {
+void type(benchmark::State& state, bool taking, bool in_the_middle, char line_break = '\n') {
   TextRun run;
-  run.text = prose(state.range(0));
+  run.text = prose(state.range(0), line_break);
   TextStyle style;
   style.wrapping = TextWrapping::wrap;
   auto layout = std::make_unique<TextLayout>(std::vector<TextRun>{run}, style, 780);
@@ -74,5 +75,8 @@ BENCHMARK(BM_TypeAtEndAfresh)->RangeMultiplier(10)->Range(10'000, 1'000'000)->Un
 
 void BM_TypeInTheMiddleTakingBlocks(benchmark::State& state) { type(state, true, true); }
 BENCHMARK(BM_TypeInTheMiddleTakingBlocks)->RangeMultiplier(10)->Range(10'000, 1'000'000)->Unit(benchmark::kMillisecond)->Complexity();
+
+void BM_TypeInTheMiddleOfABoxTakingBlocks(benchmark::State& state) { type(state, true, true, '\r'); }
+BENCHMARK(BM_TypeInTheMiddleOfABoxTakingBlocks)->RangeMultiplier(10)->Range(10'000, 1'000'000)->Unit(benchmark::kMillisecond)->Complexity();
 
 }  // namespace

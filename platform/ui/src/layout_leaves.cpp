@@ -4,8 +4,10 @@
 
 #include "calendar.hpp"
 #include "layout_kinds.hpp"
+#include "orv/base/utf8.hpp"
 #include "orv/ui/text_layout.hpp"
 #include "path_builder.hpp"
+#include "text_input_view.hpp"
 
 namespace orv_ui {
 
@@ -54,9 +56,14 @@ Size measure_leaf(Element& e, Size available) {
     case Kind::text_box:
     case Kind::auto_suggest_box:
     case Kind::password_box: {
-      // One line of the text (or its placeholder) inside the padding.
+      // One line of the text (or its placeholder) inside the padding. A
+      // password is as wide as the dots it shows, whatever its characters:
+      // its width must tell nothing of them.
       Thickness p = e.get_thickness(Prop::padding);
       Size s = e.text_layout(std::max(0.0, available.width - p.horizontal())).size();
+      if (e.kind() == Kind::password_box)
+        if (const std::string text = e.get_string(Prop::text); !text.empty())
+          s.width = static_cast<double>(orv::utf8::count_code_points(text)) * kDotPitch;
       return {std::ceil(s.width) + p.horizontal(), std::ceil(s.height) + p.vertical()};
     }
     default: return {};

@@ -147,6 +147,23 @@ std::size_t advance_characters(std::string_view text, std::size_t byte, int char
   return byte;
 }
 
+// The last byte of the first line break at or after `from`, or npos: a
+// line feed, a carriage return and line feed, or a carriage return alone,
+// each of which ends a paragraph for the font engine. A multi-line box
+// keeps its breaks as lone carriage returns.
+std::size_t next_break(std::string_view text, std::size_t from) {
+  const std::size_t at = text.find_first_of("\r\n", from);
+  return at != std::string_view::npos && text.compare(at, 2, "\r\n") == 0 ? at + 1 : at;
+}
+
+// Whether a paragraph starts at `byte`: after a line break, and not between
+// the two characters of one.
+bool after_break(std::string_view text, std::size_t byte) {
+  if (byte == 0) return false;
+  const char before = text[byte - 1];
+  return before == '\n' || (before == '\r' && (byte == text.size() || text[byte] != '\n'));
+}
+
 // Where the last character of [start, end) starts, or `end` if none does,
 // as decoding reads the text. A byte that continues no sequence is a
 // character of its own, so stepping back over continuation bytes alone
@@ -229,7 +246,7 @@ TextLayout::TextLayout(SharedRuns runs, TextStyle style, double max_width, std::
       lendable[std::string_view(earlier->text_).substr(block.start, laid_end - block.start)].push_back(i);
     }
 
-  // Blocks end at a line feed (and a carriage return before it) once they
+  // Blocks end at a line break once they
   // hold `block_bytes`, at the end of a paragraph its bytes pick, or at four
   // times that: where a block ends depends on the paragraphs near it, not
   // on the text before it, so the blocks after an edit are those before.
@@ -246,9 +263,9 @@ TextLayout::TextLayout(SharedRuns runs, TextStyle style, double max_width, std::
   const std::size_t most = block_bytes > SIZE_MAX / 4 ? SIZE_MAX : block_bytes * 4;
   last_tab_ = shown == 0 ? std::string::npos : text_.rfind('\t', shown - 1);
   std::size_t start = 0, paragraph = 0;
-  for (std::size_t at = text_.find('\n'); at < shown; paragraph = at + 1, at = text_.find('\n', at + 1)) {
+  for (std::size_t at = next_break(text_, 0); at < shown; paragraph = at + 1, at = next_break(text_, at + 1)) {
     if (at - start < block_bytes) continue;
-    const std::size_t end = at > start && text_[at - 1] == '\r' ? at - 1 : at;
+    const std::size_t end = text_[at] == '\n' && at > start && text_[at - 1] == '\r' ? at - 1 : at;
     const bool picked = std::hash<std::string_view>()(std::string_view(text_).substr(paragraph, end - paragraph)) % 4 == 0;
     if (!picked && at - start < most) continue;
     if (!tabs_as_in_one_layout(at + 1)) continue;  // its tabs would stand elsewhere
@@ -644,7 +661,7 @@ Rect TextLayout::caret(std::size_t utf16_offset) const {
   pango_layout_get_cursor_pos(block.layout, index, &strong, nullptr);
   Rect box{from_pango(strong.x), block.origin() + from_pango(strong.y), from_pango(strong.width),
            from_pango(strong.height)};
-  const bool paragraph_empty = (byte == block.start || text_[byte - 1] == '\n') &&
+  const bool paragraph_empty = (byte == block.start || after_break(text_, byte)) &&
                                (byte == blocks_.back().end || text_[byte] == '\n' || text_[byte] == '\r');
   if (&block != &blocks_.front() && paragraph_empty) {
     // On an empty line the font engine sizes the caret by the font at its
@@ -685,19 +702,20 @@ std::size_t TextLayout::caret_moved_visually(std::size_t utf16_offset, bool righ
     // there, laid out together as in one layout.
     const Block& upper = blocks_[before ? block_index - 1 : block_index];
     const Block& lower = blocks_[before ? block_index : block_index + 1];
-    const std::size_t last_break = upper.end > upper.start ? text_.rfind('\n', upper.end - 1) : std::string::npos;
+    const std::size_t last_break =
+        upper.end > upper.start ? text_.find_last_of("\r\n", upper.end - 1) : std::string::npos;
     std::size_t from = last_break == std::string::npos || last_break < upper.start ? upper.start : last_break + 1;
     // From the block's start, which is in the text's first font, where
     // the paragraph's own font would space tabs and so wrap otherwise.
     if (!tabs_as_in_one_layout(from)) from = upper.start;
-    const std::size_t first_break = text_.find('\n', lower.start);
+    const std::size_t first_break = text_.find_first_of("\r\n", lower.start);
     std::size_t to = first_break == std::string::npos || first_break > lower.end ? lower.end : first_break;
     // A lower paragraph ending in white space keeps its break, as its block
     // does: its spaces wrap there, where at the pair's end they would hang.
-    const std::size_t paragraph_end = to > lower.start && text_[to - 1] == '\r' ? to - 1 : to;
+    const std::size_t paragraph_end = to;
     std::size_t break_end = paragraph_end;
     if (text_.compare(break_end, 2, "\r\n") == 0) break_end += 2;
-    else if (break_end < text_.size() && text_[break_end] == '\n') ++break_end;
+    else if (break_end < text_.size() && (text_[break_end] == '\n' || text_[break_end] == '\r')) ++break_end;
     if (break_end > paragraph_end && ends_in_white_space(text_, lower.start, paragraph_end)) to = break_end;
     PangoLayout* pair = layout_for(from, to, std::min(text_.size(), to + 2));
     index = static_cast<int>(std::min(byte, block.end) - from);

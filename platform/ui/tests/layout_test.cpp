@@ -4,6 +4,7 @@
 #include <string>
 
 #include "orv/ui/layout.hpp"
+#include "text_input_view.hpp"
 #include "ui_fixture.hpp"
 
 namespace orv_ui {
@@ -313,6 +314,32 @@ TEST(Layout, TextBlockWrapsWithinTheWidthOffered) {
   Size wrapped = measure(*text, {120, INFINITY});
   EXPECT_LE(wrapped.width, 120);
   EXPECT_GT(wrapped.height, 2 * one_line.height);
+}
+
+// A password box sized by its content is as wide as its dots: a narrow
+// secret and a wide one of as many characters measure alike, and the box
+// holds its dots without scrolling them. Empty, it fits its placeholder.
+TEST(Layout, APasswordBoxMeasuresItsDotsNotItsCharacters) {
+  auto width_of = [](std::string text, std::string placeholder = "") {
+    Ref<Element> secret = make(Kind::password_box);
+    secret->set(Prop::text, std::move(text));
+    secret->set(Prop::placeholder_text, std::move(placeholder));
+    return measure(*secret, {INFINITY, INFINITY}).width;
+  };
+  EXPECT_EQ(width_of("iiiiiiiiiiii"), width_of("WWWWWWWWWWWW"));
+  EXPECT_EQ(width_of("iiiiiiiiiiii") - width_of("iiiiii"), 6 * kDotPitch);
+  EXPECT_EQ(width_of("\xF0\x9F\x98\x80\xF0\x9F\x98\x80") - width_of("ii"), 0) << "a dot per code point";
+  EXPECT_GT(width_of("", "Enter the password"), width_of("", "Key"));
+
+  testing_support::UiFixture ui;
+  Ref<Element> secret = make(Kind::password_box);
+  secret->set(Prop::horizontal_alignment, enum_value(HorizontalAlignment::left));
+  secret->set(Prop::text, std::string(30, 'i'));
+  ui.window->set_content(secret);
+  ui.settle();
+  secret->select_text(30, 30);
+  keep_caret_in_view(*secret);
+  EXPECT_EQ(text_scroll(*secret).x, 0);
 }
 
 }  // namespace

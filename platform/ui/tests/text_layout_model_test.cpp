@@ -520,7 +520,8 @@ std::vector<TextRun> edited(std::mt19937_64& random, const std::vector<TextRun>&
   std::vector<TextRun> out = runs;
   const std::size_t r = pick(out.size());
   TextRun& run = out[r];
-  static const std::vector<std::string> pieces = {"x", " ", "  ", "\n", "\r\n", " \n", "\n\n", "\t", "word "};
+  static const std::vector<std::string> pieces = {"x",    " ",    "  ",   "\n",   "\r\n", "\r",
+                                                  " \r", "\r\r", " \n", "\n\n", "\t",   "word "};
   switch (pick(6)) {
     case 0: run.text.insert(0, pieces[pick(pieces.size())]); break;
     case 1: run.text += pieces[pick(pieces.size())]; break;
