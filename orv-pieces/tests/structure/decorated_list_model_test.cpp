@@ -216,8 +216,7 @@ class DecoratedListModel {
       }
       case 4:
         log_ = "scroll";
-        f_.native->unbind_all();
-        cells_.clear();
+        cells_.unbind_all(*f_.native);
         realise();
         return;
       default:
@@ -230,19 +229,7 @@ class DecoratedListModel {
     const std::size_t count = f_.native->keys().size();
     if (count == 0) return;
     const std::uint64_t first = pick(count);
-    const std::uint64_t last = first + pick(count - first);
-    std::vector<std::uint64_t> bound;
-    for (std::uint64_t i = first; i <= last; ++i)
-      if (!f_.native->cell_at(i)) bound.push_back(i);
-    f_.native->realise(first, last, 320);
-    for (std::uint64_t i : bound)
-      if (const auto handle = f_.native->cell_at(i)) cells_[*handle] = f_.native->keys()[i];
-    realised_ = {first, last};
-  }
-
-  // Cells whose entry is gone are the native list's to recycle.
-  void forget_gone(const std::vector<std::uint64_t>& keys) {
-    std::erase_if(cells_, [&](const auto& cell) { return std::ranges::count(keys, cell.second) != 1; });
+    cells_.realise(*f_.native, first, first + pick(count - first));
   }
 
   void settle() {
@@ -258,7 +245,7 @@ class DecoratedListModel {
       } else if (std::holds_alternative<list::ListRowChanges>(update)) {
         std::erase_if(native_selection_,
                       [&](std::uint64_t key) { return std::ranges::find(keys, key) == keys.end(); });
-        forget_gone(keys);
+        cells_.forget_gone(keys);
       } else if (const auto* selection = std::get_if<list::ListSelection>(&update)) {
         native_selection_.clear();
         for (std::uint64_t index : selection->display_indices) {
@@ -270,43 +257,20 @@ class DecoratedListModel {
         }
       }
     }
-    if (reloaded) {
-      f_.native->unbind_all();
-      cells_.clear();
-      if (realised_ && !f_.native->keys().empty()) {
-        const std::uint64_t count = f_.native->keys().size();
-        const std::uint64_t first = std::min(realised_->first, count - 1);
-        const std::uint64_t last = std::min(realised_->second, count - 1);
-        f_.native->realise(first, last, 320);
-        for (std::uint64_t i = first; i <= last; ++i)
-          if (const auto handle = f_.native->cell_at(i)) cells_[*handle] = f_.native->keys()[i];
-      }
-    }
-  }
-
-  std::string cell_text(std::uint64_t handle) const {
-    const NodeId cell = orv_core::shell::with_tree([&](orv_core::tree::NodeOps& t) {
-      return dynamic_cast<orv_core::tree::Tree&>(t).list_cell(f_.node, handle)->cell;
-    });
-    const auto children = f_.h.children(cell);
-    if (children.empty()) return "<empty cell>";
-    std::string text = f_.h.label_props(children.front()).text;
-    for (const auto& update : f_.h.label_updates(children.front()))
-      if (const auto* t = std::get_if<orv_core::tree::LabelUpdate::Text>(&update.change)) text = t->text;
-    return text;
+    if (reloaded) cells_.rebind_after_reload(*f_.native);
   }
 
   void check() {
     SCOPED_TRACE(fmt::format("after {}", history_));
     const std::vector<std::uint64_t> keys = row_keys();
     EXPECT_EQ(f_.native->keys(), display_keys()) << "the native list's entries";
-    forget_gone(f_.native->keys());
+    cells_.forget_gone(f_.native->keys());
     const std::vector<std::uint64_t>& entries = f_.native->keys();
     const auto row_of = [&](std::uint64_t key) { return std::ranges::find(keys, key) - keys.begin(); };
-    for (const auto& [handle, key] : cells_) {
+    for (const auto& [handle, key] : cells_.keys) {
       const auto row = static_cast<std::size_t>(row_of(key));
       if (row < keys.size()) {
-        EXPECT_EQ(cell_text(handle), items_[row].text) << "the cell of row " << row;
+        EXPECT_EQ(f_.cell_text(handle), items_[row].text) << "the cell of row " << row;
         continue;
       }
       // A section header shows the section of the row below it.
@@ -314,7 +278,7 @@ class DecoratedListModel {
       if (at + 1 >= entries.size()) continue;
       const auto first = static_cast<std::size_t>(row_of(entries[at + 1]));
       if (first < keys.size()) {
-        EXPECT_EQ(cell_text(handle), fmt::format("section {}", items_[first].section)) << "the header of row " << first;
+        EXPECT_EQ(f_.cell_text(handle), fmt::format("section {}", items_[first].section)) << "the header of row " << first;
       }
     }
     EXPECT_EQ(selected_.get_untracked(), selection_);
@@ -331,8 +295,7 @@ class DecoratedListModel {
   Signal<std::optional<std::uint64_t>> selected_ = Signal<std::optional<std::uint64_t>>::create(std::nullopt);
   std::optional<std::uint64_t> selection_;
   std::set<std::uint64_t> native_selection_;
-  std::map<std::uint64_t, std::uint64_t> cells_;  // realised cell to the display key it shows
-  std::optional<std::pair<std::uint64_t, std::uint64_t>> realised_;
+  testing::RealisedCells cells_;
   bool mirror_ = true;
   int next_key_ = 0;
   int next_text_ = 0;

@@ -5,9 +5,13 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "orv/core/list/row_op.hpp"
@@ -68,9 +72,12 @@ struct ListFixture {
   // The text the label in the cell showing display entry `index` shows now.
   std::string shown_text(std::uint64_t index) const {
     const auto handle = native->cell_at(index);
-    if (!handle) return "<no cell>";
+    return handle ? cell_text(*handle) : "<no cell>";
+  }
+  // The text the label in cell `handle` shows now.
+  std::string cell_text(std::uint64_t handle) const {
     const NodeId cell = orv_core::shell::with_tree([&](orv_core::tree::NodeOps& t) {
-      return dynamic_cast<orv_core::tree::Tree&>(t).list_cell(node, *handle)->cell;
+      return dynamic_cast<orv_core::tree::Tree&>(t).list_cell(node, handle)->cell;
     });
     const auto children = h.children(cell);
     if (children.empty()) return "<empty cell>";
@@ -79,6 +86,47 @@ struct ListFixture {
       if (const auto* t = std::get_if<orv_core::tree::LabelUpdate::Text>(&update.change))
         text = t->text;
     return text;
+  }
+};
+
+// The cells a model test realised on the native list, each with the key of
+// the display entry it was bound to, as a scrolling user leaves them.
+struct RealisedCells {
+  std::map<std::uint64_t, std::uint64_t> keys;  // cell handle to the display key it shows
+  std::optional<std::pair<std::uint64_t, std::uint64_t>> range;
+
+  // Realises entries `first` to `last`: an entry that has a cell already
+  // keeps it; only the others get one bound to their row now.
+  void realise(orv::testing::FakeNativeList& native, std::uint64_t first, std::uint64_t last) {
+    std::vector<std::uint64_t> bound;
+    for (std::uint64_t i = first; i <= last; ++i)
+      if (!native.cell_at(i)) bound.push_back(i);
+    native.realise(first, last, 320);
+    for (std::uint64_t i : bound)
+      if (const auto handle = native.cell_at(i)) keys[*handle] = native.keys()[i];
+    range = {first, last};
+  }
+  // A scroll away: every cell unbound.
+  void unbind_all(orv::testing::FakeNativeList& native) {
+    native.unbind_all();
+    keys.clear();
+  }
+  // Cells whose row is gone are the native list's to recycle, and a cell of
+  // a key at more than one row may show any of them: neither shows anything
+  // a model knows, from then on.
+  void forget_gone(const std::vector<std::uint64_t>& display_keys) {
+    std::erase_if(keys, [&](const auto& cell) { return std::ranges::count(display_keys, cell.second) != 1; });
+  }
+  // A reload binds the realised range again, as far as the entries reach.
+  void rebind_after_reload(orv::testing::FakeNativeList& native) {
+    unbind_all(native);
+    if (!range || native.keys().empty()) return;
+    const std::uint64_t count = native.keys().size();
+    const std::uint64_t first = std::min(range->first, count - 1);
+    const std::uint64_t last = std::min(range->second, count - 1);
+    native.realise(first, last, 320);
+    for (std::uint64_t i = first; i <= last; ++i)
+      if (const auto handle = native.cell_at(i)) keys[*handle] = native.keys()[i];
   }
 };
 

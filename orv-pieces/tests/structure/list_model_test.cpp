@@ -187,8 +187,8 @@ class ListModel {
         f_.native->apply(std::vector<list::RowOp>{list::RowOp::remove(row)});
         // The row's cell is gone with it, also when its key is at another row.
         const std::uint64_t deleted = key_hash_str(items_before[row].key);
-        std::erase_if(cells_, [deleted](const auto& cell) { return cell.second == deleted; });
-        forget_gone(f_.native->keys());
+        std::erase_if(cells_.keys, [deleted](const auto& cell) { return cell.second == deleted; });
+        cells_.forget_gone(f_.native->keys());
         native_selection_.erase(deleted);
         if (repeats(items_before)) native_known_ = false;
         return;
@@ -230,8 +230,7 @@ class ListModel {
       }
       case 6: {
         log_ = "scroll";
-        f_.native->unbind_all();
-        cells_.clear();
+        cells_.unbind_all(*f_.native);
         realise();
         return;
       }
@@ -248,23 +247,7 @@ class ListModel {
     const std::size_t count = f_.native->keys().size();
     if (count == 0) return;
     const std::uint64_t first = pick(count);
-    const std::uint64_t last = first + pick(count - first);
-    // An entry that has a cell already keeps it; only the others get one
-    // bound to their row now.
-    std::vector<std::uint64_t> bound;
-    for (std::uint64_t i = first; i <= last; ++i)
-      if (!f_.native->cell_at(i)) bound.push_back(i);
-    f_.native->realise(first, last, 320);
-    for (std::uint64_t i : bound)
-      if (const auto handle = f_.native->cell_at(i)) cells_[*handle] = f_.native->keys()[i];
-    realised_ = {first, last};
-  }
-
-  // Cells whose row is gone are the native list's to recycle, and a cell of
-  // a key at more than one row may show any of them: neither shows anything
-  // the model knows, from then on.
-  void forget_gone(const std::vector<std::uint64_t>& keys) {
-    std::erase_if(cells_, [&](const auto& cell) { return std::ranges::count(keys, cell.second) != 1; });
+    cells_.realise(*f_.native, first, first + pick(count - first));
   }
 
   // Hands the native list what the list sent it, as a native list takes it:
@@ -285,7 +268,7 @@ class ListModel {
         // is its own affair until it is told again.
         if (native_selection_.size() > 0 && repeats(keys)) native_known_ = false;
         std::erase_if(native_selection_, [&](std::uint64_t key) { return std::ranges::find(keys, key) == keys.end(); });
-        forget_gone(keys);
+        cells_.forget_gone(keys);
       } else if (const auto* selection = std::get_if<list::ListSelection>(&update)) {
         native_selection_.clear();
         native_known_ = true;
@@ -298,30 +281,7 @@ class ListModel {
         }
       }
     }
-    if (reloaded) {
-      f_.native->unbind_all();
-      cells_.clear();
-      if (realised_ && !f_.native->keys().empty()) {
-        const std::uint64_t count = f_.native->keys().size();
-        const std::uint64_t first = std::min(realised_->first, count - 1);
-        const std::uint64_t last = std::min(realised_->second, count - 1);
-        f_.native->realise(first, last, 320);
-        for (std::uint64_t i = first; i <= last; ++i)
-          if (const auto handle = f_.native->cell_at(i)) cells_[*handle] = f_.native->keys()[i];
-      }
-    }
-  }
-
-  std::string cell_text(std::uint64_t handle) const {
-    const NodeId cell = orv_core::shell::with_tree([&](orv_core::tree::NodeOps& t) {
-      return dynamic_cast<orv_core::tree::Tree&>(t).list_cell(f_.node, handle)->cell;
-    });
-    const auto children = f_.h.children(cell);
-    if (children.empty()) return "<empty cell>";
-    std::string text = f_.h.label_props(children.front()).text;
-    for (const auto& update : f_.h.label_updates(children.front()))
-      if (const auto* t = std::get_if<orv_core::tree::LabelUpdate::Text>(&update.change)) text = t->text;
-    return text;
+    if (reloaded) cells_.rebind_after_reload(*f_.native);
   }
 
   void check() {
@@ -330,11 +290,11 @@ class ListModel {
     for (const auto& item : items_) keys.push_back(key_hash_str(item.key));
     EXPECT_EQ(signal_.get_untracked(), items_);
     EXPECT_EQ(f_.native->keys(), keys) << "the native list's rows";
-    forget_gone(keys);
-    for (const auto& [handle, key] : cells_) {
+    cells_.forget_gone(keys);
+    for (const auto& [handle, key] : cells_.keys) {
       const auto row = row_of(key);
       if (!row) continue;
-      EXPECT_EQ(cell_text(handle), items_[*row].text) << "the cell of row " << *row;
+      EXPECT_EQ(f_.cell_text(handle), items_[*row].text) << "the cell of row " << *row;
     }
     EXPECT_EQ(selected_.get_untracked(), selection_);
     std::set<std::uint64_t> wanted;
@@ -352,8 +312,7 @@ class ListModel {
   Signal<std::optional<std::uint64_t>> selected_ = Signal<std::optional<std::uint64_t>>::create(std::nullopt);
   std::optional<std::uint64_t> selection_;
   std::set<std::uint64_t> native_selection_;
-  std::map<std::uint64_t, std::uint64_t> cells_;  // realised cell to the key of the row it shows
-  std::optional<std::pair<std::uint64_t, std::uint64_t>> realised_;
+  testing::RealisedCells cells_;
   bool native_known_ = true;  // what the native list selects follows from what it was told
   bool mirror_ = true;
   int next_key_ = 0;
