@@ -463,12 +463,15 @@ class TextEditingModel {
     } else if (key == kKeyV) {
       if (!writable()) return;
       // A single-line box takes the first line, a multi-line one every
-      // line; both up to a NUL.
+      // line; both up to a NUL and without the control characters that
+      // typing refuses.
       std::string pasted =
           clipboard_.substr(0, clipboard_.find_first_of(variant_.area ? std::string_view("\0", 1)
                                                                       : std::string_view("\r\n\0", 3)));
       orv::utf8::make_valid(pasted);
-      if (!pasted.empty()) replace_selection(kept_lines(code_points_of(pasted)));
+      std::u32string kept = kept_lines(code_points_of(pasted));
+      std::erase_if(kept, [](char32_t c) { return (c < 0x20 && c != U'\r') || c == 0x7F; });
+      if (!kept.empty()) replace_selection(kept);
     } else if (!secure() && box_.lo() != box_.hi()) {
       // A password is never copied out.
       std::string copied = utf8_of(box_.text.substr(box_.lo(), box_.hi() - box_.lo()));

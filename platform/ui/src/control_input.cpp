@@ -13,6 +13,7 @@
 #include "drop_down_list.hpp"
 #include "flow_direction.hpp"
 #include "text_input_view.hpp"
+#include "typed_text.hpp"
 #include "word_stops.hpp"
 
 namespace orv_ui {
@@ -119,18 +120,22 @@ bool writable(const Element& box) { return box.is_enabled_in_tree() && !box.get_
 Driver* driver_of(const Element& box) { return box.window() ? &box.window()->loop().driver() : nullptr; }
 
 // What a paste puts in: all of it in a multi-line box, each line break a
-// carriage return as Enter types it, else its first line. The text ends at
-// a NUL, as the desktop's clipboard text does: a box holding one would show
-// and report only what comes before it.
+// carriage return as Enter types it, else its first line; and, as typing,
+// no other control character. The text ends at a NUL, as the desktop's
+// clipboard text does: a box holding one would show and report only what
+// comes before it.
 std::string pasted_into(const Element& box, std::string text) {
   if (const std::size_t nul = text.find('\0'); nul != std::string::npos) text.resize(nul);
-  if (box.kind() == Kind::text_box && box.get_bool(Prop::accepts_return)) {
+  const bool keeps_breaks = box.kind() == Kind::text_box && box.get_bool(Prop::accepts_return);
+  if (keeps_breaks) {
     std::string breaks;
     for (std::size_t i = 0; i < text.size(); ++i)
       if (text[i] != '\n' || i == 0 || text[i - 1] != '\r') breaks += text[i] == '\n' ? '\r' : text[i];
-    return breaks;
+    text = std::move(breaks);
+  } else if (const std::size_t line_end = first_line_break(text); line_end != std::string::npos) {
+    text.resize(line_end);
   }
-  if (const std::size_t line_end = text.find_first_of("\r\n"); line_end != std::string::npos) text.resize(line_end);
+  drop_untypeable(text, keeps_breaks);
   return text;
 }
 
@@ -210,7 +215,7 @@ bool takes_typing(const Element& e) {
 }
 
 void type_code_point(Element& box, char32_t cp) {
-  if (!writable(box) || cp < 0x20 || cp == 0x7F) return;
+  if (!writable(box) || !typeable(cp)) return;
   std::string text = box.get_string(Prop::text);
   const Selection range = selection_of(selection_ends(box, text));
   replace(box, std::move(text), range, orv::utf8::encode(cp));

@@ -94,6 +94,7 @@ TEST_F(Controls, EditsInALongTextCarryTheTextBeforeAndAfter) {
 // at the next keystroke. A password steps by the dots it shows.
 TEST_F(Controls, ArrowsStepOverWholeGraphemeClusters) {
   Ref<Element> field = add(Kind::text_box, 10, 10, 400, 32);
+  field->set(Prop::text_wrapping, enum_value(TextWrapping::wrap));  // so it holds the CR LF as written
   ASSERT_TRUE(ui.window->focus(*field));
   // "a", "é" as e and a combining accent, a family joined by ZWJ, a flag
   // of two regional indicators, CR LF, "b": stops in UTF-16 units.
@@ -130,6 +131,7 @@ TEST_F(Controls, ArrowsStepOverWholeGraphemeClusters) {
 // would be left behind otherwise. A password deletes a dot, one code point.
 TEST_F(Controls, BackAndDeleteTakeAWholeGraphemeCluster) {
   Ref<Element> field = add(Kind::text_box, 10, 10, 400, 32);
+  field->set(Prop::text_wrapping, enum_value(TextWrapping::wrap));  // so it holds the CR LF as written
   ASSERT_TRUE(ui.window->focus(*field));
   constexpr std::uint32_t kKeyDelete = 0x2E;
   struct Case {
@@ -282,6 +284,66 @@ TEST_F(Controls, AMultiLineBoxKeepsEveryLineBreakThroughEditsBesideIt) {
     }
     EXPECT_EQ(area->get_string(Prop::text), c.held);
   }
+}
+
+// Typed and pasted text obey one rule: a control character that typing
+// refuses (it would only hide in the text, or reach a log or terminal as an
+// escape) does not come in by a paste either; the line breaks a multi-line
+// box keeps still do, and other characters pass.
+TEST_F(Controls, APasteRefusesTheControlCharactersTypingRefuses) {
+  constexpr std::uint32_t kKeyV = 0x56;
+  Ref<Element> field = add(Kind::text_box, 10, 10, 200, 32);
+  Ref<Element> area = add(Kind::text_box, 10, 50, 200, 100);
+  area->set(Prop::accepts_return, true);
+  const struct {
+    const char* what;
+    Element* box;
+    std::string clipboard;
+    std::string held;
+  } cases[] = {
+      {"a terminal's colour escape", field.get(), "a\x1B[31mb\x1B[0m", "a[31mb[0m"},
+      {"start of heading and DEL", field.get(), "x\x01y\x7Fz", "xyz"},
+      {"a tab, as typing it moves focus", field.get(), "a\tb", "ab"},
+      {"nothing but controls", field.get(), "\x02\x03", ""},
+      {"letters, accents and a C1 code point", field.get(), "\u00E9\u0085\u4E2D", "\u00E9\u0085\u4E2D"},
+      {"a multi-line box keeps its breaks only", area.get(), "a\x1B\r\nb\x0B\x0C" "c\n", "a\rbc\r"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.box->set(Prop::text, std::string());
+    ASSERT_TRUE(ui.window->focus(*c.box));
+    ui.driver->set_clipboard_text(c.clipboard);
+    key(kKeyV, kModControl);
+    EXPECT_EQ(c.box->get_string(Prop::text), c.held);
+    c.box->set(Prop::text, std::string());
+    type(c.clipboard);  // the same characters typed one by one
+    if (c.box == field.get()) EXPECT_EQ(field->get_string(Prop::text), c.held) << "typed";
+  }
+}
+
+// A single-line box (no returns, no wrapping) holds one line: a text from
+// code or a paste ends at its first line break, of whichever kind the
+// layout would start a new line at, so nothing is laid out below the box.
+// A box that wraps keeps the lines a program gives it.
+TEST_F(Controls, ASingleLineBoxHoldsTheFirstLineOfWhatItIsGiven) {
+  constexpr std::uint32_t kKeyV = 0x56;
+  Ref<Element> field = add(Kind::text_box, 10, 10, 200, 32);
+  ASSERT_TRUE(ui.window->focus(*field));
+  for (const char* brk : {"\r", "\n", "\r\n", "\u2028", "\u2029"}) {
+    SCOPED_TRACE(::testing::PrintToString(std::string(brk)));
+    const std::string two_lines = std::string("one") + brk + "two";
+    field->set(Prop::text, two_lines);
+    EXPECT_EQ(field->get_string(Prop::text), "one") << "from code";
+    EXPECT_EQ(field->text_layout(200).line_count(), 1);
+    field->select_text(1, 1);
+    ui.driver->set_clipboard_text(two_lines);
+    key(kKeyV, kModControl);
+    EXPECT_EQ(field->get_string(Prop::text), "oonene") << "pasted";
+  }
+  Ref<Element> wrapping = add(Kind::text_box, 10, 50, 200, 64);
+  wrapping->set(Prop::text_wrapping, enum_value(TextWrapping::wrap));
+  wrapping->set(Prop::text, std::string("one\r\ntwo"));
+  EXPECT_EQ(wrapping->get_string(Prop::text), "one\r\ntwo");
 }
 
 // Right to left, the arrows move the caret the way they point on screen:
