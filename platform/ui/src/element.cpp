@@ -16,7 +16,6 @@
 #include "orv/ui/window.hpp"
 #include "damage.hpp"
 #include "flow_direction.hpp"
-#include "typed_text.hpp"
 #include "z_order.hpp"
 
 namespace orv_ui {
@@ -233,13 +232,6 @@ void Element::coerce(Prop prop, Value& value) const {
       after_return = c == '\r';
     }
     text->resize(kept);
-    return;
-  }
-  // A single-line box, neither taking returns nor wrapping, holds its
-  // text's first line, as a paste into it does: a second line would be laid
-  // out below the box's edge.
-  if (text && kind_ == Kind::text_box && get_enum<TextWrapping>(Prop::text_wrapping) == TextWrapping::no_wrap) {
-    if (const std::size_t line_end = first_line_break(*text); line_end != std::string::npos) text->resize(line_end);
     return;
   }
   auto* v = std::get_if<double>(&value);

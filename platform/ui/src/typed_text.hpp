@@ -8,8 +8,8 @@
 namespace orv_ui {
 
 // The byte offset of the first line break that text layout honours (CR,
-// LF, U+2028 or U+2029), or npos: a single-line box holds only what comes
-// before it, so it never lays out a second line below its edge.
+// LF, U+2028 or U+2029), or npos: a paste into a single-line box keeps only
+// what comes before it, so it lays out no second line below the box's edge.
 std::size_t first_line_break(std::string_view text);
 
 // Whether a keyboard may put the character in: no control character and no

@@ -94,7 +94,6 @@ TEST_F(Controls, EditsInALongTextCarryTheTextBeforeAndAfter) {
 // at the next keystroke. A password steps by the dots it shows.
 TEST_F(Controls, ArrowsStepOverWholeGraphemeClusters) {
   Ref<Element> field = add(Kind::text_box, 10, 10, 400, 32);
-  field->set(Prop::text_wrapping, enum_value(TextWrapping::wrap));  // so it holds the CR LF as written
   ASSERT_TRUE(ui.window->focus(*field));
   // "a", "é" as e and a combining accent, a family joined by ZWJ, a flag
   // of two regional indicators, CR LF, "b": stops in UTF-16 units.
@@ -131,7 +130,6 @@ TEST_F(Controls, ArrowsStepOverWholeGraphemeClusters) {
 // would be left behind otherwise. A password deletes a dot, one code point.
 TEST_F(Controls, BackAndDeleteTakeAWholeGraphemeCluster) {
   Ref<Element> field = add(Kind::text_box, 10, 10, 400, 32);
-  field->set(Prop::text_wrapping, enum_value(TextWrapping::wrap));  // so it holds the CR LF as written
   ASSERT_TRUE(ui.window->focus(*field));
   constexpr std::uint32_t kKeyDelete = 0x2E;
   struct Case {
@@ -317,33 +315,27 @@ TEST_F(Controls, APasteRefusesTheControlCharactersTypingRefuses) {
     EXPECT_EQ(c.box->get_string(Prop::text), c.held);
     c.box->set(Prop::text, std::string());
     type(c.clipboard);  // the same characters typed one by one
-    if (c.box == field.get()) EXPECT_EQ(field->get_string(Prop::text), c.held) << "typed";
+    if (c.box == field.get()) {
+      EXPECT_EQ(field->get_string(Prop::text), c.held) << "typed";
+    }
   }
 }
 
-// A single-line box (no returns, no wrapping) holds one line: a text from
-// code or a paste ends at its first line break, of whichever kind the
-// layout would start a new line at, so nothing is laid out below the box.
-// A box that wraps keeps the lines a program gives it.
-TEST_F(Controls, ASingleLineBoxHoldsTheFirstLineOfWhatItIsGiven) {
+// A paste into a single-line box keeps its first line, ending at a line
+// break of whichever kind the layout would start a new line at.
+TEST_F(Controls, APasteIntoASingleLineBoxKeepsItsFirstLine) {
   constexpr std::uint32_t kKeyV = 0x56;
   Ref<Element> field = add(Kind::text_box, 10, 10, 200, 32);
   ASSERT_TRUE(ui.window->focus(*field));
   for (const char* brk : {"\r", "\n", "\r\n", "\u2028", "\u2029"}) {
     SCOPED_TRACE(::testing::PrintToString(std::string(brk)));
-    const std::string two_lines = std::string("one") + brk + "two";
-    field->set(Prop::text, two_lines);
-    EXPECT_EQ(field->get_string(Prop::text), "one") << "from code";
-    EXPECT_EQ(field->text_layout(200).line_count(), 1);
+    field->set(Prop::text, std::string("one"));
     field->select_text(1, 1);
-    ui.driver->set_clipboard_text(two_lines);
+    ui.driver->set_clipboard_text(std::string("one") + brk + "two");
     key(kKeyV, kModControl);
-    EXPECT_EQ(field->get_string(Prop::text), "oonene") << "pasted";
+    EXPECT_EQ(field->get_string(Prop::text), "oonene");
+    EXPECT_EQ(field->text_layout(200).line_count(), 1);
   }
-  Ref<Element> wrapping = add(Kind::text_box, 10, 50, 200, 64);
-  wrapping->set(Prop::text_wrapping, enum_value(TextWrapping::wrap));
-  wrapping->set(Prop::text, std::string("one\r\ntwo"));
-  EXPECT_EQ(wrapping->get_string(Prop::text), "one\r\ntwo");
 }
 
 // Right to left, the arrows move the caret the way they point on screen:
