@@ -712,11 +712,10 @@ std::size_t TextLayout::caret_moved_visually(std::size_t utf16_offset, bool righ
     std::size_t to = first_break == std::string::npos || first_break > lower.end ? lower.end : first_break;
     // A lower paragraph ending in white space keeps its break, as its block
     // does: its spaces wrap there, where at the pair's end they would hang.
-    const std::size_t paragraph_end = to;
-    std::size_t break_end = paragraph_end;
+    std::size_t break_end = to;
     if (text_.compare(break_end, 2, "\r\n") == 0) break_end += 2;
     else if (break_end < text_.size() && (text_[break_end] == '\n' || text_[break_end] == '\r')) ++break_end;
-    if (break_end > paragraph_end && ends_in_white_space(text_, lower.start, paragraph_end)) to = break_end;
+    if (break_end > to && ends_in_white_space(text_, lower.start, to)) to = break_end;
     PangoLayout* pair = layout_for(from, to, std::min(text_.size(), to + 2));
     index = static_cast<int>(std::min(byte, block.end) - from);
     pango_layout_move_cursor_visually(pair, TRUE, index, 0, rightward ? 1 : -1, &moved, &trailing);
