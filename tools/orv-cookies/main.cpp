@@ -40,19 +40,20 @@ int run_program(int argc, char** argv) {
     }
   }
 
-  HeaderList headers;
-  std::string line;
+  // Each value goes to the jar as it is read: the jar's bounds then hold
+  // however long the input runs, where a list of every value would not.
+  CookieJar jar;
+  HeaderList header{{"Set-Cookie", ""}};
   std::expected<bool, std::string> more;
-  while ((more = orv::read_line(stdin, line)) && *more) {
+  while ((more = orv::read_line(stdin, header.front().value)) && *more) {
+    std::string& line = header.front().value;
     if (!line.empty() && line.back() == '\r') line.pop_back();
-    headers.push_back({"Set-Cookie", line});
+    jar.store_response_cookies(*set_url, header);
   }
   if (!more) {
     std::cerr << "orv-cookies: " << more.error() << "\n";
     return 1;
   }
-  CookieJar jar;
-  jar.store_response_cookies(*set_url, headers);
   std::cout << jar.cookie_header(*get_url).value_or("") << "\n";
   return 0;
 }

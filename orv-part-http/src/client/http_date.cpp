@@ -3,6 +3,7 @@
 // the Gregorian calendar and the weekday must agree with it, so a date a
 // server got wrong is refused rather than guessed at.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -114,11 +115,13 @@ std::optional<WallTime> to_time(const Fields& f) {
   if ((days + 3) % 7 != f.weekday) return std::nullopt;
 
   const std::int64_t seconds = days * 86400 + *hour * 3600 + *minute * 60 + *second;
-  // The clock's range ends in 2262; later dates cannot be held.
+  // The clock's range ends in 2262. A later date, such as the common "31 Dec
+  // 9999" meaning "keep for ever", stands at the clock's last whole second:
+  // read as no date, it would make a lasting cookie one that ends with the
+  // process.
   using std::chrono::duration_cast;
   const auto limit = duration_cast<std::chrono::seconds>(WallTime::duration::max()).count();
-  if (seconds > limit) return std::nullopt;
-  return WallTime{} + std::chrono::seconds(seconds);
+  return WallTime{} + std::chrono::seconds(std::min(seconds, limit));
 }
 
 }  // namespace

@@ -90,7 +90,8 @@ Date random_date(Rng& rng, WallTime now) {
                                         time.seconds().count());
   const std::string short_day = std::string(kDays[day_of_week]).substr(0, 3);
   std::optional<WallTime> means;
-  if (y >= 1970 && y <= 9999 && at <= clock_end) means = WallTime{} + seconds(at);
+  // A date past the clock's end stands at its last whole second.
+  if (y >= 1970 && y <= 9999) means = WallTime{} + seconds(std::min(at, clock_end));
 
   switch (std::uniform_int_distribution<int>(0, 6)(rng)) {
     case 0:

@@ -280,6 +280,21 @@ TEST_F(CookieJarFile, SurvivesARestart) {
   EXPECT_FALSE(cookies[1].secure || cookies[1].http_only || cookies[1].host_only);
 }
 
+TEST_F(CookieJarFile, ACookieKeptForEverSurvivesARestart) {
+  // Servers write "for ever" as the last day of 9999, past what the clock
+  // holds: the cookie is still a lasting one.
+  const auto path = folder_ / "cookies.txt";
+  {
+    CookieJar jar(path);
+    jar.store_response_cookies(url("https://h.example/"),
+                               set_cookies({"remember=me; Expires=Fri, 31 Dec 9999 23:59:59 GMT"}), kNow);
+    ASSERT_TRUE(jar.save());
+  }
+  auto reopened = CookieJar::open(path);
+  ASSERT_TRUE(reopened);
+  EXPECT_EQ((*reopened)->cookie_header(url("https://h.example/")), "remember=me");
+}
+
 TEST_F(CookieJarFile, WritesSixFieldsPrivatelyAndLeavesNoPartialFile) {
   const auto path = folder_ / "cookies.txt";
   CookieJar jar(path);

@@ -35,12 +35,21 @@ TEST(HttpDate, RefusesDatesThatDoNotExistOrDisagree) {
       "Sun, 06 Nov 1994 08:49:37 UTC",
       "Sun, 00 Nov 1994 08:49:37 GMT",
       "Sun, 06 Nov 1994 8:49:37 GMT",
-      "Sun, 06 Nov 9999 08:49:37 GMT",  // past what the clock can hold
       "Sunday, 06-Nov-1994 08:49:37 GMT",
       "Sun Nov 6 08:49:37 1994",
       "1994-11-06T08:49:37Z",
   };
   for (std::string_view text : kRefused) EXPECT_FALSE(parse_http_date(text)) << text;
+}
+
+TEST(HttpDate, DatesPastTheClocksEndStandAtItsLastWholeSecond) {
+  const WallTime last = WallTime{} + std::chrono::duration_cast<std::chrono::seconds>(WallTime::duration::max());
+  EXPECT_EQ(parse_http_date("Fri, 31 Dec 9999 23:59:59 GMT"), last);
+  EXPECT_EQ(parse_http_date("Sat, 06 Nov 9999 08:49:37 GMT"), last);
+  EXPECT_EQ(parse_http_date("Fri Dec 31 23:59:59 9999"), last);
+  // Still checked as dates: no 29 February 9999, and the weekday must agree.
+  EXPECT_FALSE(parse_http_date("Mon, 29 Feb 9999 00:00:00 GMT"));
+  EXPECT_FALSE(parse_http_date("Sat, 31 Dec 9999 23:59:59 GMT"));
 }
 
 TEST(SetCookie, IgnoresValuesWithoutAUsablePairOrHost) {

@@ -395,6 +395,32 @@ TEST_F(ModuleTest, ATransferWaitingForItsServerSleepsUntilItsTimeOut) {
   Recorder::current = &recorder_;
 }
 
+// A request waiting for one of the session's connections has nothing on the
+// network yet: its time-out runs from when its connection is there, not
+// from when it was sent.
+TEST_F(ModuleTest, TimeWaitingForAFreeConnectionIsNoPartOfTheTimeOut) {
+  recorder_.receive_timeout_ms = 1000;
+  const Api& api = Api::get();
+  HINTERNET session = open_recorded_session();
+  DWORD one = 1;
+  ASSERT_TRUE(api.set_option(session, WINHTTP_OPTION_MAX_CONNS_PER_SERVER, &one, sizeof one));
+  // A body that never ends, a byte every 50 ms: the one connection stays
+  // busy and this request never runs out of time.
+  HINTERNET busy = recorder_.start(session, server_.port(), u"/endless-redirect");
+  ASSERT_TRUE(recorder_.wait_for_notice(busy, WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE));
+  HINTERNET queued = recorder_.start(session, server_.port(), u"/bytes/5");
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  recorder_.finish(busy);
+  ASSERT_TRUE(recorder_.wait_for_closings(4));
+  {
+    std::lock_guard lock(recorder_.mutex);
+    EXPECT_EQ(recorder_.errors.count(queued), 0u) << "error " << recorder_.errors[queued];
+    EXPECT_EQ(recorder_.statuses[queued], 200u);
+    EXPECT_EQ(recorder_.bodies[queued].size(), 5u);
+  }
+  close_session(session, 4);
+}
+
 // The skipped body of a redirect is no answer: bytes of it, however long
 // they go on, do not hold off the receive time-out.
 TEST_F(ModuleTest, ARedirectWhoseBodyNeverEndsTimesOut) {

@@ -568,13 +568,16 @@ bool holds_unasked_bytes(CURL* easy, const Endpoint& local, const Endpoint& peer
 int on_prerequest(void* user, char* peer_address, char* local_address, int peer_port, int local_port) {
   Request& request = request_of(user);
   std::lock_guard lock(request.mutex);
-  if (!request.easy || request.fresh_connection ||
-      !holds_unasked_bytes(request.easy, {local_address, local_port}, {peer_address, peer_port})) {
-    return CURL_PREREQFUNC_OK;
+  if (request.easy && !request.fresh_connection &&
+      holds_unasked_bytes(request.easy, {local_address, local_port}, {peer_address, peer_port})) {
+    request.fresh_connection = true;
+    request.held_back = true;
+    return CURL_PREREQFUNC_ABORT;
   }
-  request.fresh_connection = true;
-  request.held_back = true;
-  return CURL_PREREQFUNC_ABORT;
+  // The request goes out now: the wait for its server starts here.
+  request.on_connection = true;
+  request.last_activity_ms = now_ms();
+  return CURL_PREREQFUNC_OK;
 }
 
 bool retries_on_fresh_connection(Request& request) {
@@ -931,6 +934,7 @@ DWORD Engine::begin(const std::shared_ptr<Handle>& handle, const Session& sessio
   }
   if (set_up != CURLE_OK) return refuse_transfer(request, map_transfer_result(set_up, 0, false));
   request.write_length = 0;
+  request.on_connection = false;
   request.last_activity_ms = now_ms();
   lock.unlock();
   if ((armed_failure("curl_multi_add_handle") ? CURLM_OUT_OF_MEMORY : curl_multi_add_handle(multi_, easy)) !=
@@ -1026,6 +1030,7 @@ DWORD Engine::follow(CURL*& easy, const std::shared_ptr<Handle>& handle) {
   if (!headers) return ERROR_NOT_ENOUGH_MEMORY;
   curl_slist* old_headers = std::exchange(request.curl_headers, headers);
   request.following = false;
+  request.on_connection = false;
   request.last_activity_ms = now_ms();
   // The rest of a body the request no longer sends is written to nowhere.
   std::optional<Notice> written;
@@ -1158,6 +1163,7 @@ std::optional<int> Engine::check_timeouts() {
   for (auto& [easy, handle] : active_) {
     Request& request = *handle->request;
     std::lock_guard lock(request.mutex);
+    if (!request.on_connection) continue;
     const bool waiting_for_head = request.receive_called && !request.headers_complete;
     const bool waiting_for_body = request.read_outstanding && request.buffered() == 0;
     if (!waiting_for_head && !waiting_for_body && !request.write_outstanding) continue;

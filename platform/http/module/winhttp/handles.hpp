@@ -169,6 +169,11 @@ struct Request {
   bool certificate_asked_without_one = false;
   bool held_back = false;         // from a kept connection that held bytes nobody asked for
   bool fresh_connection = false;  // and so sent on new connections only
+  // The transfer has its connection and goes out. Until then it waits for a
+  // free one (the session's connection limit) or connects under the
+  // engine's connect time-out: no wait for the server, so its own
+  // time-outs do not run yet.
+  bool on_connection = false;
   std::int64_t last_activity_ms = 0;
   char error_text[CURL_ERROR_SIZE] = {};
 

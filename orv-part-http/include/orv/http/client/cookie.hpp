@@ -43,7 +43,8 @@ std::optional<Cookie> parse_set_cookie(const orv_url::Url& url, std::string_view
 
 // The three date forms servers send: "Sun, 06 Nov 1994 08:49:37 GMT",
 // "Sunday, 06-Nov-94 08:49:37 GMT" and "Sun Nov  6 08:49:37 1994". The
-// weekday must agree with the date.
+// weekday must agree with the date. A date past the clock's end (2262) gives
+// the clock's last whole second.
 std::optional<WallTime> parse_http_date(std::string_view text);
 
 // Whether a cookie's name or value can go in a "Cookie" header: no CR, LF
