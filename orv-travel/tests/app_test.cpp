@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "orv/core/frames/window_frames.hpp"
 #include "orv/core/nav/route_table.hpp"
 #include "orv/core/settings/system_settings.hpp"
 #include "orv/core/shell/app_localization.hpp"
@@ -16,10 +18,12 @@
 #include "orv/core/shell/tree_access.hpp"
 #include "orv/core/tree/event_kinds.hpp"
 #include "orv/core/tree/tree.hpp"
+#include "orv/core/windows/window_registry.hpp"
 #include "orv/localization/lookup.hpp"
 #include "orv/reactive/runtime.hpp"
 #include "orv/testing/fake_start.hpp"
 #include "orv/testing/scoped_env.hpp"
+#include "orv/testing/temp_folder.hpp"
 #include "orv/travel/app.hpp"
 #include "orv/travel/cities.hpp"
 #include "orv/travel/city_table.hpp"
@@ -36,6 +40,7 @@ using orv_core::tree::NodeId;
 using orv_core::tree::NodeOps;
 using orv_core::tree::Tree;
 using testing::TravelRun;
+namespace fs = std::filesystem;
 
 struct Launch {
   const char* locale;
@@ -312,6 +317,51 @@ TEST(TravelApp, ALongSessionThroughEveryScreenKeepsNothingOfTheScreensItLeft) {
     const auto after_one = live();
     for (int i = 0; i < 4; ++i) round();
     EXPECT_EQ(live(), after_one) << "(reactive nodes, tree nodes) after four more rounds";
+  });
+}
+
+// Trips, the language and the theme belong to the session: a run that
+// changes all three and ends leaves nothing on disk, and the next run
+// starts as the first did.
+TEST(TravelApp, ARunThatEndsLeavesNothingForTheNext) {
+  const orv::testing::TempFolder folder("orv-travel-keeps");
+  const auto use_folder = [&](TravelRun& app) {
+    app.env.set("ORV_DATA_DIR", folder.path().string()).set("ORV_PREFS_DIR", (folder.path() / "prefs").string());
+  };
+  testing::on_fresh_thread([&] {
+    TravelRun app("en", true);  // saves Tokyo's trip
+    use_folder(app);
+    app.start();
+    // Where the window frames would go; the preferences would go to "prefs".
+    ASSERT_EQ(orv_core::frames::window_frames_path()->parent_path(), folder.path() / "config");
+    ASSERT_TRUE(app.state->trip.saved_trip.get_untracked());
+    app.go({AppRoute::settings()});
+    const auto picker = app.find("language_picker");
+    ASSERT_TRUE(picker);
+    orv_core::shell::send_node_event(
+        picker->to_word(), {orv_core::tree::event_kind::selected, orv_core::tree::AnyValue::of(std::int64_t{1})});
+    app.backend.fake().run_posted();
+    app.press("theme_toggle");
+    ASSERT_EQ(app.text("language_picker"), "Français");
+    // The main window, the backend's first view, has a frame that could be
+    // remembered.
+    ASSERT_EQ(app.backend.fake().view(1).kind, "window");
+    app.backend.fake().window_frames[1] = {120, 80, 1040, 860};
+    for (const NodeId window : orv_core::windows::window_ids()) orv_core::windows::close_window_now(window);
+    EXPECT_TRUE(orv_core::windows::window_ids().empty());
+  });
+  EXPECT_TRUE(fs::is_empty(folder.path())) << "a file or folder was left in " << folder.path();
+
+  testing::on_fresh_thread([&] {
+    TravelRun app("en");
+    use_folder(app);
+    app.start();
+    EXPECT_TRUE(app.state->trip.navigation_path.get_untracked().empty());
+    EXPECT_FALSE(app.state->trip.saved_trip.get_untracked());
+    EXPECT_TRUE(app.find("home_screen"));
+    app.go({AppRoute::settings()});
+    EXPECT_EQ(app.text("language_picker"), "English");
+    EXPECT_EQ(app.text("theme_toggle"), "Dark mode");
   });
 }
 

@@ -103,6 +103,22 @@ bool position_visible(const frames::WindowFrame& f, const std::vector<Monitor>& 
   });
 }
 
+// A frame remembered on a larger screen is cut to the largest work area, so
+// its edges stay within reach. Monitors without a usable work area, and a
+// list without any, leave it as it was.
+frames::WindowFrame fit_to_largest_monitor(frames::WindowFrame f, const std::vector<Monitor>& monitors) {
+  const tree::Rect* largest = nullptr;
+  for (const Monitor& m : monitors) {
+    const tree::Rect& area = m.work_area;
+    if (!(area.width > 0 && area.height > 0 && std::isfinite(area.width) && std::isfinite(area.height))) continue;
+    if (!largest || area.width * area.height > largest->width * largest->height) largest = &area;
+  }
+  if (!largest) return f;
+  f.width = std::min(f.width, largest->width);
+  f.height = std::min(f.height, largest->height);
+  return f;
+}
+
 void end_application_if_last(const WindowRecord& closed) {
   if (closed.auxiliary) return;
   {
@@ -356,10 +372,12 @@ std::optional<WindowState> window_state_untracked(NodeId window) {
 
 void restore_window_frame(NodeId window, std::string_view key) {
   with_record(window, [&](WindowRecord& r) { r.frame_key = std::string(key); });
-  const std::optional<frames::WindowFrame> frame = frames::load_window_frame(key);
+  std::optional<frames::WindowFrame> frame = frames::load_window_frame(key);
   // A hand-edited or damaged file must not give the window an absurd size.
   if (!frame || frame->width > shell::kMaxWindowSide || frame->height > shell::kMaxWindowSide) return;
   std::vector<Monitor> monitors = shell::backend_monitors();
+  // Before the position is judged: it must be visible at the size it gets.
+  frame = fit_to_largest_monitor(*frame, monitors);
   if (monitors.empty()) {
     const tree::Rect main = shell::tree_main_root_frame().value_or(tree::Rect{});
     const tree::Rect area{0, 0, main.width, main.height};

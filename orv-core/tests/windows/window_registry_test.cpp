@@ -158,6 +158,16 @@ TEST_F(WindowRegistry, RestoreChecksThePositionAgainstTheMonitors) {
       {"main\t1000\t10\t500\t400\t0", {}, {ContentSizeChange{Size{500, 400}, std::nullopt}}},
       {"main\t0\t0\t800\t600\t1", one,
        {ContentSizeChange{Size{800, 600}, Point{0, 0}}, StateChange{WindowState::Maximised}}},
+      // a frame saved on a larger screen is cut to the largest work area, and
+      // its position is then judged by the size it gets
+      {"main\t0\t0\t3000\t2000\t0", one, {ContentSizeChange{Size{1920, 1040}, Point{0, 0}}}},
+      {"main\t-2000\t100\t3000\t600\t0", one, {ContentSizeChange{Size{1920, 600}, std::nullopt}}},
+      {"main\t100\t100\t2500\t1000\t0", two, {ContentSizeChange{Size{1920, 1000}, Point{100, 100}}}},
+      {"main\t0\t0\t3000\t2000\t1", one,
+       {ContentSizeChange{Size{1920, 1040}, Point{0, 0}}, StateChange{WindowState::Maximised}}},
+      // a monitor without a usable work area does not shrink it to nothing
+      {"main\t100\t100\t800\t600\t0", {{{0, 0, 0, 0}, {0, 0, 0, 0}, 1}, one[0]},
+       {ContentSizeChange{Size{800, 600}, Point{100, 100}}}},
       // absurd, damaged or truncated entries restore nothing
       {"main\t0\t0\t1e9\t600\t0", one, {}},
       {"main\t0\t0\tinf\t600\t0", one, {}},

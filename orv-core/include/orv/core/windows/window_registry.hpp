@@ -98,6 +98,9 @@ void raise_window(NodeId window);
 void raise_front_window();
 void set_window_state(NodeId window, WindowState state);
 std::optional<WindowState> window_state_untracked(NodeId window);
+// Gives the window the frame remembered under `key`: its size, cut to the
+// largest monitor's work area; its position only when enough of the window
+// then shows on a monitor; and its maximised state.
 void restore_window_frame(NodeId window, std::string_view key);
 void save_all_window_frames();
 void quit_from_status_item();
