@@ -359,8 +359,15 @@ NodeId build_marked(NavSpec spec, BuildCtx ctx, bool outermost) {
       last = std::move(now);
       nav_drop_vanished_pages(*controller);
       if (controller->current_path && !still_there) {
-        controller->current_path.reset();
-        if (!controller->routes->empty()) nav_open_path(*controller, controller->routes->front());
+        const RouteKey gone = *std::exchange(controller->current_path, std::nullopt);
+        if (!controller->routes->empty()) {
+          const RouteKey instead = controller->routes->front();
+          nav_open_path(*controller, instead);
+          // A path still naming the route that left would be reported, saved
+          // and offered back from while another page shows: it names the
+          // page shown now.
+          if (controller->current_key() == gone) controller->set_route(instead);
+        }
       }
     });
   });

@@ -759,6 +759,57 @@ TEST(NavPiece, TabsOfDestinationsThatLeaveTheGroupAreDisposed) {
   });
 }
 
+// The navigation state kept in memory, as the preferences store keeps it.
+class MemoryNavStore final : public orv_core::nav::NavStateStore {
+ public:
+  std::map<std::string, std::string, std::less<>> values;
+  std::optional<std::string> load(std::string_view key) override {
+    const auto found = values.find(key);
+    if (found == values.end()) return std::nullopt;
+    return found->second;
+  }
+  void save(std::string_view key, std::string_view value) override { values[std::string(key)] = value; }
+};
+
+// When the shown destination leaves its group, the page opened instead is
+// the one the path names: the route reported, the route saved and the back
+// button all follow the screen, in a split as in tabs.
+TEST(NavPiece, ThePathNamesThePageOpenedWhenTheShownDestinationLeaves) {
+  for (const std::optional<NavMode> mode : {std::optional<NavMode>(), std::optional(NavMode::Tabs)}) {
+    on_fresh_thread([mode] {
+      PieceHarness h;
+      h.backend->set_capability(orv_core::Cap::NavTabs, orv_core::Support::Supported);
+      auto store = std::make_shared<MemoryNavStore>();
+      orv_core::nav::set_nav_store(store);
+      auto cities = Signal<std::vector<int>>::create({0, 1});
+      auto path = Path::create({{TripRoute::City, 1}});
+      NavPiece<TripRoute> piece("Travel", path);
+      piece = std::move(piece).destination(TripRoute{}, titled("Discover")).group(city_group(cities)).root_route(home);
+      if (mode) piece = std::move(piece).mode(*mode);
+      const NodeId nav = h.build(std::move(piece).restore_key("nav"));
+      const std::string what = mode ? "tabs" : "split";
+      ASSERT_EQ(store->values["nav"], "city-1") << what;
+
+      PieceHarness::write(cities, std::vector<int>{0});
+      const std::vector<NodeId> pages = pages_of(h, nav);
+      ASSERT_FALSE(pages.empty()) << what;
+      EXPECT_EQ(h.props_of<tree::NavPageProps>(pages.back()).title, "Discover") << what;
+      EXPECT_TRUE(path.get_untracked().empty()) << what << ": the path is back at the root";
+      EXPECT_EQ(orv_core::nav::current_route_path(), "discover") << what;
+      EXPECT_EQ(store->values["nav"], "discover") << what;
+      ASSERT_FALSE(back_flags(h, nav).empty()) << what;
+      EXPECT_EQ(back_flags(h, nav).back(), 0) << what << ": no back offered on the root";
+
+      // The city that returns is opened by its row as by a link.
+      PieceHarness::write(cities, std::vector<int>{0, 1});
+      PieceHarness::send(*shell::tree_find_element({"nav_menu"}), event_kind::selected,
+                         tree::AnyValue::of(std::int64_t{2}));
+      EXPECT_EQ(h.props_of<tree::NavPageProps>(pages_of(h, nav).back()).title, "City 1") << what;
+      EXPECT_EQ(orv_core::nav::current_route_path(), "city-1") << what;
+    });
+  }
+}
+
 // The rows a group's change sends select the current route's row where it
 // now stands, and none while the path names no destination: a row shown
 // selected would not answer a tap on it.
@@ -902,17 +953,6 @@ TEST(NavPiece, ALongSessionOfNavigationsInAnyOrderKeepsOnlyTheShownPage) {
   });
 }
 
-// The navigation state kept in memory, as the preferences store keeps it.
-class MemoryNavStore final : public orv_core::nav::NavStateStore {
- public:
-  std::map<std::string, std::string, std::less<>> values;
-  std::optional<std::string> load(std::string_view key) override {
-    const auto found = values.find(key);
-    if (found == values.end()) return std::nullopt;
-    return found->second;
-  }
-  void save(std::string_view key, std::string_view value) override { values[std::string(key)] = value; }
-};
 
 TEST(NavPiece, TheSavedRouteReturnsAtTheNextBuildUnlessALaunchLinkOrBadTextStandsInTheWay) {
   struct Case {
