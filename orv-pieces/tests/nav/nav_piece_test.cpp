@@ -717,6 +717,44 @@ TEST(NavPiece, TurningIntoTabsKeepsTheShownPageAndTurningBackRebuildsIt) {
   });
 }
 
+// A destination whose page faults while the tabs are made is reported,
+// and the tab on screen and the row selected are still the current route's.
+TEST(NavPiece, APageThatFaultsWhileTheTabsAreMadeLeavesTheCurrentRouteOnScreen) {
+  on_fresh_thread([] {
+    namespace ambient = orv_core::ambient;
+    PieceHarness h;
+    for (const auto cap : {orv_core::Cap::NavRepresent, orv_core::Cap::NavSplit, orv_core::Cap::NavTabsAdaptive})
+      h.backend->set_capability(cap, orv_core::Support::Supported);
+    const auto resize = [](ambient::HeightClass height) {
+      orv_reactive::batch([&] { ambient::pin_size_class({ambient::WidthClass::Large, height}); });
+    };
+    resize(ambient::HeightClass::Expanded);
+    auto path = Path::create({{TripRoute::Trip}});
+    const NodeId nav = h.build(four_destinations(path).screen([](const TripRoute& r) -> AnyPiece {
+      if (r.kind == TripRoute::City && r.index == 1) throw std::runtime_error("no page");
+      return leaves::LabelPiece("page");
+    }));
+    const NodeId menu = *shell::tree_find_element({"nav_menu"});
+    EXPECT_THROW(resize(ambient::HeightClass::Compact), std::runtime_error);
+
+    std::optional<std::uint64_t> shown;
+    for (const auto& u : h.updates_of<tree::NavUpdate>(nav))
+      if (const auto* page = std::get_if<tree::NavUpdate::CurrentPage>(&u.change)) shown = page->index;
+    EXPECT_EQ(shown, 0u) << "the trip's tab, the first one made";
+    std::vector<std::string> titles;
+    for (NodeId page : pages_of(h, nav)) titles.push_back(h.props_of<tree::NavPageProps>(page).title);
+    EXPECT_EQ(titles, (std::vector<std::string>{"Travel", "Trip", "Discover", "City 2"}))
+        << "the sidebar, then a tab for every destination but the faulting one";
+    const auto updates = h.updates_of<tree::NavMenuUpdate>(menu);
+    ASSERT_FALSE(updates.empty());
+    const auto* selection = std::get_if<tree::NavMenuUpdate::Selection>(&updates.back().change);
+    ASSERT_NE(selection, nullptr);
+    EXPECT_EQ(selection->index, 3) << "the trip's row";
+    EXPECT_EQ(orv_core::nav::current_route_path(), "trip");
+    orv_reactive::batch([] { ambient::unpin_size_class(); });
+  });
+}
+
 TEST(NavPiece, TabsOfDestinationsThatLeaveTheGroupAreDisposed) {
   on_fresh_thread([] {
     PieceHarness h;
