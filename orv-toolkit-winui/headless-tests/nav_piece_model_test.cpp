@@ -309,7 +309,8 @@ class NavPieceModel {
   }
 
   // The group's members change: a page whose destination went gives way
-  // to the first destination's (tabs drop it), the path staying as it is.
+  // to the first destination's (tabs drop it); a path that named it names
+  // the page shown instead.
   void change_group() {
     static const std::vector<std::vector<int>> kMembers{{}, {2}, {3}, {2, 3}, {3, 2}};
     const std::vector<int>& members = kMembers[pick(kMembers.size())];
@@ -318,6 +319,7 @@ class NavPieceModel {
     for (const int city : members) routes_.push_back(fmt::format("city-{}", city));
     std::erase_if(tabs_, [&](const std::string& key) { return !position_of(key); });
     if (shown_ && !position_of(*shown_)) {
+      if (current() == *shown_) path_keys_ = only(routes_.front());
       shown_.reset();
       open(routes_.front());
     }

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <exception>
 #include <memory>
 #include <set>
 #include <utility>
@@ -325,12 +326,24 @@ NodeId build_marked(NavSpec spec, BuildCtx ctx, bool outermost) {
         // Tabs keep a page per destination, the one shown among them; a
         // split or stack keeps one, built anew for the current route.
         const auto current = controller->current_path.value_or(controller->current_key());
-        if (paged)
-          for (const RouteKey& route : *controller->routes) nav_open_path(*controller, route);
-        else
+        // A tab whose page faults is reported once the current route's
+        // tab shows: the tab on screen and its row are the path's.
+        std::exception_ptr fault;
+        if (paged) {
+          const std::vector<RouteKey> routes = *controller->routes;
+          for (const RouteKey& route : routes) {
+            try {
+              nav_open_path(*controller, route);
+            } catch (...) {
+              if (!fault) fault = std::current_exception();
+            }
+          }
+        } else {
           nav_clear_stack(*controller);
+        }
         controller->current_path.reset();
         nav_open_path(*controller, current);
+        if (fault) std::rethrow_exception(fault);
       });
     });
   }
@@ -359,8 +372,15 @@ NodeId build_marked(NavSpec spec, BuildCtx ctx, bool outermost) {
       last = std::move(now);
       nav_drop_vanished_pages(*controller);
       if (controller->current_path && !still_there) {
-        controller->current_path.reset();
-        if (!controller->routes->empty()) nav_open_path(*controller, controller->routes->front());
+        const RouteKey gone = *std::exchange(controller->current_path, std::nullopt);
+        if (!controller->routes->empty()) {
+          const RouteKey instead = controller->routes->front();
+          nav_open_path(*controller, instead);
+          // A path still naming the route that left would be reported, saved
+          // and offered back from while another page shows: it names the
+          // page shown now.
+          if (controller->current_key() == gone) controller->set_route(instead);
+        }
       }
     });
   });

@@ -717,6 +717,44 @@ TEST(NavPiece, TurningIntoTabsKeepsTheShownPageAndTurningBackRebuildsIt) {
   });
 }
 
+// A destination whose page faults while the tabs are made is reported,
+// and the tab on screen and the row selected are still the current route's.
+TEST(NavPiece, APageThatFaultsWhileTheTabsAreMadeLeavesTheCurrentRouteOnScreen) {
+  on_fresh_thread([] {
+    namespace ambient = orv_core::ambient;
+    PieceHarness h;
+    for (const auto cap : {orv_core::Cap::NavRepresent, orv_core::Cap::NavSplit, orv_core::Cap::NavTabsAdaptive})
+      h.backend->set_capability(cap, orv_core::Support::Supported);
+    const auto resize = [](ambient::HeightClass height) {
+      orv_reactive::batch([&] { ambient::pin_size_class({ambient::WidthClass::Large, height}); });
+    };
+    resize(ambient::HeightClass::Expanded);
+    auto path = Path::create({{TripRoute::Trip}});
+    const NodeId nav = h.build(four_destinations(path).screen([](const TripRoute& r) -> AnyPiece {
+      if (r.kind == TripRoute::City && r.index == 1) throw std::runtime_error("no page");
+      return leaves::LabelPiece("page");
+    }));
+    const NodeId menu = *shell::tree_find_element({"nav_menu"});
+    EXPECT_THROW(resize(ambient::HeightClass::Compact), std::runtime_error);
+
+    std::optional<std::uint64_t> shown;
+    for (const auto& u : h.updates_of<tree::NavUpdate>(nav))
+      if (const auto* page = std::get_if<tree::NavUpdate::CurrentPage>(&u.change)) shown = page->index;
+    EXPECT_EQ(shown, 0u) << "the trip's tab, the first one made";
+    std::vector<std::string> titles;
+    for (NodeId page : pages_of(h, nav)) titles.push_back(h.props_of<tree::NavPageProps>(page).title);
+    EXPECT_EQ(titles, (std::vector<std::string>{"Travel", "Trip", "Discover", "City 2"}))
+        << "the sidebar, then a tab for every destination but the faulting one";
+    const auto updates = h.updates_of<tree::NavMenuUpdate>(menu);
+    ASSERT_FALSE(updates.empty());
+    const auto* selection = std::get_if<tree::NavMenuUpdate::Selection>(&updates.back().change);
+    ASSERT_NE(selection, nullptr);
+    EXPECT_EQ(selection->index, 3) << "the trip's row";
+    EXPECT_EQ(orv_core::nav::current_route_path(), "trip");
+    orv_reactive::batch([] { ambient::unpin_size_class(); });
+  });
+}
+
 TEST(NavPiece, TabsOfDestinationsThatLeaveTheGroupAreDisposed) {
   on_fresh_thread([] {
     PieceHarness h;
@@ -757,6 +795,57 @@ TEST(NavPiece, TabsOfDestinationsThatLeaveTheGroupAreDisposed) {
     EXPECT_EQ(pages_of(h, nav).size(), 2u) << "the sidebar and the tab opened instead";
     EXPECT_EQ(h.props_of<tree::NavPageProps>(pages_of(h, nav)[1]).title, "Discover");
   });
+}
+
+// The navigation state kept in memory, as the preferences store keeps it.
+class MemoryNavStore final : public orv_core::nav::NavStateStore {
+ public:
+  std::map<std::string, std::string, std::less<>> values;
+  std::optional<std::string> load(std::string_view key) override {
+    const auto found = values.find(key);
+    if (found == values.end()) return std::nullopt;
+    return found->second;
+  }
+  void save(std::string_view key, std::string_view value) override { values[std::string(key)] = value; }
+};
+
+// When the shown destination leaves its group, the page opened instead is
+// the one the path names: the route reported, the route saved and the back
+// button all follow the screen, in a split as in tabs.
+TEST(NavPiece, ThePathNamesThePageOpenedWhenTheShownDestinationLeaves) {
+  for (const std::optional<NavMode> mode : {std::optional<NavMode>(), std::optional(NavMode::Tabs)}) {
+    on_fresh_thread([mode] {
+      PieceHarness h;
+      h.backend->set_capability(orv_core::Cap::NavTabs, orv_core::Support::Supported);
+      auto store = std::make_shared<MemoryNavStore>();
+      orv_core::nav::set_nav_store(store);
+      auto cities = Signal<std::vector<int>>::create({0, 1});
+      auto path = Path::create({{TripRoute::City, 1}});
+      NavPiece<TripRoute> piece("Travel", path);
+      piece = std::move(piece).destination(TripRoute{}, titled("Discover")).group(city_group(cities)).root_route(home);
+      if (mode) piece = std::move(piece).mode(*mode);
+      const NodeId nav = h.build(std::move(piece).restore_key("nav"));
+      const std::string what = mode ? "tabs" : "split";
+      ASSERT_EQ(store->values["nav"], "city-1") << what;
+
+      PieceHarness::write(cities, std::vector<int>{0});
+      const std::vector<NodeId> pages = pages_of(h, nav);
+      ASSERT_FALSE(pages.empty()) << what;
+      EXPECT_EQ(h.props_of<tree::NavPageProps>(pages.back()).title, "Discover") << what;
+      EXPECT_TRUE(path.get_untracked().empty()) << what << ": the path is back at the root";
+      EXPECT_EQ(orv_core::nav::current_route_path(), "discover") << what;
+      EXPECT_EQ(store->values["nav"], "discover") << what;
+      ASSERT_FALSE(back_flags(h, nav).empty()) << what;
+      EXPECT_EQ(back_flags(h, nav).back(), 0) << what << ": no back offered on the root";
+
+      // The city that returns is opened by its row as by a link.
+      PieceHarness::write(cities, std::vector<int>{0, 1});
+      PieceHarness::send(*shell::tree_find_element({"nav_menu"}), event_kind::selected,
+                         tree::AnyValue::of(std::int64_t{2}));
+      EXPECT_EQ(h.props_of<tree::NavPageProps>(pages_of(h, nav).back()).title, "City 1") << what;
+      EXPECT_EQ(orv_core::nav::current_route_path(), "city-1") << what;
+    });
+  }
 }
 
 // The rows a group's change sends select the current route's row where it
@@ -902,17 +991,6 @@ TEST(NavPiece, ALongSessionOfNavigationsInAnyOrderKeepsOnlyTheShownPage) {
   });
 }
 
-// The navigation state kept in memory, as the preferences store keeps it.
-class MemoryNavStore final : public orv_core::nav::NavStateStore {
- public:
-  std::map<std::string, std::string, std::less<>> values;
-  std::optional<std::string> load(std::string_view key) override {
-    const auto found = values.find(key);
-    if (found == values.end()) return std::nullopt;
-    return found->second;
-  }
-  void save(std::string_view key, std::string_view value) override { values[std::string(key)] = value; }
-};
 
 TEST(NavPiece, TheSavedRouteReturnsAtTheNextBuildUnlessALaunchLinkOrBadTextStandsInTheWay) {
   struct Case {
