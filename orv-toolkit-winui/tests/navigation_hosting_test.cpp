@@ -160,12 +160,14 @@ TEST_F(NavigationHosting, ContentPageMenuAndSelectedPages) {
   items.titles = {"Home", "Trips\nAbroad", "Saved"};
   items.tab_ids = {"h", "t", "s"};
   items.glyphs = {std::nullopt, "plane", std::nullopt};
+  items.section_titles = {std::nullopt, "Away\nfrom home", std::nullopt};
   const orv_core::NativeHandle menu = create("orv.nav_menu", AnyValue::of(items), 2);
   EXPECT_EQ(shim.last("orv_xaml_doc_tabs_sync").text(1), "Home\x1FTrips\nAbroad\x1FSaved");
   const auto set_items = shim.last("orv_xaml_nav_set_items");
   EXPECT_EQ(set_items.text(1), "Home\nTrips Abroad\nSaved");
   EXPECT_EQ(set_items.text(4), "0\n0\n0");  // no tints
-  EXPECT_EQ(set_items.text(8), "\nplane\n");
+  // The last column heads sections; a glyph has no place in it.
+  EXPECT_EQ(set_items.text(8), "\nAway from home\n");
   EXPECT_EQ(shim.last("orv_xaml_nav_set_selected").integer(1), -1);  // 0xFFFFFFFF: none
   EXPECT_EQ(backend.native_size(menu, "orv.nav_menu", {}).width, 0);  // a placeholder
 
@@ -323,7 +325,8 @@ TEST_F(NavigationHosting, AnApplicationThemeSwitchRecoloursMenuIconsInTheNewThem
 TEST_F(NavigationHosting, AMenuWithoutNavigationIsAList) {
   tree::NavMenuItems items;
   items.titles = {"One", "Two"};
-  items.glyphs = {"star", std::nullopt};
+  items.glyphs = {"star", "moon"};
+  items.section_titles = {"Sky"};  // a column shorter than the rows
   items.selected = 1;
   // The list reports the selection the backend gives it, as a choice: that
   // echo is no choice of the user's.
@@ -331,7 +334,7 @@ TEST_F(NavigationHosting, AMenuWithoutNavigationIsAList) {
     shim.fire<OrvXamlIntCallback>("orv_xaml_navlist_new", static_cast<std::int32_t>(call.integer(1)));
   });
   const orv_core::NativeHandle menu = create("orv.nav_menu", AnyValue::of(items), 2);
-  EXPECT_EQ(shim.last("orv_xaml_navlist_set_items").text(2), "star\n");
+  EXPECT_EQ(shim.last("orv_xaml_navlist_set_items").text(2), "Sky\n");
   EXPECT_EQ(shim.last("orv_xaml_navlist_set_selected").integer(1), 1);
   EXPECT_EQ(backend.native_size(menu, "orv.nav_menu", {}).height, 40.0 * 2 + 32 + 8);
   backend.update_view(menu, "orv.nav_menu",
