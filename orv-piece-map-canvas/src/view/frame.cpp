@@ -14,6 +14,7 @@
 #include "orv/piece_map_canvas/view/map_view.hpp"
 #include "orv/piece_map_canvas/view/painting.hpp"
 #include "orv/piece_map_canvas/view/symbol_placement.hpp"
+#include "orv/reactive/runtime.hpp"
 
 namespace orv_piece_map_canvas::view {
 namespace {
@@ -280,6 +281,10 @@ void MapView::draw_frame(const std::shared_ptr<MapView>& view, DrawList& list, d
       in->placed_tiles = work.placed;
     }
   }
+  // A fit that waited for the canvas to have a size is flown now.
+  if (const auto request = state.camera_request.get_untracked();
+      request && request->seq != view->inner.borrow()->motion.applied_request)
+    orv_reactive::untrack([&] { view->apply_camera_request(); });
   if (!style) {
     orv_piece_map::render::fill(list, Shape::Rect{0, 0, width, height}, kBlank);
     write_summary(*view, 0, false);

@@ -389,6 +389,11 @@ void MapView::apply_camera_request() {
   {
     auto in = inner.borrow_mut();
     if (request->seq == in->motion.applied_request) return;
+    // A fit needs the canvas's size: before the first draw, or while the
+    // canvas has none, it would fit the bounds into a point and show the
+    // whole world. The first draw with a size applies it.
+    const bool sized = in->frame_count > 0 && in->viewport_width > 0 && in->viewport_height > 0;
+    if (!sized && std::holds_alternative<orv_piece_map::FitBounds>(request->target)) return;
     in->motion.applied_request = request->seq;
   }
   const Camera current = camera();

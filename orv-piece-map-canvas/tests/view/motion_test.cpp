@@ -175,6 +175,18 @@ const GestureCase kGestures[] = {
        EXPECT_NEAR(s.map.zoom.get_untracked(), fitted.zoom, 1e-9) << "not the zoom for the old 512 by 384";
        EXPECT_NEAR(s.map.center.get_untracked().lat, fitted.lat, 1e-9);
      }},
+    {"a fit asked for while the canvas has no size waits for the canvas", 0, 3,
+     [](PieceScene& s, MapView&) {
+       s.resize(0, 0);
+       s.map.fit_bounds(-30, -10, 40, 30, 24);
+       s.frames(90);
+       EXPECT_EQ(s.map.zoom.get_untracked(), 3) << "nothing to fit into";
+       s.resize(300, 520);
+       s.frames(90);
+       const auto fitted = orv_piece_map::camera::Camera::fit(-30, -10, 40, 30, 300, 520, 24);
+       EXPECT_NEAR(s.map.zoom.get_untracked(), fitted.zoom, 1e-9) << "not the whole world";
+       EXPECT_NEAR(s.map.center.get_untracked().lat, fitted.lat, 1e-9);
+     }},
     {"a tap during a flight after a resize names the pin drawn under it", 0, 3,
      [](PieceScene& s, MapView& v) {
        ASSERT_TRUE(s.settle([&] { return v.inner.borrow()->style != nullptr; })) << "pins are drawn over a style";
