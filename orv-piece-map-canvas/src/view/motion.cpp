@@ -220,18 +220,27 @@ void MapView::on_tap(double x, double y) {
     fly_to(zoom_keeping(current, z, {x, y}), kDoubleTapZoomTime);
     return;
   }
+  // The tap is confirmed against the map it was made on, as drawn then.
+  const Camera seen = camera();
+  std::vector<orv_piece_map::render::PlacedTile> tiles = inner.borrow()->placed_tiles;
   double elapsed = 0;
-  subscribe(*this, &MotionState::tap_confirm, [=](MapView& view, double, double dt) mutable {
-    elapsed += dt;
-    if (elapsed < kTapConfirm) return false;
-    cancel(view, &MotionState::tap_confirm);
-    view.tap_at(x, y);
-    return true;
-  });
+  subscribe(*this, &MotionState::tap_confirm,
+            [=, tiles = std::move(tiles)](MapView& view, double, double dt) mutable {
+              elapsed += dt;
+              if (elapsed < kTapConfirm) return false;
+              cancel(view, &MotionState::tap_confirm);
+              view.tap_at(x, y, seen, tiles);
+              return true;
+            });
 }
 
 void MapView::tap_at(double x, double y) {
-  const Camera current = camera();
+  const std::vector<orv_piece_map::render::PlacedTile> tiles = inner.borrow()->placed_tiles;
+  tap_at(x, y, camera(), tiles);
+}
+
+void MapView::tap_at(double x, double y, const Camera& current,
+                     const std::vector<orv_piece_map::render::PlacedTile>& tiles) {
   // A tap on a copy of the world beyond the antimeridian names the place in this one.
   const WorldPoint world = current.screen_to_world({x, y});
   const auto unwrapped = orv_piece_map::world_to_lonlat(world.x, world.y);
@@ -243,10 +252,8 @@ void MapView::tap_at(double x, double y) {
     return;
   }
   std::vector<RenderedFeature> features;
-  {
-    const auto in = inner.borrow();
-    if (in->style) features = orv_piece_map::render::query_features(*in->style, current, in->placed_tiles, x, y);
-  }
+  if (const SharedStyle style = inner.borrow()->style)
+    features = orv_piece_map::render::query_features(*style, current, tiles, x, y);
   options.tapped_features.set(std::move(features));
   state.tapped.set(orv_piece_map::MapTap{std::nullopt, x, y, point.lon, point.lat});
 }

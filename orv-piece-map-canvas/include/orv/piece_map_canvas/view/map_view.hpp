@@ -223,6 +223,9 @@ class MapView : public std::enable_shared_from_this<MapView> {
   // makes it a double tap (zoom in by one level).
   void on_tap(double x, double y);
   void tap_at(double x, double y);
+  // The same against the camera and placed tiles the tap was made on: a
+  // tap is confirmed later, when a glide or flight may have moved the map.
+  void tap_at(double x, double y, const Camera& seen, const std::vector<orv_piece_map::render::PlacedTile>& tiles);
   struct PanEvent {
     double x = 0, y = 0, tx = 0, ty = 0;
     std::uint8_t phase = 0;  // 0 began, 1 changed, 2 ended
