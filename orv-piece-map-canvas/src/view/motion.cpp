@@ -220,27 +220,28 @@ void MapView::on_tap(double x, double y) {
     fly_to(zoom_keeping(current, z, {x, y}), kDoubleTapZoomTime);
     return;
   }
-  // The tap is confirmed against the map it was made on, as drawn then.
-  const Camera seen = camera();
-  std::vector<orv_piece_map::render::PlacedTile> tiles = inner.borrow()->placed_tiles;
   double elapsed = 0;
-  subscribe(*this, &MotionState::tap_confirm,
-            [=, tiles = std::move(tiles)](MapView& view, double, double dt) mutable {
-              elapsed += dt;
-              if (elapsed < kTapConfirm) return false;
-              cancel(view, &MotionState::tap_confirm);
-              view.tap_at(x, y, seen, tiles);
-              return true;
-            });
+  subscribe(*this, &MotionState::tap_confirm, [=, seen = seen_map()](MapView& view, double, double dt) mutable {
+    elapsed += dt;
+    if (elapsed < kTapConfirm) return false;
+    cancel(view, &MotionState::tap_confirm);
+    view.tap_at(x, y, seen);
+    return true;
+  });
 }
 
-void MapView::tap_at(double x, double y) {
-  const std::vector<orv_piece_map::render::PlacedTile> tiles = inner.borrow()->placed_tiles;
-  tap_at(x, y, camera(), tiles);
+MapView::SeenMap MapView::seen_map() const {
+  SeenMap seen{camera(), nullptr, {}};
+  const auto in = inner.borrow();
+  seen.style = in->style;
+  seen.tiles = in->placed_tiles;
+  return seen;
 }
 
-void MapView::tap_at(double x, double y, const Camera& current,
-                     const std::vector<orv_piece_map::render::PlacedTile>& tiles) {
+void MapView::tap_at(double x, double y) { tap_at(x, y, seen_map()); }
+
+void MapView::tap_at(double x, double y, const SeenMap& seen) {
+  const Camera& current = seen.camera;
   // A tap on a copy of the world beyond the antimeridian names the place in this one.
   const WorldPoint world = current.screen_to_world({x, y});
   const auto unwrapped = orv_piece_map::world_to_lonlat(world.x, world.y);
@@ -252,8 +253,7 @@ void MapView::tap_at(double x, double y, const Camera& current,
     return;
   }
   std::vector<RenderedFeature> features;
-  if (const SharedStyle style = inner.borrow()->style)
-    features = orv_piece_map::render::query_features(*style, current, tiles, x, y);
+  if (seen.style) features = orv_piece_map::render::query_features(*seen.style, current, seen.tiles, x, y);
   options.tapped_features.set(std::move(features));
   state.tapped.set(orv_piece_map::MapTap{std::nullopt, x, y, point.lon, point.lat});
 }
