@@ -14,6 +14,7 @@
 #include "orv/piece_map_canvas/view/map_view.hpp"
 #include "orv/piece_map_canvas/view/painting.hpp"
 #include "orv/piece_map_canvas/view/symbol_placement.hpp"
+#include "orv/reactive/runtime.hpp"
 
 namespace orv_piece_map_canvas::view {
 namespace {
@@ -58,7 +59,9 @@ std::vector<CoverEntry> capped_cover(const Camera& camera, std::uint8_t z) {
 }
 
 struct FrameWork {
-  std::unordered_set<TileKey, TileKeyHash> wanted;
+  // Every tile the frame asks for or draws, an ancestor standing in for a
+  // tile on its way included: eviction spares them.
+  std::unordered_set<TileKey, TileKeyHash> kept;
   std::vector<TileKey> fetches;
   std::vector<PlacedTile> placed;
   std::vector<DisplayTile> display;
@@ -75,11 +78,13 @@ void fetch_step(MapViewInner& in, const Camera& camera, FrameWork& work) {
     for (const CoverEntry& entry : cover) {
       TileKey key{name, entry.tile};
       if (in.tiles.try_emplace(key, TileSlot::pending()).second) work.fetches.push_back(key);
-      work.wanted.insert(std::move(key));
+      work.kept.insert(std::move(key));
     }
     auto placed = orv_piece_map::render::place_tiles(camera, name, cover, [&](const TileId& tile) -> SharedTile {
       const auto slot = in.tiles.find(TileKey{name, tile});
-      return slot != in.tiles.end() && slot->second.state == TileSlot::State::Loaded ? slot->second.tile : nullptr;
+      if (slot == in.tiles.end() || slot->second.state != TileSlot::State::Loaded) return nullptr;
+      work.kept.insert(slot->first);
+      return slot->second.tile;
     });
     std::ranges::move(placed, std::back_inserter(work.placed));
   }
@@ -100,6 +105,7 @@ void display_step(const MapViewInner& in, const Camera& camera, FrameWork& work)
         const auto slot = in.tiles.find(TileKey{name, tile});
         if (slot != in.tiles.end() && slot->second.state == TileSlot::State::Loaded) {
           display.tiles.emplace_back(name, slot->second.tile);
+          work.kept.insert(slot->first);
           break;
         }
         if (tile.z == 0) break;
@@ -112,7 +118,7 @@ void display_step(const MapViewInner& in, const Camera& camera, FrameWork& work)
 
 std::size_t tile_bytes(const TileSlot& slot) { return slot.tile ? slot.tile->bytes() : 0; }
 
-// Drops the tiles farthest in zoom first, never a wanted or pending one,
+// Drops the tiles farthest in zoom first, never a kept or pending one,
 // until the cache is within both its count and its bytes.
 void evict_tiles(MapViewInner& in, double zoom, const FrameWork& work) {
   std::size_t bytes = 0;
@@ -122,7 +128,7 @@ void evict_tiles(MapViewInner& in, double zoom, const FrameWork& work) {
   const double level = std::trunc(zoom);
   std::vector<std::pair<double, TileKey>> candidates;
   for (const auto& [key, slot] : in.tiles)
-    if (slot.state != TileSlot::State::Pending && !work.wanted.contains(key))
+    if (slot.state != TileSlot::State::Pending && !work.kept.contains(key))
       candidates.emplace_back(std::abs(key.tile.z - level), key);
   std::ranges::stable_sort(candidates, std::greater<>(), &std::pair<double, TileKey>::first);
   for (const auto& [distance, key] : candidates) {
@@ -280,6 +286,10 @@ void MapView::draw_frame(const std::shared_ptr<MapView>& view, DrawList& list, d
       in->placed_tiles = work.placed;
     }
   }
+  // A fit that waited for the canvas to have a size is flown now.
+  if (const auto request = state.camera_request.get_untracked();
+      request && request->seq != view->inner.borrow()->motion.applied_request)
+    orv_reactive::untrack([&] { view->apply_camera_request(); });
   if (!style) {
     orv_piece_map::render::fill(list, Shape::Rect{0, 0, width, height}, kBlank);
     write_summary(*view, 0, false);

@@ -221,17 +221,27 @@ void MapView::on_tap(double x, double y) {
     return;
   }
   double elapsed = 0;
-  subscribe(*this, &MotionState::tap_confirm, [=](MapView& view, double, double dt) mutable {
+  subscribe(*this, &MotionState::tap_confirm, [=, seen = seen_map()](MapView& view, double, double dt) mutable {
     elapsed += dt;
     if (elapsed < kTapConfirm) return false;
     cancel(view, &MotionState::tap_confirm);
-    view.tap_at(x, y);
+    view.tap_at(x, y, seen);
     return true;
   });
 }
 
-void MapView::tap_at(double x, double y) {
-  const Camera current = camera();
+MapView::SeenMap MapView::seen_map() const {
+  SeenMap seen{camera(), nullptr, {}};
+  const auto in = inner.borrow();
+  seen.style = in->style;
+  seen.tiles = in->placed_tiles;
+  return seen;
+}
+
+void MapView::tap_at(double x, double y) { tap_at(x, y, seen_map()); }
+
+void MapView::tap_at(double x, double y, const SeenMap& seen) {
+  const Camera& current = seen.camera;
   // A tap on a copy of the world beyond the antimeridian names the place in this one.
   const WorldPoint world = current.screen_to_world({x, y});
   const auto unwrapped = orv_piece_map::world_to_lonlat(world.x, world.y);
@@ -243,10 +253,7 @@ void MapView::tap_at(double x, double y) {
     return;
   }
   std::vector<RenderedFeature> features;
-  {
-    const auto in = inner.borrow();
-    if (in->style) features = orv_piece_map::render::query_features(*in->style, current, in->placed_tiles, x, y);
-  }
+  if (seen.style) features = orv_piece_map::render::query_features(*seen.style, current, seen.tiles, x, y);
   options.tapped_features.set(std::move(features));
   state.tapped.set(orv_piece_map::MapTap{std::nullopt, x, y, point.lon, point.lat});
 }
@@ -389,6 +396,11 @@ void MapView::apply_camera_request() {
   {
     auto in = inner.borrow_mut();
     if (request->seq == in->motion.applied_request) return;
+    // A fit needs the canvas's size: before the first draw, or while the
+    // canvas has none, it would fit the bounds into a point and show the
+    // whole world. The first draw with a size applies it.
+    const bool sized = in->frame_count > 0 && in->viewport_width > 0 && in->viewport_height > 0;
+    if (!sized && std::holds_alternative<orv_piece_map::FitBounds>(request->target)) return;
     in->motion.applied_request = request->seq;
   }
   const Camera current = camera();

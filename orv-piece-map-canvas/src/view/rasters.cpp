@@ -85,11 +85,15 @@ struct Request {
   RasterRequest request;
 };
 
+// Drops the least recently used rasters beyond the bound, never a visible
+// or painting one, nor one this frame drew as a stand-in: its image would be
+// released before the frame that shows it is painted, leaving a gap.
 void evict_rasters(MapViewInner& in, const std::unordered_set<TileId>& visible) {
   if (in.rasters.size() <= kRasterCacheBound) return;
   std::vector<std::pair<std::uint64_t, TileId>> candidates;
   for (const auto& [tile, entry] : in.rasters)
-    if (!entry.painting && !visible.contains(tile)) candidates.emplace_back(entry.last_used, tile);
+    if (!entry.painting && !visible.contains(tile) && entry.last_used != in.frame_count)
+      candidates.emplace_back(entry.last_used, tile);
   std::ranges::stable_sort(candidates, {}, &std::pair<std::uint64_t, TileId>::first);
   for (const auto& [used, tile] : candidates) {
     if (in.rasters.size() <= kRasterCacheBound) break;

@@ -236,6 +236,29 @@ TEST(MapFrame, AFullTileCacheDropsTheTilesFarthestInZoomFirstAndKeepsPendingOnes
   });
 }
 
+TEST(MapFrame, AFullTileCacheKeepsTheAncestorsStandingInForPendingTiles) {
+  on_fresh_thread([] {
+    testing::ViewHarness h;
+    ASSERT_TRUE(h.load_test_map());
+    h.request_all(1);
+    ASSERT_TRUE(h.settle_tiles());
+    {
+      auto in = h.view->inner.borrow_mut();
+      for (std::uint32_t i = 0; i < 300; ++i) in->tiles[{"other", {2, i, 0}}] = TileSlot::failed();
+    }
+    h.map.zoom.set(2.5);
+    orv_spec::DrawList list;
+    MapView::draw_frame(h.view, list, 512, 384);
+    const auto in = h.view->inner.borrow();
+    ASSERT_FALSE(in->placed_tiles.empty());
+    for (const auto& placed : in->placed_tiles) {
+      const TileId id = placed.tile->id();
+      EXPECT_EQ(id.z, 1) << "the tiles of zoom 2 are still on their way";
+      EXPECT_TRUE(in->tiles.contains({placed.source, id})) << id.debug_text() << " is drawn and was evicted";
+    }
+  });
+}
+
 // A decoded tile whose point buffer takes `mib` MiB, reserved and never
 // written, so it costs address space only.
 SharedTile heavy_tile(TileId id, std::size_t mib) {

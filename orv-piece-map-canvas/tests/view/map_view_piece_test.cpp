@@ -61,12 +61,15 @@ TEST(MapViewPiece, WithoutAStyleOnlyTheBlankBackgroundIsDrawn) {
   });
 }
 
-// Where `fit_bounds(10, 10, 20, 20, 0)` flies the camera.
+// Where `fit_bounds(10, 10, 20, 20, 0)` flies the camera: into the box, at
+// the zoom that fits it into the canvas as drawn.
 void expect_centred_in_the_fitted_box(const orv_piece_map::MapState& state) {
   const auto centre = state.center.get_untracked();
   EXPECT_NEAR(centre.lon, 15, 1e-6);
   EXPECT_GT(centre.lat, 10);
   EXPECT_LT(centre.lat, 20);
+  const auto fitted = orv_piece_map::camera::Camera::fit(10, 10, 20, 20, PieceScene::kWidth, PieceScene::kHeight, 0);
+  EXPECT_NEAR(state.zoom.get_untracked(), fitted.zoom, 1e-9);
 }
 
 TEST(MapViewPiece, OnlyCameraRequestsMadeAfterThePieceAreApplied) {

@@ -175,6 +175,18 @@ const GestureCase kGestures[] = {
        EXPECT_NEAR(s.map.zoom.get_untracked(), fitted.zoom, 1e-9) << "not the zoom for the old 512 by 384";
        EXPECT_NEAR(s.map.center.get_untracked().lat, fitted.lat, 1e-9);
      }},
+    {"a fit asked for while the canvas has no size waits for the canvas", 0, 3,
+     [](PieceScene& s, MapView&) {
+       s.resize(0, 0);
+       s.map.fit_bounds(-30, -10, 40, 30, 24);
+       s.frames(90);
+       EXPECT_EQ(s.map.zoom.get_untracked(), 3) << "nothing to fit into";
+       s.resize(300, 520);
+       s.frames(90);
+       const auto fitted = orv_piece_map::camera::Camera::fit(-30, -10, 40, 30, 300, 520, 24);
+       EXPECT_NEAR(s.map.zoom.get_untracked(), fitted.zoom, 1e-9) << "not the whole world";
+       EXPECT_NEAR(s.map.center.get_untracked().lat, fitted.lat, 1e-9);
+     }},
     {"a tap during a flight after a resize names the pin drawn under it", 0, 3,
      [](PieceScene& s, MapView& v) {
        ASSERT_TRUE(s.settle([&] { return v.inner.borrow()->style != nullptr; })) << "pins are drawn over a style";
@@ -195,6 +207,27 @@ const GestureCase kGestures[] = {
        const auto tap = s.map.tapped.get_untracked();
        ASSERT_TRUE(tap.has_value());
        EXPECT_EQ(tap->marker, std::optional(id));
+     }},
+    {"a tap on a pin during a glide names that pin and the place tapped, not what glided under it", 0, 3,
+     [](PieceScene& s, MapView& v) {
+       ASSERT_TRUE(s.settle([&] { return v.inner.borrow()->style != nullptr; })) << "pins are drawn over a style";
+       const auto id = s.map.add_marker({.title = "Here", .lon = 0, .lat = 0});
+       v.fling(-2000, 0);
+       s.frames(3);
+       const Camera seen = v.camera();
+       std::optional<orv_spec::Shape::Ellipse> head;
+       for (const auto& item : s.items())
+         if (const auto* fill = std::get_if<orv_spec::DrawItem::Fill>(&item.value))
+           if (const auto* e = std::get_if<orv_spec::Shape::Ellipse>(&fill->shape.value); e && e->width == 21) head = *e;
+       ASSERT_TRUE(head.has_value());
+       v.on_tap(head->x + 10.5, head->y + 10.5);
+       s.frames(30);
+       ASSERT_TRUE(v.inner.borrow()->motion.inertia.has_value()) << "still gliding when the tap is confirmed";
+       const auto tap = s.map.tapped.get_untracked();
+       ASSERT_TRUE(tap.has_value());
+       EXPECT_EQ(tap->marker, std::optional(id));
+       const auto world = seen.screen_to_world({head->x + 10.5, head->y + 10.5});
+       EXPECT_NEAR(tap->lon, orv_piece_map::world_to_lonlat(world.x, world.y).lon, 1e-9);
      }},
     {"a camera request of infinite duration jumps instead of flying for ever", 0, 3,
      [](PieceScene& s, MapView& v) {

@@ -143,6 +143,26 @@ TEST(MapRasters, RequestsQueueNearestFirstAndTheCacheKeepsVisibleAndPaintingRast
   EXPECT_TRUE(g.in.rasters.contains({8, 9, 0}));
 }
 
+TEST(MapRasters, TheCacheBoundKeepsTheStandInsTheFrameDrew) {
+  Grid g;
+  g.camera = Camera::make(0, 0, 2, 0, 1024, 1024);
+  g.in.frame_count = 5;
+  for (std::uint32_t x = 0; x < 3; ++x)
+    for (std::uint32_t y = 0; y < 3; ++y) {
+      g.show({2, x, y});
+      for (std::uint32_t i = 0; i < 4; ++i) {
+        const TileId child{3, 2 * x + (i & 1), 2 * y + (i >> 1)};
+        g.in.rasters[child] = painted(child, 1 + g.in.rasters.size(), 1024, 1);
+      }
+    }
+  g.in.rasters[{9, 0, 0}] = painted({9, 0, 0}, 99, 1024, 1);
+  EXPECT_EQ(g.draw(), 36u) << "four quarters for each of the nine tiles";
+  EXPECT_FALSE(g.in.rasters.contains({9, 0, 0})) << "the unused raster goes";
+  for (const DrawItem::Image* drawn : images(g.list))
+    EXPECT_TRUE(std::ranges::any_of(g.in.rasters, [&](const auto& e) { return e.second.image->id() == drawn->image_id; }))
+        << "image " << drawn->image_id << " was drawn and released in the same frame";
+}
+
 // Random frames over a random raster cache, against the grid's steps
 // written out plainly: which images are drawn where and from which part,
 // the queue of requests, and which rasters the cache bound removes.
@@ -255,7 +275,8 @@ TEST(MapRasters, RandomFramesDrawQueueAndEvictAsThePlainStepsDo) {
       std::ranges::stable_sort(requests, {}, &std::pair<double, TileId>::first);
       std::vector<std::pair<std::uint64_t, TileId>> candidates;
       for (const auto& [tile, entry] : model)
-        if (!entry.painting && !visible.contains(tile)) candidates.emplace_back(entry.last_used, tile);
+        if (!entry.painting && !visible.contains(tile) && entry.last_used != g.in.frame_count)
+          candidates.emplace_back(entry.last_used, tile);
       std::ranges::sort(candidates);
       const std::size_t removed =
           model.size() > 32 ? std::min(model.size() - 32, candidates.size()) : 0;

@@ -10,7 +10,7 @@
 // asked for no more often than its slot was made; each finished slot is
 // Loaded or Failed as its answer says and holds a tile of the current
 // style; pending_tiles counts the Pending slots; the cache keeps its bound
-// unless wanted and pending tiles fill it; every image drawn is a raster
+// unless wanted, drawn and pending tiles fill it; every image drawn is a raster
 // or the label image of the current style. At a pause, once everything is
 // painted, each display tile is blitted from a raster of exactly the
 // nearest loaded tile of every source at or above it.
@@ -230,6 +230,8 @@ std::string fault(ViewHarness& h, Model& m, TileServer& server, const orv_spec::
     std::erase_if(want, [&](const auto& key) { return !in->sources.contains(key.first); });  // not open yet
     for (const auto& [source, tile] : want)
       if (!slots.contains({source, tile})) return "no slot for the wanted " + source + " " + tile.debug_text();
+    // Tiles drawn in place of pending ones stay with the wanted ones.
+    for (const auto& placed : in->placed_tiles) want.insert({placed.source, placed.tile->id()});
     if (slots.size() > 256)
       for (const auto& [key, slot] : in->tiles)
         if (slot.state != TileSlot::State::Pending && !want.contains({key.source, key.tile}))

@@ -223,6 +223,17 @@ class MapView : public std::enable_shared_from_this<MapView> {
   // makes it a double tap (zoom in by one level).
   void on_tap(double x, double y);
   void tap_at(double x, double y);
+  // The map as the user sees it now: the camera, and the style and tiles
+  // the last frame drew.
+  struct SeenMap {
+    Camera camera;
+    SharedStyle style;
+    std::vector<orv_piece_map::render::PlacedTile> tiles;
+  };
+  SeenMap seen_map() const;
+  // The same against the map the tap was made on: a tap is confirmed
+  // later, when a glide, a flight or a new style may have changed the map.
+  void tap_at(double x, double y, const SeenMap& seen);
   struct PanEvent {
     double x = 0, y = 0, tx = 0, ty = 0;
     std::uint8_t phase = 0;  // 0 began, 1 changed, 2 ended
