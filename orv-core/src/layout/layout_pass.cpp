@@ -48,6 +48,7 @@ bool list_rows_need_layout(const std::optional<Rect>& old_frame, const Rect& fra
 }
 
 Size LayoutPass::measure_node(tree::Tree& tree, NodeId id, Proposal proposal) {
+  proposal = {keyed_dimension(proposal.width), keyed_dimension(proposal.height)};
   const std::uint64_t wk = size_key(proposal.width);
   const std::uint64_t hk = size_key(proposal.height);
   tree::TreeNode* n = tree.node(id);

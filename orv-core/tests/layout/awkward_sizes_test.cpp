@@ -1,0 +1,93 @@
+// Layout at its edges: proposals that are infinite, negative or not a
+// number, and deep nesting.
+
+#include <limits>
+
+#include "layout/layout_fixture.hpp"
+
+namespace orv_core::layout {
+namespace {
+
+constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+
+// A leaf whose natural size its test changes, clipped like a probe.
+class ResizableLayout final : public NodeLayout {
+ public:
+  explicit ResizableLayout(std::shared_ptr<Size> size) : size_(std::move(size)) {}
+  Size measure(LayoutCx&, std::span<const NodeId>, Proposal p) const override {
+    ++measures;
+    return {p.width ? std::fmin(size_->width, *p.width) : size_->width,
+            p.height ? std::fmin(size_->height, *p.height) : size_->height};
+  }
+  void place(LayoutCx&, std::span<const NodeId>, Rect) const override {}
+  mutable int measures = 0;
+
+ private:
+  std::shared_ptr<Size> size_;
+};
+
+// A horizontal stack of a 40-wide child and a spacer, measured 30 high
+// with the width `first` and then with `second`; answers the second width.
+double spacer_row_width(LayoutFixture& f, std::optional<double> first,
+                        std::optional<double> second) {
+  NodeId stack = f.node(kDetached, stack_layout({0, StackAlignment::Start, true}));
+  f.probe(stack, {40, 10});
+  f.node(stack, native_leaf_layout(), traits_with(spacer));
+  f.measure(stack, {first, 30});
+  return f.measure(stack, {second, 30}).width;
+}
+
+// Proposals that share a cache key get the same answer whichever came first:
+// an infinite dimension is an absent one, a negative one or one that is not
+// a number is 0.
+TEST(AwkwardSizes, ProposalsSharingACacheKeyGetOneAnswer) {
+  check_numbers({
+      {"infinite then absent width", 40,
+       [](LayoutFixture& f) { return spacer_row_width(f, kInf, std::nullopt); }},
+      {"absent then infinite width", 40,
+       [](LayoutFixture& f) { return spacer_row_width(f, std::nullopt, kInf); }},
+      {"negative then zero width: a probe clipped to 0", 0,
+       [](LayoutFixture& f) {
+         NodeId leaf = f.probe(kDetached, {40, 10});
+         f.measure(leaf, {-5, std::nullopt});
+         return f.measure(leaf, {0, std::nullopt}).width;
+       }},
+      {"not a number, then zero height", 0,
+       [](LayoutFixture& f) {
+         NodeId leaf = f.probe(kDetached, {40, 10});
+         f.measure(leaf, {std::nullopt, kNaN});
+         return f.measure(leaf, {std::nullopt, 0}).height;
+       }},
+      {"a spacer offered an infinite width takes none of it", 40,
+       [](LayoutFixture& f) { return spacer_row_width(f, kInf, kInf); }},
+  });
+}
+
+// Nested containers measure each node a bounded number of times per pass,
+// however deep the nesting.
+TEST(AwkwardSizes, DeepNestingMeasuresEachLevelABoundedNumberOfTimes) {
+  for (int depth : {10, 40, 400}) {
+    LayoutFixture f;
+    NodeId parent = f.root;
+    for (int i = 0; i < depth; ++i) {
+      switch (i % 4) {
+        case 0: parent = f.node(parent, stack_layout({4, StackAlignment::Center, false})); break;
+        case 1: parent = f.node(parent, padding_layout({3, 3, 3, 3})); break;
+        case 2: parent = f.node(parent, stack_layout({2, StackAlignment::Baseline, true})); break;
+        case 3: parent = f.node(parent, flow_layout({2, 2, 0, false})); break;
+      }
+      f.probe(parent, {30, 12}, {}, 9);
+    }
+    NodeId leaf = f.probe(parent, {2000, 900});
+    f.tree->layout_if_dirty();
+    EXPECT_LE(f.log(leaf).measures, 8) << depth;
+    f.log(leaf).measures = 0;
+    f.tree->invalidate_layout(leaf);
+    f.tree->layout_if_dirty();
+    EXPECT_LE(f.log(leaf).measures, 8) << depth;
+  }
+}
+
+}  // namespace
+}  // namespace orv_core::layout
