@@ -1,5 +1,6 @@
 // Layout at its edges: proposals that are infinite, negative or not a
-// number, and deep nesting.
+// number, content that changes size behind a layout boundary, and deep
+// nesting.
 
 #include <limits>
 
@@ -62,6 +63,44 @@ TEST(AwkwardSizes, ProposalsSharingACacheKeyGetOneAnswer) {
       {"a spacer offered an infinite width takes none of it", 40,
        [](LayoutFixture& f) { return spacer_row_width(f, kInf, kInf); }},
   });
+}
+
+// root -> column [horizontal scroll (a layout boundary) -> content, a 10-high
+// leaf below it]. The column measures the scroll with an absent height, so
+// the scroll is as high as its content.
+struct ScrollInColumn {
+  std::shared_ptr<Size> content_size = std::make_shared<Size>(Size{100, 20});
+  NodeId column, scroll, content, below;
+  explicit ScrollInColumn(LayoutFixture& f) {
+    column = f.node(f.root, stack_layout({0, StackAlignment::Start, false}));
+    scroll = f.node(column, scroll_layout({}, true), traits_with(expand_w), false, "orv.scroll",
+                    true);
+    content = f.node(scroll, std::make_shared<ResizableLayout>(content_size));
+    below = f.probe(column, {50, 10});
+    f.tree->layout_if_dirty();
+  }
+};
+
+TEST(AwkwardSizes, ContentGrowingInsideABoundaryItsParentSizedReachesTheParent) {
+  LayoutFixture f;
+  ScrollInColumn s(f);
+  ASSERT_EQ(f.frame(s.column).height, 30);
+  *s.content_size = {100, 45};
+  f.tree->invalidate_layout(s.content);
+  f.tree->layout_if_dirty();
+  EXPECT_EQ(f.frame(s.scroll).height, 45);
+  EXPECT_EQ(f.frame(s.below).y, 45);
+  EXPECT_EQ(f.frame(s.column).height, 55);
+}
+
+TEST(AwkwardSizes, ABoundaryOfferedBothDimensionsShieldsWhatHoldsIt) {
+  LayoutFixture f;
+  NodeId scroll = f.node(f.root, scroll_layout({}, true), {}, false, "orv.scroll", true);
+  NodeId content = f.probe(scroll, {100, 20});
+  f.tree->layout_if_dirty();
+  f.tree->invalidate_layout(content);
+  EXPECT_EQ(f.tree->node(scroll)->needs_measure, 1);
+  EXPECT_EQ(f.tree->node(f.root)->needs_measure, 0);
 }
 
 // Nested containers measure each node a bounded number of times per pass,
