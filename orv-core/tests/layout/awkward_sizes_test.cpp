@@ -130,3 +130,62 @@ TEST(AwkwardSizes, DeepNestingMeasuresEachLevelABoundedNumberOfTimes) {
 
 }  // namespace
 }  // namespace orv_core::layout
+
+namespace orv_core::layout {
+namespace {
+
+// The frames of a container's children, the container placed in a 200 x 100
+// box with a 30 x 20 and a 50 x 40 child, and, for scrolls, the content
+// width the mirrored placement ran against.
+std::vector<Rect> child_frames(SharedLayout layout, bool rtl, double& mirror_width) {
+  LayoutFixture f;
+  if (rtl) f.right_to_left();
+  NodeId container = f.node(kDetached, std::move(layout));
+  NodeId a = f.probe(container, {30, 20});
+  NodeId b = f.probe(container, {50, 40}, traits_with(expand_w));
+  f.place(container, 200, 100);
+  const tree::TreeNode* n = f.tree->node(container);
+  mirror_width = n->content_size ? n->content_size->width : 200;
+  return {f.frame(a), f.frame(b)};
+}
+
+// In right-to-left layout every container places its children as the mirror
+// image of the left-to-right placement.
+TEST(AwkwardSizes, EveryContainerMirrorsItsChildrenRightToLeft) {
+  struct Case {
+    const char* name;
+    SharedLayout layout;
+  };
+  const Case cases[] = {
+      {"row", stack_layout({10, StackAlignment::Center, true})},
+      {"column", stack_layout({10, StackAlignment::End, false})},
+      {"wrapping flow", flow_layout({10, 5, 2, false})},
+      {"grid", flow_layout({10, 5, 0, true})},
+      {"overlay", overlay_layout(false, 2)},
+      {"align", align_layout(5)},
+      {"padding", padding_layout({1, 7, 3, 2})},
+      {"expand", expand_layout(true, false)},
+      {"fill", fill_layout()},
+      {"first child", first_child_layout()},
+      {"list cell", list_cell_layout({4, 16, 4, 6}, 44)},
+      {"tree cell", tree_cell_layout()},
+      {"vertical scroll", scroll_layout({1, 9, 3, 2}, false)},
+      {"horizontal scroll", scroll_layout({1, 9, 3, 2}, true)},
+  };
+  for (const Case& c : cases) {
+    double ltr_width = 0;
+    double rtl_width = 0;
+    const std::vector<Rect> ltr = child_frames(c.layout, false, ltr_width);
+    const std::vector<Rect> rtl = child_frames(c.layout, true, rtl_width);
+    ASSERT_EQ(ltr_width, rtl_width) << c.name;
+    for (std::size_t i = 0; i < ltr.size(); ++i) {
+      const Rect& l = ltr[i];
+      const Rect mirrored =
+          l.width < 0 ? l : Rect{ltr_width - l.x - l.width, l.y, l.width, l.height};  // unplaced
+      EXPECT_EQ(rtl[i], mirrored) << c.name << ", child " << i;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace orv_core::layout
