@@ -189,3 +189,32 @@ TEST(AwkwardSizes, EveryContainerMirrorsItsChildrenRightToLeft) {
 
 }  // namespace
 }  // namespace orv_core::layout
+
+namespace orv_core::layout {
+namespace {
+
+// A leaf whose size changes while it is first measured (its font arrived,
+// say), which invalidates it there and then; every call answers a wider size.
+class ChangesWhileMeasured final : public NodeLayout {
+ public:
+  Size measure(LayoutCx& cx, std::span<const NodeId>, Proposal) const override {
+    if (++calls == 1) cx.tree.invalidate_layout(cx.node);
+    return {10.0 * calls, 10};
+  }
+  void place(LayoutCx&, std::span<const NodeId>, Rect) const override {}
+  mutable int calls = 0;
+};
+
+TEST(AwkwardSizes, ANodeInvalidatedWhileMeasuredIsMeasuredAgainAtTheNextPass) {
+  LayoutFixture f;
+  auto leaf_layout = std::make_shared<ChangesWhileMeasured>();
+  NodeId leaf = f.node(f.root, leaf_layout);
+  f.tree->layout_if_dirty();
+  f.tree->layout_if_dirty();
+  EXPECT_EQ(f.frame(leaf).width, 20);
+  f.tree->layout_if_dirty();
+  EXPECT_EQ(leaf_layout->calls, 2) << "once measured again, the answer is cached";
+}
+
+}  // namespace
+}  // namespace orv_core::layout
