@@ -254,3 +254,28 @@ TEST(AwkwardSizes, AViewFillingANativeViewAtAFractionalPositionCoversIt) {
 
 }  // namespace
 }  // namespace orv_core::layout
+
+namespace orv_core::layout {
+namespace {
+
+// A right-to-left horizontal scroll with 400 units of content, placed at the
+// given widths in turn; answers how often it was scrolled to its end.
+std::size_t scrolls_to_end_at(std::initializer_list<double> widths) {
+  LayoutFixture f;
+  f.right_to_left();
+  NodeId scroll = f.node(kDetached, scroll_layout({}, true), {}, true, "orv.scroll");
+  f.probe(scroll, {400, 20});
+  for (double w : widths) f.place(scroll, w, 50);
+  return f.fake->calls_of("scroll_to").size();
+}
+
+TEST(AwkwardSizes, ARightToLeftScrollStartsAtItsEndEachTimeItsContentOutgrowsItAgain) {
+  EXPECT_EQ(scrolls_to_end_at({300}), 1u);
+  EXPECT_EQ(scrolls_to_end_at({300, 250}), 1u) << "outgrown all along";
+  EXPECT_EQ(scrolls_to_end_at({300, 400, 300}), 2u) << "equal to the viewport, the content fits";
+  EXPECT_EQ(scrolls_to_end_at({300, 450, 300}), 2u) << "it fitted the wider window";
+  EXPECT_EQ(scrolls_to_end_at({500, 300}), 1u);
+}
+
+}  // namespace
+}  // namespace orv_core::layout
