@@ -1,6 +1,7 @@
 // Layout at its edges: proposals that are infinite, negative or not a
-// number, content that changes size behind a layout boundary, and deep
-// nesting.
+// number, content that changes size behind a layout boundary or while it is
+// measured, deep nesting, right-to-left mirroring and scrolling, and
+// fractional frames that must still meet once rounded.
 
 #include <limits>
 
@@ -128,12 +129,6 @@ TEST(AwkwardSizes, DeepNestingMeasuresEachLevelABoundedNumberOfTimes) {
   }
 }
 
-}  // namespace
-}  // namespace orv_core::layout
-
-namespace orv_core::layout {
-namespace {
-
 // The frames of a container's children, the container placed in a 200 x 100
 // box with a 30 x 20 and a 50 x 40 child, and, for scrolls, the content
 // width the mirrored placement ran against.
@@ -187,12 +182,6 @@ TEST(AwkwardSizes, EveryContainerMirrorsItsChildrenRightToLeft) {
   }
 }
 
-}  // namespace
-}  // namespace orv_core::layout
-
-namespace orv_core::layout {
-namespace {
-
 // A leaf whose size changes while it is first measured (its font arrived,
 // say), which invalidates it there and then; every call answers a wider size.
 class ChangesWhileMeasured final : public NodeLayout {
@@ -215,12 +204,6 @@ TEST(AwkwardSizes, ANodeInvalidatedWhileMeasuredIsMeasuredAgainAtTheNextPass) {
   f.tree->layout_if_dirty();
   EXPECT_EQ(leaf_layout->calls, 2) << "once measured again, the answer is cached";
 }
-
-}  // namespace
-}  // namespace orv_core::layout
-
-namespace orv_core::layout {
-namespace {
 
 // The whole units a length from `start` covers once the backend rounds its
 // edges.
@@ -251,12 +234,6 @@ TEST(AwkwardSizes, AViewFillingANativeViewAtAFractionalPositionCoversIt) {
     }
   }
 }
-
-}  // namespace
-}  // namespace orv_core::layout
-
-namespace orv_core::layout {
-namespace {
 
 // A right-to-left horizontal scroll with 400 units of content, placed at the
 // given widths in turn; answers how often it was scrolled to its end.
