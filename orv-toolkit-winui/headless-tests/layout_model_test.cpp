@@ -498,11 +498,7 @@ class LayoutModel {
   void place(const Box& b, Rect r, double ox, double oy) {
     const Rect frame{ox + r.x, oy + r.y, r.width, r.height};
     expected_.push_back({&b, frame});
-    // A native view's children start at what the backend's rounding takes
-    // off its own position.
-    const auto residual = [](double v) { return std::isfinite(v) ? v - std::round(v) : 0; };
-    const double cx = native(b.what) ? residual(frame.x) : frame.x;
-    const double cy = native(b.what) ? residual(frame.y) : frame.y;
+    const double cx = native(b.what) ? 0 : frame.x, cy = native(b.what) ? 0 : frame.y;
     const double w = r.width, h = r.height;
     const std::vector<const Box*> kids = shown(b);
     if (kids.empty()) return;

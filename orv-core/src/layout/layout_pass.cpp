@@ -27,12 +27,6 @@ thread_local std::optional<bool> placed_rtl;
 
 bool moved(double a, double b) { return !(std::abs(a - b) <= kFrameThreshold); }
 
-// The part of a native view's position that the backend rounds away (to the
-// nearest whole unit, halves away from zero).
-double rounding_residual(double position) {
-  return std::isfinite(position) ? position - std::round(position) : 0;
-}
-
 const NodeLayout& behaviour_of(const SharedLayout& layout) {
   return layout ? *layout : *native_leaf_layout();
 }
@@ -136,11 +130,8 @@ void LayoutPass::place_node(tree::Tree& tree, NodeId id, Rect rect, double origi
   SharedLayout layout = n->layout;
   std::vector<NodeId> children = n->children;
   const bool native = n->native_view.has_value();
-  // A native view's children start at what the backend's rounding takes off
-  // its own position: their edges then round as they would in the window,
-  // and one that fills the view covers it to the last unit.
-  const double child_x = native ? rounding_residual(frame.x) : frame.x;
-  const double child_y = native ? rounding_residual(frame.y) : frame.y;
+  const double child_x = native ? 0 : frame.x;
+  const double child_y = native ? 0 : frame.y;
   const LayoutHooks& hooks = layout_hooks();
 
   // Covers and roots are sized by their host.

@@ -205,36 +205,6 @@ TEST(AwkwardSizes, ANodeInvalidatedWhileMeasuredIsMeasuredAgainAtTheNextPass) {
   EXPECT_EQ(leaf_layout->calls, 2) << "once measured again, the answer is cached";
 }
 
-// The whole units a length from `start` covers once the backend rounds its
-// edges.
-std::pair<double, double> rounded_edges(double start, double length) {
-  return {std::round(start), std::round(start + length)};
-}
-
-// A native row shares 100 units out among three native panels, each filled
-// by a native view: every filling view covers its panel to the last unit
-// once the frames are rounded, in the panel's own space.
-TEST(AwkwardSizes, AViewFillingANativeViewAtAFractionalPositionCoversIt) {
-  for (const double width : {100.0, 801 / 1.25, 800 / 1.5, 801 / 1.75}) {
-    LayoutFixture f;
-    NodeId row = f.node(f.root, stack_layout({0, StackAlignment::Start, true}), {}, true);
-    std::vector<std::pair<NodeId, NodeId>> panels;
-    for (int i = 0; i < 3; ++i) {
-      NodeId panel = f.node(row, fill_layout(), traits_with(expand_w), true);
-      panels.emplace_back(panel, f.probe(panel, {0, 10}, {}, std::nullopt, true));
-    }
-    f.tree->resize_root(width, 50);
-    f.tree->layout_if_dirty();
-    for (auto [panel, filling] : panels) {
-      const Rect p = f.frame(panel);
-      const Rect c = f.frame(filling);
-      const auto [left, right] = rounded_edges(p.x, p.width);
-      EXPECT_EQ(rounded_edges(c.x, c.width), std::make_pair(0.0, right - left)) << width;
-      EXPECT_EQ(rounded_edges(c.y, c.height), std::make_pair(0.0, std::round(p.height))) << width;
-    }
-  }
-}
-
 // A right-to-left horizontal scroll with 400 units of content, placed at the
 // given widths in turn; answers how often it was scrolled to its end.
 std::size_t scrolls_to_end_at(std::initializer_list<double> widths) {
