@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstdlib>
-#include <limits>
 #include <numbers>
 
 #include "orv/core/settings/system_settings.hpp"
@@ -40,18 +39,6 @@ constexpr double kRefitThreshold = 0.25;
 
 std::int32_t rounded(double value) { return to_shim_int(std::round(value)); }
 
-// The length from `start` as the distance between its two rounded edges:
-// neighbours that meet still meet once rounded, and lengths that add up to a
-// whole still do (a row of three 33.3-wide views fills 100, neither 99 nor
-// 101). A length whose edges are not finite or leave the shim's range is
-// rounded alone.
-std::int32_t rounded_length(double start, double length) {
-  constexpr double kLimit = std::numeric_limits<std::int32_t>::max();
-  const double end = start + length;
-  if (!(std::fabs(start) < kLimit && std::fabs(end) < kLimit)) return rounded(length);
-  return to_shim_int(std::round(end) - std::round(start));
-}
-
 std::string owned_text(char* text) {
   std::string copy = from_shim_text(text);
   std::free(text);
@@ -73,13 +60,11 @@ void WinuiBackend::set_view_frame(orv_core::NativeHandle view, orv_core::layout:
     const OwnedAnim anim = build_orv_anim(animation);
     // The same whole numbers as a frame set at once: an animation never
     // carries a value the shim's range or a not-a-number would garble.
-    orv_xaml_set_geometry_animated(element, rounded(frame.x), rounded(frame.y),
-                                   rounded_length(frame.x, frame.width),
-                                   rounded_length(frame.y, frame.height), anim.get());
+    orv_xaml_set_geometry_animated(element, rounded(frame.x), rounded(frame.y), rounded(frame.width),
+                                   rounded(frame.height), anim.get());
   } else {
-    orv_xaml_set_geometry(element, rounded(frame.x), rounded(frame.y),
-                          rounded_length(frame.x, frame.width),
-                          rounded_length(frame.y, frame.height));
+    orv_xaml_set_geometry(element, rounded(frame.x), rounded(frame.y), rounded(frame.width),
+                          rounded(frame.height));
   }
   std::optional<double> fitted;
   {

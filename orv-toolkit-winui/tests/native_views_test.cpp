@@ -561,30 +561,6 @@ TEST_F(NativeViews, FramesAreRoundedAndFittedLabelsRefitPastAQuarter) {
   backend.dispose_view(label);
 }
 
-// Views side by side that share out a length reach the shim edge to edge,
-// covering the whole: no unit lost between two of them, none covered twice.
-// The lengths are window widths in logical units at 100, 125, 150 and 175 %.
-TEST_F(NativeViews, FramesSharingALengthMeetEdgeToEdgeOnceRounded) {
-  const double totals[] = {800, 801 / 1.25, 800 / 1.5, 801 / 1.75, 100.5};
-  const orv_core::NativeHandle box = backend.create_view("orv.container", AnyValue(), 1);
-  for (const double total : totals) {
-    for (const int parts : {3, 6, 7}) {
-      const double share = total / parts;
-      std::int64_t edge = 0;
-      for (int i = 0; i < parts; ++i) {
-        backend.set_view_frame(box, {i * share, 10.5 + i * share, share, share}, std::nullopt);
-        const auto g = shim.last("orv_xaml_set_geometry");
-        EXPECT_EQ(g.integer(1), edge) << total << " / " << parts << " at " << i;
-        EXPECT_EQ(g.integer(2) + g.integer(4), std::llround(10.5 + (i + 1) * share))
-            << total << " / " << parts << " at " << i;
-        edge = g.integer(1) + g.integer(3);
-      }
-      EXPECT_EQ(edge, std::llround(total)) << total << " / " << parts;
-    }
-  }
-  backend.dispose_view(box);
-}
-
 // An animated frame reaches the shim as the same whole numbers as one set at
 // once: clamped to the shim's range, and 0 for a value that is not a number.
 TEST_F(NativeViews, AnimatedFramesAreRoundedAndClampedAsFramesSetAtOnce) {
