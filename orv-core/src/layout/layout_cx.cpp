@@ -58,13 +58,12 @@ void LayoutCx::set_content_size(double w, double h) {
   if (!n) return;
   // In right-to-left layout a horizontally scrolling container starts at its
   // trailing end the first time its content outgrows it, and again only
-  // after the content fitted once more.
-  bool scroll_to_end = false;
-  if (right_to_left) {
-    double viewport = n->frame ? n->frame->width : 0;
-    if (viewport > 0 && w > viewport + 0.5)
-      scroll_to_end = !n->content_size || n->content_size->width <= viewport + 0.5;
-  }
+  // after the content fitted once more: fitted the frame it had then, which
+  // may have been wider than the one it has now.
+  const double viewport = n->frame ? n->frame->width : 0;
+  const bool wider = viewport > 0 && w > viewport + 0.5;
+  const bool scroll_to_end = right_to_left && wider && !n->content_wider;
+  n->content_wider = wider ? 1 : 0;
   n->content_size = Size{w, h};
   if (!n->native_view) return;
   NativeHandle view = *n->native_view;

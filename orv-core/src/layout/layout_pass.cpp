@@ -48,6 +48,7 @@ bool list_rows_need_layout(const std::optional<Rect>& old_frame, const Rect& fra
 }
 
 Size LayoutPass::measure_node(tree::Tree& tree, NodeId id, Proposal proposal) {
+  proposal = {keyed_dimension(proposal.width), keyed_dimension(proposal.height)};
   const std::uint64_t wk = size_key(proposal.width);
   const std::uint64_t hk = size_key(proposal.height);
   tree::TreeNode* n = tree.node(id);
@@ -59,10 +60,12 @@ Size LayoutPass::measure_node(tree::Tree& tree, NodeId id, Proposal proposal) {
   // The node may change while its behaviour runs: keep both alive.
   SharedLayout layout = n->layout;
   std::vector<NodeId> children = n->children;
+  // Cleared first: a node invalidated while it is being measured keeps the
+  // mark, and the answer it gave meanwhile is not cached.
+  n->needs_measure = 0;
   LayoutCx cx(tree, id, application_rtl());
   Size result = behaviour_of(layout).measure(cx, children, proposal);
-  if (tree::TreeNode* after = tree.node(id)) {
-    after->needs_measure = 0;
+  if (tree::TreeNode* after = tree.node(id); after && !after->needs_measure) {
     // A fifth proposal starts the cache afresh rather than evicting one.
     if (after->measure_cache.size() >= kMeasureCacheEntries) after->measure_cache.clear();
     after->measure_cache.push_back({wk, hk, result.width, result.height});

@@ -13,6 +13,7 @@
 #include <fmt/format.h>
 
 #include "orv/base/panic.hpp"
+#include "orv/core/layout/size_key.hpp"
 #include "orv/core/tree/tree.hpp"
 #include "orv/core/tree/builtin_props.hpp"
 #include "orv/spec/key_input.hpp"
@@ -316,13 +317,28 @@ void Tree::detach_native_views(NodeId id, NodeId ancestor) {
   }
 }
 
+namespace {
+
+// A boundary keeps its size whatever its content does only where its
+// proposals fixed both dimensions: asked with one left open (a column
+// measuring a horizontal scroll with no height, say) it answered with its
+// content's size there, and what holds it must measure again.
+bool shields_ancestors(const TreeNode& n) {
+  if (!n.layout_boundary) return false;
+  for (const MeasureEntry& e : n.measure_cache)
+    if (e.width_key == layout::kAbsentKey || e.height_key == layout::kAbsentKey) return false;
+  return true;
+}
+
+}  // namespace
+
 void Tree::mark_ancestors(NodeId start) {
   bool measure = true;
   for (NodeId current = start; TreeNode* n = node(current); current = n->parent) {
     n->needs_layout = 1;
     if (measure) {
+      if (shields_ancestors(*n)) measure = false;
       n->forget_measurements();
-      if (n->layout_boundary) measure = false;
     } else {
       // A boundary keeps its size whatever its content does, not its
       // baseline: what holds it may sit on another one now.

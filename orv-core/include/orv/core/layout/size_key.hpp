@@ -2,6 +2,9 @@
 // Cache keys of proposal dimensions: two proposals that agree to a tenth of
 // a unit share a key, and an infinite dimension shares the key of an absent
 // one.
+//
+// Behaviours are handed the dimension as its key reads it, so proposals that
+// share a key also share an answer whichever of them is measured first.
 
 #include <cmath>
 #include <cstdint>
@@ -17,6 +20,15 @@ inline std::uint64_t size_key(std::optional<double> value) {
   if (std::isnan(r) || r < 0) return 0;
   if (r >= 18446744073709551616.0) return kAbsentKey;
   return static_cast<std::uint64_t>(r);
+}
+
+// The dimension a behaviour is offered for `value`: absent where the key is
+// the absent one, 0 for a negative value or one that is not a number.
+inline std::optional<double> keyed_dimension(std::optional<double> value) {
+  if (!value) return value;
+  if (!(*value > 0)) return 0.0;
+  if (size_key(value) == kAbsentKey) return std::nullopt;
+  return value;
 }
 
 }  // namespace orv_core::layout

@@ -58,6 +58,8 @@ struct TreeNode {
   std::uint8_t needs_layout = 1;
   std::uint8_t layout_boundary = 0;
   std::uint8_t tweaked = 0;
+  // The content size last set was wider than the node's frame.
+  std::uint8_t content_wider = 0;
   // Views the tree attached directly under this node's view; lets an append
   // at the end of a subtree skip counting the views before it.
   std::uint32_t native_children = 0;
