@@ -277,13 +277,8 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     request.chunked_reply = false;
     request.location.clear();
     request.status = 0;
-    // The connection takes the code after any run of blanks, as a reader of
-    // a status line may: read at a fixed place, a code after two spaces was
-    // none, and an interim answer passed for the final one.
-    const std::size_t space = line.find(' ');
-    const std::size_t digits = space == std::string_view::npos ? space : line.find_first_not_of(" \t", space);
-    const std::optional<long> code =
-        digits == std::string_view::npos ? std::nullopt : status_code(line.substr(digits));
+    // The connection takes the code after any run of blanks.
+    const std::optional<long> code = status_line_code(line);
     if (!code) {
       request.head_refused = true;
       return 0;

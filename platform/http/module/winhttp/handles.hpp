@@ -237,6 +237,17 @@ inline std::optional<long> status_code(std::string_view text) {
   return (text[0] - '0') * 100 + (text[1] - '0') * 10 + (text[2] - '0');
 }
 
+// The code of the status line `line`, taken after any run of blanks past
+// the protocol name, as a reader of a status line may take it. Read at a
+// fixed place, a code after two spaces would be none: an interim answer
+// would pass for the final one, and an upgrade's answer would be read
+// otherwise than a request's.
+inline std::optional<long> status_line_code(std::string_view line) {
+  const std::size_t space = line.find(' ');
+  const std::size_t digits = space == std::string_view::npos ? space : line.find_first_not_of(" \t", space);
+  return digits == std::string_view::npos ? std::nullopt : status_code(line.substr(digits));
+}
+
 // Whether one of the "name: value" lines of a request's header text is
 // named `name` (given in lower case), in any letter case.
 bool names_header(std::string_view header_text, std::string_view name);

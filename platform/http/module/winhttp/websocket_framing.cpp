@@ -122,7 +122,8 @@ std::expected<long, DWORD> upgrade_answer_status(std::string_view head, std::str
   if (!head.starts_with("HTTP/1.1 ") && !head.starts_with("HTTP/1.0 ")) {
     return std::unexpected(ERROR_WINHTTP_INVALID_SERVER_RESPONSE);
   }
-  const std::optional<long> answered = status_code(head.substr(9));
+  // The code is read as every status line is, after any run of blanks.
+  const std::optional<long> answered = status_line_code(head.substr(0, head.find("\r\n")));
   if (!answered) return std::unexpected(ERROR_WINHTTP_INVALID_SERVER_RESPONSE);
   const long code = *answered;
   if (code != 101) return code;
