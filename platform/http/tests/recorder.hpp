@@ -82,6 +82,8 @@ struct Recorder {
   int receive_timeout_ms = 0;
   // The redirect policy of the requests started, when set.
   std::optional<DWORD> redirect_policy;
+  // The requests started ask to upgrade their connection to a WebSocket.
+  bool upgrade_to_websocket = false;
 
   static Recorder* current;
 
@@ -182,6 +184,9 @@ struct Recorder {
     if (redirect_policy) {
       DWORD policy = *redirect_policy;
       EXPECT_TRUE(api.set_option(request, WINHTTP_OPTION_REDIRECT_POLICY, &policy, sizeof policy));
+    }
+    if (upgrade_to_websocket) {
+      EXPECT_TRUE(api.set_option(request, WINHTTP_OPTION_UPGRADE_TO_WEB_SOCKET, nullptr, 0));
     }
     EXPECT_TRUE(api.send(request, headers, headers ? static_cast<DWORD>(-1) : 0, nullptr, 0,
                          static_cast<DWORD>(body.size()), 1));

@@ -95,16 +95,6 @@ namespace {
 // which it drops the connection instead.
 constexpr std::size_t kMaxHead = 256 << 10;
 
-// Read as the reader of the head reads a length: an optional "+" and
-// decimal digits, within 64 bits.
-std::optional<std::uint64_t> read_length(std::string_view value) {
-  const std::string_view digits = value.starts_with('+') ? value.substr(1) : value;
-  std::uint64_t length = 0;
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), length);
-  if (digits.empty() || error != std::errc{} || end != digits.data() + digits.size()) return std::nullopt;
-  return length;
-}
-
 void note_content_length(Request& request, std::string_view value) {
   // The reader of the head takes a line's value as one number.
   if (!read_length(value)) request.content_length_unclear = true;
