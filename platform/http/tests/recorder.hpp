@@ -84,6 +84,8 @@ struct Recorder {
   std::optional<DWORD> redirect_policy;
   // The requests started ask to upgrade their connection to a WebSocket.
   bool upgrade_to_websocket = false;
+  // The requests started go over TLS.
+  bool secure = false;
 
   static Recorder* current;
 
@@ -166,7 +168,8 @@ struct Recorder {
                   const std::string& body = "", const char16_t* headers = nullptr) {
     const Api& api = Api::get();
     HINTERNET connection = api.connect(session, u"127.0.0.1", static_cast<WORD>(port), 0);
-    HINTERNET request = api.open_request(connection, method, path, nullptr, nullptr, nullptr, 0);
+    HINTERNET request =
+        api.open_request(connection, method, path, nullptr, nullptr, nullptr, secure ? WINHTTP_FLAG_SECURE : 0);
     {
       std::lock_guard lock(mutex);
       connection_of[request] = connection;

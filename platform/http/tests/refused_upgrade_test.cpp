@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <openssl/ssl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -18,6 +19,7 @@
 #include "module_controls.hpp"
 #include "orv/testing/loopback_acceptor.hpp"
 #include "recorder.hpp"
+#include "test_pki.hpp"
 #include "websocket_upgrade.hpp"
 
 namespace orv_winhttp {
@@ -148,6 +150,93 @@ TEST(RefusedUpgradeTest, TheRefusalsBodyIsReadToItsEndOrToAnError) {
     }
   }
   controls.set_dispatch(Dispatch::Async);
+  EXPECT_EQ(controls.take_misuse(), "");
+}
+
+// The same peer over TLS, where the end of the stream may come with the
+// closing alert or without it.
+class SecureRefusingPeer {
+ public:
+  SecureRefusingPeer(const testing::TestPki& pki, std::string answer, bool alert)
+      : answer_(std::move(answer)), alert_(alert), context_(SSL_CTX_new(TLS_server_method())) {
+    SSL_CTX_use_certificate_chain_file(context_, pki.path("server.pem").c_str());
+    SSL_CTX_use_PrivateKey_file(context_, pki.path("server.key").c_str(), SSL_FILETYPE_PEM);
+    acceptor_.start([this](int fd, int) { serve(fd); });
+  }
+  ~SecureRefusingPeer() {
+    acceptor_.stop();
+    SSL_CTX_free(context_);
+  }
+  WORD port() const { return acceptor_.port(); }
+
+ private:
+  void serve(int fd) {
+    const timeval patience{20, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
+    SSL* ssl = SSL_new(context_);
+    SSL_set_fd(ssl, fd);
+    std::string request;
+    char buffer[4096];
+    if (SSL_accept(ssl) == 1) {
+      int n = 0;
+      while (request.find("\r\n\r\n") == std::string::npos && (n = SSL_read(ssl, buffer, sizeof buffer)) > 0) {
+        request.append(buffer, static_cast<std::size_t>(n));
+      }
+      if (n > 0 && SSL_write(ssl, answer_.data(), static_cast<int>(answer_.size())) > 0 && alert_) {
+        SSL_shutdown(ssl);
+      }
+    }
+    SSL_free(ssl);
+  }
+
+  const std::string answer_;
+  const bool alert_;
+  SSL_CTX* const context_;
+  orv::testing::LoopbackAcceptor acceptor_;  // last: its threads use everything above
+};
+
+// A peer that ends its stream without the closing alert has ended it all
+// the same, as one over a plain socket does; a length still cut short fails.
+TEST(RefusedUpgradeTest, OverTlsTheBodyEndsWithTheStreamWithOrWithoutTheClosingAlert) {
+  const testing::TestPki pki;
+  ModuleControls& controls = ModuleControls::get();
+  controls.trust_authority(pki.authority_pem());
+  controls.take_misuse();
+  const struct {
+    const char* name;
+    std::string answer;
+    bool alert;
+    std::string body;
+    DWORD error = 0;
+  } cases[] = {
+      {"a length", std::string(kForbidden) + "Content-Length: 9\r\n\r\nforbidden", true, "forbidden"},
+      {"the end with the alert", std::string(kForbidden) + "\r\nforbidden", true, "forbidden"},
+      {"the end without the alert", std::string(kForbidden) + "\r\nforbidden", false, "forbidden"},
+      {"a length cut short", std::string(kForbidden) + "Content-Length: 9\r\n\r\nforb", true, "forb",
+       ERROR_WINHTTP_CONNECTION_ERROR},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SecureRefusingPeer peer(pki, c.answer, c.alert);
+    Recorder recorder;
+    Recorder::current = &recorder;
+    recorder.upgrade_to_websocket = true;
+    recorder.secure = true;
+    recorder.receive_timeout_ms = 5000;
+    HINTERNET session = testing::open_recorded_session();
+    HINTERNET request = recorder.start(session, peer.port(), u"/");
+    ASSERT_TRUE(recorder.wait_for_closings(2));
+    {
+      std::lock_guard lock(recorder.mutex);
+      EXPECT_EQ(recorder.statuses[request], 403u);
+      EXPECT_EQ(recorder.bodies[request], c.body);
+      EXPECT_EQ(recorder.errors[request], c.error);
+    }
+    Api::get().close(session);
+    ASSERT_TRUE(recorder.wait_for_closings(3));
+    ASSERT_EQ(controls.wait_connection_threads(0, std::chrono::seconds(20)), 0);
+    Recorder::current = nullptr;
+  }
   EXPECT_EQ(controls.take_misuse(), "");
 }
 
