@@ -198,7 +198,9 @@ class SecureRefusingPeer {
 // A peer that ends its stream without the closing alert has ended it all
 // the same, as one over a plain socket does; a length still cut short fails.
 TEST(RefusedUpgradeTest, OverTlsTheBodyEndsWithTheStreamWithOrWithoutTheClosingAlert) {
-  const testing::TestPki pki;
+  // One authority for the run: another of the same name beside it may be
+  // taken for it, failing its certificates.
+  static const testing::TestPki pki;
   ModuleControls& controls = ModuleControls::get();
   controls.trust_authority(pki.authority_pem());
   controls.take_misuse();
