@@ -746,7 +746,8 @@ TEST(ModuleCallsTest, AFailedConnectionEndsItsStreamWhileItsHandleIsStillOpen) {
 }
 
 // An answer agrees to the upgrade only with the code 101 standing alone:
-// "101x" or "1010" is no code, whatever digits it begins with.
+// "101x" or "1010" is no code, whatever digits it begins with. The code is
+// read after any run of blanks, as every status line is.
 TEST(ModuleCallsTest, AnUpgradeIsAgreedToOnlyByAWhole101) {
   const Api& api = Api::get();
   ModuleControls& controls = ModuleControls::get();
@@ -754,6 +755,7 @@ TEST(ModuleCallsTest, AnUpgradeIsAgreedToOnlyByAWhole101) {
   UpgradeRecorder recorder;
   UpgradeRecorder::current = &recorder;
   for (const auto& [status, agreed] : {std::pair{"101 Switching Protocols", true}, {"101", true},
+                                       {"  101 Switching Protocols", true}, {"\t101 Switching Protocols", true},
                                        {"101x Switching Protocols", false}, {"1010 Switching Protocols", false},
                                        {"10 Switching Protocols", false}}) {
     SCOPED_TRACE(status);

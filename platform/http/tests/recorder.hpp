@@ -82,6 +82,10 @@ struct Recorder {
   int receive_timeout_ms = 0;
   // The redirect policy of the requests started, when set.
   std::optional<DWORD> redirect_policy;
+  // The requests started ask to upgrade their connection to a WebSocket.
+  bool upgrade_to_websocket = false;
+  // The requests started go over TLS.
+  bool secure = false;
 
   static Recorder* current;
 
@@ -164,7 +168,8 @@ struct Recorder {
                   const std::string& body = "", const char16_t* headers = nullptr) {
     const Api& api = Api::get();
     HINTERNET connection = api.connect(session, u"127.0.0.1", static_cast<WORD>(port), 0);
-    HINTERNET request = api.open_request(connection, method, path, nullptr, nullptr, nullptr, 0);
+    HINTERNET request =
+        api.open_request(connection, method, path, nullptr, nullptr, nullptr, secure ? WINHTTP_FLAG_SECURE : 0);
     {
       std::lock_guard lock(mutex);
       connection_of[request] = connection;
@@ -182,6 +187,9 @@ struct Recorder {
     if (redirect_policy) {
       DWORD policy = *redirect_policy;
       EXPECT_TRUE(api.set_option(request, WINHTTP_OPTION_REDIRECT_POLICY, &policy, sizeof policy));
+    }
+    if (upgrade_to_websocket) {
+      EXPECT_TRUE(api.set_option(request, WINHTTP_OPTION_UPGRADE_TO_WEB_SOCKET, nullptr, 0));
     }
     EXPECT_TRUE(api.send(request, headers, headers ? static_cast<DWORD>(-1) : 0, nullptr, 0,
                          static_cast<DWORD>(body.size()), 1));

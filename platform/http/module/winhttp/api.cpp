@@ -497,6 +497,8 @@ ORV_EXPORT BOOL WinHttpReadData(HINTERNET raw, void* buffer, DWORD length, DWORD
   if (notice) {
     post(handle, std::move(*notice));
     if (resume) resume_transfer(handle);
+  } else if (handle->socket) {
+    notify_read_called(handle);  // an upgrade's connection reads the answer that refused it
   } else {
     watch_wait(handle, resume);
   }

@@ -95,16 +95,6 @@ namespace {
 // which it drops the connection instead.
 constexpr std::size_t kMaxHead = 256 << 10;
 
-// Read as the reader of the head reads a length: an optional "+" and
-// decimal digits, within 64 bits.
-std::optional<std::uint64_t> read_length(std::string_view value) {
-  const std::string_view digits = value.starts_with('+') ? value.substr(1) : value;
-  std::uint64_t length = 0;
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), length);
-  if (digits.empty() || error != std::errc{} || end != digits.data() + digits.size()) return std::nullopt;
-  return length;
-}
-
 void note_content_length(Request& request, std::string_view value) {
   // The reader of the head takes a line's value as one number.
   if (!read_length(value)) request.content_length_unclear = true;
@@ -277,13 +267,8 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     request.chunked_reply = false;
     request.location.clear();
     request.status = 0;
-    // The connection takes the code after any run of blanks, as a reader of
-    // a status line may: read at a fixed place, a code after two spaces was
-    // none, and an interim answer passed for the final one.
-    const std::size_t space = line.find(' ');
-    const std::size_t digits = space == std::string_view::npos ? space : line.find_first_not_of(" \t", space);
-    const std::optional<long> code =
-        digits == std::string_view::npos ? std::nullopt : status_code(line.substr(digits));
+    // The connection takes the code after any run of blanks.
+    const std::optional<long> code = status_line_code(line);
     if (!code) {
       request.head_refused = true;
       return 0;

@@ -7,6 +7,7 @@
 #include <curl/curl.h>
 
 #include <atomic>
+#include <charconv>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -235,6 +236,27 @@ inline std::optional<long> status_code(std::string_view text) {
   if (text.size() < 3 || !digit(text[0]) || !digit(text[1]) || !digit(text[2])) return std::nullopt;
   if (text.size() > 3 && text[3] != ' ' && text[3] != '\t' && text[3] != '\r' && text[3] != '\n') return std::nullopt;
   return (text[0] - '0') * 100 + (text[1] - '0') * 10 + (text[2] - '0');
+}
+
+// The code of the status line `line`, taken after any run of blanks past
+// the protocol name, as a reader of a status line may take it. Read at a
+// fixed place, a code after two spaces would be none: an interim answer
+// would pass for the final one, and an upgrade's answer would be read
+// otherwise than a request's.
+inline std::optional<long> status_line_code(std::string_view line) {
+  const std::size_t space = line.find(' ');
+  const std::size_t digits = space == std::string_view::npos ? space : line.find_first_not_of(" \t", space);
+  return digits == std::string_view::npos ? std::nullopt : status_code(line.substr(digits));
+}
+
+// A length as the reader of a head reads one: an optional "+" and decimal
+// digits, within 64 bits.
+inline std::optional<std::uint64_t> read_length(std::string_view value) {
+  const std::string_view digits = value.starts_with('+') ? value.substr(1) : value;
+  std::uint64_t length = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), length);
+  if (digits.empty() || error != std::errc{} || end != digits.data() + digits.size()) return std::nullopt;
+  return length;
 }
 
 // Whether one of the "name: value" lines of a request's header text is

@@ -31,6 +31,7 @@
 #include <utility>
 
 #include "engine.hpp"
+#include "refusal_body.hpp"
 #include "websocket_framing.hpp"
 
 namespace orv_winhttp_module {
@@ -91,6 +92,8 @@ struct WebSocketConnection : WebSocketFraming, std::enable_shared_from_this<WebS
   bool receive_called = false;
   bool upgraded = false;
   long status = 0;
+  // The body of an answer that refused the upgrade; the I/O thread's own.
+  std::optional<RefusalBody> refusal;
   bool receive_unfinished = false;
   bool send_unfinished = false;
   bool sending_fragments = false;
@@ -227,17 +230,28 @@ struct WebSocketConnection : WebSocketFraming, std::enable_shared_from_this<WebS
   }
 
   // Non-blocking read or write of up to `size` bytes: the count, 0 when the
-  // call would block, -1 on end of stream or error.
-  long read_some(char* buffer, std::size_t size) {
+  // call would block, -1 on end of stream or error. `closed`, when given,
+  // tells the two apart: whether the peer ended its stream, rather than the
+  // connection failing (reset, say).
+  long read_some(char* buffer, std::size_t size, bool* closed = nullptr) {
     if (ssl) {
       const int n = SSL_read(ssl, buffer, static_cast<int>(size));
       if (n > 0) return n;
       const int reason = SSL_get_error(ssl, n);
-      return reason == SSL_ERROR_WANT_READ || reason == SSL_ERROR_WANT_WRITE ? 0 : -1;
+      if (reason == SSL_ERROR_WANT_READ || reason == SSL_ERROR_WANT_WRITE) return 0;
+      // A peer that closes without a closing alert has ended its stream as
+      // surely as one over a plain socket.
+      if (closed) {
+        *closed = reason == SSL_ERROR_ZERO_RETURN ||
+                  (reason == SSL_ERROR_SSL && ERR_GET_REASON(ERR_peek_error()) == SSL_R_UNEXPECTED_EOF_WHILE_READING);
+      }
+      return -1;
     }
     const ssize_t n = ::recv(fd, buffer, size, 0);
     if (n > 0) return n;
-    return n < 0 && (errno == EAGAIN || errno == EINTR) ? 0 : -1;
+    if (n < 0 && (errno == EAGAIN || errno == EINTR)) return 0;
+    if (closed) *closed = n == 0;
+    return -1;
   }
   long write_some(const char* buffer, std::size_t size) {
     if (ssl) {
@@ -288,6 +302,11 @@ struct WebSocketConnection : WebSocketFraming, std::enable_shared_from_this<WebS
     const auto answered = upgrade_answer_status(head, text, key);
     if (!answered) return answered.error();
     const long code = *answered;
+    if (code != 101) {
+      auto body = RefusalBody::framed_by(code, head);
+      if (!body) return body.error();
+      refusal.emplace(std::move(*body));
+    }
     {
       std::lock_guard lock(mutex);
       status = code;
@@ -335,14 +354,110 @@ struct WebSocketConnection : WebSocketFraming, std::enable_shared_from_this<WebS
       std::unique_lock lock(request.mutex);
       post_head_if_ready(request, request_handle_, lock);
     }
+    if (refusal) {
+      read_refusal(request_handle_, request);
+      return;
+    }
     {
       std::unique_lock lock(mutex);
-      if (status != 101) return;
       changed.wait(lock, [&] { return upgraded || stop; });
       if (stop) return;
     }
     request_handle_.reset();
     exchange_frames();
+  }
+
+  // The answer that refused the upgrade is read as any answer is: each read
+  // of the caller takes what has come, the body's end gives a read of 0,
+  // and a broken framing, a lost connection or a read waiting past the
+  // receive time-out fails the read. Only an outstanding read takes bytes
+  // from the peer, so what the caller leaves unread stays with it.
+  void read_refusal(const std::shared_ptr<Handle>& handle, Request& request) {
+    std::int64_t last_bytes_ms = 0;
+    for (;;) {
+      {
+        std::lock_guard lock(mutex);
+        if (stop) return;
+      }
+      bool waiting;
+      std::int64_t deadline = 0;
+      {
+        std::lock_guard lock(request.mutex);
+        if (request.closed) return;
+        waiting = request.read_outstanding;
+        deadline = std::max(request.last_activity_ms, last_bytes_ms) + std::max(1, receive_timeout_ms);
+      }
+      if (waiting) {
+        // What came with the head first, then what the peer has sent since.
+        std::string payload;
+        DWORD error = refusal->feed(input, payload);
+        input.clear();
+        if (!error && payload.empty() && !refusal->done()) {
+          char buffer[65536];
+          bool closed = false;
+          const long n = read_some(buffer, sizeof buffer, &closed);
+          if (n < 0) {
+            error = closed ? refusal->end_of_stream() : ERROR_WINHTTP_CONNECTION_ERROR;
+          } else if (n > 0) {
+            last_bytes_ms = now_ms();
+            error = refusal->feed(std::string_view(buffer, static_cast<std::size_t>(n)), payload);
+          } else if (now_ms() >= deadline) {
+            error = ERROR_WINHTTP_TIMEOUT;
+          }
+        }
+        if (error || !payload.empty() || refusal->done()) {
+          if (!complete_refusal_read(handle, request, payload, error) || request_ended(request)) return;
+          continue;
+        }
+      }
+      const bool buffered = ssl && SSL_pending(ssl) > 0;
+      pollfd fds[2] = {{waiting ? fd : -1, POLLIN, 0}, {wake_fd, POLLIN, 0}};
+      const int timeout =
+          !waiting ? -1 : buffered ? 0 : static_cast<int>(std::clamp<std::int64_t>(deadline - now_ms(), 0, INT_MAX));
+      ::poll(fds, 2, timeout);
+      if (fds[1].revents) {
+        std::uint64_t count;
+        [[maybe_unused]] auto read = ::read(wake_fd, &count, sizeof count);
+      }
+    }
+  }
+
+  // Completes the caller's outstanding read with `payload` (what does not
+  // fit waits for the next read), or with the body's end or `error` when
+  // there is none; after a payload, the end or the error waits for the read
+  // after the last of it. False once the request is closed: its caller may
+  // have freed the buffer.
+  bool complete_refusal_read(const std::shared_ptr<Handle>& handle, Request& request, std::string_view payload,
+                             DWORD error) {
+    Notice notice;
+    {
+      std::lock_guard lock(request.mutex);
+      if (request.closed) return false;
+      request.read_outstanding = false;
+      if (error || refusal->done()) {
+        request.done = true;
+        request.done_error = error;
+      }
+      if (!payload.empty()) {
+        const std::size_t first = std::min<std::size_t>(payload.size(), request.read_capacity);
+        std::copy_n(payload.data(), first, static_cast<char*>(request.read_target));
+        request.buffer.assign(payload.substr(first));
+        request.buffer_offset = 0;
+        notice = read_complete(request.read_target, static_cast<DWORD>(first));
+      } else if (error) {
+        request.error_posted = true;
+        notice = async_result(WINHTTP_API_READ_DATA, error);
+      } else {
+        notice = read_complete(request.read_target, 0);
+      }
+    }
+    post(handle, std::move(notice));
+    return true;
+  }
+
+  static bool request_ended(Request& request) {
+    std::lock_guard lock(request.mutex);
+    return request.done;
   }
 
   void exchange_frames() {
@@ -541,6 +656,10 @@ DWORD refuse_upgrade_head(const Handle& handle, const Request& request) {
     }
   }
   return 0;
+}
+
+void notify_read_called(const std::shared_ptr<Handle>& handle) {
+  if (handle->socket) handle->socket->wake();
 }
 
 void notify_receive_called(const std::shared_ptr<Handle>& handle) {

@@ -17,6 +17,8 @@ DWORD refuse_upgrade_head(const Handle& request_handle, const Request& request);
 BOOL start_upgrade(const std::shared_ptr<Handle>& request);
 // The caller asked for the upgrade's answer.
 void notify_receive_called(const std::shared_ptr<Handle>& request);
+// The caller reads the body of an answer that refused the upgrade.
+void notify_read_called(const std::shared_ptr<Handle>& request);
 // A receive or send completion of a socket handle was delivered.
 void complete_socket_operation(Handle& socket, bool read);
 // Ends the connection of a socket handle being closed.

@@ -21,17 +21,8 @@ std::string_view trim_blanks(std::string_view text) {
   return text;
 }
 
-struct Field {
-  std::string_view name;
-  std::string value;
-};
+}  // namespace
 
-// The field lines of a head (its first line skipped, through the empty
-// line), read as the caller reads the head it is handed: names and values
-// trimmed, a fold continuing the field before it after one space. Lines end
-// in CRLF alone, and each holds a name and a colon: a CR or a line feed of
-// its own, or a line without a colon, would let the two readings name
-// different fields, so such a head is none.
 std::optional<std::vector<Field>> head_fields(std::string_view head) {
   for (std::size_t i = 0; i < head.size(); ++i) {
     const bool crlf = head[i] == '\r' ? head.substr(i + 1, 1) == "\n" : i > 0 && head[i - 1] == '\r';
@@ -59,6 +50,8 @@ std::optional<std::vector<Field>> head_fields(std::string_view head) {
   }
   return fields;
 }
+
+namespace {
 
 // The value of the first field named `name`, in any letter case.
 bool field_value(const std::vector<Field>& fields, std::string_view name, std::string& value) {
@@ -122,7 +115,8 @@ std::expected<long, DWORD> upgrade_answer_status(std::string_view head, std::str
   if (!head.starts_with("HTTP/1.1 ") && !head.starts_with("HTTP/1.0 ")) {
     return std::unexpected(ERROR_WINHTTP_INVALID_SERVER_RESPONSE);
   }
-  const std::optional<long> answered = status_code(head.substr(9));
+  // The code is read as every status line is, after any run of blanks.
+  const std::optional<long> answered = status_line_code(head.substr(0, head.find("\r\n")));
   if (!answered) return std::unexpected(ERROR_WINHTTP_INVALID_SERVER_RESPONSE);
   const long code = *answered;
   if (code != 101) return code;

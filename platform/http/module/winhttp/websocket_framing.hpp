@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <deque>
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,6 +51,19 @@ struct OutFrame {
 };
 
 std::string base64_text(const unsigned char* data, int length);
+
+struct Field {
+  std::string_view name;
+  std::string value;
+};
+
+// The field lines of a head (its first line skipped, through the empty
+// line), read as the caller reads the head it is handed: names and values
+// trimmed, a fold continuing the field before it after one space. Lines end
+// in CRLF alone, and each holds a name and a colon: a CR or a line feed of
+// its own, or a line without a colon, would let the two readings name
+// different fields, so such a head is none.
+std::optional<std::vector<Field>> head_fields(std::string_view head);
 
 // The status of the upgrade's answer `head` (status line and header lines,
 // through the empty line) to the upgrade `request` that sent `key`, or the
