@@ -771,6 +771,10 @@ TEST(ModuleCallsTest, AnUpgradeIsAgreedToOnlyByAWhole101) {
     EXPECT_TRUE(recorder.wait_for(request, ended));
     std::vector<HINTERNET> handles{request, connection, session};
     if (agreed) {
+      // Its bytes are the WebSocket's: a read is refused at once, not left waiting.
+      char byte = 0;
+      EXPECT_FALSE(api.read(request, &byte, 1, nullptr));
+      EXPECT_EQ(controls.take_misuse(), "WinHttpReadData: read of an agreed upgrade\n");
       HINTERNET socket = api.complete_upgrade(request, 0);
       EXPECT_TRUE(socket);
       if (socket) handles.insert(handles.begin(), socket);

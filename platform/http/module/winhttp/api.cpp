@@ -466,6 +466,8 @@ ORV_EXPORT BOOL WinHttpReadData(HINTERNET raw, void* buffer, DWORD length, DWORD
   {
     std::lock_guard lock(request.mutex);
     if (!request.headers_posted) return misuse("WinHttpReadData", "read before the headers");
+    // An upgrade agreed to has no body: its bytes are the WebSocket's.
+    if (request.upgrade_to_websocket && request.status == 101) return misuse("WinHttpReadData", "read of an agreed upgrade");
     if (request.read_unfinished) return misuse("WinHttpReadData", "second outstanding read");
     if (request.error_posted) return fail(request.done_error ? request.done_error : ERROR_WINHTTP_CONNECTION_ERROR);
     request.last_activity_ms = now_ms();
