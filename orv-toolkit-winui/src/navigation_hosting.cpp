@@ -99,16 +99,16 @@ std::string icon_tints(const std::vector<std::optional<orv_spec::ColorRef>>& tin
 }
 
 // The native menu and list take, per row, the title of the section that
-// row opens, shown as a header above it (a row of 32 pixels). A row's glyph
-// has no place there.
-std::size_t header_count(const NavMenuItems& items) {
-  const std::size_t rows = std::min(items.section_titles.size(), items.titles.size());
-  return static_cast<std::size_t>(std::count_if(items.section_titles.begin(), items.section_titles.begin() + rows,
-                                                [](const auto& title) { return title.has_value(); }));
+// row opens, shown as a header above it (a row of 32 pixels); an empty line
+// shows none. A row's glyph has no place there.
+std::vector<std::string> header_lines(const NavMenuItems& items) {
+  return lines_of(items.section_titles, items.titles.size(), [](const std::string& t) { return to_shim_text(t); });
 }
 
-std::string header_lines(const NavMenuItems& items) {
-  return join_items(lines_of(items.section_titles, items.titles.size(), [](const std::string& t) { return t; }), '\n');
+// The headers the list shows, as it decides: a title that is empty once
+// sent heads nothing and takes no room.
+std::size_t header_count(const std::vector<std::string>& lines) {
+  return static_cast<std::size_t>(std::ranges::count_if(lines, [](const std::string& line) { return !line.empty(); }));
 }
 
 // The menu's rows with their tints as resolved now, then the row that is
@@ -120,7 +120,7 @@ void send_menu_rows(Element nav, const NavMenuItems& items, const MenuIconTints&
                          to_shim_text(icon_vectors(items.icons, rows)).c_str(), tints.first.c_str(),
                          to_shim_text(icon_paths(items.second_icons, rows)).c_str(),
                          to_shim_text(icon_vectors(items.second_icons, rows)).c_str(), tints.second.c_str(),
-                         to_shim_text(header_lines(items)).c_str());
+                         join_items(header_lines(items), '\n').c_str());
   orv_xaml_nav_set_selected(nav, row);
 }
 
@@ -146,11 +146,12 @@ void send_hosted_items(Element nav, const NavMenuItems& items) {
 void send_list_items(Element list, const NavMenuItems& items) {
   // The list reports the selection a refill clears and sets, as a choice.
   const OwnWrite own;
+  const std::vector<std::string> headers = header_lines(items);
   orv_xaml_navlist_set_items(list, to_shim_text(join_items(items.titles, '\n')).c_str(),
-                             to_shim_text(header_lines(items)).c_str());
+                             join_items(headers, '\n').c_str());
   orv_xaml_navlist_set_selected(list, menu_selection(items.selected));
   winui_state().navlist_counts.borrow_mut("navigation list counts already borrowed")->insert_or_assign(
-      list, std::pair<std::uint64_t, std::uint64_t>{items.titles.size(), header_count(items)});
+      list, std::pair<std::uint64_t, std::uint64_t>{items.titles.size(), header_count(headers)});
 }
 
 std::optional<Element> menu_host(Element menu) {

@@ -348,6 +348,17 @@ TEST_F(NavigationHosting, AMenuWithoutNavigationIsAList) {
   EXPECT_EQ(payload<std::int64_t>(0), 0);
 }
 
+TEST_F(NavigationHosting, AListIsMeasuredByTheHeadersItShows) {
+  // The list heads no section with an empty line: a title that is empty,
+  // or nothing but NUL bytes once sent, takes no room.
+  tree::NavMenuItems items;
+  items.titles = {"One", "Two", "Three"};
+  items.section_titles = {"", "Sky", std::string(2, '\0')};
+  const orv_core::NativeHandle menu = create("orv.nav_menu", AnyValue::of(items), 2);
+  EXPECT_EQ(shim.last("orv_xaml_navlist_set_items").text(2), "\nSky\n");
+  EXPECT_EQ(backend.native_size(menu, "orv.nav_menu", {}).height, 40.0 * 3 + 32 + 8);
+}
+
 TEST_F(NavigationHosting, APendingNavigationGoneBeforeItsMenuIsNotTaken) {
   const orv_core::NativeHandle nav = backend.create_view("orv.nav", AnyValue::of(tree::NavProps{}), 1);
   backend.dispose_view(nav);

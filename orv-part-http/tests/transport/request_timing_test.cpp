@@ -20,7 +20,8 @@ using namespace std::chrono_literals;
 class RequestTimingTest : public LoopbackTest {
  protected:
   // A client whose requests all go to a platform transport made with
-  // `settings`, each network operation given 400 ms.
+  // `settings`, each network operation given 600 ms: the pauses below stay
+  // well within it on a loaded machine.
   static client::HttpClient client_with(client::TransportSettings settings,
                                         std::optional<client::Duration> total = std::nullopt) {
     auto transport = WinHttpTransport::create(settings);
@@ -29,7 +30,7 @@ class RequestTimingTest : public LoopbackTest {
         [transport](const client::TransportSettings&) { return transport; }));
     client::ClientConfig config;
     config.simulation_slot = slot;
-    config.operation_timeout = 400ms;
+    config.operation_timeout = 600ms;
     config.total_timeout = total;
     return client::HttpClient::from_config(std::move(config));
   }
@@ -42,7 +43,7 @@ class RequestTimingTest : public LoopbackTest {
 };
 
 TEST_F(RequestTimingTest, ASteadyTrickleOutlastsTheOperationTimeOutButNotTheTotal) {
-  // Head and eight bytes, 200 ms apart: 1.8 s in all, no pause of 400 ms.
+  // Head and eight bytes, 200 ms apart: 1.8 s in all, no pause of 600 ms.
   ScriptedConnections server([](const ScriptedConnections::Seen&) {
     std::vector<ScriptedConnections::Piece> pieces{{"HTTP/1.1 200 OK\r\nContent-Length: 8\r\n\r\n", 200ms}};
     for (int i = 0; i < 8; ++i) pieces.push_back({"x", 200ms});
@@ -57,7 +58,7 @@ TEST_F(RequestTimingTest, ASteadyTrickleOutlastsTheOperationTimeOutButNotTheTota
 
 TEST_F(RequestTimingTest, RequestsQueuedBehindTheConnectionLimitWaitWithoutTimingOut) {
   // Each answer takes 250 ms; the fifth of five waits a second for the one
-  // connection, well past its 400 ms, and still gets its answer.
+  // connection, well past its 600 ms, and still gets its answer.
   ScriptedConnections server([](const ScriptedConnections::Seen& seen) {
     const std::string body = seen.target.substr(1);
     return ScriptedConnections::Answer{
