@@ -18,10 +18,9 @@ std::string default_path(const orv_url::Url& url) {
 }
 
 std::optional<WallTime> expiry_after(WallTime now, std::int64_t seconds) {
-  using std::chrono::duration_cast;
-  const auto since_epoch = duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();
-  const auto limit = duration_cast<std::chrono::seconds>(WallTime::duration::max()).count() - 1;
-  if (seconds > limit - since_epoch) return std::nullopt;  // beyond the clock: no expiry
+  const auto since_epoch = std::chrono::duration_cast<std::chrono::seconds>(now.time_since_epoch()).count();
+  // The sum must stay clear of the clock's end, fractions of `now` included.
+  if (seconds > kLastWholeSecond - 1 - since_epoch) return std::nullopt;  // beyond the clock: no expiry
   return now + std::chrono::seconds(seconds);
 }
 

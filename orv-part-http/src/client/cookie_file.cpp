@@ -46,8 +46,7 @@ std::optional<Cookie> parse_line(std::string_view line, WallTime now) {
   }
   const std::optional<std::int64_t> seconds = orv::number::parse_int<std::int64_t>(fields[4]);
   // The clock's last whole second is an expiry a date can give, so it is read back too.
-  const auto limit = std::chrono::duration_cast<std::chrono::seconds>(WallTime::duration::max());
-  if (!seconds || *seconds < 0 || *seconds > limit.count()) return std::nullopt;
+  if (!seconds || *seconds < 0 || *seconds > kLastWholeSecond) return std::nullopt;
   cookie.expires = WallTime{} + std::chrono::seconds(*seconds);
 
   cookie.host_only = false;

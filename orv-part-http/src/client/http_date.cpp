@@ -119,9 +119,7 @@ std::optional<WallTime> to_time(const Fields& f) {
   // 9999" meaning "keep for ever", stands at the clock's last whole second:
   // read as no date, it would make a lasting cookie one that ends with the
   // process.
-  using std::chrono::duration_cast;
-  const auto limit = duration_cast<std::chrono::seconds>(WallTime::duration::max()).count();
-  return WallTime{} + std::chrono::seconds(std::min(seconds, limit));
+  return WallTime{} + std::chrono::seconds(std::min(seconds, kLastWholeSecond));
 }
 
 }  // namespace

@@ -15,6 +15,10 @@
 namespace orv_part_http::client {
 
 using WallTime = std::chrono::system_clock::time_point;
+// The clock's last whole second since the epoch (in 2262): the latest expiry
+// a cookie can hold.
+inline constexpr std::int64_t kLastWholeSecond =
+    std::chrono::duration_cast<std::chrono::seconds>(WallTime::duration::max()).count();
 
 struct Cookie {
   std::string name;
