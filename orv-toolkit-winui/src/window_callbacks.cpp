@@ -19,6 +19,7 @@
 #include "orv/spec/presentation_text.hpp"
 #include "orv/toolkit_winui/collections.hpp"
 #include "orv/toolkit_winui/event_delivery.hpp"
+#include "orv/toolkit_winui/label_text.hpp"
 #include "orv/toolkit_winui/navigation_hosting.hpp"
 #include "orv/toolkit_winui/registry_operations.hpp"
 #include "orv/toolkit_winui/shim_text.hpp"
@@ -219,7 +220,12 @@ extern "C" void on_reduce_motion_setting() {
 }
 
 extern "C" void on_text_scale_setting() {
-  orv_process::ffi_guard([] { orv_core::settings::notify_text_scale_changed(); });
+  orv_process::ffi_guard([] {
+    orv_core::settings::notify_text_scale_changed();
+    // A label whose frame kept its width is not placed again: its shortened
+    // text is fitted again here.
+    refit_all_label_texts();
+  });
 }
 
 extern "C" void on_nav_selected(std::uint64_t context, std::int32_t index) {
