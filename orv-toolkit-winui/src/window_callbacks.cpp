@@ -210,8 +210,14 @@ extern "C" void on_pointer_mode(std::int32_t mode) {
 
 extern "C" void on_appearance_changed() {
   orv_process::ffi_guard([] {
-    orv_core::settings::refresh_appearance();
-    winui_reapply_theme();
+    // The shim may hear of the change while it waits inside a tree call (a
+    // window opening pumps the other windows' messages); re-reading the
+    // theme then would find the tree borrowed and lose the change, so it
+    // waits for that call to end.
+    orv_core::shell::run_or_defer([] {
+      orv_core::settings::refresh_appearance();
+      winui_reapply_theme();
+    });
   });
 }
 
