@@ -26,7 +26,7 @@ constexpr double kSideMargin = 24, kBottomMargin = 16;
 // goes while its toast shows takes the toast with it instead of being kept
 // alive by it.
 struct Toast {
-  orv_ui::Weak<Element> popup, root;
+  orv_ui::Weak<Element> popup, root, source;
   Ref<Element> border;
   orv_ui::HandlerToken root_changed = 0, closed = 0;
   bool open = true;
@@ -48,9 +48,10 @@ Ref<Element> toast_border(const char* text) {
 }
 
 void place(Toast& t) {
-  const Ref<Element> popup = t.popup.lock(), root_element = t.root.lock();
+  const Ref<Element> popup = t.popup.lock(), root_element = t.root.lock(), source = t.source.lock();
   if (!popup || !root_element) return;
   orv_ui::Size root = root_element->actual_size();
+  if (source) t.border->set(Prop::requested_theme, orv_ui::enum_value(source->actual_theme()));
   t.border->set(Prop::max_width, std::max(1.0, root.width - kSideMargin));
   orv_ui::Size desired = orv_ui::measure(*t.border, root);
   orv_ui::Point at = toast_offset(root, desired);
@@ -91,9 +92,8 @@ void toast(ElementHandle* handle, const char* text) {
   t->popup = popup;
   t->border = toast_border(text);
   t->root = orv_ui::Weak<Element>(root);
+  t->source = orv_ui::Weak<Element>(e);
   if (auto set = popup->set_child(t->border); !set) fail(set.error());
-  // Inside the window's root it takes the root's theme, and each later
-  // switch of it, as the window's own content does.
   if (auto added = root->append_child(popup); !added) fail(added.error());
   place(*t);
   popup->set(Prop::is_open, true);

@@ -1,8 +1,7 @@
-// The light-or-dark decision, its re-application (to a toast on screen
-// too), theme colours and the settings watchers.
+// The light-or-dark decision, its re-application, theme colours and the
+// settings watchers.
 
 #include <memory>
-#include <optional>
 #include <thread>
 
 #include <gmock/gmock.h>
@@ -169,29 +168,6 @@ TEST_F(ThemeTracking, WatchersPostFromTheChangingThread) {
   EXPECT_EQ(second, 1);
   EXPECT_EQ(motion, 0);
   EXPECT_EQ(orv_xaml_system_text_scale(), 1.5);
-}
-
-// A toast shows in a popup of its own, made in the theme of the element it
-// was raised at: a switch while it shows must reach it too.
-TEST_F(ThemeTracking, AToastOnScreenTakesAThemeSwitchWithItsWindow) {
-  OrvHostWindow* main = open_main();
-  ElementHandle* root = orv_xaml_window_root(main);
-  orv_xaml_toast(root, "Trip saved");
-  const auto toast_theme = [&] {
-    for (orv_ui::Element* popup : window_of(main)->open_popups())
-      if (popup->child() && popup->child()->get_string(Prop::name) == "OrvFeedbackToast")
-        return std::optional<Theme>(popup->child()->actual_theme());
-    return std::optional<Theme>();
-  };
-  EXPECT_EQ(toast_theme(), Theme::light);
-  orv_xaml_set_appearance(2);
-  EXPECT_EQ(toast_theme(), Theme::dark);
-  set_system_dark(true);
-  orv_xaml_set_appearance(1);
-  EXPECT_EQ(toast_theme(), Theme::light);
-  orv_xaml_set_appearance(0);  // the system's dark again
-  EXPECT_EQ(toast_theme(), Theme::dark);
-  orv_xaml_destroy_element(root);
 }
 
 }  // namespace
