@@ -1,7 +1,8 @@
 // A single-line label that this backend shortens at its start or in its
 // middle, through the whole pipeline onto the real shim: its text changes
 // while the window is narrow, and once the window is wide again the label
-// shows all of it.
+// shows all of it; the system's text scale grows and shrinks under a label
+// of a fixed width, which keeps its frame while its text measures otherwise.
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,10 @@
 #include "orv/pieces/containers/stacks.hpp"
 #include "orv/pieces/leaves/divider.hpp"
 #include "orv/pieces/leaves/label.hpp"
+#include "orv/pieces/piece_builder.hpp"
 #include "orv/reactive/signal.hpp"
+#include "orv/toolkit_winui/window_callbacks.hpp"
+#include "orv/ui/settings.hpp"
 #include "piece_pipeline.hpp"
 
 namespace orv_toolkit_winui::headless {
@@ -52,6 +56,53 @@ TEST(LabelFitting, AShortenedLabelShowsItsWholeTextOnceThereIsRoomAgain) {
       resize(pipeline, PiecePipeline::kWidth);
       EXPECT_EQ(shown(element), "Porto to Lisbon by day buses");
     }
+  }
+}
+
+// Later tests start from the system's usual settings, whatever this one
+// changed.
+struct SystemSettingsRestored {
+  ~SystemSettingsRestored() { orv_ui::test_control::reset_system_settings(); }
+};
+
+// The system's text scale changes as the shim's watcher reports it.
+void set_text_scale(PiecePipeline& pipeline, double scale) {
+  orv_ui::SystemSettings settings = orv_ui::system_settings();
+  settings.text_scale = scale;
+  orv_ui::test_control::set_system_settings(settings);
+  on_text_scale_setting();
+  pipeline.settle();
+}
+
+TEST(LabelFitting, AFixedWidthLabelIsFittedAgainWhenTheTextScaleChanges) {
+  const std::string full = "Lisbon to Porto by night trains";
+  for (const std::uint8_t cut : {std::uint8_t{1}, std::uint8_t{2}}) {  // at the start, in the middle
+    SCOPED_TRACE(testing::Message() << "cut " << int(cut));
+    const SystemSettingsRestored restored;
+    PiecePipeline pipeline;
+    orv_pieces::leaves::LabelPiece label{orv_pieces::sources::TextSource(full)};
+    label.truncation(cut);
+    const orv_core::tree::NodeId built = pipeline.build(
+        containers::StackPiece{containers::children(orv_pieces::dress(std::move(label)).size(260.0, std::nullopt))});
+    // The label's own node lies under its size decorator's.
+    orv_core::tree::NodeId node = built;
+    ElementHandle* element = nullptr;
+    for (int depth = 0; depth < 4 && element == nullptr; ++depth) {
+      node = orv_core::shell::with_tree([&](orv_core::tree::NodeOps& t) { return *t.first_child(node); });
+      if (orv_core::shell::with_tree([&](orv_core::tree::NodeOps& t) { return t.kind(node); }) == std::optional<std::string>("orv.label"))
+        element = pipeline.handle(node);
+    }
+    ASSERT_NE(element, nullptr);
+    ASSERT_LT(orv_xaml_label_text_size(element, full.c_str()), 260) << "fits at the first scale";
+    ASSERT_EQ(shown(element), full);
+
+    set_text_scale(pipeline, 2.0);
+    ASSERT_GT(orv_xaml_label_text_size(element, full.c_str()), 260) << "too wide at twice the size";
+    EXPECT_NE(shown(element), full) << "shortened at the larger scale";
+    EXPECT_LE(orv_xaml_label_text_size(element, shown(element).c_str()), 260);
+
+    set_text_scale(pipeline, 1.0);
+    EXPECT_EQ(shown(element), full) << "whole again once it fits";
   }
 }
 

@@ -2,7 +2,9 @@
 // theme role inside it are those of its theme from the moment they are
 // shown, whether the element was built before or after the window took its
 // theme, and whether the colour came with the element or a later change;
-// so are those of a list's rows and of their swipe actions.
+// so are those of a list's rows and of their swipe actions. A switch of the
+// system's theme that the shim hears of while the tree is busy reaches the
+// application all the same.
 
 #include <gtest/gtest.h>
 
@@ -20,6 +22,8 @@
 #include "orv/pieces/leaves/label.hpp"
 #include "orv/pieces/structure/list.hpp"
 #include "orv/toolkit_winui/theme_colors.hpp"
+#include "orv/toolkit_winui/window_callbacks.hpp"
+#include "orv/ui/settings.hpp"
 #include "orv/ui/test_control.hpp"
 #include "list_records.hpp"
 #include "piece_pipeline.hpp"
@@ -86,6 +90,33 @@ TEST(WindowTheme, RoleColoursInADarkWindowAreDarkFromTheFirstFrame) {
     set_window_theme(second.root, std::nullopt);
     pipeline.settle();
     EXPECT_EQ(label_word(pipeline, after), role_word(ThemeRole::SecondaryText, false)) << "following again";
+    windows::close_window_now(second.root);
+    pipeline.settle();
+  }).join();
+}
+
+// A window opening waits for its content and meanwhile handles the
+// messages of the other windows: the system's switch to dark lands there,
+// inside the tree's call that opens the window.
+TEST(WindowTheme, ASystemSwitchHeardWhileAWindowOpensReachesTheApplication) {
+  std::thread([] {
+    struct Restored {
+      ~Restored() { orv_ui::test_control::reset_system_settings(); }
+    } restored;
+    PiecePipeline pipeline;
+    orv_xaml_set_appearance_handler(on_appearance_changed);
+    ASSERT_FALSE(orv_core::settings::system_dark_mode());
+    orv_core::settings::system_theme();
+    orv_ui::SystemSettings settings = orv_ui::system_settings();
+    settings.dark = true;
+    orv_ui::test_control::set_system_settings(settings);
+    const PiecePipeline::SecondWindow second = pipeline.open_second_window();
+    pipeline.settle();
+    EXPECT_TRUE(orv_core::settings::system_dark_mode());
+    EXPECT_TRUE(orv_core::settings::system_theme().is_dark);
+    EXPECT_TRUE(orv_spec::theme_palette().is_dark) << "what later elements resolve against";
+    const tree::NodeId label = add_label(pipeline, pipeline.root(), pipeline.scope(), ThemeRole::PrimaryText);
+    EXPECT_EQ(label_word(pipeline, label), role_word(ThemeRole::PrimaryText, true)) << "built after the switch";
     windows::close_window_now(second.root);
     pipeline.settle();
   }).join();

@@ -185,6 +185,16 @@ void refit_label_text(ElementHandle* label, std::string text) {
   if (width > 0) fit_label_text(label, width);
 }
 
+void refit_all_label_texts() {
+  std::vector<std::pair<ElementHandle*, double>> fitted;
+  {
+    const auto fits = winui_state().fit_texts.borrow("fit texts already borrowed");
+    for (const auto& [label, entry] : *fits)
+      if (entry.fitted_width > 0) fitted.emplace_back(label, entry.fitted_width);
+  }
+  for (const auto& [label, width] : fitted) fit_label_text(label, width);
+}
+
 std::optional<double> fitted_label_full_width(ElementHandle* label) {
   if (shows_runs(label)) return std::nullopt;
   std::string full;

@@ -19,6 +19,7 @@
 #include "orv/spec/presentation_text.hpp"
 #include "orv/toolkit_winui/collections.hpp"
 #include "orv/toolkit_winui/event_delivery.hpp"
+#include "orv/toolkit_winui/label_text.hpp"
 #include "orv/toolkit_winui/navigation_hosting.hpp"
 #include "orv/toolkit_winui/registry_operations.hpp"
 #include "orv/toolkit_winui/shim_text.hpp"
@@ -209,8 +210,14 @@ extern "C" void on_pointer_mode(std::int32_t mode) {
 
 extern "C" void on_appearance_changed() {
   orv_process::ffi_guard([] {
-    orv_core::settings::refresh_appearance();
-    winui_reapply_theme();
+    // The shim may hear of the change while it waits inside a tree call (a
+    // window opening pumps the other windows' messages); re-reading the
+    // theme then would find the tree borrowed and lose the change, so it
+    // waits for that call to end.
+    orv_core::shell::run_or_defer([] {
+      orv_core::settings::refresh_appearance();
+      winui_reapply_theme();
+    });
   });
 }
 
@@ -219,7 +226,12 @@ extern "C" void on_reduce_motion_setting() {
 }
 
 extern "C" void on_text_scale_setting() {
-  orv_process::ffi_guard([] { orv_core::settings::notify_text_scale_changed(); });
+  orv_process::ffi_guard([] {
+    orv_core::settings::notify_text_scale_changed();
+    // A label whose frame kept its width is not placed again: its shortened
+    // text is fitted again here.
+    refit_all_label_texts();
+  });
 }
 
 extern "C" void on_nav_selected(std::uint64_t context, std::int32_t index) {

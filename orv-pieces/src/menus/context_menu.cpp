@@ -7,7 +7,6 @@
 #include "orv/core/element_id/keyed.hpp"
 #include "orv/core/layout/layout_cx.hpp"
 #include "orv/core/menu/menu_registry.hpp"
-#include "orv/core/settings/system_settings.hpp"
 #include "orv/pieces/containers/rebuilt_content.hpp"
 #include "orv/pieces/containers/show.hpp"
 #include "orv/pieces/element_ids.hpp"
@@ -44,9 +43,10 @@ std::string check_column(const std::optional<bool>& checked) {
   return *checked ? std::string("\u2713") + kEnSpace : std::string(kEnSpace) + kEnSpace;
 }
 
+// A light and dark pair rather than the colour of the moment: the panel's
+// rows follow a theme switch while the menu shows, and so must the panel.
 orv_spec::ColorRef panel_colour() {
-  return orv_core::settings::system_dark_mode() ? orv_spec::Rgba{0.22, 0.22, 0.24, 1.0}
-                                                : orv_spec::Rgba{0.97, 0.97, 0.97, 1.0};
+  return orv_spec::LightDark{orv_spec::Rgba{0.97, 0.97, 0.97, 1.0}, orv_spec::Rgba{0.22, 0.22, 0.24, 1.0}};
 }
 
 // Fills whatever it is given; taps on it close the menu.

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include "orv/core/settings/system_settings.hpp"
 #include "orv/core/shell/wrappers.hpp"
 #include "orv/core/tree/builtin_props.hpp"
 #include "orv/pieces/handlers.hpp"
 #include "orv/pieces/leaves/label.hpp"
 #include "orv/pieces/testing/piece_harness.hpp"
+#include "orv/reactive/runtime.hpp"
+#include "orv/spec/theme/palette.hpp"
 
 namespace orv_pieces::menus {
 namespace {
@@ -54,6 +57,21 @@ struct MenuFixture {
     shell::tree_layout_if_dirty();  // as at the end of the application's turn
     const NodeId place = h.children(h.children(cover()).at(0)).at(0);
     return h.frame(h.children(place).at(1));
+  }
+  // The panel's fill as its window shows it in `palette`: the style it was
+  // made with, then every later change of it.
+  std::optional<orv_spec::Rgba> panel_fill(const orv_spec::ThemePalette& palette) const {
+    const NodeId place = h.children(h.children(cover()).at(0)).at(0);
+    const NodeId panel = h.children(place).at(1);
+    std::optional<orv_spec::Paint> paint = h.props_of<tree::ContainerProps>(panel).paint;
+    for (const tree::ContainerUpdate& u : h.updates_of<tree::ContainerUpdate>(panel)) {
+      if (const auto* style = std::get_if<tree::ContainerUpdate::Style>(&u.change)) paint = style->props.paint;
+      if (const auto* background = std::get_if<tree::ContainerUpdate::Background>(&u.change)) paint = background->paint;
+      if (std::holds_alternative<tree::ContainerUpdate::Clear>(u.change)) paint.reset();
+    }
+    const orv_spec::ColorRef* solid = paint ? paint->solid() : nullptr;
+    if (!solid) return std::nullopt;
+    return solid->resolve(palette);
   }
   std::size_t hides() const {
     std::size_t n = 0;
@@ -118,6 +136,26 @@ TEST(ContextMenu, ARequestWhileTheMenuShowsPresentsTheNewMenu) {
     PieceHarness::send(*shell::tree_find_element({"orv_menu_item:0"}), event_kind::tap,
                        tree::AnyValue::of(orv_geometry::Point{1, 1}));
     EXPECT_EQ(f.ran, (std::vector<std::string>{"open"}));
+  });
+}
+
+// The panel's rows take the theme's text colour: a switch while the menu
+// shows must change the panel's fill with them, or light text stands on the
+// light panel.
+TEST(ContextMenu, AnOpenPanelTakesAThemeSwitch) {
+  on_fresh_thread([] {
+    MenuFixture f;
+    f.request(100, 50);
+    ASSERT_TRUE(f.panel_frame());
+    const orv_spec::Rgba light{0.97, 0.97, 0.97, 1.0}, dark{0.22, 0.22, 0.24, 1.0};
+    EXPECT_EQ(f.panel_fill(orv_spec::light_palette()), light);
+    for (const bool to_dark : {true, false}) {
+      SCOPED_TRACE(to_dark ? "to dark" : "to light");
+      f.h.backend->dark_mode = to_dark;
+      orv_reactive::batch([] { orv_core::settings::refresh_appearance(); });
+      EXPECT_EQ(f.panel_fill(to_dark ? orv_spec::dark_palette() : orv_spec::light_palette()),
+                to_dark ? dark : light);
+    }
   });
 }
 

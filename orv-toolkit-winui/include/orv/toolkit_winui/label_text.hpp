@@ -43,6 +43,10 @@ void apply_label_lines(ElementHandle* label, bool wraps, const orv_core::tree::L
 void fit_label_text(ElementHandle* label, double width);
 // A new full text for a registered label, fitted again at its known width.
 void refit_label_text(ElementHandle* label, std::string text);
+// Every registered label fitted again at its known width: the system's text
+// scale changed, so the same text measures otherwise in a frame that may
+// keep its width.
+void refit_all_label_texts();
 
 // The width of the whole text of a label that shows its plain text fitted
 // by this backend, as the label lays it out on one line; none for any other
