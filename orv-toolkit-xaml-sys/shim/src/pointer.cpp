@@ -51,11 +51,14 @@ struct Tooltip {
   orv_ui::Ref<Element> popup;
   orv_ui::Ref<Element> text;
   orv_ui::Weak<Element> owner;  // the element whose tooltip is due or shown
+  orv_ui::HandlerToken owner_unloaded = 0;
   uint64_t generation = 0;
   orv_ui::Point at;
 
   void hide() {
     ++generation;
+    if (orv_ui::Ref<Element> o = owner.lock(); o && owner_unloaded) o->remove_handler(owner_unloaded);
+    owner_unloaded = 0;
     owner = {};
     if (popup) popup->set(orv_ui::Prop::is_open, false);
   }
@@ -63,7 +66,8 @@ struct Tooltip {
   void show(Element& over) {
     orv_ui::Ref<Element> r = root.lock();
     const char* caption = tooltip_of(&over);
-    if (!r || !caption) return;
+    // Hidden or taken out of the window while due, it has no tooltip to show.
+    if (!r || !caption || over.window() != r->window() || !over.is_shown_in_tree()) return;
     if (!popup) {
       popup = Element::make(orv_ui::Kind::popup);
       popup->set(orv_ui::Prop::name, std::string(kTooltipName));
@@ -88,10 +92,16 @@ struct Tooltip {
     at = position;
     Element* with_tooltip = source;
     while (with_tooltip && !tooltip_of(with_tooltip)) with_tooltip = with_tooltip->parent();
-    if (with_tooltip == owner.lock().get()) return;
+    // An owner that went (and with it the null it reads as) still has its
+    // tooltip up: only the element that holds it keeps it.
+    if (with_tooltip && with_tooltip == owner.lock().get()) return;
     hide();
     if (!with_tooltip) return;
     owner = orv_ui::Weak<Element>(with_tooltip);
+    // Leaving the window, it takes its tooltip along, shown or due.
+    owner_unloaded = with_tooltip->add_handler(orv_ui::Event::unloaded, [self = self](Element&, EventArgs&) {
+      if (std::shared_ptr<Tooltip> t = self.lock()) t->hide();
+    });
     run_after_ms(kTooltipDelayMs, [this, due = generation, keep = self.lock()] {
       if (due != generation) return;
       if (orv_ui::Ref<Element> over = owner.lock()) show(*over);

@@ -43,5 +43,43 @@ TEST_F(Tooltips, ShowAfterThePointerRests) {
   orv_xaml_destroy_element(plain);
 }
 
+// An element that goes while its tooltip shows or is due takes the tooltip
+// with it: left up, the caption would name a control no longer there, and
+// stay while the pointer moves over plain content.
+TEST_F(Tooltips, GoWithTheirElement) {
+  using orv_ui::PointerPhase;
+  enum class Goes { destroyed, removed, hidden };
+  struct Case {
+    const char* name;
+    Goes goes;
+    bool while_due;  // before the pointer rested long enough
+  };
+  const Case cases[] = {
+      {"destroyed while shown", Goes::destroyed, false},
+      {"destroyed while due", Goes::destroyed, true},
+      {"removed while due", Goes::removed, true},
+      {"hidden while due", Goes::hidden, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ElementHandle* save = add(Kind::button, root, 10, 10, 80, 30);
+    orv_xaml_set_tooltip(save, "Save the trip");
+    settle();
+    orv_ui::test_control::inject_pointer(window(), PointerPhase::move, {20, 20});
+    settle(c.while_due ? 100 : 600);
+    EXPECT_EQ(shown_tooltip(window()), c.while_due ? std::nullopt : std::optional<std::string>("Save the trip"));
+    if (c.goes == Goes::hidden) orv_xaml_set_visible(save, 0);
+    else orv_xaml_remove_child(root, save);
+    if (c.goes == Goes::destroyed) orv_xaml_destroy_element(save);
+    settle(1000);
+    EXPECT_EQ(shown_tooltip(window()), std::nullopt) << "before the pointer moves";
+    orv_ui::test_control::inject_pointer(window(), PointerPhase::move, {300, 300});  // plain content
+    settle(1000);
+    EXPECT_EQ(shown_tooltip(window()), std::nullopt) << "after the pointer moved";
+    if (c.goes == Goes::hidden) orv_xaml_remove_child(root, save);
+    if (c.goes != Goes::destroyed) orv_xaml_destroy_element(save);
+  }
+}
+
 }  // namespace
 }  // namespace orv_toolkit_xaml_sys::shim::testing
