@@ -5,6 +5,7 @@
 #include "callbacks.hpp"
 #include "elements.hpp"
 #include "orv/ui/brush.hpp"
+#include "orv/ui/content_dialog.hpp"
 #include "orv/ui/window.hpp"
 #include "posting.hpp"
 #include "utilities.hpp"
@@ -66,8 +67,10 @@ struct Tooltip {
   void show(Element& over) {
     orv_ui::Ref<Element> r = root.lock();
     const char* caption = tooltip_of(&over);
-    // Hidden or taken out of the window while due, it has no tooltip to show.
-    if (!r || !caption || over.window() != r->window() || !over.is_shown_in_tree()) return;
+    // Hidden, taken out of the window or put under a dialog while due, it
+    // has no tooltip to show: the pointer no longer rests on it.
+    if (!r || !caption || over.window() != r->window() || !over.is_shown_in_tree() || orv_ui::under_dialog(over))
+      return;
     if (!popup) {
       popup = Element::make(orv_ui::Kind::popup);
       popup->set(orv_ui::Prop::name, std::string(kTooltipName));

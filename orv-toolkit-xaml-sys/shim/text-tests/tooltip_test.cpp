@@ -43,12 +43,13 @@ TEST_F(Tooltips, ShowAfterThePointerRests) {
   orv_xaml_destroy_element(plain);
 }
 
-// An element that goes while its tooltip shows or is due takes the tooltip
-// with it: left up, the caption would name a control no longer there, and
-// stay while the pointer moves over plain content.
+// An element that goes while its tooltip shows or is due, or that a dialog
+// covers while it is due, takes the tooltip with it: left up, the caption
+// would name a control the user can no longer point at, and stay while the
+// pointer moves over plain content.
 TEST_F(Tooltips, GoWithTheirElement) {
   using orv_ui::PointerPhase;
-  enum class Goes { destroyed, removed, hidden };
+  enum class Goes { destroyed, removed, hidden, under_dialog };
   struct Case {
     const char* name;
     Goes goes;
@@ -59,6 +60,7 @@ TEST_F(Tooltips, GoWithTheirElement) {
       {"destroyed while due", Goes::destroyed, true},
       {"removed while due", Goes::removed, true},
       {"hidden while due", Goes::hidden, true},
+      {"under a dialog while due", Goes::under_dialog, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -69,6 +71,7 @@ TEST_F(Tooltips, GoWithTheirElement) {
     settle(c.while_due ? 100 : 600);
     EXPECT_EQ(shown_tooltip(window()), c.while_due ? std::nullopt : std::optional<std::string>("Save the trip"));
     if (c.goes == Goes::hidden) orv_xaml_set_visible(save, 0);
+    else if (c.goes == Goes::under_dialog) orv_xaml_present_dialog(7, "Title", "Message", "OK", "0", main);
     else orv_xaml_remove_child(root, save);
     if (c.goes == Goes::destroyed) orv_xaml_destroy_element(save);
     settle(1000);
@@ -76,7 +79,8 @@ TEST_F(Tooltips, GoWithTheirElement) {
     orv_ui::test_control::inject_pointer(window(), PointerPhase::move, {300, 300});  // plain content
     settle(1000);
     EXPECT_EQ(shown_tooltip(window()), std::nullopt) << "after the pointer moved";
-    if (c.goes == Goes::hidden) orv_xaml_remove_child(root, save);
+    if (c.goes == Goes::under_dialog) orv_xaml_dismiss_dialog(7);
+    if (c.goes == Goes::hidden || c.goes == Goes::under_dialog) orv_xaml_remove_child(root, save);
     if (c.goes != Goes::destroyed) orv_xaml_destroy_element(save);
   }
 }
