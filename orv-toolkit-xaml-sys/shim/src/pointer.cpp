@@ -1,6 +1,7 @@
 #include "pointer.hpp"
 
 #include <memory>
+#include <vector>
 
 #include "callbacks.hpp"
 #include "elements.hpp"
@@ -111,9 +112,19 @@ struct Tooltip {
     });
   }
 
+  // The program set or cleared the tooltip of `e`: one it shows follows.
+  void changed(const Element& e) {
+    if (owner.lock().get() != &e || !popup || !popup->get_bool(orv_ui::Prop::is_open)) return;
+    if (const char* caption = tooltip_of(&e)) text->set(orv_ui::Prop::text, std::string(caption));
+    else hide();
+  }
+
   // A pending show holds the record alive through this.
   std::weak_ptr<Tooltip> self;
 };
+
+// One per watched window root.
+std::vector<std::weak_ptr<Tooltip>> tooltip_records;
 
 }  // namespace
 
@@ -121,6 +132,8 @@ void watch_pointer(Element& root) {
   auto tooltip = std::make_shared<Tooltip>();
   tooltip->root = orv_ui::Weak<Element>(&root);
   tooltip->self = tooltip;
+  std::erase_if(tooltip_records, [](const std::weak_ptr<Tooltip>& t) { return t.expired(); });
+  tooltip_records.push_back(tooltip);
   root.add_handler(
       orv_ui::Event::pointer_pressed,
       [tooltip](Element&, EventArgs& args) {
@@ -136,6 +149,11 @@ void watch_pointer(Element& root) {
         tooltip->pointer_moved(args.original_source, args.pointer().position);
       },
       true);
+}
+
+void tooltip_changed(const Element& element) {
+  for (const std::weak_ptr<Tooltip>& record : std::vector(tooltip_records))
+    if (const std::shared_ptr<Tooltip> t = record.lock()) t->changed(element);
 }
 
 std::optional<std::string> shown_tooltip(orv_ui::Window& window) {

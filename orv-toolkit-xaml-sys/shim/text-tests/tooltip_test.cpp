@@ -85,5 +85,33 @@ TEST_F(Tooltips, GoWithTheirElement) {
   }
 }
 
+// A tooltip showing follows its element's text, as a language switch sets
+// every one, and closes when the program clears it.
+TEST_F(Tooltips, ShownOnesFollowTheirText) {
+  using orv_ui::PointerPhase;
+  ElementHandle* save = add(Kind::button, root, 10, 10, 80, 30);
+  ElementHandle* other = add(Kind::button, root, 200, 10, 80, 30);
+  orv_xaml_set_tooltip(save, "Save the trip");
+  orv_xaml_set_tooltip(other, "Other");
+  settle();
+  orv_ui::test_control::inject_pointer(window(), PointerPhase::move, {20, 20});
+  settle(600);
+  ASSERT_EQ(shown_tooltip(window()), "Save the trip");
+  orv_xaml_set_tooltip(other, "Autre");  // not the one showing
+  orv_xaml_set_tooltip(save, "Enregistrer le voyage");
+  settle();
+  EXPECT_EQ(shown_tooltip(window()), "Enregistrer le voyage");
+  orv_xaml_set_tooltip(save, "");
+  settle();
+  EXPECT_EQ(shown_tooltip(window()), std::nullopt);
+  orv_xaml_set_tooltip(save, "Save the trip");  // set again, it waits for the pointer to rest anew
+  settle(1000);
+  EXPECT_EQ(shown_tooltip(window()), std::nullopt);
+  orv_xaml_remove_child(root, save);
+  orv_xaml_remove_child(root, other);
+  orv_xaml_destroy_element(save);
+  orv_xaml_destroy_element(other);
+}
+
 }  // namespace
 }  // namespace orv_toolkit_xaml_sys::shim::testing
