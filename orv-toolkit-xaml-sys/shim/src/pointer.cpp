@@ -7,6 +7,7 @@
 #include "elements.hpp"
 #include "orv/ui/brush.hpp"
 #include "orv/ui/content_dialog.hpp"
+#include "orv/ui/flyout_placement.hpp"
 #include "orv/ui/window.hpp"
 #include "posting.hpp"
 #include "utilities.hpp"
@@ -90,6 +91,9 @@ struct Tooltip {
     popup->set(orv_ui::Prop::horizontal_offset, at.x);
     popup->set(orv_ui::Prop::vertical_offset, at.y + kTooltipBelowPointer);
     popup->set(orv_ui::Prop::is_open, true);
+    // Whole in the window: moved in sideways at an edge, and above the
+    // pointer where there is no room below it.
+    orv_ui::fit_flyout_in_window(*popup, at.y, false);
   }
 
   void pointer_moved(Element* source, orv_ui::Point position) {

@@ -113,5 +113,48 @@ TEST_F(Tooltips, ShownOnesFollowTheirText) {
   orv_xaml_destroy_element(other);
 }
 
+// A tooltip of an element at the window's edge stays in the window, whole,
+// and clear of the pointer: near the bottom it shows above it.
+TEST_F(Tooltips, StayInTheWindow) {
+  using orv_ui::PointerPhase;
+  struct Case {
+    const char* name;
+    double x, y;  // the element's box of 30 by 30, in the root view
+  };
+  const orv_ui::Size client = window().client_size();
+  const Case cases[] = {
+      {"at the right edge", client.width - 30, 10},
+      {"at the bottom edge", 10, client.height - 30},
+      {"at the bottom right corner", client.width - 30, client.height - 30},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ElementHandle* save = add(Kind::button, root, c.x, c.y, 30, 30);
+    orv_xaml_set_tooltip(save, "Save the trip under its name in the list of saved trips");
+    settle();
+    const orv_ui::Point pointer = element_of(save)->transform_to_window().apply({15, 15});
+    orv_ui::test_control::inject_pointer(window(), PointerPhase::move, pointer);
+    settle(600);
+    ASSERT_TRUE(shown_tooltip(window()));
+    const orv_ui::Element* box = nullptr;
+    for (orv_ui::Element* popup : window().open_popups())
+      if (popup->get_string(orv_ui::Prop::name) == "ToolTip") box = popup->child();
+    ASSERT_NE(box, nullptr);
+    const orv_ui::Point top_left = box->transform_to_window().apply({0, 0});
+    const orv_ui::Size size = box->actual_size();
+    EXPECT_GE(top_left.x, 0);
+    EXPECT_GE(top_left.y, 0);
+    EXPECT_LE(top_left.x + size.width, client.width);
+    EXPECT_LE(top_left.y + size.height, client.height);
+    const bool over_pointer = pointer.x >= top_left.x && pointer.x < top_left.x + size.width &&
+                              pointer.y >= top_left.y && pointer.y < top_left.y + size.height;
+    EXPECT_FALSE(over_pointer);
+    orv_xaml_remove_child(root, save);
+    orv_xaml_destroy_element(save);
+    orv_ui::test_control::inject_pointer(window(), PointerPhase::move, {300, 300});
+    settle(100);
+  }
+}
+
 }  // namespace
 }  // namespace orv_toolkit_xaml_sys::shim::testing
