@@ -88,11 +88,15 @@ struct Tooltip {
       (void)r->append_child(popup);
     }
     text->set(orv_ui::Prop::text, std::string(caption));
+    popup->set(orv_ui::Prop::is_open, true);
+    place();
+  }
+
+  // Below the pointer, and whole in the window: moved in sideways at an
+  // edge, and above the pointer where there is no room below it.
+  void place() {
     popup->set(orv_ui::Prop::horizontal_offset, at.x);
     popup->set(orv_ui::Prop::vertical_offset, at.y + kTooltipBelowPointer);
-    popup->set(orv_ui::Prop::is_open, true);
-    // Whole in the window: moved in sideways at an edge, and above the
-    // pointer where there is no room below it.
     orv_ui::fit_flyout_in_window(*popup, at.y, false);
   }
 
@@ -119,8 +123,10 @@ struct Tooltip {
   // The program set or cleared the tooltip of `e`: one it shows follows.
   void changed(const Element& e) {
     if (owner.lock().get() != &e || !popup || !popup->get_bool(orv_ui::Prop::is_open)) return;
-    if (const char* caption = tooltip_of(&e)) text->set(orv_ui::Prop::text, std::string(caption));
-    else hide();
+    const char* caption = tooltip_of(&e);
+    if (!caption) return hide();
+    text->set(orv_ui::Prop::text, std::string(caption));
+    place();  // a longer text may no longer fit where the shorter did
   }
 
   // A pending show holds the record alive through this.

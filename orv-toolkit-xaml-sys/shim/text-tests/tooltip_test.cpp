@@ -114,7 +114,8 @@ TEST_F(Tooltips, ShownOnesFollowTheirText) {
 }
 
 // A tooltip of an element at the window's edge stays in the window, whole,
-// and clear of the pointer: near the bottom it shows above it.
+// and clear of the pointer, also when its text grows while it shows: near
+// the bottom it shows above the pointer.
 TEST_F(Tooltips, StayInTheWindow) {
   using orv_ui::PointerPhase;
   struct Case {
@@ -135,20 +136,27 @@ TEST_F(Tooltips, StayInTheWindow) {
     const orv_ui::Point pointer = element_of(save)->transform_to_window().apply({15, 15});
     orv_ui::test_control::inject_pointer(window(), PointerPhase::move, pointer);
     settle(600);
-    ASSERT_TRUE(shown_tooltip(window()));
-    const orv_ui::Element* box = nullptr;
-    for (orv_ui::Element* popup : window().open_popups())
-      if (popup->get_string(orv_ui::Prop::name) == "ToolTip") box = popup->child();
-    ASSERT_NE(box, nullptr);
-    const orv_ui::Point top_left = box->transform_to_window().apply({0, 0});
-    const orv_ui::Size size = box->actual_size();
-    EXPECT_GE(top_left.x, 0);
-    EXPECT_GE(top_left.y, 0);
-    EXPECT_LE(top_left.x + size.width, client.width);
-    EXPECT_LE(top_left.y + size.height, client.height);
-    const bool over_pointer = pointer.x >= top_left.x && pointer.x < top_left.x + size.width &&
-                              pointer.y >= top_left.y && pointer.y < top_left.y + size.height;
-    EXPECT_FALSE(over_pointer);
+    auto expect_whole_and_clear_of_the_pointer = [&](const char* when) {
+      SCOPED_TRACE(when);
+      ASSERT_TRUE(shown_tooltip(window()));
+      const orv_ui::Element* box = nullptr;
+      for (orv_ui::Element* popup : window().open_popups())
+        if (popup->get_string(orv_ui::Prop::name) == "ToolTip") box = popup->child();
+      ASSERT_NE(box, nullptr);
+      const orv_ui::Point top_left = box->transform_to_window().apply({0, 0});
+      const orv_ui::Size size = box->actual_size();
+      EXPECT_GE(top_left.x, 0);
+      EXPECT_GE(top_left.y, 0);
+      EXPECT_LE(top_left.x + size.width, client.width);
+      EXPECT_LE(top_left.y + size.height, client.height);
+      const bool over_pointer = pointer.x >= top_left.x && pointer.x < top_left.x + size.width &&
+                                pointer.y >= top_left.y && pointer.y < top_left.y + size.height;
+      EXPECT_FALSE(over_pointer);
+    };
+    expect_whole_and_clear_of_the_pointer("shown");
+    orv_xaml_set_tooltip(save, "Save the trip under its name in the list of saved trips, where it stays for the session");
+    settle();
+    expect_whole_and_clear_of_the_pointer("given a longer text");
     orv_xaml_remove_child(root, save);
     orv_xaml_destroy_element(save);
     orv_ui::test_control::inject_pointer(window(), PointerPhase::move, {300, 300});
