@@ -11,6 +11,7 @@
 #include "nav_view.hpp"
 #include "orv/ui/brush.hpp"
 #include "pickers.hpp"
+#include "pointer.hpp"
 #include "records.hpp"
 
 namespace orv_toolkit_xaml_sys::shim {
@@ -106,6 +107,7 @@ void set_tooltip(ElementHandle* element, const char* text) {
   if (!e) return;
   if (!text || !*text) tooltips.erase(e);
   else tooltips[e] = text;
+  tooltip_changed(*e);
 }
 
 void set_flow_direction(ElementHandle* element, int32_t right_to_left) {

@@ -1,10 +1,13 @@
 #include "pointer.hpp"
 
 #include <memory>
+#include <vector>
 
 #include "callbacks.hpp"
 #include "elements.hpp"
 #include "orv/ui/brush.hpp"
+#include "orv/ui/content_dialog.hpp"
+#include "orv/ui/flyout_placement.hpp"
 #include "orv/ui/window.hpp"
 #include "posting.hpp"
 #include "utilities.hpp"
@@ -51,11 +54,14 @@ struct Tooltip {
   orv_ui::Ref<Element> popup;
   orv_ui::Ref<Element> text;
   orv_ui::Weak<Element> owner;  // the element whose tooltip is due or shown
+  orv_ui::HandlerToken owner_unloaded = 0;
   uint64_t generation = 0;
   orv_ui::Point at;
 
   void hide() {
     ++generation;
+    if (orv_ui::Ref<Element> o = owner.lock(); o && owner_unloaded) o->remove_handler(owner_unloaded);
+    owner_unloaded = 0;
     owner = {};
     if (popup) popup->set(orv_ui::Prop::is_open, false);
   }
@@ -63,7 +69,10 @@ struct Tooltip {
   void show(Element& over) {
     orv_ui::Ref<Element> r = root.lock();
     const char* caption = tooltip_of(&over);
-    if (!r || !caption) return;
+    // Hidden, taken out of the window or put under a dialog while due, it
+    // has no tooltip to show: the pointer no longer rests on it.
+    if (!r || !caption || over.window() != r->window() || !over.is_shown_in_tree() || orv_ui::under_dialog(over))
+      return;
     if (!popup) {
       popup = Element::make(orv_ui::Kind::popup);
       popup->set(orv_ui::Prop::name, std::string(kTooltipName));
@@ -79,28 +88,53 @@ struct Tooltip {
       (void)r->append_child(popup);
     }
     text->set(orv_ui::Prop::text, std::string(caption));
+    popup->set(orv_ui::Prop::is_open, true);
+    place();
+  }
+
+  // Below the pointer, and whole in the window: moved in sideways at an
+  // edge, and above the pointer where there is no room below it.
+  void place() {
     popup->set(orv_ui::Prop::horizontal_offset, at.x);
     popup->set(orv_ui::Prop::vertical_offset, at.y + kTooltipBelowPointer);
-    popup->set(orv_ui::Prop::is_open, true);
+    orv_ui::fit_flyout_in_window(*popup, at.y, false);
   }
 
   void pointer_moved(Element* source, orv_ui::Point position) {
     at = position;
     Element* with_tooltip = source;
     while (with_tooltip && !tooltip_of(with_tooltip)) with_tooltip = with_tooltip->parent();
-    if (with_tooltip == owner.lock().get()) return;
+    // An owner that went (and with it the null it reads as) still has its
+    // tooltip up: only the element that holds it keeps it.
+    if (with_tooltip && with_tooltip == owner.lock().get()) return;
     hide();
     if (!with_tooltip) return;
     owner = orv_ui::Weak<Element>(with_tooltip);
+    // Leaving the window, it takes its tooltip along, shown or due.
+    owner_unloaded = with_tooltip->add_handler(orv_ui::Event::unloaded, [self = self](Element&, EventArgs&) {
+      if (std::shared_ptr<Tooltip> t = self.lock()) t->hide();
+    });
     run_after_ms(kTooltipDelayMs, [this, due = generation, keep = self.lock()] {
       if (due != generation) return;
       if (orv_ui::Ref<Element> over = owner.lock()) show(*over);
     });
   }
 
+  // The program set or cleared the tooltip of `e`: one it shows follows.
+  void changed(const Element& e) {
+    if (owner.lock().get() != &e || !popup || !popup->get_bool(orv_ui::Prop::is_open)) return;
+    const char* caption = tooltip_of(&e);
+    if (!caption) return hide();
+    text->set(orv_ui::Prop::text, std::string(caption));
+    place();  // a longer text may no longer fit where the shorter did
+  }
+
   // A pending show holds the record alive through this.
   std::weak_ptr<Tooltip> self;
 };
+
+// One per watched window root.
+std::vector<std::weak_ptr<Tooltip>> tooltip_records;
 
 }  // namespace
 
@@ -108,6 +142,8 @@ void watch_pointer(Element& root) {
   auto tooltip = std::make_shared<Tooltip>();
   tooltip->root = orv_ui::Weak<Element>(&root);
   tooltip->self = tooltip;
+  std::erase_if(tooltip_records, [](const std::weak_ptr<Tooltip>& t) { return t.expired(); });
+  tooltip_records.push_back(tooltip);
   root.add_handler(
       orv_ui::Event::pointer_pressed,
       [tooltip](Element&, EventArgs& args) {
@@ -123,6 +159,11 @@ void watch_pointer(Element& root) {
         tooltip->pointer_moved(args.original_source, args.pointer().position);
       },
       true);
+}
+
+void tooltip_changed(const Element& element) {
+  for (const std::weak_ptr<Tooltip>& record : std::vector(tooltip_records))
+    if (const std::shared_ptr<Tooltip> t = record.lock()) t->changed(element);
 }
 
 std::optional<std::string> shown_tooltip(orv_ui::Window& window) {

@@ -15,6 +15,9 @@ namespace orv_toolkit_xaml_sys::shim {
 // cursor, the pointer kind, and the tooltip of the element the pointer
 // rests on.
 void watch_pointer(orv_ui::Element& root);
+// The tooltip text of `element` was set or cleared: a tooltip it shows now
+// shows the new text, or closes.
+void tooltip_changed(const orv_ui::Element& element);
 // The text of the tooltip the window shows now, if any.
 std::optional<std::string> shown_tooltip(orv_ui::Window& window);
 // 1 mouse and keyboard, 0 touch, 2 pen: the remembered pointer kind.

@@ -1,5 +1,6 @@
 #include "orv/ui/content_dialog.hpp"
 
+#include <algorithm>
 #include <vector>
 
 #include "orv/ui/brush.hpp"
@@ -12,6 +13,8 @@ namespace orv_ui {
 namespace {
 
 constexpr DialogResult kResults[3] = {DialogResult::primary, DialogResult::secondary, DialogResult::none};
+// Kept clear between the card and the window's top and bottom edges.
+constexpr double kCardMargin = 12;
 
 // The dialogs showing on this thread, so that one closing under another can
 // pass on where the focus goes back to. A dialog held by a static goes after
@@ -45,9 +48,13 @@ void ContentDialog::build() {
   frame->set(Prop::border_thickness, Thickness::uniform(1));
   frame->set(Prop::corner_radius, CornerRadius::uniform(8));
   frame->set(Prop::padding, Thickness::uniform(24));
-  Ref<Element> column = Element::make(Kind::stack_panel);
-  column->set(Prop::spacing, 12.0);
-  if (!options_.title.empty()) {
+  // Title, content and buttons in three rows. The content scrolls in the
+  // middle one, so a content taller than the window leaves the title and
+  // the buttons in view: the card is never taller than the window.
+  Ref<Element> column = Element::make(Kind::grid);
+  column->set_row_definitions({GridLength::autosize(), GridLength::star(), GridLength::autosize()});
+  const bool titled = !options_.title.empty();
+  if (titled) {
     Ref<Element> title = Element::make(Kind::text_block);
     title->set(Prop::text, options_.title);
     title->set(Prop::font_size, 20.0);
@@ -55,11 +62,19 @@ void ContentDialog::build() {
     title->set(Prop::text_wrapping, enum_value(TextWrapping::wrap));
     (void)column->append_child(title);
   }
-  if (options_.content) (void)column->append_child(options_.content);
+  if (options_.content) {
+    Ref<Element> scroll = Element::make(Kind::scroll_viewer);
+    scroll->set(Prop::grid_row, std::int64_t{1});
+    if (titled) scroll->set(Prop::margin, Thickness{0, 12, 0, 0});
+    (void)scroll->set_child(options_.content);
+    (void)column->append_child(scroll);
+  }
   Ref<Element> row = Element::make(Kind::stack_panel);
   row->set(Prop::orientation, enum_value(Orientation::horizontal));
   row->set(Prop::horizontal_alignment, enum_value(HorizontalAlignment::right));
   row->set(Prop::spacing, 8.0);
+  row->set(Prop::grid_row, std::int64_t{2});
+  if (titled || options_.content) row->set(Prop::margin, Thickness{0, 12, 0, 0});
   const std::string* texts[3] = {&options_.primary_text, &options_.secondary_text, &options_.close_text};
   for (int i = 0; i < 3; ++i) {
     if (texts[i]->empty()) continue;
@@ -123,6 +138,7 @@ void ContentDialog::cover(const Window& window) {
   Element* smoke = overlay_->child();
   smoke->set(Prop::width, window.client_size().width);
   smoke->set(Prop::height, window.client_size().height);
+  card_->set(Prop::max_height, std::max(0.0, window.client_size().height - 2 * kCardMargin));
 }
 
 void ContentDialog::hide() { finish(DialogResult::none); }

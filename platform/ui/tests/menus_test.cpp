@@ -812,5 +812,34 @@ TEST(ContentDialogs, KeepCoveringAWindowResizedWhileTheyShow) {
   }
 }
 
+// A dialog whose content is taller than its window keeps its title and its
+// buttons in view, and in a window made smaller while it shows: the content
+// scrolls between them, so the buttons still take a click.
+TEST(ContentDialogs, KeepTitleAndButtonsInViewOfTallContent) {
+  const Size sizes[] = {{400, 300}, {300, 200}};
+  for (Size size : sizes) {
+    SCOPED_TRACE(testing::Message() << size.width << "x" << size.height);
+    MenuFixture f;  // 400 by 300
+    Ref<Element> tall = testing_support::box(Kind::border, 0, 0, 200, 2000);
+    auto dialog = ContentDialog::make({"Delete trip?", tall, "Delete", "", "Keep"});
+    std::vector<DialogResult> results;
+    ASSERT_TRUE(dialog->show(*f.root, [&](DialogResult r) { results.push_back(r); }));
+    f.settle();
+    f.loop->enqueue_message(*f.window, {WindowMessage::Type::resized, size});
+    f.settle();
+    const Element& card = *dialog->overlay()->child()->children().front();
+    const Point top = card.transform_to_window().apply({0, 0});
+    EXPECT_GE(top.y, 0);
+    EXPECT_LE(top.y + card.actual_size().height, size.height);
+    Element* keep = dialog->button(DialogResult::none);
+    const Point at = keep->transform_to_window().apply({keep->actual_size().width / 2, keep->actual_size().height / 2});
+    EXPECT_LT(at.y, size.height);
+    test_control::click_at(*f.window, at);
+    f.settle();
+    EXPECT_EQ(results, std::vector<DialogResult>{DialogResult::none});
+    EXPECT_FALSE(dialog->is_showing());
+  }
+}
+
 }  // namespace
 }  // namespace orv_ui
