@@ -93,6 +93,18 @@ NavPiece<TripRoute> four_destinations(Path path) {
       .destination({TripRoute::Trip}, titled("Trip"));
 }
 
+// A backend whose navigation splits, and turns into tabs when the window
+// is short.
+void allow_adaptive_tabs(PieceHarness& h) {
+  for (const auto cap : {orv_core::Cap::NavRepresent, orv_core::Cap::NavSplit, orv_core::Cap::NavTabsAdaptive})
+    h.backend->set_capability(cap, orv_core::Support::Supported);
+}
+
+// A wide window of `height`, as if resized to it.
+void pin_height(orv_core::ambient::HeightClass height) {
+  orv_reactive::batch([&] { orv_core::ambient::pin_size_class({orv_core::ambient::WidthClass::Large, height}); });
+}
+
 std::vector<NodeId> pages_of(const PieceHarness& h, NodeId nav) {
   std::vector<NodeId> pages;
   for (NodeId child : h.children(nav))
@@ -685,12 +697,8 @@ TEST(NavPiece, TurningIntoTabsKeepsTheShownPageAndTurningBackRebuildsIt) {
   on_fresh_thread([] {
     namespace ambient = orv_core::ambient;
     PieceHarness h;
-    for (const auto cap : {orv_core::Cap::NavRepresent, orv_core::Cap::NavSplit, orv_core::Cap::NavTabsAdaptive})
-      h.backend->set_capability(cap, orv_core::Support::Supported);
-    const auto resize = [](ambient::HeightClass height) {
-      orv_reactive::batch([&] { ambient::pin_size_class({ambient::WidthClass::Large, height}); });
-    };
-    resize(ambient::HeightClass::Expanded);
+    allow_adaptive_tabs(h);
+    pin_height(ambient::HeightClass::Expanded);
     auto built = std::make_shared<std::vector<std::string>>();
     auto path = Path::create({{TripRoute::City, 0}});
     NavPiece<TripRoute> piece("Travel", path);
@@ -705,11 +713,11 @@ TEST(NavPiece, TurningIntoTabsKeepsTheShownPageAndTurningBackRebuildsIt) {
     ASSERT_EQ(h.props_of<tree::NavProps>(nav).mode, std::uint8_t(NavMode::Split));
     ASSERT_EQ(*built, (std::vector<std::string>{"city-0"}));
 
-    resize(ambient::HeightClass::Compact);
+    pin_height(ambient::HeightClass::Compact);
     EXPECT_EQ(*built, (std::vector<std::string>{"city-0", "discover", "trip"})) << "one tab each, the shown page kept";
     EXPECT_EQ(pages_of(h, nav).size(), 4u) << "the sidebar and three tabs";
 
-    resize(ambient::HeightClass::Expanded);
+    pin_height(ambient::HeightClass::Expanded);
     EXPECT_EQ(*built, (std::vector<std::string>{"city-0", "discover", "trip", "city-0"}))
         << "a split keeps one page, built for the current route";
     EXPECT_EQ(pages_of(h, nav).size(), 2u);
@@ -723,19 +731,15 @@ TEST(NavPiece, APageThatFaultsWhileTheTabsAreMadeLeavesTheCurrentRouteOnScreen) 
   on_fresh_thread([] {
     namespace ambient = orv_core::ambient;
     PieceHarness h;
-    for (const auto cap : {orv_core::Cap::NavRepresent, orv_core::Cap::NavSplit, orv_core::Cap::NavTabsAdaptive})
-      h.backend->set_capability(cap, orv_core::Support::Supported);
-    const auto resize = [](ambient::HeightClass height) {
-      orv_reactive::batch([&] { ambient::pin_size_class({ambient::WidthClass::Large, height}); });
-    };
-    resize(ambient::HeightClass::Expanded);
+    allow_adaptive_tabs(h);
+    pin_height(ambient::HeightClass::Expanded);
     auto path = Path::create({{TripRoute::Trip}});
     const NodeId nav = h.build(four_destinations(path).screen([](const TripRoute& r) -> AnyPiece {
       if (r.kind == TripRoute::City && r.index == 1) throw std::runtime_error("no page");
       return leaves::LabelPiece("page");
     }));
     const NodeId menu = *shell::tree_find_element({"nav_menu"});
-    EXPECT_THROW(resize(ambient::HeightClass::Compact), std::runtime_error);
+    EXPECT_THROW(pin_height(ambient::HeightClass::Compact), std::runtime_error);
 
     std::optional<std::uint64_t> shown;
     for (const auto& u : h.updates_of<tree::NavUpdate>(nav))
@@ -1061,8 +1065,7 @@ TEST(NavPiece, TheModeFollowsTheWindowThePieceWasBuiltFor) {
   on_fresh_thread([] {
     namespace ambient = orv_core::ambient;
     PieceHarness h;
-    for (const auto cap : {orv_core::Cap::NavRepresent, orv_core::Cap::NavSplit, orv_core::Cap::NavTabsAdaptive})
-      h.backend->set_capability(cap, orv_core::Support::Supported);
+    allow_adaptive_tabs(h);
     const ambient::SizeClass wide{ambient::WidthClass::Large, ambient::HeightClass::Expanded};
     const ambient::SizeClass short_window{ambient::WidthClass::Large, ambient::HeightClass::Compact};
     orv_reactive::batch([&] { ambient::pin_size_class(wide); });
