@@ -8,8 +8,10 @@
 #include <functional>
 #include <limits>
 #include <numbers>
+#include <optional>
 #include <span>
 #include <thread>
+#include <utility>
 
 #include "support/piece_scene.hpp"
 
@@ -21,6 +23,17 @@ using orv_pieces::testing::on_fresh_thread;
 using testing::PieceScene;
 
 double radians(double degrees) { return degrees * std::numbers::pi / 180; }
+
+// The centre of the pin's head as the last frame drew it (the outer ring of
+// the head, 21 px wide), if a pin was drawn.
+std::optional<std::pair<double, double>> pin_head_centre(const PieceScene& s) {
+  std::optional<std::pair<double, double>> centre;
+  for (const auto& item : s.items())
+    if (const auto* fill = std::get_if<orv_spec::DrawItem::Fill>(&item.value))
+      if (const auto* e = std::get_if<orv_spec::Shape::Ellipse>(&fill->shape.value); e && e->width == 21)
+        centre = std::pair{e->x + 10.5, e->y + 10.5};
+  return centre;
+}
 
 struct GestureCase {
   const char* name;
@@ -196,13 +209,9 @@ const GestureCase kGestures[] = {
        s.resize(900, 200);
        s.frames(20);
        ASSERT_TRUE(v.inner.borrow()->motion.flight.has_value()) << "still flying";
-       // The pin as the frame draws it: the outer ring of its head, 21 px wide.
-       std::optional<orv_spec::Shape::Ellipse> head;
-       for (const auto& item : s.items())
-         if (const auto* fill = std::get_if<orv_spec::DrawItem::Fill>(&item.value))
-           if (const auto* e = std::get_if<orv_spec::Shape::Ellipse>(&fill->shape.value); e && e->width == 21) head = *e;
+       const auto head = pin_head_centre(s);
        ASSERT_TRUE(head.has_value());
-       v.on_tap(head->x + 10.5, head->y + 10.5);
+       v.on_tap(head->first, head->second);
        s.frames(30);
        const auto tap = s.map.tapped.get_untracked();
        ASSERT_TRUE(tap.has_value());
@@ -215,18 +224,15 @@ const GestureCase kGestures[] = {
        v.fling(-2000, 0);
        s.frames(3);
        const Camera seen = v.camera();
-       std::optional<orv_spec::Shape::Ellipse> head;
-       for (const auto& item : s.items())
-         if (const auto* fill = std::get_if<orv_spec::DrawItem::Fill>(&item.value))
-           if (const auto* e = std::get_if<orv_spec::Shape::Ellipse>(&fill->shape.value); e && e->width == 21) head = *e;
+       const auto head = pin_head_centre(s);
        ASSERT_TRUE(head.has_value());
-       v.on_tap(head->x + 10.5, head->y + 10.5);
+       v.on_tap(head->first, head->second);
        s.frames(30);
        ASSERT_TRUE(v.inner.borrow()->motion.inertia.has_value()) << "still gliding when the tap is confirmed";
        const auto tap = s.map.tapped.get_untracked();
        ASSERT_TRUE(tap.has_value());
        EXPECT_EQ(tap->marker, std::optional(id));
-       const auto world = seen.screen_to_world({head->x + 10.5, head->y + 10.5});
+       const auto world = seen.screen_to_world({head->first, head->second});
        EXPECT_NEAR(tap->lon, orv_piece_map::world_to_lonlat(world.x, world.y).lon, 1e-9);
      }},
     {"a camera request of infinite duration jumps instead of flying for ever", 0, 3,
