@@ -82,6 +82,27 @@ TEST(FluentNumber, TakesNumericTextAndRefusesTheRest) {
   EXPECT_EQ(format_one("tr", "m = { NUMBER(\"nan\", style: \"percent\") }"), "nan");
 }
 
+TEST(FluentNumber, TypeOrdinalSelectsByTheOrdinalRules) {
+  // "1st, 2nd, 3rd, 4th" need the ordinal rules; the cardinal ones would
+  // give "one" for 1 only and "other" for all the rest.
+  constexpr std::string_view kSuffix =
+      "m = { NUMBER($x, type: \"ordinal\") ->\n [one] st\n [two] nd\n [few] rd\n *[other] th\n}\n";
+  constexpr std::string_view kCardinal =
+      "m = { NUMBER($x, type: \"cardinal\") ->\n [one] one\n [two] two\n *[other] other\n}\n";
+  const NumberCase cases[] = {
+      {"en", kSuffix, 1, "st"},   {"en", kSuffix, 2, "nd"},     {"en", kSuffix, 3, "rd"},
+      {"en", kSuffix, 4, "th"},   {"en", kSuffix, 11, "th"},    {"en", kSuffix, 12, "th"},
+      {"en", kSuffix, 13, "th"},  {"en", kSuffix, 21, "st"},    {"en", kSuffix, 22, "nd"},
+      {"en", kSuffix, 103, "rd"}, {"en", kSuffix, 111, "th"},   {"fr", kSuffix, 1, "st"},
+      {"fr", kSuffix, 2, "th"},   {"en", kCardinal, 2, "other"},
+  };
+  for (const auto& c : cases) {
+    FluentArgs args;
+    args.set("x", c.x);
+    EXPECT_EQ(format_one(c.locale, c.ftl, args), c.expected) << c.locale << " " << c.ftl << " x=" << c.x;
+  }
+}
+
 TEST(FluentNumber, PercentSignPlacementFollowsLanguageAndRegion) {
   struct Case {
     std::string_view tag, prefix, suffix;

@@ -74,6 +74,11 @@ cycle-b = B { cycle-a }
 self = { self }
 term-cycle = { -loop }
 -loop = { term-cycle }
+selector-cycle = { -chooser }
+-chooser = { -chooser.kind ->
+   *[plain] Chosen
+}
+    .kind = { -chooser }
 only-attrs =
     .title = Title
 ref-only-attrs = { only-attrs }
@@ -299,6 +304,7 @@ TEST(FluentResolver, ShowsFallbacksForWhatCannotBeResolved) {
       {"cycle-a", "A B {???}", cyclic, "Cyclic reference"},
       {"self", "{???}", cyclic, "Cyclic reference"},
       {"term-cycle", "{???}", cyclic, "Cyclic reference"},
+      {"selector-cycle", "Chosen", cyclic, "Cyclic reference"},  // the selector leads back
   };
   for (const auto& c : cases) {
     Formatted out = format(bundle, c.key);
