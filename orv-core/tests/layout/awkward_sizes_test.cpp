@@ -94,6 +94,20 @@ TEST(AwkwardSizes, ContentGrowingInsideABoundaryItsParentSizedReachesTheParent) 
   EXPECT_EQ(f.frame(s.column).height, 55);
 }
 
+// The column sized itself by the scroll's open-height answer; the scroll's
+// cache then starts afresh with fixed proposals only (as from a parent that
+// offers it both kinds), and the content grows.
+TEST(AwkwardSizes, ABoundaryOnceMeasuredOpenStillPassesInvalidationOnOnceItsCacheStartsAfresh) {
+  LayoutFixture f;
+  ScrollInColumn s(f);
+  for (double width : {100, 101, 102, 103}) f.measure(s.scroll, {width, 30});
+  *s.content_size = {100, 45};
+  f.tree->invalidate_layout(s.content);
+  EXPECT_EQ(f.tree->node(s.column)->needs_measure, 1);
+  f.tree->layout_if_dirty();
+  EXPECT_EQ(f.frame(s.column).height, 55);
+}
+
 TEST(AwkwardSizes, ABoundaryOfferedBothDimensionsShieldsWhatHoldsIt) {
   LayoutFixture f;
   NodeId scroll = f.node(f.root, scroll_layout({}, true), {}, false, "orv.scroll", true);
