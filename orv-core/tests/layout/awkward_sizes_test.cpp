@@ -236,6 +236,7 @@ TEST(AwkwardSizes, ARightToLeftScrollStartsAtItsEndEachTimeItsContentOutgrowsItA
   EXPECT_EQ(scrolls_to_end_at({300, 400, 300}), 2u) << "equal to the viewport, the content fits";
   EXPECT_EQ(scrolls_to_end_at({300, 450, 300}), 2u) << "it fitted the wider window";
   EXPECT_EQ(scrolls_to_end_at({500, 300}), 1u);
+  EXPECT_EQ(scrolls_to_end_at({300, 0, 300}), 1u) << "with no width it neither fitted nor outgrew";
 }
 
 }  // namespace
