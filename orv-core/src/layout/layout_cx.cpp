@@ -60,10 +60,12 @@ void LayoutCx::set_content_size(double w, double h) {
   // trailing end the first time its content outgrows it, and again only
   // after the content fitted once more: fitted the frame it had then, which
   // may have been wider than the one it has now.
+  // Without a width (collapsed, or not sized yet) it neither fits nor
+  // outgrows: shown again, it keeps where the reader left it.
   const double viewport = n->frame ? n->frame->width : 0;
-  const bool wider = viewport > 0 && w > viewport + 0.5;
-  const bool scroll_to_end = right_to_left && wider && !n->content_wider;
-  n->content_wider = wider ? 1 : 0;
+  const bool wider = w > viewport + 0.5;
+  const bool scroll_to_end = right_to_left && viewport > 0 && wider && !n->content_wider;
+  if (viewport > 0) n->content_wider = wider ? 1 : 0;
   n->content_size = Size{w, h};
   if (!n->native_view) return;
   NativeHandle view = *n->native_view;

@@ -63,6 +63,7 @@ Size LayoutPass::measure_node(tree::Tree& tree, NodeId id, Proposal proposal) {
   // Cleared first: a node invalidated while it is being measured keeps the
   // mark, and the answer it gave meanwhile is not cached.
   n->needs_measure = 0;
+  if (wk == kAbsentKey || hk == kAbsentKey) n->measured_open = 1;
   LayoutCx cx(tree, id, application_rtl());
   Size result = behaviour_of(layout).measure(cx, children, proposal);
   if (tree::TreeNode* after = tree.node(id); after && !after->needs_measure) {

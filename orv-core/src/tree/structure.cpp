@@ -13,7 +13,6 @@
 #include <fmt/format.h>
 
 #include "orv/base/panic.hpp"
-#include "orv/core/layout/size_key.hpp"
 #include "orv/core/tree/tree.hpp"
 #include "orv/core/tree/builtin_props.hpp"
 #include "orv/spec/key_input.hpp"
@@ -323,12 +322,7 @@ namespace {
 // proposals fixed both dimensions: asked with one left open (a column
 // measuring a horizontal scroll with no height, say) it answered with its
 // content's size there, and what holds it must measure again.
-bool shields_ancestors(const TreeNode& n) {
-  if (!n.layout_boundary) return false;
-  for (const MeasureEntry& e : n.measure_cache)
-    if (e.width_key == layout::kAbsentKey || e.height_key == layout::kAbsentKey) return false;
-  return true;
-}
+bool shields_ancestors(const TreeNode& n) { return n.layout_boundary && !n.measured_open; }
 
 }  // namespace
 

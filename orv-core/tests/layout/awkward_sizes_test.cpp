@@ -94,6 +94,20 @@ TEST(AwkwardSizes, ContentGrowingInsideABoundaryItsParentSizedReachesTheParent) 
   EXPECT_EQ(f.frame(s.column).height, 55);
 }
 
+// The column sized itself by the scroll's open-height answer; the scroll's
+// cache then starts afresh with fixed proposals only (as from a parent that
+// offers it both kinds), and the content grows.
+TEST(AwkwardSizes, ABoundaryOnceMeasuredOpenStillPassesInvalidationOnOnceItsCacheStartsAfresh) {
+  LayoutFixture f;
+  ScrollInColumn s(f);
+  for (double width : {100, 101, 102, 103}) f.measure(s.scroll, {width, 30});
+  *s.content_size = {100, 45};
+  f.tree->invalidate_layout(s.content);
+  EXPECT_EQ(f.tree->node(s.column)->needs_measure, 1);
+  f.tree->layout_if_dirty();
+  EXPECT_EQ(f.frame(s.column).height, 55);
+}
+
 TEST(AwkwardSizes, ABoundaryOfferedBothDimensionsShieldsWhatHoldsIt) {
   LayoutFixture f;
   NodeId scroll = f.node(f.root, scroll_layout({}, true), {}, false, "orv.scroll", true);
@@ -183,12 +197,12 @@ TEST(AwkwardSizes, EveryContainerMirrorsItsChildrenRightToLeft) {
 }
 
 // A leaf whose size changes while it is first measured (its font arrived,
-// say), which invalidates it there and then; every call answers a wider size.
+// say), which invalidates it there and then; every call answers a larger size.
 class ChangesWhileMeasured final : public NodeLayout {
  public:
   Size measure(LayoutCx& cx, std::span<const NodeId>, Proposal) const override {
     if (++calls == 1) cx.tree.invalidate_layout(cx.node);
-    return {10.0 * calls, 10};
+    return {10.0 * calls, 10.0 * calls};
   }
   void place(LayoutCx&, std::span<const NodeId>, Rect) const override {}
   mutable int calls = 0;
@@ -203,6 +217,20 @@ TEST(AwkwardSizes, ANodeInvalidatedWhileMeasuredIsMeasuredAgainAtTheNextPass) {
   EXPECT_EQ(f.frame(leaf).width, 20);
   f.tree->layout_if_dirty();
   EXPECT_EQ(leaf_layout->calls, 2) << "once measured again, the answer is cached";
+}
+
+// Invalidated while a boundary measures it with an open height, the
+// content's change reaches the column that sized itself by the boundary.
+TEST(AwkwardSizes, ContentInvalidatedWhileABoundaryFirstMeasuresItOpenReachesWhatHoldsIt) {
+  LayoutFixture f;
+  NodeId column = f.node(f.root, stack_layout({0, StackAlignment::Start, false}));
+  NodeId scroll = f.node(column, scroll_layout({}, true), traits_with(expand_w), false, "orv.scroll", true);
+  auto content = std::make_shared<ChangesWhileMeasured>();
+  f.node(scroll, content);
+  f.tree->layout_if_dirty();
+  f.tree->layout_if_dirty();
+  EXPECT_EQ(f.frame(scroll).height, 20);
+  EXPECT_EQ(f.frame(column).height, 20);
 }
 
 // A right-to-left horizontal scroll with 400 units of content, placed at the
@@ -222,6 +250,7 @@ TEST(AwkwardSizes, ARightToLeftScrollStartsAtItsEndEachTimeItsContentOutgrowsItA
   EXPECT_EQ(scrolls_to_end_at({300, 400, 300}), 2u) << "equal to the viewport, the content fits";
   EXPECT_EQ(scrolls_to_end_at({300, 450, 300}), 2u) << "it fitted the wider window";
   EXPECT_EQ(scrolls_to_end_at({500, 300}), 1u);
+  EXPECT_EQ(scrolls_to_end_at({300, 0, 300}), 1u) << "with no width it neither fitted nor outgrew";
 }
 
 }  // namespace

@@ -87,7 +87,7 @@ TEST(RefusedUpgradeTest, TheRefusalsBodyIsReadToItsEndOrToAnError) {
     DWORD status;      // 0: no head reaches the caller
     std::string body;  // what the reads take before the end or the error
     DWORD error = 0;
-    int receive_timeout_ms = 5000;
+    int receive_timeout_ms = 5000;  // it bounds the wait for the head too: ample on a loaded machine
   } cases[] = {
       {"a length", {refusal("Content-Length: 9\r\n\r\nforbidden")}, HoldOpen, 403, "forbidden"},
       {"a length, the body apart from the head", {refusal("Content-Length: 9\r\n\r\n"), "forb", "idden"}, HoldOpen,
@@ -119,7 +119,7 @@ TEST(RefusedUpgradeTest, TheRefusalsBodyIsReadToItsEndOrToAnError) {
       {"a length that is none", {refusal("Content-Length: 4abc\r\n\r\nabcd")}, HoldOpen, 0, "",
        ERROR_WINHTTP_INVALID_SERVER_RESPONSE},
       {"a body that stops coming", {refusal("Content-Length: 9\r\n\r\nforb")}, HoldOpen, 403, "forb",
-       ERROR_WINHTTP_TIMEOUT, 300},
+       ERROR_WINHTTP_TIMEOUT, 1000},
   };
   ModuleControls& controls = ModuleControls::get();
   controls.take_misuse();

@@ -57,8 +57,12 @@ struct TreeNode {
   std::uint8_t needs_measure = 1;
   std::uint8_t needs_layout = 1;
   std::uint8_t layout_boundary = 0;
+  // Measured with a dimension left open since its measurements were last
+  // forgotten: what holds it may have sized itself by that answer, though
+  // the cache that held it started afresh since.
+  std::uint8_t measured_open = 0;
   std::uint8_t tweaked = 0;
-  // The content size last set was wider than the node's frame.
+  // The content size last set, while the node had a width, was wider than it.
   std::uint8_t content_wider = 0;
   // Views the tree attached directly under this node's view; lets an append
   // at the end of a subtree skip counting the views before it.
@@ -69,6 +73,7 @@ struct TreeNode {
   // on another baseline.
   void forget_measurements() {
     needs_measure = 1;
+    measured_open = 0;
     measure_cache.clear();
     baseline_cache = {};
   }
