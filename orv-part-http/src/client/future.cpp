@@ -1,7 +1,9 @@
 #include "orv/http/client/future.hpp"
 
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 
 #include "orv/http/client/exchange.hpp"
 
@@ -72,6 +74,20 @@ orv_async::Poll<ResponseResult> ResponseFuture::poll(const orv_async::Waker& wak
 
 namespace {
 
+using WaitClock = std::chrono::steady_clock;
+
+// When a wait of `limit` from now ends: none when there is no limit or it
+// reaches past the clock's range (milliseconds::max() must not wrap round
+// to an instant already gone), now for a limit of none or less.
+std::optional<WaitClock::time_point> deadline_after(std::optional<std::chrono::milliseconds> limit) {
+  if (!limit) return std::nullopt;
+  const WaitClock::time_point now = WaitClock::now();
+  if (*limit <= std::chrono::milliseconds::zero()) return now;
+  if (*limit >= std::chrono::duration_cast<std::chrono::milliseconds>(WaitClock::time_point::max() - now))
+    return std::nullopt;
+  return now + *limit;
+}
+
 // Polls until the future is ready, sleeping between wake-ups; none when
 // `limit` passes first.
 std::optional<ResponseResult> wait_until_ready(ResponseFuture& future,
@@ -87,14 +103,14 @@ std::optional<ResponseResult> wait_until_ready(ResponseFuture& future,
     signal->wake = true;
     signal->woken.notify_all();
   });
-  const auto deadline = std::chrono::steady_clock::now() + limit.value_or(std::chrono::milliseconds(0));
+  const std::optional<WaitClock::time_point> deadline = deadline_after(limit);
   for (;;) {
     auto poll = future.poll(waker);
     if (poll.is_ready()) return std::move(poll.value());
     std::unique_lock lock(signal->mutex);
-    if (!limit)
+    if (!deadline)
       signal->woken.wait(lock, [&] { return signal->wake; });
-    else if (!signal->woken.wait_until(lock, deadline, [&] { return signal->wake; }))
+    else if (!signal->woken.wait_until(lock, *deadline, [&] { return signal->wake; }))
       return std::nullopt;
     signal->wake = false;
   }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -120,6 +122,45 @@ TEST(ResponseFutureTest, FuturesDroppedWhileTheirTransportThreadAnswersEndCleanl
   EXPECT_EQ(answered, kRequests);
   EXPECT_EQ(wrong, 0);
   for (int i = 0; i < kRequests; ++i) EXPECT_TRUE(calls[i]->handle->finished()) << i;
+}
+
+// A bounded wait with a limit from none to past the clock's range: a result
+// that comes later is waited for whenever the limit allows it, and a wait
+// that cannot have one gives up at once.
+TEST(ResponseFutureTest, WaitForResultHonoursLimitsFromNoneToBeyondTheClock) {
+  using std::chrono::milliseconds;
+  struct Case {
+    const char* name;
+    milliseconds limit;
+    bool answered;  // a result arrives from another thread after a while
+  };
+  const Case cases[] = {
+      {"the longest limit", milliseconds::max(), true},
+      {"an hour", std::chrono::hours(1), true},
+      {"no time", milliseconds::zero(), false},
+      {"a negative limit", milliseconds(-5), false},
+      {"the most negative limit", milliseconds::min(), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto transport = std::make_shared<FakeTransport>();
+    auto future = client_over(transport).send(HttpRequest::get("https://a.example/"));
+    std::jthread answering;
+    if (c.answered) {
+      answering = std::jthread([transport] {
+        std::this_thread::sleep_for(milliseconds(20));
+        respond_with(200, {}, "late")(*transport->last_call());
+      });
+    }
+    const std::optional<ResponseResult> result = wait_for_result(future, c.limit);
+    if (c.answered) {
+      ASSERT_TRUE(result.has_value());
+      ASSERT_TRUE(result->has_value());
+      EXPECT_EQ((*result)->status, 200);
+    } else {
+      EXPECT_FALSE(result.has_value());
+    }
+  }
 }
 
 TEST(ResponseSlotTest, ClosedWithoutResultYieldsCancelled) {

@@ -5,10 +5,12 @@
 #include <sys/wait.h>
 
 #include <map>
-#include <utility>
+#include <system_error>
 #include <thread>
+#include <utility>
 
 #include "orv/base/utf8.hpp"
+#include "platform/os/platform_error.hpp"
 #include "uri_scheme.hpp"
 
 extern char** environ;
@@ -39,6 +41,21 @@ void hold_titles(std::vector<TrayMenuItem>& items) {
   for (TrayMenuItem& item : items) {
     orv::utf8::make_valid(item.title);
     hold_titles(item.children);
+  }
+}
+
+// Reaped on a thread of its own, so no child is left a zombie and the UI
+// never waits; false when the system refuses the thread.
+bool reap_aside(pid_t pid) {
+  if (take_armed_failure("the reaper thread")) return false;
+  try {
+    std::thread([pid] {
+      int status = 0;
+      waitpid(pid, &status, 0);
+    }).detach();
+    return true;
+  } catch (const std::system_error&) {
+    return false;
   }
 }
 
@@ -109,11 +126,9 @@ bool launch_url(std::string_view url) {
   posix_spawnattr_destroy(&attributes);
   posix_spawn_file_actions_destroy(&actions);
   if (!spawned) return false;
-  // Reaped aside, so no child is left a zombie and the UI never waits.
-  std::thread([pid] {
-    int status = 0;
-    waitpid(pid, &status, 0);
-  }).detach();
+  // The opener runs whether or not a thread is spared to reap it; without
+  // one it stays a zombie until this process ends, which then reaps it.
+  reap_aside(pid);
   return true;
 }
 

@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/os/platform_error.hpp"
 #include "platform/os/shell.hpp"
 
 namespace platform_os {
@@ -100,6 +101,17 @@ TEST(LaunchUrl, TheOpenerInheritsNoDescriptorButTheStandardStreams) {
   ::unsetenv("ORV_TEST_HELD_FD");
   ::close(high);
   EXPECT_EQ(report, std::vector<std::string>{"closed https://orv.example/a"});
+}
+
+// A system that refuses the thread that waits for the opener has still
+// started the opener: the launch says so, and the caller sees no fault.
+TEST(LaunchUrl, AReaperThreadRefusedStillReportsTheLaunch) {
+  testing::arm_failure("the reaper thread", kUnexpected);
+  const std::vector<std::string> report = report_of_fake_opener("echo opened $1");
+  const bool refusal_used = !take_armed_failure("the reaper thread");
+  testing::disarm_all_failures();
+  EXPECT_TRUE(refusal_used);
+  EXPECT_EQ(report, std::vector<std::string>{"opened https://orv.example/a"});
 }
 
 // An ignored signal stays ignored across exec, and so does the blocked set
