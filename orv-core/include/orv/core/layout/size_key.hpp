@@ -22,6 +22,15 @@ inline std::uint64_t size_key(std::optional<double> value) {
   return static_cast<std::uint64_t>(r);
 }
 
+// Whether `value`, whose key is `key`, is offered as it is: absent with the
+// absent key, or present with a finite key and not below 0. Nearly every
+// dimension a layout passes on is; the others are offered as
+// `keyed_dimension` reads them.
+inline bool offered_as_is(std::optional<double> value, std::uint64_t key) {
+  if (key == kAbsentKey) return !value;
+  return key != 0 || *value > 0 || (*value == 0 && !std::signbit(*value));
+}
+
 // The dimension a behaviour is offered for `value`: absent where the key is
 // the absent one, 0 for a negative value or one that is not a number.
 inline std::optional<double> keyed_dimension(std::optional<double> value) {
