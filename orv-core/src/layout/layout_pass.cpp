@@ -50,10 +50,11 @@ bool list_rows_need_layout(const std::optional<Rect>& old_frame, const Rect& fra
 Size LayoutPass::measure_node(tree::Tree& tree, NodeId id, Proposal proposal) {
   const std::uint64_t wk = size_key(proposal.width);
   const std::uint64_t hk = size_key(proposal.height);
-  // Left alone when it reads as itself, as nearly every proposal does:
-  // rewriting the argument makes every later read of it wait on the write.
+  // One that does not read as itself is measured as the proposal it reads
+  // as, which does. The argument itself stays as it came: writing to it
+  // would make every later read of it wait on the write.
   if (!offered_as_is(proposal.width, wk) || !offered_as_is(proposal.height, hk)) [[unlikely]]
-    proposal = {keyed_dimension(proposal.width), keyed_dimension(proposal.height)};
+    return measure_node(tree, id, {keyed_dimension(proposal.width), keyed_dimension(proposal.height)});
   tree::TreeNode* n = tree.node(id);
   if (!n) return {};
   if (!n->needs_measure) {
