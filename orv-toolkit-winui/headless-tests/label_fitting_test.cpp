@@ -65,19 +65,28 @@ struct SystemSettingsRestored {
   ~SystemSettingsRestored() { orv_ui::test_control::reset_system_settings(); }
 };
 
-// The system's text scale changes as the shim's watcher reports it.
-void set_text_scale(PiecePipeline& pipeline, double scale) {
+// The system's text scale changes as the shim's watcher reports it: at rest,
+// or while the tree is inside a call (a window opening pumps the others'
+// messages), when the change must wait for that call to end.
+void set_text_scale(PiecePipeline& pipeline, double scale, bool during_tree_call) {
   orv_ui::SystemSettings settings = orv_ui::system_settings();
   settings.text_scale = scale;
   orv_ui::test_control::set_system_settings(settings);
-  on_text_scale_setting();
+  if (during_tree_call)
+    orv_core::shell::backend_call([](orv_core::tree::NodeOps&) { on_text_scale_setting(); });
+  else
+    on_text_scale_setting();
   pipeline.settle();
 }
 
 TEST(LabelFitting, AFixedWidthLabelIsFittedAgainWhenTheTextScaleChanges) {
   const std::string full = "Lisbon to Porto by night trains";
-  for (const std::uint8_t cut : {std::uint8_t{1}, std::uint8_t{2}}) {  // at the start, in the middle
-    SCOPED_TRACE(testing::Message() << "cut " << int(cut));
+  struct Case {
+    std::uint8_t cut;  // 1 at the start, 2 in the middle
+    bool during_tree_call;
+  };
+  for (const auto [cut, during_tree_call] : {Case{1, false}, Case{2, false}, Case{1, true}}) {
+    SCOPED_TRACE(testing::Message() << "cut " << int(cut) << (during_tree_call ? ", during a tree call" : ""));
     const SystemSettingsRestored restored;
     PiecePipeline pipeline;
     orv_pieces::leaves::LabelPiece label{orv_pieces::sources::TextSource(full)};
@@ -96,12 +105,12 @@ TEST(LabelFitting, AFixedWidthLabelIsFittedAgainWhenTheTextScaleChanges) {
     ASSERT_LT(orv_xaml_label_text_size(element, full.c_str()), 260) << "fits at the first scale";
     ASSERT_EQ(shown(element), full);
 
-    set_text_scale(pipeline, 2.0);
+    set_text_scale(pipeline, 2.0, during_tree_call);
     ASSERT_GT(orv_xaml_label_text_size(element, full.c_str()), 260) << "too wide at twice the size";
     EXPECT_NE(shown(element), full) << "shortened at the larger scale";
     EXPECT_LE(orv_xaml_label_text_size(element, shown(element).c_str()), 260);
 
-    set_text_scale(pipeline, 1.0);
+    set_text_scale(pipeline, 1.0, during_tree_call);
     EXPECT_EQ(shown(element), full) << "whole again once it fits";
   }
 }

@@ -208,12 +208,12 @@ extern "C" void on_pointer_mode(std::int32_t mode) {
   });
 }
 
+// The shim may hear of a change of the system's settings while it waits
+// inside a tree call (a window opening pumps the other windows' messages);
+// reading them through the tree then would find it borrowed and lose the
+// change, so the call waits for that one to end.
 extern "C" void on_appearance_changed() {
   orv_process::ffi_guard([] {
-    // The shim may hear of the change while it waits inside a tree call (a
-    // window opening pumps the other windows' messages); re-reading the
-    // theme then would find the tree borrowed and lose the change, so it
-    // waits for that call to end.
     orv_core::shell::run_or_defer([] {
       orv_core::settings::refresh_appearance();
       winui_reapply_theme();
@@ -222,15 +222,17 @@ extern "C" void on_appearance_changed() {
 }
 
 extern "C" void on_reduce_motion_setting() {
-  orv_process::ffi_guard([] { orv_core::settings::refresh_reduce_motion(); });
+  orv_process::ffi_guard([] { orv_core::shell::run_or_defer(orv_core::settings::refresh_reduce_motion); });
 }
 
 extern "C" void on_text_scale_setting() {
   orv_process::ffi_guard([] {
-    orv_core::settings::notify_text_scale_changed();
-    // A label whose frame kept its width is not placed again: its shortened
-    // text is fitted again here.
-    refit_all_label_texts();
+    orv_core::shell::run_or_defer([] {
+      orv_core::settings::notify_text_scale_changed();
+      // A label whose frame kept its width is not placed again: its
+      // shortened text is fitted again here.
+      refit_all_label_texts();
+    });
   });
 }
 

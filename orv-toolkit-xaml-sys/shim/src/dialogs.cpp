@@ -11,6 +11,7 @@
 #include "elements.hpp"
 #include "host.hpp"
 #include "platform/os/pickers.hpp"
+#include "pointer.hpp"
 #include "records.hpp"
 #include "utilities.hpp"
 
@@ -101,6 +102,7 @@ void show(uint64_t ctx, Element& root, std::shared_ptr<ContentDialog> dialog,
     return;
   }
   if (!shown && finish(ctx, serial)) answer(ctx, 0, 0, "");
+  if (shown) recheck_tooltips();
 }
 
 std::vector<std::pair<std::string, std::vector<std::string>>> filter_items(const char* filters) {

@@ -86,9 +86,11 @@ void destroy_element(ElementHandle* element) {
 }
 
 void set_visible(ElementHandle* element, int32_t visible) {
-  if (Element* e = element_of(element))
+  if (Element* e = element_of(element)) {
     e->set(Prop::visibility, orv_ui::enum_value(visible ? orv_ui::Visibility::visible
                                                         : orv_ui::Visibility::collapsed));
+    if (!visible) recheck_tooltips();
+  }
 }
 
 void set_enabled(ElementHandle* element, int32_t enabled) {

@@ -66,13 +66,17 @@ struct Tooltip {
     if (popup) popup->set(orv_ui::Prop::is_open, false);
   }
 
+  // Hidden, taken out of the window or put under a dialog, an element has
+  // no tooltip to show: the pointer can no longer rest on it.
+  bool can_point_at(const Element& over) const {
+    const orv_ui::Ref<Element> r = root.lock();
+    return r && over.window() == r->window() && over.is_shown_in_tree() && !orv_ui::under_dialog(over);
+  }
+
   void show(Element& over) {
-    orv_ui::Ref<Element> r = root.lock();
     const char* caption = tooltip_of(&over);
-    // Hidden, taken out of the window or put under a dialog while due, it
-    // has no tooltip to show: the pointer no longer rests on it.
-    if (!r || !caption || over.window() != r->window() || !over.is_shown_in_tree() || orv_ui::under_dialog(over))
-      return;
+    if (!caption || !can_point_at(over)) return;
+    orv_ui::Ref<Element> r = root.lock();
     if (!popup) {
       popup = Element::make(orv_ui::Kind::popup);
       popup->set(orv_ui::Prop::name, std::string(kTooltipName));
@@ -129,6 +133,14 @@ struct Tooltip {
     place();  // a longer text may no longer fit where the shorter did
   }
 
+  // A tooltip shown or due for an element that can no longer be pointed at
+  // goes; the element stays the owner no longer, so resting on it again
+  // once it shows brings the tooltip back.
+  void recheck() {
+    const orv_ui::Ref<Element> o = owner.lock();
+    if (o && !can_point_at(*o)) hide();
+  }
+
   // A pending show holds the record alive through this.
   std::weak_ptr<Tooltip> self;
 };
@@ -164,6 +176,11 @@ void watch_pointer(Element& root) {
 void tooltip_changed(const Element& element) {
   for (const std::weak_ptr<Tooltip>& record : std::vector(tooltip_records))
     if (const std::shared_ptr<Tooltip> t = record.lock()) t->changed(element);
+}
+
+void recheck_tooltips() {
+  for (const std::weak_ptr<Tooltip>& record : std::vector(tooltip_records))
+    if (const std::shared_ptr<Tooltip> t = record.lock()) t->recheck();
 }
 
 std::optional<std::string> shown_tooltip(orv_ui::Window& window) {

@@ -18,6 +18,9 @@ void watch_pointer(orv_ui::Element& root);
 // The tooltip text of `element` was set or cleared: a tooltip it shows now
 // shows the new text, or closes.
 void tooltip_changed(const orv_ui::Element& element);
+// An element was hidden or a dialog opened: a tooltip shown or due for an
+// element the pointer can no longer rest on closes.
+void recheck_tooltips();
 // The text of the tooltip the window shows now, if any.
 std::optional<std::string> shown_tooltip(orv_ui::Window& window);
 // 1 mouse and keyboard, 0 touch, 2 pen: the remembered pointer kind.

@@ -43,8 +43,8 @@ TEST_F(Tooltips, ShowAfterThePointerRests) {
   orv_xaml_destroy_element(plain);
 }
 
-// An element that goes while its tooltip shows or is due, or that a dialog
-// covers while it is due, takes the tooltip with it: left up, the caption
+// An element that goes or hides while its tooltip shows or is due, or that a
+// dialog covers, takes the tooltip with it: left up, the caption
 // would name a control the user can no longer point at, and stay while the
 // pointer moves over plain content.
 TEST_F(Tooltips, GoWithTheirElement) {
@@ -59,8 +59,11 @@ TEST_F(Tooltips, GoWithTheirElement) {
       {"destroyed while shown", Goes::destroyed, false},
       {"destroyed while due", Goes::destroyed, true},
       {"removed while due", Goes::removed, true},
+      {"removed while shown", Goes::removed, false},
       {"hidden while due", Goes::hidden, true},
+      {"hidden while shown", Goes::hidden, false},
       {"under a dialog while due", Goes::under_dialog, true},
+      {"under a dialog while shown", Goes::under_dialog, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

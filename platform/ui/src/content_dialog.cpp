@@ -1,6 +1,5 @@
 #include "orv/ui/content_dialog.hpp"
 
-#include <algorithm>
 #include <vector>
 
 #include "orv/ui/brush.hpp"
@@ -42,6 +41,10 @@ void ContentDialog::build() {
   card_->set(Prop::vertical_alignment, enum_value(VerticalAlignment::center));
   card_->set(Prop::min_width, 320.0);
   card_->set(Prop::max_width, 548.0);
+  // A margin rather than a greatest height: the card is measured at its
+  // content's height and only placed within the window, so a short content
+  // keeps a short card while a tall one leaves its middle row to scroll.
+  card_->set(Prop::margin, Thickness{0, kCardMargin, 0, kCardMargin});
   Ref<Element> frame = Element::make(Kind::border);
   frame->set(Prop::background, ThemeKey{"ContentDialogBackground"});
   frame->set(Prop::border_brush, ThemeKey{"ContentDialogBorderBrush"});
@@ -138,7 +141,6 @@ void ContentDialog::cover(const Window& window) {
   Element* smoke = overlay_->child();
   smoke->set(Prop::width, window.client_size().width);
   smoke->set(Prop::height, window.client_size().height);
-  card_->set(Prop::max_height, std::max(0.0, window.client_size().height - 2 * kCardMargin));
 }
 
 void ContentDialog::hide() { finish(DialogResult::none); }

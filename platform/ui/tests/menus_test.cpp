@@ -841,5 +841,27 @@ TEST(ContentDialogs, KeepTitleAndButtonsInViewOfTallContent) {
   }
 }
 
+// The content's row takes what is left of a card bounded by its window:
+// a short content leaves the card as short as what it holds, and the
+// content takes no focus stop of its own, so the first button has the focus.
+TEST(ContentDialogs, FitShortContent) {
+  MenuFixture f;  // 400 by 300
+  Ref<Element> line = testing_support::box(Kind::border, 0, 0, 200, 20);
+  auto dialog = ContentDialog::make({"Delete trip?", line, "Delete", "", "Keep"});
+  ASSERT_TRUE(dialog->show(*f.root, [](DialogResult) {}));
+  f.settle();
+  const Element& card = *dialog->overlay()->child()->children().front();
+  const Element* title = nullptr;
+  for (const Element* e = &card; e && !title; e = e->child())
+    if (e->kind() == Kind::grid) title = e->children().front().get();
+  ASSERT_NE(title, nullptr);
+  const Element& keep = *dialog->button(DialogResult::none);
+  // Padding and border, the title, the content and the buttons with the gaps between them.
+  const double held = 2 * 24 + 2 + title->actual_size().height + 12 + 20 + 12 + keep.actual_size().height;
+  EXPECT_NEAR(card.actual_size().height, held, 0.5);
+  EXPECT_EQ(f.window->focused(), dialog->button(DialogResult::primary));
+  dialog->hide();
+}
+
 }  // namespace
 }  // namespace orv_ui

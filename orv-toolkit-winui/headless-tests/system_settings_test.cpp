@@ -1,0 +1,40 @@
+// A change of the system's motion setting reaches the application through
+// the shim's watcher, also when the shim hears of it while the tree is
+// inside a call (a window opening pumps the other windows' messages).
+
+#include <gtest/gtest.h>
+
+#include "orv/core/settings/system_settings.hpp"
+#include "orv/core/shell/tree_access.hpp"
+#include "orv/toolkit_winui/window_callbacks.hpp"
+#include "orv/ui/settings.hpp"
+#include "orv/ui/test_control.hpp"
+#include "piece_pipeline.hpp"
+
+namespace orv_toolkit_winui::headless {
+namespace {
+
+TEST(SystemSettings, AMotionSettingChangeReachesTheApplication) {
+  if (orv_core::settings::reduce_motion_from_env()) GTEST_SKIP() << "motion reduced for the whole process";
+  for (const bool during_tree_call : {false, true}) {
+    SCOPED_TRACE(during_tree_call ? "during a tree call" : "at rest");
+    struct Restored {
+      ~Restored() { orv_ui::test_control::reset_system_settings(); }
+    } restored;
+    PiecePipeline pipeline;
+    orv_core::settings::refresh_reduce_motion();
+    ASSERT_FALSE(orv_core::settings::system_reduce_motion());
+    orv_ui::SystemSettings settings = orv_ui::system_settings();
+    settings.animations_enabled = false;
+    orv_ui::test_control::set_system_settings(settings);
+    if (during_tree_call)
+      orv_core::shell::backend_call([](orv_core::tree::NodeOps&) { on_reduce_motion_setting(); });
+    else
+      on_reduce_motion_setting();
+    pipeline.settle();
+    EXPECT_TRUE(orv_core::settings::system_reduce_motion());
+  }
+}
+
+}  // namespace
+}  // namespace orv_toolkit_winui::headless
