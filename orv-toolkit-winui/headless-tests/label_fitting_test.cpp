@@ -17,6 +17,7 @@
 #include "orv/toolkit_winui/window_callbacks.hpp"
 #include "orv/ui/settings.hpp"
 #include "piece_pipeline.hpp"
+#include "system_change.hpp"
 
 namespace orv_toolkit_winui::headless {
 namespace {
@@ -59,24 +60,10 @@ TEST(LabelFitting, AShortenedLabelShowsItsWholeTextOnceThereIsRoomAgain) {
   }
 }
 
-// Later tests start from the system's usual settings, whatever this one
-// changed.
-struct SystemSettingsRestored {
-  ~SystemSettingsRestored() { orv_ui::test_control::reset_system_settings(); }
-};
-
-// The system's text scale changes as the shim's watcher reports it: at rest,
-// or while the tree is inside a call (a window opening pumps the others'
-// messages), when the change must wait for that call to end.
 void set_text_scale(PiecePipeline& pipeline, double scale, bool during_tree_call) {
-  orv_ui::SystemSettings settings = orv_ui::system_settings();
-  settings.text_scale = scale;
-  orv_ui::test_control::set_system_settings(settings);
-  if (during_tree_call)
-    orv_core::shell::backend_call([](orv_core::tree::NodeOps&) { on_text_scale_setting(); });
-  else
-    on_text_scale_setting();
-  pipeline.settle();
+  report_system_change(
+      pipeline, [&](orv_ui::SystemSettings& settings) { settings.text_scale = scale; }, on_text_scale_setting,
+      during_tree_call);
 }
 
 TEST(LabelFitting, AFixedWidthLabelIsFittedAgainWhenTheTextScaleChanges) {

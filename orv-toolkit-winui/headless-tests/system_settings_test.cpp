@@ -5,11 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "orv/core/settings/system_settings.hpp"
-#include "orv/core/shell/tree_access.hpp"
 #include "orv/toolkit_winui/window_callbacks.hpp"
-#include "orv/ui/settings.hpp"
-#include "orv/ui/test_control.hpp"
 #include "piece_pipeline.hpp"
+#include "system_change.hpp"
 
 namespace orv_toolkit_winui::headless {
 namespace {
@@ -18,20 +16,13 @@ TEST(SystemSettings, AMotionSettingChangeReachesTheApplication) {
   if (orv_core::settings::reduce_motion_from_env()) GTEST_SKIP() << "motion reduced for the whole process";
   for (const bool during_tree_call : {false, true}) {
     SCOPED_TRACE(during_tree_call ? "during a tree call" : "at rest");
-    struct Restored {
-      ~Restored() { orv_ui::test_control::reset_system_settings(); }
-    } restored;
+    const SystemSettingsRestored restored;
     PiecePipeline pipeline;
     orv_core::settings::refresh_reduce_motion();
     ASSERT_FALSE(orv_core::settings::system_reduce_motion());
-    orv_ui::SystemSettings settings = orv_ui::system_settings();
-    settings.animations_enabled = false;
-    orv_ui::test_control::set_system_settings(settings);
-    if (during_tree_call)
-      orv_core::shell::backend_call([](orv_core::tree::NodeOps&) { on_reduce_motion_setting(); });
-    else
-      on_reduce_motion_setting();
-    pipeline.settle();
+    report_system_change(
+        pipeline, [](orv_ui::SystemSettings& settings) { settings.animations_enabled = false; },
+        on_reduce_motion_setting, during_tree_call);
     EXPECT_TRUE(orv_core::settings::system_reduce_motion());
   }
 }
