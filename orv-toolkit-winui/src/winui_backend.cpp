@@ -159,7 +159,8 @@ void WinuiBackend::set_event_sink(orv_core::EventSink sink) {
 void WinuiBackend::post_main(orv_core::PostedCall call) { post_call(std::move(call)); }
 
 void WinuiBackend::post_delayed(std::uint64_t delay_ms, orv_core::PostedCall call) {
-  // The loop counts delays in 32 bits; anything longer never comes due.
+  // The poster counts delays in 32 bits: a longer one comes due at the
+  // longest it holds, about 49.7 days.
   const auto delay = static_cast<std::uint32_t>(std::min<std::uint64_t>(delay_ms, UINT32_MAX));
   post_call_delayed(delay, std::move(call));
 }
