@@ -65,7 +65,7 @@ class DecoratedListModel {
     row_list.reorder = DecoratedItemList::Reorder{};
     row_list.reorder->on_move = [this](std::uint64_t from, std::uint64_t to) {
       DecoratedItems next = signal_.get_untracked();
-      if (mirror_ && from < next.size() && to < next.size()) move_in(next, from, to);
+      if (mirror_ && from < next.size() && to < next.size()) testing::move_item(next, from, to);
       signal_.set(std::move(next));
     };
     f_.build(std::move(row_list));
@@ -89,11 +89,6 @@ class DecoratedListModel {
   std::size_t pick(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random_); }
   DecoratedItem fresh_item() {
     return {fmt::format("k{}", next_key_++), fmt::format("t{}", next_text_++), pick(3)};
-  }
-  static void move_in(DecoratedItems& items, std::uint64_t from, std::uint64_t to) {
-    DecoratedItem item = items[from];
-    items.erase(items.begin() + static_cast<std::ptrdiff_t>(from));
-    items.insert(items.begin() + static_cast<std::ptrdiff_t>(to), std::move(item));
   }
   // Mostly the rows of a section stay together; now and then not.
   void sort_sections(DecoratedItems& items) {
@@ -128,9 +123,7 @@ class DecoratedListModel {
       case 2:
         if (!next.empty()) {
           const std::size_t from = pick(next.size()), to = pick(next.size());
-          DecoratedItem item = next[from];
-          next.erase(next.begin() + static_cast<std::ptrdiff_t>(from));
-          next.insert(next.begin() + static_cast<std::ptrdiff_t>(to), std::move(item));
+          testing::move_item(next, from, to);
         }
         log_ = "move";
         break;
@@ -209,7 +202,7 @@ class DecoratedListModel {
           return static_cast<std::uint64_t>(std::ranges::find(keys, entries[entry]) - keys.begin());
         };
         const std::uint64_t to = static_cast<std::uint64_t>(target);
-        if (mirror_) move_in(items_, row_of(from), row_of(to));
+        if (mirror_) testing::move_item(items_, row_of(from), row_of(to));
         f_.native->driver().move(from, to);
         f_.native->apply(std::vector<list::RowOp>{list::RowOp::move(from, to)});
         return;
@@ -232,33 +225,7 @@ class DecoratedListModel {
     cells_.realise(*f_.native, first, first + pick(count - first));
   }
 
-  void settle() {
-    auto& updates = f_.h.backend->list_updates;
-    bool reloaded = false;
-    for (; f_.updates_seen < updates.size(); ++f_.updates_seen) {
-      const list::ListUpdate& update = updates[f_.updates_seen].second;
-      f_.native->apply(update);
-      const auto& keys = f_.native->keys();
-      if (std::holds_alternative<list::ListReload>(update)) {
-        reloaded = true;
-        native_selection_.clear();
-      } else if (std::holds_alternative<list::ListRowChanges>(update)) {
-        std::erase_if(native_selection_,
-                      [&](std::uint64_t key) { return std::ranges::find(keys, key) == keys.end(); });
-        cells_.forget_gone(keys);
-      } else if (const auto* selection = std::get_if<list::ListSelection>(&update)) {
-        native_selection_.clear();
-        for (std::uint64_t index : selection->display_indices) {
-          if (index >= keys.size()) {
-            ADD_FAILURE() << "selects entry " << index << " of " << keys.size();
-            continue;
-          }
-          native_selection_.insert(keys[index]);
-        }
-      }
-    }
-    if (reloaded) cells_.rebind_after_reload(*f_.native);
-  }
+  void settle() { testing::settle_native_list(f_, cells_, native_selection_); }
 
   void check() {
     SCOPED_TRACE(fmt::format("after {}", history_));

@@ -4,12 +4,15 @@
 // rows whose content is a label showing the row's item.
 
 #include <fmt/format.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -129,5 +132,51 @@ struct RealisedCells {
       if (const auto handle = native.cell_at(i)) keys[*handle] = native.keys()[i];
   }
 };
+
+// Moves the item at `from` to `to`, as a reorder does.
+template <class T>
+void move_item(std::vector<T>& items, std::uint64_t from, std::uint64_t to) {
+  T item = items[from];
+  items.erase(items.begin() + static_cast<std::ptrdiff_t>(from));
+  items.insert(items.begin() + static_cast<std::ptrdiff_t>(to), std::move(item));
+}
+
+// Hands the native list what the tree sent it since the last call, as a
+// native list takes it, and follows the display keys it shows selected: a
+// reload clears them and binds the realised cells again, row changes drop
+// the keys and cells of entries that went, a selection names entries by
+// display index. `heard`, when given, hears of each update first, with the
+// entries it leaves and the selection as it stood before.
+inline void settle_native_list(
+    ListFixture& f, RealisedCells& cells, std::set<std::uint64_t>& selection,
+    const std::function<void(const orv_core::list::ListUpdate&, const std::vector<std::uint64_t>&,
+                             const std::set<std::uint64_t>&)>& heard = {}) {
+  namespace list = orv_core::list;
+  auto& updates = f.h.backend->list_updates;
+  bool reloaded = false;
+  for (; f.updates_seen < updates.size(); ++f.updates_seen) {
+    const list::ListUpdate& update = updates[f.updates_seen].second;
+    f.native->apply(update);
+    const auto& keys = f.native->keys();
+    if (heard) heard(update, keys, selection);
+    if (std::holds_alternative<list::ListReload>(update)) {
+      reloaded = true;
+      selection.clear();
+    } else if (std::holds_alternative<list::ListRowChanges>(update)) {
+      std::erase_if(selection, [&](std::uint64_t key) { return std::ranges::find(keys, key) == keys.end(); });
+      cells.forget_gone(keys);
+    } else if (const auto* selected = std::get_if<list::ListSelection>(&update)) {
+      selection.clear();
+      for (std::uint64_t index : selected->display_indices) {
+        if (index >= keys.size()) {
+          ADD_FAILURE() << "selects entry " << index << " of " << keys.size();
+          continue;
+        }
+        selection.insert(keys[index]);
+      }
+    }
+  }
+  if (reloaded) cells.rebind_after_reload(*f.native);
+}
 
 }  // namespace orv_pieces::structure::testing

@@ -71,7 +71,7 @@ class ListModel {
     row_list.reorder = ItemList::Reorder{};
     row_list.reorder->on_move = [this](std::uint64_t from, std::uint64_t to) {
       Items next = signal_.get_untracked();
-      if (mirror_ && from < next.size() && to < next.size()) move_in(next, from, to);
+      if (mirror_ && from < next.size() && to < next.size()) testing::move_item(next, from, to);
       signal_.set(std::move(next));
     };
     f_.build(std::move(row_list));
@@ -94,11 +94,6 @@ class ListModel {
  private:
   std::size_t pick(std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n - 1)(random_); }
   Item fresh_item() { return {fmt::format("k{}", next_key_++), fmt::format("t{}", next_text_++)}; }
-  static void move_in(Items& items, std::uint64_t from, std::uint64_t to) {
-    Item item = items[from];
-    items.erase(items.begin() + static_cast<std::ptrdiff_t>(from));
-    items.insert(items.begin() + static_cast<std::ptrdiff_t>(to), std::move(item));
-  }
   static bool repeats(const Items& items) {
     std::set<std::string> seen;
     for (const auto& item : items)
@@ -131,7 +126,7 @@ class ListModel {
         log_ = "remove";
         break;
       case 2:
-        if (!next.empty()) move_in(next, pick(next.size()), pick(next.size()));
+        if (!next.empty()) testing::move_item(next, pick(next.size()), pick(next.size()));
         log_ = "move";
         break;
       case 3:
@@ -199,7 +194,7 @@ class ListModel {
         mirror_ = pick(4) != 0;
         log_ = fmt::format("move row {} to {}{}", from, to, mirror_ ? "" : " (kept)");
         if (repeats(items_)) native_known_ = false;
-        if (mirror_) move_in(items_, from, to);
+        if (mirror_) testing::move_item(items_, from, to);
         f_.native->driver().move(from, to);
         f_.native->apply(std::vector<list::RowOp>{list::RowOp::move(from, to)});
         return;
@@ -253,35 +248,18 @@ class ListModel {
   // Hands the native list what the list sent it, as a native list takes it:
   // a reload drops its selection and binds its realised cells again.
   void settle() {
-    auto& updates = f_.h.backend->list_updates;
-    bool reloaded = false;
-    for (; f_.updates_seen < updates.size(); ++f_.updates_seen) {
-      const list::ListUpdate& update = updates[f_.updates_seen].second;
-      f_.native->apply(update);
-      const auto& keys = f_.native->keys();
-      if (std::holds_alternative<list::ListReload>(update)) {
-        reloaded = true;
-        native_selection_.clear();
-        native_known_ = true;
-      } else if (std::holds_alternative<list::ListRowChanges>(update)) {
-        // Which of the rows of a repeated key the native list keeps selected
-        // is its own affair until it is told again.
-        if (native_selection_.size() > 0 && repeats(keys)) native_known_ = false;
-        std::erase_if(native_selection_, [&](std::uint64_t key) { return std::ranges::find(keys, key) == keys.end(); });
-        cells_.forget_gone(keys);
-      } else if (const auto* selection = std::get_if<list::ListSelection>(&update)) {
-        native_selection_.clear();
-        native_known_ = true;
-        for (std::uint64_t index : selection->display_indices) {
-          if (index >= keys.size()) {
-            ADD_FAILURE() << "selects entry " << index << " of " << keys.size();
-            continue;
-          }
-          native_selection_.insert(keys[index]);
-        }
-      }
-    }
-    if (reloaded) cells_.rebind_after_reload(*f_.native);
+    testing::settle_native_list(f_, cells_, native_selection_,
+                                [&](const list::ListUpdate& update, const std::vector<std::uint64_t>& keys,
+                                    const std::set<std::uint64_t>& selected) {
+                                  if (std::holds_alternative<list::ListRowChanges>(update)) {
+                                    // Which of the rows of a repeated key the native list keeps
+                                    // selected is its own affair until it is told again.
+                                    if (!selected.empty() && repeats(keys)) native_known_ = false;
+                                  } else if (std::holds_alternative<list::ListReload>(update) ||
+                                             std::holds_alternative<list::ListSelection>(update)) {
+                                    native_known_ = true;
+                                  }
+                                });
   }
 
   void check() {
