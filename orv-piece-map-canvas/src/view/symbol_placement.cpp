@@ -151,7 +151,7 @@ bool draw_placed_labels(orv_spec::DrawList& list, const LayerDrawContext& contex
       list.transform(std::cos(phi), std::sin(phi), -std::sin(phi), std::cos(phi), label.x, label.y);
       list.image_source_rect_opacity(sheet->id(), {icon.source[0], icon.source[1], icon.source[2], icon.source[3]},
                                      {icon.offset[0] - w / 2, icon.offset[1] - h / 2, w, h},
-                                     std::clamp(icon.opacity, 0.0, 1.0));
+                                     std::isnan(icon.opacity) ? 0.0 : std::clamp(icon.opacity, 0.0, 1.0));
       list.restore();
     }
     if (label.text) {

@@ -18,8 +18,11 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -445,6 +448,24 @@ Bound drawing_bound(const std::vector<std::string>& layers, const HostileTile& t
   return {items, items * item + symbols * 5 * kMaxLabelTextBytesPerTile};
 }
 
+// The first item holding a number that is no number, as text: whatever a
+// style computes, the painter is never handed a NaN.
+std::optional<std::string> first_nan(const std::vector<DrawItem>& items) {
+  for (const DrawItem& item : items) {
+    if (const auto* t = std::get_if<DrawItem::Transform>(&item.value)) {
+      const orv_geometry::Transform& m = t->matrix;
+      if (std::ranges::any_of(std::array{m.a, m.b, m.c, m.d, m.e, m.f}, [](double v) { return std::isnan(v); }))
+        return fmt::format("transform {} {} {} {} {} {}", m.a, m.b, m.c, m.d, m.e, m.f);
+      continue;
+    }
+    DrawItem numbers = item;  // a label's own text may spell "nan"
+    if (auto* text = std::get_if<DrawItem::Text>(&numbers.value)) text->text.clear();
+    if (std::string line = orv_piece_map::render::item_text(numbers); line.find("nan") != std::string::npos)
+      return line;
+  }
+  return std::nullopt;
+}
+
 // A fill of the reference square's corners, to a millionth of a pixel:
 // the tile's origin is computed from the tile's centre.
 bool fills_square(const DrawItem& item, double k) {
@@ -503,6 +524,7 @@ TEST(HostileStyleModel, HostileLayersAndTilesLeaveTheSoundLayersAsTheyDrawAlone)
       EXPECT_LE(bytes_of(got.items), bound.bytes) << style_of(layers);
       const auto sound = sound_items(got.items);
       EXPECT_EQ(sound, sound_items(want.items)) << style_of(layers);
+      EXPECT_EQ(first_nan(got.items), std::nullopt) << style_of(layers);
       const double k = got.side / 512;
       if (!label_pass) {
         // The square is filled at its pixels.

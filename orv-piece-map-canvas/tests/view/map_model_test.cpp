@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "orv/piece_map/geo/geography.hpp"
+#include "orv/piece_map/render/item_text.hpp"
 #include "orv/piece_map_canvas/view/loading.hpp"
 #include "orv/testing/model_seeds.hpp"
 #include "support/piece_scene.hpp"
@@ -556,6 +557,17 @@ class MapModel {
       const auto in = view().inner.borrow();
       if (in->viewport_width != width_ || in->viewport_height != height_)
         return fmt::format("the view keeps a viewport of {} by {}", in->viewport_width, in->viewport_height);
+    }
+    for (const Item& item : items) {
+      Item numbers = item;  // a label's own text may spell "nan"
+      if (auto* text = std::get_if<Item::Text>(&numbers.value)) text->text.clear();
+      if (const auto* t = std::get_if<Item::Transform>(&item.value)) {
+        const orv_geometry::Transform& m = t->matrix;
+        for (const double v : {m.a, m.b, m.c, m.d, m.e, m.f})
+          if (std::isnan(v)) return "a transform holds a NaN";
+      } else if (std::string line = orv_piece_map::render::item_text(numbers); line.find("nan") != std::string::npos) {
+        return "an item holds a NaN: " + line;
+      }
     }
     const bool styled = view().inner.borrow()->style != nullptr;
     if (!styled) return items.size() == 1 ? "" : fmt::format("{} items without a style", items.size());

@@ -59,6 +59,31 @@ TEST(SymbolPlacement, EachLineIsDrawnOnceOrFiveTimesWithAVisibleHaloAndTheListIs
   }
 }
 
+// An icon keeps its opacity as the style computed it, which a feature's
+// numbers can make NaN; the painter is given a number in 0..1.
+TEST(SymbolPlacement, AnIconIsDrawnWithItsOpacityClampedAndANaNOneAsZero) {
+  auto sheet = std::make_shared<orv_piece_map::render::SpriteSheet>();
+  sheet->image.emplace(9, orv_core::ImageInfo{64, 64}, std::weak_ptr<orv_core::image::ImageState>());
+  orv_piece_map::render::LayerDrawContext context;
+  context.sprite = sheet;
+  const std::pair<double, double> cases[] = {{0.25, 0.25}, {-1, 0}, {7, 1}, {NAN, 0}};
+  for (const auto& [evaluated, drawn] : cases) {
+    SCOPED_TRACE(evaluated);
+    orv_piece_map::symbol::IconLabel icon;
+    icon.source = {0, 0, 20, 20};
+    icon.size = {20, 20};
+    icon.opacity = evaluated;
+    PlacedLabels placed;
+    placed[0] = {PlacedLabel{std::nullopt, icon, 100, 50, 0}};
+    orv_spec::DrawList list;
+    ASSERT_TRUE(draw_placed_labels(list, context, 0, placed));
+    std::vector<double> opacities;
+    for (const auto& item : list.items())
+      if (const auto* image = std::get_if<orv_spec::DrawItem::Image>(&item.value)) opacities.push_back(image->opacity);
+    EXPECT_EQ(opacities, std::vector<double>{drawn});
+  }
+}
+
 // Which labels win the room: the layers are placed from the topmost down
 // against one grid, then each layer by its candidates' order.
 struct Placement {

@@ -93,7 +93,8 @@ bool TilePainter::pattern(const ScreenRings& rings, std::string_view name, doubl
   const double bottom = std::min(rings.origin.y + rings.size.y, view.y + view.height);
   if (!(right - left > 0) || !(bottom - top > 0)) return false;
   const double cw = image->width / image->pixel_ratio, ch = image->height / image->pixel_ratio;
-  if (!(cw > 0) || !(ch > 0)) return false;
+  // A tiny ratio makes the cell endless, and its grid start 0 × infinity.
+  if (!(cw > 0) || !(ch > 0) || std::isinf(cw) || std::isinf(ch)) return false;
   // Counted in double: a tiny cell would wrap an unsigned count.
   const double columns = std::max(std::ceil((right - left) / cw), 0.0) + 1;
   const double rows = std::max(std::ceil((bottom - top) / ch), 0.0) + 1;
@@ -107,7 +108,7 @@ bool TilePainter::pattern(const ScreenRings& rings, std::string_view name, doubl
       list.image_source_rect_opacity(sprite->image->id(), source,
                                      {start_x + static_cast<double>(c) * cw, start_y + static_cast<double>(r) * ch,
                                       cw, ch},
-                                     opacity);
+                                     opacity_of(opacity));
   list.restore();
   return true;
 }

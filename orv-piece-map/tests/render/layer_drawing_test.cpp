@@ -288,6 +288,54 @@ TEST(DrawStyleLayers, AFillPatternIsDrawnOnlyWithinSixteenBySixteenCells) {
   }
 }
 
+// A sheet's pixel ratio may be tiny enough to make a cell infinite, and an
+// opacity may be computed to NaN from a feature: neither may reach the
+// painter as a NaN or endless rectangle, or a NaN opacity.
+TEST(DrawStyleLayers, AFillPatternPaintsFiniteCellsWithAnOpacityInZeroToOne) {
+  struct Case {
+    const char* name;
+    double pixel_ratio;
+    std::string opacity;
+    std::size_t images;
+    double drawn_opacity;
+  };
+  const Case cases[] = {
+      {"plain", 2, "0.5", 4, 0.5},
+      {"NaN opacity", 2, R"(["/", 0, 0])", 4, 0},
+      {"opacity past 1", 2, "3", 4, 1},
+      {"infinite cell", 1e-308, "1", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    LayerDrawContext context;
+    context.style = parsed_fixture_style(R"({"id": "f", "type": "fill", "source": "s", "source-layer": "shapes",
+                                             "paint": {"fill-pattern": "dots", "fill-opacity": )" +
+                                         c.opacity + "}}");
+    ASSERT_NE(context.style, nullptr);
+    context.camera = kDrawingCamera;
+    context.tiles = whole_tile({{"park", 3, {{{10, 10}, {20, 10}, {20, 20}, {10, 20}}}}});
+    context.measurer = estimate_metrics;
+    context.pass = LayerPass::Tiles;
+    SpriteSheet sheet;
+    sheet.index.insert("dots", {0, 0, 64, 64, c.pixel_ratio});
+    sheet.image.emplace(9, orv_core::ImageInfo{64, 64}, std::weak_ptr<orv_core::image::ImageState>());
+    context.sprite = std::make_shared<const SpriteSheet>(std::move(sheet));
+    orv_spec::DrawList list;
+    const Stats stats = draw_style_layers(list, context);
+    std::vector<const orv_spec::DrawItem::Image*> images;
+    for (const orv_spec::DrawItem& item : list.items())
+      if (const auto* image = std::get_if<orv_spec::DrawItem::Image>(&item.value)) images.push_back(image);
+    ASSERT_EQ(images.size(), c.images);
+    EXPECT_EQ(stats.features, c.images ? 1u : 0u);
+    for (const auto* image : images) {
+      const orv_geometry::Rect& to = image->destination;
+      EXPECT_TRUE(std::isfinite(to.x) && std::isfinite(to.y) && std::isfinite(to.width) && std::isfinite(to.height))
+          << item_text(orv_spec::DrawItem{*image});
+      EXPECT_EQ(image->opacity, c.drawn_opacity);
+    }
+  }
+}
+
 TEST(RenderRasterTile, TheSquareGrowsWithTheZoom) {
   const auto style = parsed_fixture_style(R"({"id": "c", "type": "circle", "source": "s", "source-layer": "shapes",
                                               "paint": {"circle-radius": 1}})");
