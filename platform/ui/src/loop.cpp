@@ -123,18 +123,26 @@ void Loop::remove_window(Window& window) {
 
 FrameToken Loop::request_frame(FrameCallback callback) {
   FrameToken token = next_frame_token_++;
-  frames_.push_back({token, false, std::make_shared<std::move_only_function<void(double)>>(std::move(callback))});
+  frames_.push_back({token, false, std::make_shared<FrameSlot>(std::move(callback))});
   return token;
 }
 
 FrameToken Loop::subscribe_frames(std::move_only_function<void(double)> callback) {
   FrameToken token = next_frame_token_++;
-  frames_.push_back({token, true, std::make_shared<std::move_only_function<void(double)>>(std::move(callback))});
+  frames_.push_back({token, true, std::make_shared<FrameSlot>(std::move(callback))});
   return token;
 }
 
 void Loop::cancel_frame(FrameToken token) {
-  std::erase_if(frames_, [&](const FrameEntry& f) { return f.token == token; });
+  // A callback of the running frame may cancel one due later in that frame,
+  // which then must not run either.
+  for (const FrameEntry& f : ticking_)
+    if (f.token == token) f.slot->live = false;
+  std::erase_if(frames_, [&](const FrameEntry& f) {
+    if (f.token != token) return false;
+    f.slot->live = false;
+    return true;
+  });
 }
 
 bool Loop::wants_frames() const { return !frames_.empty(); }
@@ -220,9 +228,15 @@ void Loop::tick_frame_if_due() {
   if (now < next_frame_ns_) return;
   while (next_frame_ns_ <= now) next_frame_ns_ += kFrameIntervalNs;
   double seconds = frame_time();
-  std::vector<FrameEntry> current = frames_;
+  // Stacked, as a callback may pump a nested frame.
+  const std::size_t base = ticking_.size(), count = frames_.size();
+  ticking_.insert(ticking_.end(), frames_.begin(), frames_.end());
   std::erase_if(frames_, [](const FrameEntry& f) { return !f.repeating; });
-  for (auto& f : current) guarded("frame callback", [&] { (*f.callback)(seconds); });
+  for (std::size_t i = base; i < base + count; ++i) {
+    const std::shared_ptr<FrameSlot> slot = ticking_[i].slot;
+    if (slot->live) guarded("frame callback", [&] { slot->callback(seconds); });
+  }
+  ticking_.resize(base);
 }
 
 void Loop::repaint() {
