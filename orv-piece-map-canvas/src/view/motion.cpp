@@ -44,6 +44,14 @@ Camera zoom_keeping(const Camera& camera, double zoom, ScreenPoint anchor) {
   return camera_with_zoom(camera, zoom).with_point_at(w, anchor);
 }
 
+// A gesture's point that is no finite number would put the whole world
+// under it and send the centre to 0, 0: the gesture turns about the view's
+// centre instead.
+ScreenPoint gesture_point(const Camera& camera, double x, double y) {
+  if (std::isfinite(x) && std::isfinite(y)) return {x, y};
+  return {camera.width / 2, camera.height / 2};
+}
+
 using Slot = MotionState::Subscription MotionState::*;
 
 // Replaces the subscription in `slot` with one running `tick` on the
@@ -323,6 +331,7 @@ void MapView::on_pinch(double scale, double x, double y, std::uint8_t phase) {
   options.interacted.set(true);
   const double now = gesture_clock();
   const Camera current = camera();
+  const ScreenPoint centre = gesture_point(current, x, y);
   // Written as a comparison so that a NaN scale counts as the smallest too.
   const double step = std::log2(scale > 0.000001 ? scale : 0.000001);
   double z = current.zoom;
@@ -330,7 +339,7 @@ void MapView::on_pinch(double scale, double x, double y, std::uint8_t phase) {
   {
     auto in = inner.borrow_mut();
     auto& pinch = in->motion.pinch;
-    pinch.anchor = {x, y};
+    pinch.anchor = centre;
     if (phase == 0) {
       pinch.active = true;
       pinch.start_zoom = z;
@@ -344,7 +353,7 @@ void MapView::on_pinch(double scale, double x, double y, std::uint8_t phase) {
       pinch.active = false;
     }
   }
-  set_camera(current.zoomed_about(z, {x, y}));
+  set_camera(current.zoomed_about(z, centre));
   if (phase == 2) zoom_momentum(z, now);
 }
 
@@ -378,7 +387,7 @@ void MapView::on_rotate(std::uint8_t phase, double radians, double x, double y) 
     rotation.tracking = rotation.rotating = false;
   }
   inner.borrow_mut()->motion.rotation = rotation;
-  const Camera turned = current.rotated_about(bearing, {x, y});
+  const Camera turned = current.rotated_about(bearing, gesture_point(current, x, y));
   if (phase == 2 && std::abs(normalize_bearing(bearing)) < kNorthSnap) {
     Camera north = turned;
     north.bearing = 0;

@@ -279,6 +279,25 @@ void quick_pinch(PieceScene& s, MapView& v) {
 bool momentum_running(MapView& v) { return v.inner.borrow()->motion.momentum.has_value(); }
 
 const GestureCase kZoomGestures[] = {
+    {"a pinch or a rotation about no finite point turns about the view's centre", 30, 3,
+     [](PieceScene& s, MapView& v) {
+       const double nan = std::nan(""), inf = std::numeric_limits<double>::infinity();
+       const auto centre = s.map.center.get_untracked();
+       v.on_pinch(1, nan, 80, 0);
+       v.on_pinch(2, inf, nan, 1);
+       v.on_pinch(2, nan, -inf, 2);
+       s.frames(30);
+       EXPECT_NEAR(s.map.zoom.get_untracked(), 4, 1e-9);
+       EXPECT_NEAR(s.map.center.get_untracked().lon, centre.lon, 1e-9);
+       EXPECT_NEAR(s.map.center.get_untracked().lat, centre.lat, 1e-9);
+       v.on_rotate(0, 0, nan, nan);
+       v.on_rotate(1, radians(30), nan, inf);
+       v.on_rotate(2, radians(30), nan, inf);
+       s.frames(30);
+       EXPECT_NEAR(s.map.bearing.get_untracked(), -26, 1e-9);
+       EXPECT_NEAR(s.map.center.get_untracked().lon, centre.lon, 1e-9);
+       EXPECT_NEAR(s.map.center.get_untracked().lat, centre.lat, 1e-9);
+     }},
     {"a slow pinch to twice the scale zooms in one level about its centre, without momentum", 0, 3,
      [](PieceScene& s, MapView& v) {
        const auto anchor = world_under(v, {100, 80});
