@@ -294,7 +294,8 @@ bool MapView::drag_zoom(const PanEvent& event) {
     if (event.phase == 2) in->motion.drag_zoom.active = false;
   }
   const double z = clamp_zoom_level(drag.start_zoom - event.ty / kDragZoomPixelsPerLevel);
-  set_camera(zoom_keeping(camera(), z, drag.anchor));
+  // A translation that is no number would zoom out to the whole world.
+  if (!std::isnan(z)) set_camera(zoom_keeping(camera(), z, drag.anchor));
   return true;
 }
 

@@ -438,6 +438,21 @@ const GestureCase kZoomGestures[] = {
        s.frames(30);
        EXPECT_EQ(s.map.tapped.get_untracked(), std::nullopt);
      }},
+    {"a tap-drag by a translation that is no number leaves the zoom", 0, 5,
+     [](PieceScene& s, MapView& v) {
+       v.on_tap(200, 150);
+       s.frames(6);
+       v.on_pan(PanEvent{205, 150, 0, 0, 0});
+       v.on_pan(PanEvent{205, 270, 0, 120, 1});
+       s.frames(1);
+       ASSERT_NEAR(s.map.zoom.get_untracked(), 4, 1e-9);
+       v.on_pan(PanEvent{205, 270, 0, std::nan(""), 1});
+       s.frames(2);
+       EXPECT_NEAR(s.map.zoom.get_untracked(), 4, 1e-9) << "not out to the whole world";
+       v.on_pan(PanEvent{205, 390, 0, 240, 2});
+       s.frames(2);
+       EXPECT_NEAR(s.map.zoom.get_untracked(), 3, 1e-9) << "the drag goes on";
+     }},
     {"a drag starting 0.6 s after a tap, or 40 px from it, pans instead", 0, 5,
      [](PieceScene& s, MapView& v) {
        auto drag_after_tap = [&](std::chrono::milliseconds gap, double start_x) {
