@@ -369,8 +369,12 @@ void MapView::on_rotate(std::uint8_t phase, double radians, double x, double y) 
   }
   const double a = radians * 180.0 / std::numbers::pi;
   const double f = a >= 0 ? a - kRotateDeadZone : a + kRotateDeadZone;
+  // An angle that is no finite number would turn the map to north: the
+  // bearing stays where it is.
+  const bool turns = std::isfinite(a);
   double bearing = current.bearing;
   if (phase == 1) {
+    if (!turns) return;
     if (!rotation.tracking) {
       bearing = current.bearing - a;
     } else if (rotation.rotating || std::abs(a) >= kRotateDeadZone) {
@@ -384,7 +388,7 @@ void MapView::on_rotate(std::uint8_t phase, double radians, double x, double y) 
       return;  // still inside the dead zone
     }
   } else {
-    if (rotation.tracking && rotation.rotating) bearing = rotation.start_bearing - f;
+    if (rotation.tracking && rotation.rotating && turns) bearing = rotation.start_bearing - f;
     rotation.tracking = rotation.rotating = false;
   }
   inner.borrow_mut()->motion.rotation = rotation;

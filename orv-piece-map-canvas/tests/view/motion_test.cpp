@@ -143,6 +143,21 @@ const GestureCase kGestures[] = {
        EXPECT_NEAR(rotate(-8), 0, 1e-9);  // bearing 0 - (-8 + 4) = 4
        EXPECT_NEAR(rotate(-11), 7, 1e-9);
      }},
+    {"a rotation by an angle that is no finite number leaves the bearing", 0, 3,
+     [](PieceScene& s, MapView& v) {
+       const double inf = std::numeric_limits<double>::infinity();
+       v.on_rotate(0, 0, 256, 192);
+       v.on_rotate(1, radians(30), 256, 192);
+       s.frames(2);
+       ASSERT_NEAR(s.map.bearing.get_untracked(), -26, 1e-9);
+       v.on_rotate(1, std::nan(""), 256, 192);
+       v.on_rotate(1, inf, 256, 192);
+       s.frames(2);
+       EXPECT_NEAR(s.map.bearing.get_untracked(), -26, 1e-9);
+       v.on_rotate(2, -inf, 256, 192);
+       s.frames(40);
+       EXPECT_NEAR(s.map.bearing.get_untracked(), -26, 1e-9) << "not snapped north";
+     }},
     {"a rotation inside the dead zone leaves the bearing", 0, 3,
      [](PieceScene& s, MapView& v) {
        v.on_rotate(0, 0, 256, 192);
