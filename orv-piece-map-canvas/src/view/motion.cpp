@@ -212,6 +212,8 @@ void MapView::zoom_momentum(double zoom, double time) {
 }
 
 void MapView::on_tap(double x, double y) {
+  // No place on the map is under it, and it is no first tap of a pair.
+  if (!std::isfinite(x) || !std::isfinite(y)) return;
   bool is_double = false;
   {
     auto in = inner.borrow_mut();

@@ -101,6 +101,20 @@ const GestureCase kGestures[] = {
        EXPECT_NEAR(tap->lon, 170 + 25 / 512.0 * 360 - 360, 1e-9);
        EXPECT_NEAR(tap->lat, 0, 1e-9);
      }},
+    {"a tap at no finite point is no tap and starts no double tap", 30, 3,
+     [](PieceScene& s, MapView& v) {
+       v.on_tap(std::nan(""), 100);
+       s.frames(30);
+       EXPECT_EQ(s.map.tapped.get_untracked(), std::nullopt);
+       v.on_tap(200, 200);
+       s.frames(6);
+       v.on_tap(std::numeric_limits<double>::infinity(), 200);
+       s.frames(30);
+       const auto tap = s.map.tapped.get_untracked();
+       ASSERT_TRUE(tap.has_value()) << "the finite tap still counts";
+       EXPECT_EQ(tap->screen_x, 200);
+       EXPECT_EQ(s.map.zoom.get_untracked(), 3);
+     }},
     {"without frames no tap is reported", 0, 3,
      [](PieceScene& s, MapView& v) {
        v.on_tap(100, 100);
