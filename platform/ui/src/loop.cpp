@@ -134,15 +134,16 @@ FrameToken Loop::subscribe_frames(std::move_only_function<void(double)> callback
 }
 
 void Loop::cancel_frame(FrameToken token) {
-  // A callback of the running frame may cancel one due later in that frame,
-  // which then must not run either.
+  const auto found = std::ranges::find(frames_, token, &FrameEntry::token);
+  if (found != frames_.end()) {
+    found->slot->live = false;  // also where the running frame has it still to call
+    frames_.erase(found);
+    return;
+  }
+  // A one-shot callback the running frame has still to call: a callback of
+  // the frame may cancel one due later in it, which then must not run either.
   for (const FrameEntry& f : ticking_)
     if (f.token == token) f.slot->live = false;
-  std::erase_if(frames_, [&](const FrameEntry& f) {
-    if (f.token != token) return false;
-    f.slot->live = false;
-    return true;
-  });
 }
 
 bool Loop::wants_frames() const { return !frames_.empty(); }
