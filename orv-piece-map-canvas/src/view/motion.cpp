@@ -44,6 +44,14 @@ Camera zoom_keeping(const Camera& camera, double zoom, ScreenPoint anchor) {
   return camera_with_zoom(camera, zoom).with_point_at(w, anchor);
 }
 
+// A gesture's point that is no finite number would put the whole world
+// under it and send the centre to 0, 0: the gesture turns about the view's
+// centre instead.
+ScreenPoint gesture_point(const Camera& camera, double x, double y) {
+  if (std::isfinite(x) && std::isfinite(y)) return {x, y};
+  return {camera.width / 2, camera.height / 2};
+}
+
 using Slot = MotionState::Subscription MotionState::*;
 
 // Replaces the subscription in `slot` with one running `tick` on the
@@ -204,6 +212,8 @@ void MapView::zoom_momentum(double zoom, double time) {
 }
 
 void MapView::on_tap(double x, double y) {
+  // No place on the map is under it, and it is no first tap of a pair.
+  if (!std::isfinite(x) || !std::isfinite(y)) return;
   bool is_double = false;
   {
     auto in = inner.borrow_mut();
@@ -286,7 +296,8 @@ bool MapView::drag_zoom(const PanEvent& event) {
     if (event.phase == 2) in->motion.drag_zoom.active = false;
   }
   const double z = clamp_zoom_level(drag.start_zoom - event.ty / kDragZoomPixelsPerLevel);
-  set_camera(zoom_keeping(camera(), z, drag.anchor));
+  // A translation that is no number would zoom out to the whole world.
+  if (!std::isnan(z)) set_camera(zoom_keeping(camera(), z, drag.anchor));
   return true;
 }
 
@@ -323,6 +334,7 @@ void MapView::on_pinch(double scale, double x, double y, std::uint8_t phase) {
   options.interacted.set(true);
   const double now = gesture_clock();
   const Camera current = camera();
+  const ScreenPoint centre = gesture_point(current, x, y);
   // Written as a comparison so that a NaN scale counts as the smallest too.
   const double step = std::log2(scale > 0.000001 ? scale : 0.000001);
   double z = current.zoom;
@@ -330,7 +342,7 @@ void MapView::on_pinch(double scale, double x, double y, std::uint8_t phase) {
   {
     auto in = inner.borrow_mut();
     auto& pinch = in->motion.pinch;
-    pinch.anchor = {x, y};
+    pinch.anchor = centre;
     if (phase == 0) {
       pinch.active = true;
       pinch.start_zoom = z;
@@ -344,7 +356,7 @@ void MapView::on_pinch(double scale, double x, double y, std::uint8_t phase) {
       pinch.active = false;
     }
   }
-  set_camera(current.zoomed_about(z, {x, y}));
+  set_camera(current.zoomed_about(z, centre));
   if (phase == 2) zoom_momentum(z, now);
 }
 
@@ -359,8 +371,12 @@ void MapView::on_rotate(std::uint8_t phase, double radians, double x, double y) 
   }
   const double a = radians * 180.0 / std::numbers::pi;
   const double f = a >= 0 ? a - kRotateDeadZone : a + kRotateDeadZone;
+  // An angle that is no finite number would turn the map to north: the
+  // bearing stays where it is.
+  const bool turns = std::isfinite(a);
   double bearing = current.bearing;
   if (phase == 1) {
+    if (!turns) return;
     if (!rotation.tracking) {
       bearing = current.bearing - a;
     } else if (rotation.rotating || std::abs(a) >= kRotateDeadZone) {
@@ -374,11 +390,11 @@ void MapView::on_rotate(std::uint8_t phase, double radians, double x, double y) 
       return;  // still inside the dead zone
     }
   } else {
-    if (rotation.tracking && rotation.rotating) bearing = rotation.start_bearing - f;
+    if (rotation.tracking && rotation.rotating && turns) bearing = rotation.start_bearing - f;
     rotation.tracking = rotation.rotating = false;
   }
   inner.borrow_mut()->motion.rotation = rotation;
-  const Camera turned = current.rotated_about(bearing, {x, y});
+  const Camera turned = current.rotated_about(bearing, gesture_point(current, x, y));
   if (phase == 2 && std::abs(normalize_bearing(bearing)) < kNorthSnap) {
     Camera north = turned;
     north.bearing = 0;

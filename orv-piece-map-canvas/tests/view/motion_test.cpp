@@ -101,6 +101,20 @@ const GestureCase kGestures[] = {
        EXPECT_NEAR(tap->lon, 170 + 25 / 512.0 * 360 - 360, 1e-9);
        EXPECT_NEAR(tap->lat, 0, 1e-9);
      }},
+    {"a tap at no finite point is no tap and starts no double tap", 30, 3,
+     [](PieceScene& s, MapView& v) {
+       v.on_tap(std::nan(""), 100);
+       s.frames(30);
+       EXPECT_EQ(s.map.tapped.get_untracked(), std::nullopt);
+       v.on_tap(200, 200);
+       s.frames(6);
+       v.on_tap(std::numeric_limits<double>::infinity(), 200);
+       s.frames(30);
+       const auto tap = s.map.tapped.get_untracked();
+       ASSERT_TRUE(tap.has_value()) << "the finite tap still counts";
+       EXPECT_EQ(tap->screen_x, 200);
+       EXPECT_EQ(s.map.zoom.get_untracked(), 3);
+     }},
     {"without frames no tap is reported", 0, 3,
      [](PieceScene& s, MapView& v) {
        v.on_tap(100, 100);
@@ -142,6 +156,21 @@ const GestureCase kGestures[] = {
        };
        EXPECT_NEAR(rotate(-8), 0, 1e-9);  // bearing 0 - (-8 + 4) = 4
        EXPECT_NEAR(rotate(-11), 7, 1e-9);
+     }},
+    {"a rotation by an angle that is no finite number leaves the bearing", 0, 3,
+     [](PieceScene& s, MapView& v) {
+       const double inf = std::numeric_limits<double>::infinity();
+       v.on_rotate(0, 0, 256, 192);
+       v.on_rotate(1, radians(30), 256, 192);
+       s.frames(2);
+       ASSERT_NEAR(s.map.bearing.get_untracked(), -26, 1e-9);
+       v.on_rotate(1, std::nan(""), 256, 192);
+       v.on_rotate(1, inf, 256, 192);
+       s.frames(2);
+       EXPECT_NEAR(s.map.bearing.get_untracked(), -26, 1e-9);
+       v.on_rotate(2, -inf, 256, 192);
+       s.frames(40);
+       EXPECT_NEAR(s.map.bearing.get_untracked(), -26, 1e-9) << "not snapped north";
      }},
     {"a rotation inside the dead zone leaves the bearing", 0, 3,
      [](PieceScene& s, MapView& v) {
@@ -279,6 +308,25 @@ void quick_pinch(PieceScene& s, MapView& v) {
 bool momentum_running(MapView& v) { return v.inner.borrow()->motion.momentum.has_value(); }
 
 const GestureCase kZoomGestures[] = {
+    {"a pinch or a rotation about no finite point turns about the view's centre", 30, 3,
+     [](PieceScene& s, MapView& v) {
+       const double nan = std::nan(""), inf = std::numeric_limits<double>::infinity();
+       const auto centre = s.map.center.get_untracked();
+       v.on_pinch(1, nan, 80, 0);
+       v.on_pinch(2, inf, nan, 1);
+       v.on_pinch(2, nan, -inf, 2);
+       s.frames(30);
+       EXPECT_NEAR(s.map.zoom.get_untracked(), 4, 1e-9);
+       EXPECT_NEAR(s.map.center.get_untracked().lon, centre.lon, 1e-9);
+       EXPECT_NEAR(s.map.center.get_untracked().lat, centre.lat, 1e-9);
+       v.on_rotate(0, 0, nan, nan);
+       v.on_rotate(1, radians(30), nan, inf);
+       v.on_rotate(2, radians(30), nan, inf);
+       s.frames(30);
+       EXPECT_NEAR(s.map.bearing.get_untracked(), -26, 1e-9);
+       EXPECT_NEAR(s.map.center.get_untracked().lon, centre.lon, 1e-9);
+       EXPECT_NEAR(s.map.center.get_untracked().lat, centre.lat, 1e-9);
+     }},
     {"a slow pinch to twice the scale zooms in one level about its centre, without momentum", 0, 3,
      [](PieceScene& s, MapView& v) {
        const auto anchor = world_under(v, {100, 80});
@@ -418,6 +466,21 @@ const GestureCase kZoomGestures[] = {
        EXPECT_FALSE(v.inner.borrow()->motion.inertia.has_value()) << "the drag's release is no fling";
        s.frames(30);
        EXPECT_EQ(s.map.tapped.get_untracked(), std::nullopt);
+     }},
+    {"a tap-drag by a translation that is no number leaves the zoom", 0, 5,
+     [](PieceScene& s, MapView& v) {
+       v.on_tap(200, 150);
+       s.frames(6);
+       v.on_pan(PanEvent{205, 150, 0, 0, 0});
+       v.on_pan(PanEvent{205, 270, 0, 120, 1});
+       s.frames(1);
+       ASSERT_NEAR(s.map.zoom.get_untracked(), 4, 1e-9);
+       v.on_pan(PanEvent{205, 270, 0, std::nan(""), 1});
+       s.frames(2);
+       EXPECT_NEAR(s.map.zoom.get_untracked(), 4, 1e-9) << "not out to the whole world";
+       v.on_pan(PanEvent{205, 390, 0, 240, 2});
+       s.frames(2);
+       EXPECT_NEAR(s.map.zoom.get_untracked(), 3, 1e-9) << "the drag goes on";
      }},
     {"a drag starting 0.6 s after a tap, or 40 px from it, pans instead", 0, 5,
      [](PieceScene& s, MapView& v) {

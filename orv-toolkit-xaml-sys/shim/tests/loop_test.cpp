@@ -18,6 +18,13 @@ std::vector<std::string> events;
 void note(void* data) { events.push_back(static_cast<const char*>(data)); }
 void note_frame(uint64_t ctx, double) { events.push_back("frame " + std::to_string(ctx)); }
 void quit_from_post(void*) { orv_xaml_post_quit(); }
+void note_renewed_frame(uint64_t ctx, double) { events.push_back("renewed frame " + std::to_string(ctx)); }
+// Renews the request of context 2 as a callback of the same frame.
+void renew_other_frame(uint64_t ctx, double) {
+  note_frame(ctx, 0);
+  orv_xaml_cancel_frame(2);
+  orv_xaml_request_frame(2, note_renewed_frame);
+}
 
 class Loop : public ShimTest {
  protected:
@@ -86,6 +93,20 @@ TEST_F(Loop, FrameRequestsOfOneContextCoalesceAndCancel) {
   orv_xaml_request_frame(1, note_frame);
   settle(20);
   EXPECT_THAT(events, ElementsAre("frame 1", "frame 1"));
+}
+
+// A request cancelled by an earlier callback of the frame it waited for is
+// not answered; the request that replaced it is, on a later frame.
+TEST_F(Loop, ARequestCancelledDuringItsFrameIsNeverAnswered) {
+  open_main();
+  orv_xaml_request_frame(1, renew_other_frame);
+  orv_xaml_request_frame(2, note_frame);
+  settle(17);
+  EXPECT_THAT(events, ElementsAre("frame 1"));
+  settle(17);
+  EXPECT_THAT(events, ElementsAre("frame 1", "renewed frame 2"));
+  settle(50);
+  EXPECT_THAT(events, ElementsAre("frame 1", "renewed frame 2"));
 }
 
 }  // namespace

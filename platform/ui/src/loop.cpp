@@ -123,18 +123,27 @@ void Loop::remove_window(Window& window) {
 
 FrameToken Loop::request_frame(FrameCallback callback) {
   FrameToken token = next_frame_token_++;
-  frames_.push_back({token, false, std::make_shared<std::move_only_function<void(double)>>(std::move(callback))});
+  frames_.push_back({token, false, std::make_shared<FrameSlot>(std::move(callback))});
   return token;
 }
 
 FrameToken Loop::subscribe_frames(std::move_only_function<void(double)> callback) {
   FrameToken token = next_frame_token_++;
-  frames_.push_back({token, true, std::make_shared<std::move_only_function<void(double)>>(std::move(callback))});
+  frames_.push_back({token, true, std::make_shared<FrameSlot>(std::move(callback))});
   return token;
 }
 
 void Loop::cancel_frame(FrameToken token) {
-  std::erase_if(frames_, [&](const FrameEntry& f) { return f.token == token; });
+  const auto found = std::ranges::find(frames_, token, &FrameEntry::token);
+  if (found != frames_.end()) {
+    found->slot->live = false;  // also where the running frame has it still to call
+    frames_.erase(found);
+    return;
+  }
+  // A one-shot callback the running frame has still to call: a callback of
+  // the frame may cancel one due later in it, which then must not run either.
+  for (const FrameEntry& f : ticking_)
+    if (f.token == token) f.slot->live = false;
 }
 
 bool Loop::wants_frames() const { return !frames_.empty(); }
@@ -220,9 +229,15 @@ void Loop::tick_frame_if_due() {
   if (now < next_frame_ns_) return;
   while (next_frame_ns_ <= now) next_frame_ns_ += kFrameIntervalNs;
   double seconds = frame_time();
-  std::vector<FrameEntry> current = frames_;
+  // Stacked, as a callback may pump a nested frame.
+  const std::size_t base = ticking_.size(), count = frames_.size();
+  ticking_.insert(ticking_.end(), frames_.begin(), frames_.end());
   std::erase_if(frames_, [](const FrameEntry& f) { return !f.repeating; });
-  for (auto& f : current) guarded("frame callback", [&] { (*f.callback)(seconds); });
+  for (std::size_t i = base; i < base + count; ++i) {
+    const std::shared_ptr<FrameSlot> slot = ticking_[i].slot;
+    if (slot->live) guarded("frame callback", [&] { slot->callback(seconds); });
+  }
+  ticking_.resize(base);
 }
 
 void Loop::repaint() {

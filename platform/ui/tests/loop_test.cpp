@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "orv/base/panic.hpp"
 #include "orv/ui/drag_drop.hpp"
@@ -146,6 +148,24 @@ TEST(Loop, FramesTickOnlyWhileSubscribed) {
   EXPECT_FALSE(f.loop->wants_frames());
   test_control::advance_clock(*f.loop, 100ms);
   EXPECT_EQ(repeating, 5);
+}
+
+// A frame callback may cancel others due on the same frame, one-shot or
+// repeating: they are not called, not even this once.
+TEST(Loop, FrameCallbacksCancelledDuringTheFrameAreNotCalled) {
+  UiFixture f;
+  std::vector<std::string> calls;
+  FrameToken once = 0, repeating = 0;
+  f.loop->request_frame([&](double) {
+    calls.push_back("first");
+    f.loop->cancel_frame(once);
+    f.loop->cancel_frame(repeating);
+  });
+  once = f.loop->request_frame([&](double) { calls.push_back("once"); });
+  repeating = f.loop->subscribe_frames([&](double) { calls.push_back("repeating"); });
+  test_control::advance_clock(*f.loop, 50ms);
+  EXPECT_EQ(calls, (std::vector<std::string>{"first"}));
+  EXPECT_FALSE(f.loop->wants_frames());
 }
 
 TEST(Loop, QuitEndsRunAndLeavesLaterWorkQueued) {

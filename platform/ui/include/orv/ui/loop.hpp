@@ -109,10 +109,14 @@ class Loop {
                                               : sequence > other.sequence;
     }
   };
+  struct FrameSlot {
+    std::move_only_function<void(double)> callback;
+    bool live = true;  // false once cancelled, also during the frame it was due
+  };
   struct FrameEntry {
     FrameToken token;
     bool repeating;
-    std::shared_ptr<std::move_only_function<void(double)>> callback;
+    std::shared_ptr<FrameSlot> slot;
   };
 
   // Takes `window`'s input and messages out of `batch`; its posted work stays.
@@ -141,6 +145,7 @@ class Loop {
   Window* main_ = nullptr;
   std::vector<Window*> windows_;
   std::vector<FrameEntry> frames_;
+  std::vector<FrameEntry> ticking_;  // the frame's callbacks while it runs them
   FrameToken next_frame_token_ = 1;
   std::int64_t next_frame_ns_ = 0;
 };
