@@ -1,9 +1,10 @@
 // The top inset of a secondary window whose content extends under its
 // caption: the shim reports it whenever the window lays itself out again,
-// which it does while the tree is inside a call (the window opening, a
-// change of its bars). The report only writes the window's inset signal;
-// the content padded by it follows on the flush the write posts, once the
-// call has ended, as every write outside a drain does.
+// also while the tree is inside a call (the window opening, a change of its
+// bars). The report only writes the window's inset signal; the content
+// padded by it follows on the flush the write posts, once the call has
+// ended, as every write outside a drain does. On a monitor of another scale
+// the inset stays in logical units.
 
 #include <gtest/gtest.h>
 
@@ -78,6 +79,17 @@ void content_follows_an_inset_reported_during_a_tree_call() {
   pipeline.settle();
   EXPECT_EQ(inset(), reported_inside);
   EXPECT_EQ(content_top(), reported_inside);
+
+  // On a monitor of 150 % the caption has more pixels but about the same
+  // logical height, and the window keeps its logical size.
+  orv_ui::test_control::move_to_scale(*shim::window_of(pipeline.backend().windows.front().window), 1.5);
+  pipeline.settle();
+  EXPECT_NEAR(inset(), reported_inside, 1.0);
+  EXPECT_EQ(content_top(), inset());
+  const std::optional<orv_core::tree::Rect> window_frame = shell::tree_node_frame(root);
+  ASSERT_TRUE(window_frame);
+  EXPECT_EQ(window_frame->width, 300);
+  EXPECT_EQ(window_frame->height, 240);
   for (const std::string& message : log.messages()) EXPECT_EQ(message.find("panic"), std::string::npos) << message;
 
   windows::close_window_now(root);
