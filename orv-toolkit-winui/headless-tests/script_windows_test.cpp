@@ -54,7 +54,8 @@ void steps_reach_the_key_window() {
   spec.title = "Notes";
   spec.width = 300;
   spec.height = 240;
-  const NodeId notes = shell::backend_call([&](orv_core::tree::NodeOps& t) { return t.open_window(spec, false); }).value();
+  const NodeId notes =
+      shell::backend_call([&](orv_core::tree::NodeOps& t) { return t.open_window(spec, false); }).value();
   const orv_reactive::Scope scope =
       orv_reactive::with_scope(orv_reactive::Scope::root(), [] { return orv_reactive::Scope::new_child(); });
   windows::register_window(notes, "notes", 0, scope, windows::NativeWindow{});

@@ -46,7 +46,9 @@ void content_follows_an_inset_reported_during_a_tree_call() {
   const orv_reactive::Scope scope =
       orv_reactive::with_scope(orv_reactive::Scope::root(), [] { return orv_reactive::Scope::new_child(); });
   windows::register_window(root, std::nullopt, 0, scope, windows::NativeWindow{});
-  const auto inset = [root] { return orv_reactive::untrack([&] { return orv_core::ambient::window_safe_area(root).top; }); };
+  const auto inset = [root] {
+    return orv_reactive::untrack([&] { return orv_core::ambient::window_safe_area(root).top; });
+  };
   const double caption = inset();
   ASSERT_GT(caption, 0) << "the caption lies inside the content";
 
@@ -94,7 +96,6 @@ void content_follows_an_inset_reported_during_a_tree_call() {
 
   windows::close_window_now(root);
   pipeline.settle();
-  orv_reactive::Runtime::current().set_flush_waker({});
 }
 
 TEST(WindowInset, ContentUnderTheCaptionFollowsTheInsetReportedDuringATreeCall) {
