@@ -62,6 +62,12 @@ TEST_F(Windows, ModalSecondaryWindowHasNoResizeOrMinMax) {
   EXPECT_FALSE(w->frame().maximise_button);
   EXPECT_FALSE(slot_of(w)->entry.resizable);
   EXPECT_EQ(slot_of(w)->entry.window_id, 7u);
+  // Owned by the main window, which takes no input while it shows; hidden
+  // (its close button) or gone, it blocks nothing.
+  EXPECT_EQ(w->owner(), window_of(main));
+  EXPECT_EQ(window_of(main)->blocking_modal(), w);
+  w->handle_message({orv_ui::WindowMessage::Type::close_requested, {}});
+  EXPECT_EQ(window_of(main)->blocking_modal(), nullptr);
   ElementHandle* root = orv_xaml_window_core_root(modal);
   ASSERT_NE(element_of(root), nullptr);
   EXPECT_EQ(element_of(root)->window(), w);
