@@ -199,7 +199,10 @@ void Window::set_content(Ref<Element> content) {
 
 void Window::connect(Element& element) {
   element.set_window(this);
-  walk(element, [&](Element& e) { popup_count_ += e.kind() == Kind::popup; });
+  walk(element, [&](Element& e) {
+    popup_count_ += e.kind() == Kind::popup;
+    modal_count_ += e.get_bool(Prop::is_modal);
+  });
   // Taken out and put back before anyone could see it gone (a container
   // placing a child at an index can only append): the focus stays where it
   // was, caret and selection with it, and nobody hears of a change.
@@ -225,6 +228,7 @@ void Window::disconnect(Element& element, Element* parent) {
   std::vector<Ref<Element>> owners;  // their flyouts close as they leave: put back, they show closed
   walk(element, [&](Element& e) {
     popup_count_ -= e.kind() == Kind::popup;
+    modal_count_ -= e.get_bool(Prop::is_modal);
     if (opens_flyout(e)) owners.push_back(Ref<Element>(&e));
     if (e.layout_.loaded) {
       e.layout_.loaded = false;
@@ -317,7 +321,105 @@ void Window::update_layout() {
   restore_focus();
 }
 
+void Window::drop_focus() {
+  Ref<Element> held(focused());
+  if (!held) return;
+  invalidate_focus_ring(*held);
+  focused_ = Weak<Element>();
+  focus_state_ = FocusState::unfocused;
+  EventArgs lost{Event::lost_focus, held.get(), false, {}};
+  route(held.get(), lost);
+}
+
+Element* Window::modal_layer() const {
+  Element* top = nullptr;
+  if (content_ && modal_count_ > 0)
+    walk(*content_, [&](Element& e) {
+      if (e.get_bool(Prop::is_modal) && shown(e) && !in_closed_popup(e)) top = &e;
+    });
+  return top;
+}
+
+namespace {
+
+bool in_open_popup(const Element& e) {
+  for (const Element* a = &e; a; a = a->parent())
+    if (a->kind() == Kind::popup) return a->get_bool(Prop::is_open);
+  return false;
+}
+
+}  // namespace
+
+Element* Window::key_source() const {
+  Element* f = focused();
+  if (Element* layer = modal_layer(); layer && (!f || (!within(f, layer) && !in_open_popup(*f)))) return layer;
+  return f ? f : content_.get();
+}
+
+void Window::follow_modal_layers() {
+  if (modal_layers_.empty() && modal_count_ == 0) return;
+  Element* const top = modal_layer();
+  // Layers no longer shown leave the list. The focus one took goes to the
+  // layer above it when that one took its focus from inside the one leaving;
+  // that of the last goes back once the layers left settle.
+  std::optional<ModalFocus> back;
+  for (std::size_t i = 0; i < modal_layers_.size();) {
+    Ref<Element> layer = modal_layers_[i].layer.lock();
+    if (layer && layer->window() == this && shown(*layer) && !in_closed_popup(*layer) &&
+        layer->get_bool(Prop::is_modal)) {
+      ++i;
+      continue;
+    }
+    ModalFocus gone = modal_layers_[i];
+    modal_layers_.erase(modal_layers_.begin() + std::ptrdiff_t(i));
+    if (i < modal_layers_.size()) {
+      Ref<Element> above = modal_layers_[i].focused.lock();
+      if (!above || within(above.get(), layer.get())) {
+        modal_layers_[i].focused = gone.focused;
+        modal_layers_[i].state = gone.state;
+      }
+    } else {
+      back = gone;
+    }
+  }
+  // A layer presented again comes to the top of the list, keeping the focus
+  // it took first.
+  if (top) {
+    const auto listed = std::ranges::find_if(modal_layers_, [&](const ModalFocus& m) { return m.layer.lock().get() == top; });
+    if (listed != modal_layers_.end() && listed + 1 != modal_layers_.end()) std::rotate(listed, listed + 1, modal_layers_.end());
+  }
+  Ref<Element> held(focused());
+  const bool inside = held && top && (within(held.get(), top) || in_open_popup(*held));
+  if (top && (modal_layers_.empty() || modal_layers_.back().layer.lock().get() != top)) {
+    // A layer came up: it takes the focus, or none keeps it.
+    modal_layers_.push_back({Weak<Element>(top), back ? back->focused : Weak<Element>(held.get()),
+                             back ? back->state : focus_state_});
+    if (inside) return;
+    if (Element* first = first_tab_stop(*top)) focus(*first, FocusState::programmatic);
+    else drop_focus();
+    return;
+  }
+  if (!back) return;
+  // The top layer went. A focus put meanwhile outside it stays; else the
+  // focus goes back where it was, if it can take it there, else to the
+  // first stop of what now holds the keyboard.
+  if (Ref<Element> gone = back->layer.lock(); held && held->window() == this && shown(*held) &&
+                                             !in_closed_popup(*held) && !(gone && within(held.get(), gone.get())) &&
+                                             (!top || inside))
+    return;
+  if (Ref<Element> was = back->focused.lock(); was && was->window() == this && (!top || within(was.get(), top)) &&
+                                               focus(*was, back->state))
+    return;
+  if (Element* first = top ? first_tab_stop(*top) : next_tab_stop(*this, nullptr, false)) focus(*first, FocusState::programmatic);
+  else if (held && top && !inside) drop_focus();
+}
+
 void Window::restore_focus() {
+  {
+    const std::weak_ptr<int> life = life_;  // focus handlers may close the window
+    follow_modal_layers();
+    if (life.expired()) return;
+  }
   if (Ref<Element> held(focused());
       held && (!shown(*held) || in_closed_popup(*held) || !held->is_enabled_in_tree())) {
     // A focused control hidden (its popup closed too) or disabled passes the
@@ -327,11 +429,7 @@ void Window::restore_focus() {
       focus(*next, focus_state_);
       return;
     }
-    invalidate_focus_ring(*held);
-    focused_ = Weak<Element>();
-    focus_state_ = FocusState::unfocused;
-    EventArgs lost{Event::lost_focus, held.get(), false, {}};
-    route(held.get(), lost);
+    drop_focus();
     return;
   }
   Ref<Element> place = refocus_within_.lock();
@@ -749,7 +847,7 @@ void Window::dispatch_key(const KeyInput& input) {
   if ((key_preview && key_preview(input)) || life.expired()) return;
   update_layout();
   if (life.expired()) return;
-  Ref<Element> source(focused() ? focused() : content_.get());
+  Ref<Element> source(key_source());
   if (!source) return;
   EventArgs args{input.down ? Event::preview_key_down : Event::preview_key_up, source.get(), false, input.data};
   route(source.get(), args);
@@ -807,7 +905,7 @@ bool Window::control_key(Element& source, const KeyInput& input) {
 
 void Window::dispatch_text(const TextInput& input) {
   const std::weak_ptr<int> life = life_;  // a handler may close the window
-  Ref<Element> source(focused() ? focused() : content_.get());
+  Ref<Element> source(key_source());
   if (!source) return;
   std::size_t pos = 0;
   while (pos < input.text.size()) {
