@@ -672,10 +672,21 @@ void Window::dispatch_pointer(const PointerInput& input) {
       // by this press.
       std::vector<Ref<Element>> popups;
       for (Element* popup : open_popups()) popups.emplace_back(popup);
+      bool dismissed_flyout = false;
       for (const Ref<Element>& popup : popups)
-        if (popup->get_bool(Prop::is_light_dismiss_enabled) && !within_menu(hit.get(), *popup))
+        if (popup->get_bool(Prop::is_light_dismiss_enabled) && !within_menu(hit.get(), *popup)) {
+          dismissed_flyout = dismissed_flyout || !is_menu_flyout(*popup);
           popup->set(Prop::is_open, false);
+        }
       if (closed()) return;
+      // The layer that light-dismisses a flyout takes the press, and its
+      // release: nothing under it hears of either. A menu lets the press
+      // through, so that one on another menu's owner opens that menu.
+      if (dismissed_flyout) {
+        press_target_ = Weak<Element>();
+        dismissing_presses_.push_back(data.pointer_id);
+        return;
+      }
       bool handled = raise(Event::pointer_pressed);
       if (closed()) return;
       // The right button opens a context menu over what is there: it moves
@@ -744,6 +755,12 @@ void Window::dispatch_pointer(const PointerInput& input) {
       if (Ref<Element> slider = sliding_.lock(); slider && captured == slider) slide_to(*slider, data.position);
       break;
     case PointerPhase::up: {
+      if (const auto taken = std::ranges::find(dismissing_presses_, data.pointer_id);
+          taken != dismissing_presses_.end()) {
+        dismissing_presses_.erase(taken);
+        forget_pointer(data.pointer_id);
+        break;
+      }
       raise(Event::pointer_released);
       if (closed()) return;
       selecting_ = Weak<Element>();
@@ -769,6 +786,7 @@ void Window::dispatch_pointer(const PointerInput& input) {
       break;
     }
     case PointerPhase::cancel:
+      std::erase(dismissing_presses_, data.pointer_id);
       raise(Event::pointer_canceled);
       if (closed()) return;
       set_pressed(nullptr);
