@@ -201,7 +201,7 @@ void Window::connect(Element& element) {
   element.set_window(this);
   walk(element, [&](Element& e) {
     popup_count_ += e.kind() == Kind::popup;
-    modal_count_ += e.get_bool(Prop::is_modal);
+    if (e.get_bool(Prop::is_modal)) modal_elements_.push_back(&e);
   });
   // Taken out and put back before anyone could see it gone (a container
   // placing a child at an index can only append): the focus stays where it
@@ -228,7 +228,7 @@ void Window::disconnect(Element& element, Element* parent) {
   std::vector<Ref<Element>> owners;  // their flyouts close as they leave: put back, they show closed
   walk(element, [&](Element& e) {
     popup_count_ -= e.kind() == Kind::popup;
-    modal_count_ -= e.get_bool(Prop::is_modal);
+    std::erase(modal_elements_, &e);
     if (opens_flyout(e)) owners.push_back(Ref<Element>(&e));
     if (e.layout_.loaded) {
       e.layout_.loaded = false;
@@ -331,12 +331,36 @@ void Window::drop_focus() {
   route(held.get(), lost);
 }
 
+void Window::note_modal(Element& element) {
+  std::erase(modal_elements_, &element);
+  if (element.get_bool(Prop::is_modal)) modal_elements_.push_back(&element);
+}
+
+namespace {
+
+// Whether `a` comes before `b` in tree order (an ancestor before what lies
+// below it).
+bool precedes(const Element* a, const Element* b) {
+  std::vector<const Element*> up_a, up_b;
+  for (; a; a = a->parent()) up_a.push_back(a);
+  for (; b; b = b->parent()) up_b.push_back(b);
+  auto at_a = up_a.rbegin(), at_b = up_b.rbegin();
+  while (at_a != up_a.rend() && at_b != up_b.rend() && *at_a == *at_b) ++at_a, ++at_b;
+  if (at_a == up_a.rend() || at_b == up_b.rend()) return at_a == up_a.rend();
+  if (at_a == up_a.rbegin()) return false;  // in trees of their own
+  for (const auto& child : (*at_a)->parent()->children()) {
+    if (child.get() == *at_a) return true;
+    if (child.get() == *at_b) return false;
+  }
+  return false;
+}
+
+}  // namespace
+
 Element* Window::modal_layer() const {
   Element* top = nullptr;
-  if (content_ && modal_count_ > 0)
-    walk(*content_, [&](Element& e) {
-      if (e.get_bool(Prop::is_modal) && shown(e) && !in_closed_popup(e)) top = &e;
-    });
+  for (Element* e : modal_elements_)
+    if (shown(*e) && !in_closed_popup(*e) && (!top || precedes(top, e))) top = e;
   return top;
 }
 
@@ -357,7 +381,7 @@ Element* Window::key_source() const {
 }
 
 void Window::follow_modal_layers() {
-  if (modal_layers_.empty() && modal_count_ == 0) return;
+  if (modal_layers_.empty() && modal_elements_.empty()) return;
   Element* const top = modal_layer();
   // Layers no longer shown leave the list. The focus one took goes to the
   // layer above it when that one took its focus from inside the one leaving;

@@ -151,6 +151,21 @@ TEST(ModalLayer, TheFocusGoesToTheFirstStopLeftWhenWhereItWasIsGone) {
   EXPECT_EQ(s.focused_name(), "page button");
 }
 
+TEST(ModalLayer, TheFlagClearedOrSetOnAShownLayerGivesBackOrTakesTheFocus) {
+  Stage s;
+  s.layer->set(Prop::is_modal, false);
+  s.show(*s.layer, true);
+  ASSERT_TRUE(s.window->focus(*s.page_field, FocusState::pointer));
+  s.layer->set(Prop::is_modal, true);
+  s.settle();
+  EXPECT_EQ(s.focused_name(), "layer field");
+  s.layer->set(Prop::is_modal, false);
+  s.settle();
+  EXPECT_EQ(s.focused_name(), "page field");
+  press(s, kKeyTab);
+  EXPECT_EQ(s.focused_name(), "page button") << "no longer modal, the layer holds nothing";
+}
+
 TEST(ModalLayer, LayersOverLayersHandTheFocusBackOneByOne) {
   Stage s;
   Ref<Element> upper = box(Kind::canvas, 0, 200, 400, 100);

@@ -202,7 +202,9 @@ class Window {
   Ref<Element> content_;
   cairo_surface_t* surface_ = nullptr;
   std::size_t popup_count_ = 0;  // popups in the tree, open or not
-  std::size_t modal_count_ = 0;  // elements in the tree that set is_modal
+  // The elements of the tree that set is_modal, listed while in it.
+  std::vector<Element*> modal_elements_;
+  void note_modal(Element& element);
   struct ModalFocus {
     Weak<Element> layer;
     Weak<Element> focused;  // what had the focus when the layer came up
