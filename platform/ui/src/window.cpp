@@ -406,12 +406,10 @@ void Window::follow_modal_layers() {
       back = gone;
     }
   }
-  // A layer presented again comes to the top of the list, keeping the focus
-  // it took first.
-  if (top) {
-    const auto listed = std::ranges::find_if(modal_layers_, [&](const ModalFocus& m) { return m.layer.lock().get() == top; });
-    if (listed != modal_layers_.end() && listed + 1 != modal_layers_.end()) std::rotate(listed, listed + 1, modal_layers_.end());
-  }
+  // A layer brought back over others comes up anew: it takes the focus
+  // from the one that had it, and gives it back there.
+  if (top && !modal_layers_.empty() && modal_layers_.back().layer.lock().get() != top)
+    std::erase_if(modal_layers_, [&](const ModalFocus& m) { return m.layer.lock().get() == top; });
   Ref<Element> held(focused());
   const bool inside = held && top && (within(held.get(), top) || in_open_popup(*held));
   if (top && (modal_layers_.empty() || modal_layers_.back().layer.lock().get() != top)) {
@@ -462,11 +460,16 @@ void Window::restore_focus() {
   if (!place || focused()) return;
   // A page swapped in the same turn is in place by now; the nearest ancestor
   // still here with a tab stop takes the focus, as native focus managers do.
-  for (Element* at = place.get(); at && at->window() == this; at = at->parent())
-    if (Element* stop = first_tab_stop(*at)) {
+  // Behind a modal layer, the layer stands for all that lies outside it.
+  Element* const layer = modal_layer();
+  for (Element* at = place.get(); at && at->window() == this; at = at->parent()) {
+    const bool behind = layer && !within(at, layer) && !in_open_popup(*at);
+    if (Element* stop = first_tab_stop(behind ? *layer : *at)) {
       focus(*stop, refocus_state_);
       return;
     }
+    if (behind) return;
+  }
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "orv/ui/content_dialog.hpp"
 #include "orv/ui/scroll_viewer.hpp"
 #include "ui_fixture.hpp"
 
@@ -189,6 +190,48 @@ TEST(ModalLayer, LayersOverLayersHandTheFocusBackOneByOne) {
   EXPECT_EQ(s.focused_name(), "layer button");
   s.show(*s.layer, false);
   EXPECT_EQ(s.focused_name(), "page field");
+}
+
+// A layer shown again over the one that has the focus takes it, as a new
+// one would, and gives it back there.
+TEST(ModalLayer, ALayerBroughtBackOverAnotherTakesTheFocusFromIt) {
+  Stage s;
+  Ref<Element> other = box(Kind::canvas, 0, 0, 400, 150);
+  other->set(Prop::background, solid(Color::argb(0xFFFFFFFF)));
+  other->set(Prop::is_modal, true);
+  Ref<Element> other_button = named(box(Kind::button, 10, 10, 100, 30), "other button");
+  (void)other->append_child(other_button);
+  (void)s.window->content()->append_child(other);
+  s.show(*s.layer, true);
+  EXPECT_EQ(s.focused_name(), "other button") << "the last shown in tree order is on top";
+  // The lower layer comes to the top, as a cover presented again does.
+  Element& root = *s.window->content();
+  root.remove_child(*s.layer);
+  (void)root.append_child(s.layer);
+  s.settle();
+  EXPECT_EQ(s.focused_name(), "layer field");
+  s.show(*s.layer, false);
+  EXPECT_EQ(s.focused_name(), "other button");
+}
+
+// A dialog answered after a layer came up over what had the focus when it
+// opened gives the focus to the layer instead.
+TEST(ModalLayer, ADialogClosingUnderALayerShownMeanwhileLeavesTheFocusToTheLayer) {
+  Stage s;
+  ASSERT_TRUE(s.window->focus(*s.page_button, FocusState::keyboard));
+  ContentDialogOptions options;
+  options.title = "Leave?";
+  options.close_text = "Stay";
+  auto dialog = ContentDialog::make(options);
+  ASSERT_TRUE(dialog->show(*s.window->content(), [](DialogResult) {}));
+  s.settle();
+  s.show(*s.layer, true);
+  EXPECT_EQ(s.window->focused(), dialog->button(DialogResult::none)) << "the dialog over the layer keeps it";
+  dialog->hide();
+  s.settle();
+  EXPECT_EQ(s.focused_name(), "layer field");
+  s.type("x");
+  EXPECT_EQ(s.page_field->get_string(Prop::text), "");
 }
 
 }  // namespace
