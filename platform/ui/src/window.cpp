@@ -432,7 +432,8 @@ void Window::follow_modal_layers() {
   if (Ref<Element> was = back->focused.lock(); was && was->window() == this && (!top || within(was.get(), top)) &&
                                                focus(*was, back->state))
     return;
-  if (Element* first = top ? first_tab_stop(*top) : next_tab_stop(*this, nullptr, false)) focus(*first, FocusState::programmatic);
+  if (Element* first = top ? first_tab_stop(*top) : next_tab_stop(*this, nullptr, false))
+    focus(*first, FocusState::programmatic);
   else if (held && top && !inside) drop_focus();
 }
 
