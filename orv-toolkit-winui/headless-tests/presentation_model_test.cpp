@@ -7,7 +7,7 @@
 // every request has at most one answer (its button's index when the user
 // chose it first), the dialogs open are the requests still pending, a click
 // behind a cover or dialog reaches nothing, and the focus is never left on
-// a control that is gone.
+// a control that is gone, nor behind the cover on top once no dialog shows.
 
 #include <gtest/gtest.h>
 
@@ -260,10 +260,29 @@ class PresentationModel {
       EXPECT_EQ(r.answers[0], *r.expected) << "answer to request " << id;
     }
     EXPECT_EQ(behind_clicks_, expected_behind_) << "clicks that reached the control behind";
-    // The focus is on a control of the window, or nowhere.
+    // The focus is on a control of the window, or nowhere; while a cover
+    // shows and no dialog is open, in the cover on top.
     if (const orv_ui::Element* focused = window().focused()) {
       EXPECT_TRUE(attached(focused, root())) << "the focus is on a control that is gone";
+      if (!stack_.empty() && !top_request()) {
+        const orv_ui::Element* top = shown_cover(stack_.back());
+        EXPECT_TRUE(top && attached(focused, *top)) << "the focus rests behind the cover on top";
+      }
     }
+  }
+
+  // The element of a shown cover: the child of the window's content that
+  // holds its label.
+  const orv_ui::Element* shown_cover(std::size_t i) {
+    std::vector<const orv_ui::Element*> found;
+    if (const std::optional<std::string> text = covers_[i].get_untracked())
+      find_texts(root(), fmt::format("cover {} {}", i, *text), found);
+    for (const orv_ui::Element* e : found)
+      if (visible_in_tree(e)) {
+        while (e->parent() && e->parent() != &root()) e = e->parent();
+        return e;
+      }
+    return nullptr;
   }
 
   std::mt19937_64 random_;

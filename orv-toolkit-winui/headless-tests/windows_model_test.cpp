@@ -12,7 +12,7 @@
 // screen shows their native windows and no other, the key window is the
 // one last activated, raised or opened, each window's scope went once when it
 // closed, each click reached the handler of its control only while its
-// window was open, each popover shows while the model says, each popover a
+// window was open and no popover its press ended took it, each popover shows while the model says, each popover a
 // user's press or Escape ended reported it exactly once, in the order they
 // opened, unless the dismissal of one before it took it away first, no
 // other end of a popover reported at all, and every window's focus is on a
@@ -226,12 +226,17 @@ class WindowsModel {
   // A press in window `w`, in popover `in` or outside every popover: each
   // popover on screen there that holds neither the press nor the popover
   // it is in ends, in the order they opened, while a handler of one before
-  // it has not taken it away. Answers whether a handler closed the window.
-  bool user_press(std::size_t w, std::optional<std::size_t> in) {
+  // it has not taken it away. Answers whether a handler closed the window;
+  // `taken` tells whether a popover ended, whose light-dismiss layer then
+  // took the press from the control under it.
+  bool user_press(std::size_t w, std::optional<std::size_t> in, bool* taken = nullptr) {
     std::vector<bool> keeps(pops_.size());
     for (std::optional<std::size_t> at = in; at; at = pops_[*at]->parent) keeps[*at] = true;
-    for (std::size_t p = 0; p < pops_.size(); ++p)
-      if (pops_[p]->window == w && !keeps[p] && user_ends(p)) return true;
+    for (std::size_t p = 0; p < pops_.size(); ++p) {
+      if (pops_[p]->window != w || keeps[p]) continue;
+      if (taken && pops_[p]->shown) *taken = true;
+      if (user_ends(p)) return true;
+    }
     return false;
   }
 
@@ -361,7 +366,8 @@ class WindowsModel {
         ASSERT_NE(button, nullptr);
         note(fmt::format("click w{} in {}", win.serial, w));
         tap(*win.native, *button);
-        if (app_closes_first(w) || user_press(w, std::nullopt)) break;
+        bool taken = false;
+        if (app_closes_first(w) || user_press(w, std::nullopt, &taken) || taken) break;
         ++win.expected_clicks;
         if (win.closes_on_click) closed(w);
         break;
@@ -375,7 +381,8 @@ class WindowsModel {
         ASSERT_NE(button, nullptr) << "popover " << p;
         note(fmt::format("click p{}", p));
         tap(*wins_[pop.window]->native, *button);
-        if (app_closes_first(pop.window) || user_press(pop.window, p)) break;
+        bool taken = false;
+        if (app_closes_first(pop.window) || user_press(pop.window, p, &taken) || taken) break;
         ++pop.expected_clicks;
         break;
       }

@@ -359,10 +359,13 @@ ElementHandle* create_scroll(const ScrollProps* props, ContextWord context) {
 // lower half; a sheet or a dismissable cover closes on Escape. Shown, it
 // takes the pointer over all it covers, its empty part too: its background
 // takes none, and a click there would press a control the user cannot see.
+// It is modal: while it shows, the keyboard and the pointer reach nothing
+// behind it, and the focus it took goes back when it hides.
 ElementHandle* create_cover(const CoverProps* props, ContextWord context) {
   ElementHandle* cover = orv_xaml_container_new();
   orv_xaml_set_visible(cover, 0);
   orv_xaml_hit_testable(cover);
+  orv_xaml_set_modal(cover, 1);
   winui_state().cover_nodes.borrow_mut("cover nodes already borrowed")->insert_or_assign(cover, context);
   if (props == nullptr) return cover;
   if (props->half_height) {

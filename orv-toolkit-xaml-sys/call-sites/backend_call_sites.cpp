@@ -353,6 +353,7 @@ void call_every_entry(OrvHostWindow* main_window, OrvWindow2* second_window) {
   orv_xaml_set_focusable(canvas, ctx, handles_keys, captures_keyboard, on_key, on_int);
   orv_xaml_enable_focus(field, ctx, on_int);
   orv_xaml_set_tab_scope(container, flag(false));
+  orv_xaml_set_modal(container, flag(true));
   orv_xaml_enable_gesture(canvas, ctx, 0, on_gesture);
   orv_xaml_set_hit_slop(button, 4.0, 4.0, 4.0, 4.0);
   orv_xaml_set_drag_axis(canvas, 1);

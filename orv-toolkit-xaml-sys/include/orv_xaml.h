@@ -527,6 +527,7 @@ typedef void (*OrvXamlPostFn)(void* data);
   X(void, orv_xaml_enable_focus, none, (ElementHandle*, element), (uint64_t, ctx),               \
     (OrvXamlIntCallback, on_focus))                                                              \
   X(void, orv_xaml_set_tab_scope, none, (ElementHandle*, element), (int32_t, enabled))           \
+  X(void, orv_xaml_set_modal, none, (ElementHandle*, element), (int32_t, modal))                 \
   X(void, orv_xaml_enable_gesture, none, (ElementHandle*, element), (uint64_t, ctx),             \
     (int32_t, kind), (OrvXamlGestureCallback, on_gesture))                                       \
   X(void, orv_xaml_set_hit_slop, none, (ElementHandle*, element), (double, left), (double, top), \

@@ -345,6 +345,7 @@ ORV_SHIM_BODY(orv_xaml_tree_free, tree_free);
 ORV_SHIM_BODY(orv_xaml_set_focusable, set_focusable);
 ORV_SHIM_BODY(orv_xaml_enable_focus, enable_focus);
 ORV_SHIM_BODY(orv_xaml_set_tab_scope, set_tab_scope);
+ORV_SHIM_BODY(orv_xaml_set_modal, set_modal);
 
 // Theme and system settings.
 ORV_SHIM_BODY(orv_xaml_is_dark_mode, dark_mode);

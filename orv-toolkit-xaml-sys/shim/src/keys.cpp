@@ -353,4 +353,8 @@ void set_tab_scope(ElementHandle* handle, int32_t enabled) {
   disable(*e, true);
 }
 
+void set_modal(ElementHandle* handle, int32_t modal) {
+  if (Element* e = element_of(handle)) e->set(Prop::is_modal, modal != 0);
+}
+
 }  // namespace orv_toolkit_xaml_sys::shim

@@ -77,6 +77,9 @@ bool focus_takes_text(const orv_ui::Window& window);
 // 0 makes the subtree inert and moves focus out of it; non-zero undoes one
 // such call.
 void set_tab_scope(ElementHandle* element, int32_t enabled);
+// Non-zero: while the element shows, it holds its window's keyboard and
+// pointer, as a modal layer over the content (orv_ui::Window::modal_layer).
+void set_modal(ElementHandle* element, int32_t modal);
 // Drops the inert records of elements that no longer exist.
 void purge_dead_inert_entries();
 std::size_t inert_entries();

@@ -293,6 +293,36 @@ TEST_F(Focus, InertSubtreesCountAndRestoreWhatTheySwitchedOff) {
   for (ElementHandle* h : {enabled, disabled, panel}) orv_xaml_destroy_element(h);
 }
 
+// A modal container shown over the window's content, as a cover is: the
+// focus moves into it, Tab stays in it, and it comes back when it hides.
+TEST_F(Focus, AModalElementHoldsTheFocusWhileItShows) {
+  ElementHandle* page_button = add(Kind::button, root, 0, 0, 40, 40);
+  ElementHandle* layer = orv_xaml_container_new();
+  orv_xaml_set_visible(layer, 0);
+  orv_xaml_set_modal(layer, 1);
+  ElementHandle* content = orv_xaml_window_content(main);
+  orv_xaml_reparent(content, layer);
+  orv_xaml_set_geometry(layer, 0, 0, 200, 200);
+  ElementHandle* first = add(Kind::button, layer, 0, 100, 40, 40);
+  ElementHandle* second = add(Kind::button, layer, 50, 100, 40, 40);
+  settle();
+  orv_xaml_control_focus(page_button, 1);
+  orv_xaml_set_visible(layer, 1);
+  settle();
+  EXPECT_EQ(window().focused(), element_of(first));
+  std::vector<const Element*> seen;
+  for (int i = 0; i < 3; ++i) {
+    orv_ui::test_control::inject_key(window(), orv_ui::kKeyTab, true);
+    settle();
+    seen.push_back(window().focused());
+  }
+  EXPECT_EQ(seen, (std::vector<const Element*>{element_of(second), element_of(first), element_of(second)}));
+  orv_xaml_set_visible(layer, 0);
+  settle();
+  EXPECT_EQ(window().focused(), element_of(page_button));
+  for (ElementHandle* h : {first, second, layer, content, page_button}) orv_xaml_destroy_element(h);
+}
+
 // A child that loses its handle but stays in the inert subtree keeps its
 // count: restoring the subtree switches it back on.
 TEST_F(Focus, AnInertChildWhoseHandleIsDestroyedIsRestoredWithItsSubtree) {

@@ -168,6 +168,18 @@ void ContentDialog::finish(DialogResult result) {
   else done(result);
 }
 
+namespace {
+
+// Whether the nearest popup holding `e` is open: a dialog or flyout shown
+// over whatever modal layer there is.
+bool in_open_popup(const Element& e) {
+  for (const Element* a = &e; a; a = a->parent())
+    if (a->kind() == Kind::popup) return a->get_bool(Prop::is_open);
+  return false;
+}
+
+}  // namespace
+
 void ContentDialog::close() {
   showing_ = false;
   done_ = nullptr;
@@ -178,8 +190,13 @@ void ContentDialog::close() {
   if (Ref<Element> host = host_.lock()) host->remove_handler(host_resized_);
   host_ = Weak<Element>();
   if (Element* parent = overlay_->parent()) parent->remove_child(*overlay_);
-  // The control focused when the dialog opened has it back, as the user left it.
-  if (Ref<Element> back = return_focus_.lock(); held && back) window->focus(*back, state);
+  // The control focused when the dialog opened has it back, as the user left
+  // it, unless a modal layer shown meanwhile lies over it: the focus then
+  // goes into the layer, as it does when the focused button leaves.
+  if (Ref<Element> back = return_focus_.lock(); held && back) {
+    const Element* layer = window->modal_layer();
+    if (!layer || within(back.get(), layer) || in_open_popup(*back)) window->focus(*back, state);
+  }
   // Closed under a dialog opened from it, it hands that one its own way
   // back: the focus would otherwise return to a button that is gone.
   if (!ShowingDialogs::gone)

@@ -265,6 +265,7 @@ void Element::notify(Prop prop, Value before) {
   if (same_value(before, after)) return;
   Ref<Element> keep_alive(this);
   if (prop == Prop::text || prop == Prop::selection_start || prop == Prop::selection_end) caret_column_.reset();
+  if (prop == Prop::is_modal && window_) window_->note_modal(*this);
   const PropertyMeta& m = meta(prop);
   if (prop == Prop::stroke_thickness)
     if (auto* thickness = std::get_if<double>(&before)) invalidate_stroke(*this, *thickness);

@@ -2,6 +2,8 @@
 
 #include <cairo.h>
 
+#include <algorithm>
+
 #include "orv/ui/window.hpp"
 #include "path_builder.hpp"
 #include "z_order.hpp"
@@ -93,7 +95,13 @@ std::vector<Element*> search(Window& window, Point point, Search mode) {
     Point local = popup->transform_to_window().inverse().apply(point);
     if (collect(*popup->child(), local, mode, out) && first_only) return out;
   }
+  const std::size_t in_popups = out.size();
   if (Element* content = window.content()) collect(*content, point, mode, out);
+  // Nothing outside a modal layer takes the pointer while it shows.
+  if (Element* layer = mode == Search::all ? nullptr : window.modal_layer())
+    out.erase(std::remove_if(out.begin() + std::ptrdiff_t(in_popups), out.end(),
+                             [&](const Element* e) { return !within(e, layer); }),
+              out.end());
   return out;
 }
 

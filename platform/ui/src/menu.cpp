@@ -415,6 +415,7 @@ void close_menu_flyout(Element& flyout) {
 }
 
 bool is_menu_flyout_open(const Element& flyout) { return flyout.get_bool(Prop::is_open) && flyout.parent(); }
+bool is_menu_flyout(const Element& popup) { return flyout_record(popup) != nullptr; }
 
 namespace {
 

@@ -132,6 +132,7 @@ std::array<PropertyMeta, kPropCount> build_table() {
   def(Prop::is_pane_open, "IsPaneOpen", false, M);
   def(Prop::open_pane_length, "OpenPaneLength", 320.0, M);
   def(Prop::pane_on_left, "PanePlacementLeft", true, M);
+  def(Prop::is_modal, "IsModal", false, 0);
   def(Prop::is_double_tap_enabled, "IsDoubleTapEnabled", true, 0);
   def(Prop::is_holding_enabled, "IsHoldingEnabled", true, 0);
   def(Prop::manipulation_mode, "ManipulationMode", kManipulationSystem, 0);

@@ -59,7 +59,8 @@ void collect(Element& e, Collector& c) {
     if (!stop || child->kind() != Kind::list_view_item || child.get() == stop) collect(*child, c);
 }
 
-// The roots Tab cycles in: the last open popup that holds a stop, else the content.
+// The roots Tab cycles in: the last open popup that holds a stop, else the
+// modal layer on top, else the content.
 Collector collect_window(const Window& window, const Element* mark) {
   const std::vector<Element*> popups = window.open_popups();
   for (auto popup = popups.rbegin(); popup != popups.rend(); ++popup) {
@@ -68,7 +69,8 @@ Collector collect_window(const Window& window, const Element* mark) {
     if (!c.stops.empty()) return c;
   }
   Collector c{{}, mark, 0};
-  if (Element* content = window.content()) collect(*content, c);
+  if (Element* layer = window.modal_layer()) collect(*layer, c);
+  else if (Element* content = window.content()) collect(*content, c);
   return c;
 }
 

@@ -12,8 +12,8 @@ namespace orv_ui {
 // Where Tab (Shift+Tab when `back`) takes the focus from `from`, which may be
 // null or no stop at all. The stops are visited in tree order (the reading
 // order in either flow direction) and wrap: inside the last open popup that
-// holds a stop (a dialog or a flyout keeps the focus), else in the window's
-// content. A closed popup, a combo box's items (its list shows them) and all
+// holds a stop (a dialog or a flyout keeps the focus), else in the modal
+// layer on top, else in the window's content. A closed popup, a combo box's items (its list shows them) and all
 // items of a list but one (its selected item, else its first) are left out:
 // a list is one stop, its items take the arrow keys. Null when there is no stop.
 Element* next_tab_stop(const Window& window, const Element* from, bool back);

@@ -199,7 +199,10 @@ void Window::set_content(Ref<Element> content) {
 
 void Window::connect(Element& element) {
   element.set_window(this);
-  walk(element, [&](Element& e) { popup_count_ += e.kind() == Kind::popup; });
+  walk(element, [&](Element& e) {
+    popup_count_ += e.kind() == Kind::popup;
+    if (e.get_bool(Prop::is_modal)) modal_elements_.push_back(&e);
+  });
   // Taken out and put back before anyone could see it gone (a container
   // placing a child at an index can only append): the focus stays where it
   // was, caret and selection with it, and nobody hears of a change.
@@ -225,6 +228,7 @@ void Window::disconnect(Element& element, Element* parent) {
   std::vector<Ref<Element>> owners;  // their flyouts close as they leave: put back, they show closed
   walk(element, [&](Element& e) {
     popup_count_ -= e.kind() == Kind::popup;
+    std::erase(modal_elements_, &e);
     if (opens_flyout(e)) owners.push_back(Ref<Element>(&e));
     if (e.layout_.loaded) {
       e.layout_.loaded = false;
@@ -317,7 +321,128 @@ void Window::update_layout() {
   restore_focus();
 }
 
+void Window::drop_focus() {
+  Ref<Element> held(focused());
+  if (!held) return;
+  invalidate_focus_ring(*held);
+  focused_ = Weak<Element>();
+  focus_state_ = FocusState::unfocused;
+  EventArgs lost{Event::lost_focus, held.get(), false, {}};
+  route(held.get(), lost);
+}
+
+void Window::note_modal(Element& element) {
+  std::erase(modal_elements_, &element);
+  if (element.get_bool(Prop::is_modal)) modal_elements_.push_back(&element);
+}
+
+namespace {
+
+// Whether `a` comes before `b` in tree order (an ancestor before what lies
+// below it).
+bool precedes(const Element* a, const Element* b) {
+  std::vector<const Element*> up_a, up_b;
+  for (; a; a = a->parent()) up_a.push_back(a);
+  for (; b; b = b->parent()) up_b.push_back(b);
+  auto at_a = up_a.rbegin(), at_b = up_b.rbegin();
+  while (at_a != up_a.rend() && at_b != up_b.rend() && *at_a == *at_b) ++at_a, ++at_b;
+  if (at_a == up_a.rend() || at_b == up_b.rend()) return at_a == up_a.rend();
+  if (at_a == up_a.rbegin()) return false;  // in trees of their own
+  for (const auto& child : (*at_a)->parent()->children()) {
+    if (child.get() == *at_a) return true;
+    if (child.get() == *at_b) return false;
+  }
+  return false;
+}
+
+}  // namespace
+
+Element* Window::modal_layer() const {
+  Element* top = nullptr;
+  for (Element* e : modal_elements_)
+    if (shown(*e) && !in_closed_popup(*e) && (!top || precedes(top, e))) top = e;
+  return top;
+}
+
+namespace {
+
+bool in_open_popup(const Element& e) {
+  for (const Element* a = &e; a; a = a->parent())
+    if (a->kind() == Kind::popup) return a->get_bool(Prop::is_open);
+  return false;
+}
+
+}  // namespace
+
+Element* Window::key_source() const {
+  Element* f = focused();
+  if (Element* layer = modal_layer(); layer && (!f || (!within(f, layer) && !in_open_popup(*f)))) return layer;
+  return f ? f : content_.get();
+}
+
+void Window::follow_modal_layers() {
+  if (modal_layers_.empty() && modal_elements_.empty()) return;
+  Element* const top = modal_layer();
+  // Layers no longer shown leave the list. The focus one took goes to the
+  // layer above it when that one took its focus from inside the one leaving;
+  // that of the last goes back once the layers left settle.
+  std::optional<ModalFocus> back;
+  for (std::size_t i = 0; i < modal_layers_.size();) {
+    Ref<Element> layer = modal_layers_[i].layer.lock();
+    if (layer && layer->window() == this && shown(*layer) && !in_closed_popup(*layer) &&
+        layer->get_bool(Prop::is_modal)) {
+      ++i;
+      continue;
+    }
+    ModalFocus gone = modal_layers_[i];
+    modal_layers_.erase(modal_layers_.begin() + std::ptrdiff_t(i));
+    if (i < modal_layers_.size()) {
+      Ref<Element> above = modal_layers_[i].focused.lock();
+      if (!above || within(above.get(), layer.get())) {
+        modal_layers_[i].focused = gone.focused;
+        modal_layers_[i].state = gone.state;
+      }
+    } else {
+      back = gone;
+    }
+  }
+  // A layer brought back over others comes up anew: it takes the focus
+  // from the one that had it, and gives it back there.
+  if (top && !modal_layers_.empty() && modal_layers_.back().layer.lock().get() != top)
+    std::erase_if(modal_layers_, [&](const ModalFocus& m) { return m.layer.lock().get() == top; });
+  Ref<Element> held(focused());
+  const bool inside = held && top && (within(held.get(), top) || in_open_popup(*held));
+  if (top && (modal_layers_.empty() || modal_layers_.back().layer.lock().get() != top)) {
+    // A layer came up: it takes the focus, or none keeps it.
+    modal_layers_.push_back({Weak<Element>(top), back ? back->focused : Weak<Element>(held.get()),
+                             back ? back->state : focus_state_});
+    if (inside) return;
+    if (Element* first = first_tab_stop(*top)) focus(*first, FocusState::programmatic);
+    else drop_focus();
+    return;
+  }
+  if (!back) return;
+  // The top layer went. A focus put meanwhile outside it stays; else the
+  // focus goes back where it was, if it can take it there, else to the
+  // first stop of what now holds the keyboard.
+  if (Ref<Element> gone = back->layer.lock(); held && held->window() == this && shown(*held) &&
+                                             !in_closed_popup(*held) && !(gone && within(held.get(), gone.get())) &&
+                                             (!top || inside))
+    return;
+  if (Ref<Element> was = back->focused.lock(); was && was->window() == this && (!top || within(was.get(), top)) &&
+                                               focus(*was, back->state))
+    return;
+  if (Element* first = top ? first_tab_stop(*top) : next_tab_stop(*this, nullptr, false))
+    focus(*first, FocusState::programmatic);
+  else if (held && top && !inside) drop_focus();
+}
+
 void Window::restore_focus() {
+  {
+    const std::weak_ptr<int> life = life_;  // focus handlers may close the window
+    follow_modal_layers();
+    if (life.expired()) return;
+  }
   if (Ref<Element> held(focused());
       held && (!shown(*held) || in_closed_popup(*held) || !held->is_enabled_in_tree())) {
     // A focused control hidden (its popup closed too) or disabled passes the
@@ -327,11 +452,7 @@ void Window::restore_focus() {
       focus(*next, focus_state_);
       return;
     }
-    invalidate_focus_ring(*held);
-    focused_ = Weak<Element>();
-    focus_state_ = FocusState::unfocused;
-    EventArgs lost{Event::lost_focus, held.get(), false, {}};
-    route(held.get(), lost);
+    drop_focus();
     return;
   }
   Ref<Element> place = refocus_within_.lock();
@@ -340,11 +461,16 @@ void Window::restore_focus() {
   if (!place || focused()) return;
   // A page swapped in the same turn is in place by now; the nearest ancestor
   // still here with a tab stop takes the focus, as native focus managers do.
-  for (Element* at = place.get(); at && at->window() == this; at = at->parent())
-    if (Element* stop = first_tab_stop(*at)) {
+  // Behind a modal layer, the layer stands for all that lies outside it.
+  Element* const layer = modal_layer();
+  for (Element* at = place.get(); at && at->window() == this; at = at->parent()) {
+    const bool behind = layer && !within(at, layer) && !in_open_popup(*at);
+    if (Element* stop = first_tab_stop(behind ? *layer : *at)) {
       focus(*stop, refocus_state_);
       return;
     }
+    if (behind) return;
+  }
 }
 
 namespace {
@@ -574,10 +700,21 @@ void Window::dispatch_pointer(const PointerInput& input) {
       // by this press.
       std::vector<Ref<Element>> popups;
       for (Element* popup : open_popups()) popups.emplace_back(popup);
+      bool dismissed_flyout = false;
       for (const Ref<Element>& popup : popups)
-        if (popup->get_bool(Prop::is_light_dismiss_enabled) && !within_menu(hit.get(), *popup))
+        if (popup->get_bool(Prop::is_light_dismiss_enabled) && !within_menu(hit.get(), *popup)) {
+          dismissed_flyout = dismissed_flyout || !is_menu_flyout(*popup);
           popup->set(Prop::is_open, false);
+        }
       if (closed()) return;
+      // The layer that light-dismisses a flyout takes the press, and its
+      // release: nothing under it hears of either. A menu lets the press
+      // through, so that one on another menu's owner opens that menu.
+      if (dismissed_flyout) {
+        press_target_ = Weak<Element>();
+        dismissing_presses_.push_back(data.pointer_id);
+        return;
+      }
       bool handled = raise(Event::pointer_pressed);
       if (closed()) return;
       // The right button opens a context menu over what is there: it moves
@@ -646,6 +783,12 @@ void Window::dispatch_pointer(const PointerInput& input) {
       if (Ref<Element> slider = sliding_.lock(); slider && captured == slider) slide_to(*slider, data.position);
       break;
     case PointerPhase::up: {
+      if (const auto taken = std::ranges::find(dismissing_presses_, data.pointer_id);
+          taken != dismissing_presses_.end()) {
+        dismissing_presses_.erase(taken);
+        forget_pointer(data.pointer_id);
+        break;
+      }
       raise(Event::pointer_released);
       if (closed()) return;
       selecting_ = Weak<Element>();
@@ -671,6 +814,7 @@ void Window::dispatch_pointer(const PointerInput& input) {
       break;
     }
     case PointerPhase::cancel:
+      std::erase(dismissing_presses_, data.pointer_id);
       raise(Event::pointer_canceled);
       if (closed()) return;
       set_pressed(nullptr);
@@ -749,7 +893,7 @@ void Window::dispatch_key(const KeyInput& input) {
   if ((key_preview && key_preview(input)) || life.expired()) return;
   update_layout();
   if (life.expired()) return;
-  Ref<Element> source(focused() ? focused() : content_.get());
+  Ref<Element> source(key_source());
   if (!source) return;
   EventArgs args{input.down ? Event::preview_key_down : Event::preview_key_up, source.get(), false, input.data};
   route(source.get(), args);
@@ -807,7 +951,7 @@ bool Window::control_key(Element& source, const KeyInput& input) {
 
 void Window::dispatch_text(const TextInput& input) {
   const std::weak_ptr<int> life = life_;  // a handler may close the window
-  Ref<Element> source(focused() ? focused() : content_.get());
+  Ref<Element> source(key_source());
   if (!source) return;
   std::size_t pos = 0;
   while (pos < input.text.size()) {

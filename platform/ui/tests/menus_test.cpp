@@ -224,6 +224,45 @@ TEST(MenuFlyouts, ClicksReachSubmenuRows) {
   EXPECT_TRUE(f.window->open_popups().empty());
 }
 
+// A press that light-dismisses a flyout is taken by the dismissing layer,
+// release and all: the button under it is not clicked until the next press.
+// A menu lets the press through to what lies under it.
+TEST(LightDismiss, AFlyoutTakesThePressThatClosesItAMenuLetsItThrough) {
+  for (const bool menu : {false, true}) {
+    SCOPED_TRACE(menu ? "menu" : "flyout");
+    MenuFixture f;
+    Ref<Element> button = make(Kind::button);
+    button->set(Prop::canvas_left, 200.0);
+    button->set(Prop::canvas_top, 200.0);
+    button->set(Prop::width, 100.0);
+    button->set(Prop::height, 40.0);
+    int clicks = 0;
+    button->add_handler(Event::click, [&](Element&, EventArgs&) { ++clicks; });
+    ASSERT_TRUE(f.root->append_child(button));
+    Ref<Element> popup = menu ? make_menu_flyout({item("Top", &f.chosen)}) : make(Kind::popup);
+    if (menu) {
+      ASSERT_TRUE(show_menu_flyout(*popup, *f.root, {10, 10}));
+    } else {
+      Ref<Element> body = make(Kind::border);
+      body->set(Prop::width, 80.0);
+      body->set(Prop::height, 40.0);
+      ASSERT_TRUE(popup->set_child(body));
+      popup->set(Prop::is_light_dismiss_enabled, true);
+      ASSERT_TRUE(f.root->append_child(popup));
+      popup->set(Prop::is_open, true);
+    }
+    f.settle();
+    ASSERT_EQ(f.window->open_popups().size(), 1u);
+    test_control::click_at(*f.window, {250, 220});
+    f.settle();
+    EXPECT_TRUE(f.window->open_popups().empty());
+    EXPECT_EQ(clicks, menu ? 1 : 0);
+    test_control::click_at(*f.window, {250, 220});
+    f.settle();
+    EXPECT_EQ(clicks, menu ? 2 : 1);
+  }
+}
+
 // A menu reads in its anchor's direction: right to left, it hangs from the
 // anchor's right edge, its submenus open on the left of their rows, and
 // their rows lead on the right.

@@ -3,7 +3,9 @@
 // visible and paints: a panel or border only where it has a background (a
 // transparent one counts), a shape only where it has a fill, text, images
 // and controls over their whole box. Children are tested before their
-// parent, topmost first, and may lie outside the parent's box.
+// parent, topmost first, and may lie outside the parent's box. While a
+// modal layer shows (Window::modal_layer), what lies outside it and outside
+// the open popups is not hit.
 
 #include <vector>
 
@@ -18,8 +20,8 @@ Element* hit_test(Window& window, Point point);
 // Every element at `point`, topmost first, ancestors included.
 std::vector<Element*> elements_at(Window& window, Point point);
 // Every element whose box holds `point`, topmost first, ancestors included,
-// also those that neither paint there nor take pointer input; collapsed
-// subtrees are left out.
+// also those that neither paint there nor take pointer input, behind a modal
+// layer too; collapsed subtrees are left out.
 std::vector<Element*> elements_under(Window& window, Point point);
 
 }  // namespace orv_ui

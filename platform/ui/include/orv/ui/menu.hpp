@@ -65,6 +65,8 @@ bool show_menu_flyout(Element& flyout, Element& host, Point at, const Element* o
 bool show_menu_flyout_below(Element& flyout, Element& anchor);
 void close_menu_flyout(Element& flyout);
 bool is_menu_flyout_open(const Element& flyout);
+// Whether `popup` is a menu's flyout (made by make_menu_flyout).
+bool is_menu_flyout(const Element& popup);
 // Whether `e` lies in `popup` or, for a menu, in a submenu open from it, or
 // in an open menu opened for an element that does: a press or the focus
 // there leaves `popup` open.

@@ -71,6 +71,9 @@ enum class Prop : std::uint16_t {
   // Expanders (their header is `text`), popups closed by a press outside,
   // split views.
   is_expanded, is_light_dismiss_enabled, is_pane_open, open_pane_length, pane_on_left,
+  // An element that, while it shows, holds its window's keyboard and pointer
+  // (Window::modal_layer).
+  is_modal,
   // Gesture recognition and manipulations (ManipulationModes bits; 65536 is
   // the system's own handling, 0 none).
   is_double_tap_enabled, is_holding_enabled, manipulation_mode,

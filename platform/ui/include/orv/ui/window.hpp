@@ -114,6 +114,14 @@ class Window {
   std::vector<Element*> open_popups() const;
   bool has_popups() const { return popup_count_ > 0; }
 
+  // The modal element shown on top (`Prop::is_modal`, the last in tree
+  // order), or null. While one shows it holds the keyboard and the pointer:
+  // the focus moves into it, Tab cycles within it (or within a popup open
+  // over it), keys and typing from a focus outside it start at it, and a
+  // point outside it hits nothing. When it goes, the focus goes back to
+  // where it was before it showed, or to the first stop that is left.
+  Element* modal_layer() const;
+
   // --- Input --------------------------------------------------------------
   void dispatch(const InputEvent& input);
   void handle_message(const WindowMessage& message);
@@ -150,6 +158,14 @@ class Window {
   // Gives focus back after the focused element left the tree, and passes it
   // on from one that was hidden or disabled.
   void restore_focus();
+  // Moves the focus into a modal layer that came up and back out of one
+  // that went (the layers shown are remembered with the focus they took).
+  void follow_modal_layers();
+  // Gives up the focus, telling the element that had it.
+  void drop_focus();
+  // Where a key or typed text starts: the focused element, unless a modal
+  // layer shows and the focus lies outside it and outside every open popup.
+  Element* key_source() const;
   void ensure_surface();
   // Each shown element's box as layout left it, in tree order: compared
   // after a layout pass, where boxes changed is all that needs repainting.
@@ -186,6 +202,15 @@ class Window {
   Ref<Element> content_;
   cairo_surface_t* surface_ = nullptr;
   std::size_t popup_count_ = 0;  // popups in the tree, open or not
+  // The elements of the tree that set is_modal, listed while in it.
+  std::vector<Element*> modal_elements_;
+  void note_modal(Element& element);
+  struct ModalFocus {
+    Weak<Element> layer;
+    Weak<Element> focused;  // what had the focus when the layer came up
+    FocusState state = FocusState::unfocused;
+  };
+  std::vector<ModalFocus> modal_layers_;  // shown, bottom first
   bool shown_ = false;         // painted while visible: focus went to the first stop
   bool active_ = true;
   bool layout_dirty_ = true;
@@ -202,6 +227,7 @@ class Window {
   std::vector<Weak<Element>> hovered_;  // the hover path, root first
   Weak<Element> pressed_;      // the button the pointer went down on
   Weak<Element> press_target_; // what the pointer went down on, for taps
+  std::vector<std::uint32_t> dismissing_presses_;  // pointers whose press light-dismissed a flyout
   Weak<Element> selecting_;    // the text element a press is selecting in
   Weak<Element> sliding_;      // the slider a press is dragging
   std::size_t selection_anchor_ = 0;

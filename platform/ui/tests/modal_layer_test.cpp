@@ -1,0 +1,238 @@
+// A modal layer over a page: while it shows it takes the focus, Tab cycles
+// within it, and neither keys, typing, presses nor the wheel reach the page
+// behind; when it goes, the focus goes back where it was.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "orv/ui/content_dialog.hpp"
+#include "orv/ui/scroll_viewer.hpp"
+#include "ui_fixture.hpp"
+
+namespace orv_ui {
+namespace {
+
+using testing_support::box;
+using testing_support::make;
+using testing_support::press;
+using testing_support::UiFixture;
+namespace tc = test_control;
+
+Ref<Element> named(Ref<Element> e, const char* name) {
+  e->set(Prop::name, std::string(name));
+  return e;
+}
+
+// A 400 x 300 window: a page with a field, a button and a scroll viewer
+// down its left, and over the lower half a hidden modal layer holding a
+// field and a button of its own.
+struct Stage : UiFixture {
+  Stage() {
+    Ref<Element> root = make(Kind::canvas);
+    window->set_content(root);
+    (void)root->append_child(page);
+    (void)page->append_child(page_field);
+    (void)page->append_child(page_button);
+    Ref<Element> tall = box(Kind::canvas, 0, 0, 100, 1000);
+    tall->set(Prop::background, solid(Color::argb(0xFF808080)));
+    (void)viewer->set_child(tall);
+    (void)page->append_child(viewer);
+    page_button->add_handler(Event::click, [this](Element&, EventArgs&) { ++page_clicks; });
+    layer->set(Prop::background, solid(Color::argb(0xFFFFFFFF)));
+    layer->set(Prop::is_modal, true);
+    layer->set(Prop::visibility, enum_value(Visibility::collapsed));
+    (void)layer->append_child(layer_field);
+    (void)layer->append_child(layer_button);
+    (void)root->append_child(layer);
+    settle();
+  }
+  void show(Element& e, bool shown) {
+    e.set(Prop::visibility, enum_value(shown ? Visibility::visible : Visibility::collapsed));
+    settle();
+  }
+  void type(const std::string& text) {
+    tc::inject_text(*window, text);
+    settle();
+  }
+  std::string focused_name() const {
+    const Element* e = window->focused();
+    return e ? e->get_string(Prop::name) : "(none)";
+  }
+
+  Ref<Element> page = box(Kind::canvas, 0, 0, 400, 300);
+  Ref<Element> page_field = named(box(Kind::text_box, 10, 10, 150, 30), "page field");
+  Ref<Element> page_button = named(box(Kind::button, 10, 50, 100, 30), "page button");
+  Ref<Element> viewer = named(box(Kind::scroll_viewer, 200, 0, 100, 140), "viewer");
+  Ref<Element> layer = box(Kind::canvas, 0, 150, 400, 150);
+  Ref<Element> layer_field = named(box(Kind::text_box, 10, 10, 150, 30), "layer field");
+  Ref<Element> layer_button = named(box(Kind::button, 10, 50, 100, 30), "layer button");
+  int page_clicks = 0;
+};
+
+TEST(ModalLayer, TakesTheFocusKeepsTabAndTypingWithinAndGivesTheFocusBack) {
+  Stage s;
+  ASSERT_TRUE(s.window->focus(*s.page_field, FocusState::pointer));
+  s.type("a");
+  s.show(*s.layer, true);
+  EXPECT_EQ(s.focused_name(), "layer field");
+  s.type("b");
+  std::vector<std::string> seen;
+  for (const std::uint32_t modifiers : std::vector<std::uint32_t>{0, 0, 0, kModShift, kModShift, kModShift}) {
+    press(s, kKeyTab, modifiers);
+    seen.push_back(s.focused_name());
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{"layer button", "layer field", "layer button", "layer field",
+                                            "layer button", "layer field"}));
+  s.show(*s.layer, false);
+  EXPECT_EQ(s.focused_name(), "page field");
+  EXPECT_EQ(s.window->focus_state(), FocusState::pointer) << "the focus comes back the way it had come";
+  s.type("c");
+  EXPECT_EQ(s.page_field->get_string(Prop::text), "ac");
+  EXPECT_EQ(s.layer_field->get_string(Prop::text), "b");
+}
+
+TEST(ModalLayer, KeysAndTypingFromAFocusPutBehindItStartAtTheLayer) {
+  Stage s;
+  s.show(*s.layer, true);
+  std::vector<std::uint32_t> layer_keys;
+  s.layer->add_handler(Event::key_down, [&](Element&, EventArgs& a) { layer_keys.push_back(a.key().key); });
+  // The program puts the focus on the page behind.
+  ASSERT_TRUE(s.window->focus(*s.page_field, FocusState::programmatic));
+  s.type("x");
+  press(s, kKeyBack);
+  EXPECT_EQ(s.page_field->get_string(Prop::text), "");
+  EXPECT_EQ(layer_keys, std::vector<std::uint32_t>{kKeyBack});
+  press(s, kKeyTab);
+  EXPECT_EQ(s.focused_name(), "layer field") << "Tab comes back into the layer";
+}
+
+TEST(ModalLayer, ALayerWithNoStopTakesTheFocusAwayAndTabFindsNothingBehindIt) {
+  Stage s;
+  s.layer_field->set(Prop::visibility, enum_value(Visibility::collapsed));
+  s.layer_button->set(Prop::is_enabled, false);
+  ASSERT_TRUE(s.window->focus(*s.page_field, FocusState::keyboard));
+  s.show(*s.layer, true);
+  EXPECT_EQ(s.focused_name(), "(none)");
+  press(s, kKeyTab);
+  press(s, kKeyTab, kModShift);
+  EXPECT_EQ(s.focused_name(), "(none)");
+  s.type("x");
+  EXPECT_EQ(s.page_field->get_string(Prop::text), "");
+  s.show(*s.layer, false);
+  EXPECT_EQ(s.focused_name(), "page field");
+}
+
+TEST(ModalLayer, PressesAndTheWheelOutsideItReachNothing) {
+  Stage s;
+  s.show(*s.layer, true);
+  tc::click_at(*s.window, {50, 65});
+  tc::inject_wheel(*s.window, {250, 70}, -120);
+  s.settle();
+  EXPECT_EQ(s.page_clicks, 0);
+  EXPECT_EQ(s.viewer->scroll().vertical_offset, 0);
+  EXPECT_EQ(s.focused_name(), "layer field");
+  // Gone, the layer leaves the page the pointer.
+  s.show(*s.layer, false);
+  tc::click_at(*s.window, {50, 65});
+  tc::inject_wheel(*s.window, {250, 70}, -120);
+  s.settle();
+  EXPECT_EQ(s.page_clicks, 1);
+  EXPECT_GT(s.viewer->scroll().vertical_offset, 0);
+}
+
+TEST(ModalLayer, TheFocusGoesToTheFirstStopLeftWhenWhereItWasIsGone) {
+  Stage s;
+  ASSERT_TRUE(s.window->focus(*s.page_field, FocusState::pointer));
+  s.show(*s.layer, true);
+  s.page->remove_child(*s.page_field);
+  s.settle();
+  s.show(*s.layer, false);
+  EXPECT_EQ(s.focused_name(), "page button");
+}
+
+TEST(ModalLayer, TheFlagClearedOrSetOnAShownLayerGivesBackOrTakesTheFocus) {
+  Stage s;
+  s.layer->set(Prop::is_modal, false);
+  s.show(*s.layer, true);
+  ASSERT_TRUE(s.window->focus(*s.page_field, FocusState::pointer));
+  s.layer->set(Prop::is_modal, true);
+  s.settle();
+  EXPECT_EQ(s.focused_name(), "layer field");
+  s.layer->set(Prop::is_modal, false);
+  s.settle();
+  EXPECT_EQ(s.focused_name(), "page field");
+  press(s, kKeyTab);
+  EXPECT_EQ(s.focused_name(), "page button") << "no longer modal, the layer holds nothing";
+}
+
+TEST(ModalLayer, LayersOverLayersHandTheFocusBackOneByOne) {
+  Stage s;
+  Ref<Element> upper = box(Kind::canvas, 0, 200, 400, 100);
+  upper->set(Prop::background, solid(Color::argb(0xFFFFFFFF)));
+  upper->set(Prop::is_modal, true);
+  Ref<Element> upper_button = named(box(Kind::button, 10, 10, 100, 30), "upper button");
+  (void)upper->append_child(upper_button);
+  (void)s.window->content()->append_child(upper);
+  s.show(*upper, false);
+  ASSERT_TRUE(s.window->focus(*s.page_field, FocusState::pointer));
+  s.show(*s.layer, true);
+  press(s, kKeyTab);
+  EXPECT_EQ(s.focused_name(), "layer button");
+  s.show(*upper, true);
+  EXPECT_EQ(s.focused_name(), "upper button");
+  press(s, kKeyTab);
+  EXPECT_EQ(s.focused_name(), "upper button") << "Tab stays in the layer on top";
+  tc::click_at(*s.window, {50, 215});
+  EXPECT_EQ(s.focused_name(), "upper button") << "the lower layer's field lies behind the upper layer";
+  s.show(*upper, false);
+  EXPECT_EQ(s.focused_name(), "layer button");
+  s.show(*s.layer, false);
+  EXPECT_EQ(s.focused_name(), "page field");
+}
+
+// A layer shown again over the one that has the focus takes it, as a new
+// one would, and gives it back there.
+TEST(ModalLayer, ALayerBroughtBackOverAnotherTakesTheFocusFromIt) {
+  Stage s;
+  Ref<Element> other = box(Kind::canvas, 0, 0, 400, 150);
+  other->set(Prop::background, solid(Color::argb(0xFFFFFFFF)));
+  other->set(Prop::is_modal, true);
+  Ref<Element> other_button = named(box(Kind::button, 10, 10, 100, 30), "other button");
+  (void)other->append_child(other_button);
+  (void)s.window->content()->append_child(other);
+  s.show(*s.layer, true);
+  EXPECT_EQ(s.focused_name(), "other button") << "the last shown in tree order is on top";
+  // The lower layer comes to the top, as a cover presented again does.
+  Element& root = *s.window->content();
+  root.remove_child(*s.layer);
+  (void)root.append_child(s.layer);
+  s.settle();
+  EXPECT_EQ(s.focused_name(), "layer field");
+  s.show(*s.layer, false);
+  EXPECT_EQ(s.focused_name(), "other button");
+}
+
+// A dialog answered after a layer came up over what had the focus when it
+// opened gives the focus to the layer instead.
+TEST(ModalLayer, ADialogClosingUnderALayerShownMeanwhileLeavesTheFocusToTheLayer) {
+  Stage s;
+  ASSERT_TRUE(s.window->focus(*s.page_button, FocusState::keyboard));
+  ContentDialogOptions options;
+  options.title = "Leave?";
+  options.close_text = "Stay";
+  auto dialog = ContentDialog::make(options);
+  ASSERT_TRUE(dialog->show(*s.window->content(), [](DialogResult) {}));
+  s.settle();
+  s.show(*s.layer, true);
+  EXPECT_EQ(s.window->focused(), dialog->button(DialogResult::none)) << "the dialog over the layer keeps it";
+  dialog->hide();
+  s.settle();
+  EXPECT_EQ(s.focused_name(), "layer field");
+  s.type("x");
+  EXPECT_EQ(s.page_field->get_string(Prop::text), "");
+}
+
+}  // namespace
+}  // namespace orv_ui
