@@ -22,7 +22,7 @@ class StderrLogger final : public Logger {
   // A line standard error cannot take is dropped: logging never fails its
   // caller.
   void write(const Record& record) override {
-    const std::string line = fmt::format("{:<5} {} {}\n", level_name(record.level), console::escaped(record.target),
+    const std::string line = fmt::format("{:<5} {}: {}\n", level_name(record.level), console::escaped(record.target),
                                          console::escaped(record.message));
     (void)std::fwrite(line.data(), 1, line.size(), stderr);
   }

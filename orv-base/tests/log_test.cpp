@@ -44,7 +44,7 @@ TEST(Log, TheDefaultLoggerEscapesControlCharacters) {
   ORV_LOG(orv::log::warn, "orv_test", "driver \"{}\"", "x\x1b[2J\rERROR forged\n\xc2\x9b");
   const std::string written = ::testing::internal::GetCapturedStderr();
   orv::log::set_logger(previous);
-  EXPECT_EQ(written, "WARN  orv_test driver \"x\\u{1b}[2J\\rERROR forged\\n\\u{9b}\"\n");
+  EXPECT_EQ(written, "WARN  orv_test: driver \"x\\u{1b}[2J\\rERROR forged\\n\\u{9b}\"\n");
 }
 
 // A full disk or a closed pipe behind standard error loses the line; the

@@ -103,12 +103,10 @@ void drive_node(NodeId node, const Command& command, AutodriveHost& host) {
     host.send_node_event(node, Press{});
     return;
   }
+  // Any other verb, or a value verb without its value, does nothing: only a
+  // missing node and a failed snapshot are reported.
   const bool known = verb == "text" || verb == "value" || verb == "toggle" || verb == "select";
-  if (!known || !command.value) {
-    ORV_LOG(orv::log::warn, "orv_core", "orv autodrive: command {}:{} not understood; skipped",
-            orv::utf8::sanitize(command.name), orv::utf8::sanitize(verb));
-    return;
-  }
+  if (!known || !command.value) return;
   const std::string_view value = *command.value;
   if (verb == "text") {
     host.set_node_text(node, value);

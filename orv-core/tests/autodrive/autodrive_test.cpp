@@ -187,14 +187,14 @@ TEST(Autodrive, TextIsSetThenReportedAndKeepsItsColons) {
   EXPECT_EQ(native_event_index(host.events[0].second), 1);
 }
 
+// Only a missing node and a failed snapshot are reported; an unknown verb,
+// or a value verb without its value, does nothing and says nothing.
 TEST(Autodrive, ProblemsAreReportedAndTheRestStillRuns) {
   orv::testing::LogCapture log;
   ScriptedHost host;
-  run_autodrive("nowhere:tap;save:wiggle;save:text;shot:/tmp/x.png;save:press", host);
+  run_autodrive("nowhere:tap;save:wiggle;save:text;save:wiggle:3;shot:/tmp/x.png;save:press", host);
   EXPECT_EQ(log.messages("orv_core"),
             (std::vector<std::string>{"orv autodrive: id nowhere not found",
-                                      "orv autodrive: command save:wiggle not understood; skipped",
-                                      "orv autodrive: command save:text not understood; skipped",
                                       "orv autodrive: snapshot failed: no window"}));
   ASSERT_EQ(host.events.size(), 1u);
   EXPECT_EQ(host.events[0].second, SyntheticEvent(Press{}));

@@ -2,7 +2,8 @@
 // The logging facade every subsystem writes through. Call sites name a level
 // and a target (the module path, "orv_core::tree"); one process-wide logger
 // decides what is kept and where it goes. Until the shell installs its own,
-// lines go to stderr as "LEVEL target message", control characters escaped.
+// lines go to stderr in the shell's form, "LEVEL target: message", control
+// characters escaped.
 
 #include <fmt/format.h>
 
