@@ -168,6 +168,28 @@ TEST(Loop, FrameCallbacksCancelledDuringTheFrameAreNotCalled) {
   EXPECT_FALSE(f.loop->wants_frames());
 }
 
+// A callback may wait for a frame of its own (as a capture does): the nested
+// frame runs what is due then, and the outer frame goes on with the rest of
+// its callbacks, less those the nested one cancelled.
+TEST(Loop, ANestedFrameLeavesTheOuterFrameItsOwnCallbacks) {
+  UiFixture f;
+  std::vector<std::string> calls;
+  FrameToken later = 0;
+  f.loop->request_frame([&](double) {
+    calls.push_back("outer");
+    f.loop->request_frame([&](double) { calls.push_back("nested"); });
+    test_control::advance_clock(*f.loop, 20ms);
+  });
+  later = f.loop->request_frame([&](double) { calls.push_back("later"); });
+  const FrameToken repeating = f.loop->subscribe_frames([&](double) {
+    calls.push_back("repeating");
+    f.loop->cancel_frame(later);
+  });
+  test_control::advance_clock(*f.loop, 20ms);
+  EXPECT_EQ(calls, (std::vector<std::string>{"outer", "repeating", "nested", "repeating"}));
+  f.loop->cancel_frame(repeating);
+  EXPECT_FALSE(f.loop->wants_frames());
+}
 TEST(Loop, QuitEndsRunAndLeavesLaterWorkQueued) {
   UiFixture f;
   std::vector<int> ran;
