@@ -234,5 +234,46 @@ TEST(ModalLayer, ADialogClosingUnderALayerShownMeanwhileLeavesTheFocusToTheLayer
   EXPECT_EQ(s.page_field->get_string(Prop::text), "");
 }
 
+// Layers hidden in any order, or brought back over another, hand the focus
+// back to where it was before the first of them showed.
+TEST(ModalLayer, LayersHiddenInAnyOrderGiveTheFocusBackWhereItWasFirst) {
+  enum Step { hide_lower, hide_upper, raise_lower };
+  const struct {
+    const char* name;
+    std::vector<Step> steps;
+  } cases[] = {
+      {"upper hidden first", {hide_upper, hide_lower}},
+      {"lower hidden first", {hide_lower, hide_upper}},
+      {"lower brought back over the upper, then hidden", {raise_lower, hide_lower, hide_upper}},
+      {"lower brought back over the upper, the upper hidden first", {raise_lower, hide_upper, hide_lower}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Stage s;
+    Ref<Element> upper = box(Kind::canvas, 0, 200, 400, 100);
+    upper->set(Prop::background, solid(Color::argb(0xFFFFFFFF)));
+    upper->set(Prop::is_modal, true);
+    (void)upper->append_child(named(box(Kind::button, 10, 10, 100, 30), "upper button"));
+    Element& root = *s.window->content();
+    (void)root.append_child(upper);
+    s.show(*upper, false);
+    ASSERT_TRUE(s.window->focus(*s.page_button, FocusState::keyboard));
+    s.show(*s.layer, true);
+    s.show(*upper, true);
+    ASSERT_EQ(s.focused_name(), "upper button");
+    for (const Step step : c.steps) {
+      if (step == hide_lower) s.show(*s.layer, false);
+      if (step == hide_upper) s.show(*upper, false);
+      if (step == raise_lower) {
+        root.remove_child(*s.layer);
+        (void)root.append_child(s.layer);
+        s.settle();
+      }
+    }
+    EXPECT_EQ(s.focused_name(), "page button");
+    EXPECT_EQ(s.window->focus_state(), FocusState::keyboard);
+  }
+}
+
 }  // namespace
 }  // namespace orv_ui
