@@ -435,8 +435,10 @@ void Window::follow_modal_layers() {
                                              !in_closed_popup(*held) && !(gone && within(held.get(), gone.get())) &&
                                              (!top || inside))
     return;
+  // A focus handler may close the window.
+  const std::weak_ptr<int> life = life_;
   if (Ref<Element> was = back->focused.lock(); was && was->window() == this && (!top || within(was.get(), top)) &&
-                                               focus(*was, back->state))
+                                               (focus(*was, back->state) || life.expired()))
     return;
   if (Element* first = top ? first_tab_stop(*top) : next_tab_stop(*this, nullptr, false))
     focus(*first, FocusState::programmatic);

@@ -275,5 +275,22 @@ TEST(ModalLayer, LayersHiddenInAnyOrderGiveTheFocusBackWhereItWasFirst) {
   }
 }
 
+// A handler that closes the window as the focus moves in or out of a layer
+// ends the move there.
+TEST(ModalLayer, AFocusHandlerClosingTheWindowEndsTheHandBack) {
+  for (const bool showing : {true, false}) {
+    SCOPED_TRACE(showing ? "as the layer shows" : "as the layer hides");
+    Stage s;
+    ASSERT_TRUE(s.window->focus(*s.page_field, FocusState::pointer));
+    if (!showing) s.show(*s.layer, true);
+    Element& leaving = showing ? *s.page_field : *s.layer_field;
+    leaving.add_handler(Event::lost_focus, [&](Element&, EventArgs&) { s.window.reset(); });
+    s.layer->set(Prop::visibility, enum_value(showing ? Visibility::visible : Visibility::collapsed));
+    s.loop->run_pending();
+    if (s.window) s.window->update_layout();
+    EXPECT_EQ(s.window, nullptr);
+  }
+}
+
 }  // namespace
 }  // namespace orv_ui
