@@ -292,5 +292,82 @@ TEST(ModalLayer, AFocusHandlerClosingTheWindowEndsTheHandBack) {
   }
 }
 
+// A press that began before the layer showed clicks nothing behind it with
+// its release, and one that began in the layer clicks nothing once it went.
+TEST(ModalLayer, APressAcrossTheLayerShowingOrHidingClicksNothing) {
+  Stage s;
+  int layer_clicks = 0;
+  s.layer_button->add_handler(Event::click, [&](Element&, EventArgs&) { ++layer_clicks; });
+  tc::inject_pointer(*s.window, PointerPhase::down, {50, 65});
+  s.settle();
+  s.show(*s.layer, true);
+  tc::inject_pointer(*s.window, PointerPhase::up, {50, 65});
+  s.settle();
+  EXPECT_EQ(s.page_clicks, 0);
+  tc::inject_pointer(*s.window, PointerPhase::down, {50, 215});
+  s.settle();
+  s.show(*s.layer, false);
+  tc::inject_pointer(*s.window, PointerPhase::up, {50, 215});
+  s.settle();
+  EXPECT_EQ(layer_clicks, 0);
+  tc::click_at(*s.window, {50, 65});
+  s.settle();
+  EXPECT_EQ(s.page_clicks, 1) << "the page has the pointer back";
+}
+
+// Hidden and shown again before a layout pass, a layer never went: the
+// focus stays where it was in it, and the way back stays too.
+TEST(ModalLayer, ALayerHiddenAndShownAgainInOneTurnKeepsItsFocusAndItsWayBack) {
+  Stage s;
+  ASSERT_TRUE(s.window->focus(*s.page_button, FocusState::keyboard));
+  s.show(*s.layer, true);
+  press(s, kKeyTab);
+  ASSERT_EQ(s.focused_name(), "layer button");
+  s.layer->set(Prop::visibility, enum_value(Visibility::collapsed));
+  s.layer->set(Prop::visibility, enum_value(Visibility::visible));
+  s.settle();
+  EXPECT_EQ(s.focused_name(), "layer button");
+  s.show(*s.layer, false);
+  EXPECT_EQ(s.focused_name(), "page button");
+}
+
+// Listed modal elements leave the list however they leave the tree.
+TEST(ModalLayer, AModalElementLeavingTheTreeInAnyWayIsNoLongerALayer) {
+  enum How { removed, reparented_elsewhere, parent_removed, content_replaced, flag_cleared_outside };
+  for (const How how : {removed, reparented_elsewhere, parent_removed, content_replaced, flag_cleared_outside}) {
+    SCOPED_TRACE(int(how));
+    Stage s;
+    s.show(*s.layer, true);
+    ASSERT_EQ(s.window->modal_layer(), s.layer.get());
+    Element& root = *s.window->content();
+    Ref<Element> holder = box(Kind::canvas, 0, 0, 400, 300);
+    switch (how) {
+      case removed: root.remove_child(*s.layer); break;
+      case reparented_elsewhere:
+        root.remove_child(*s.layer);
+        (void)holder->append_child(s.layer);
+        break;
+      case parent_removed: {
+        root.remove_child(*s.layer);
+        (void)holder->append_child(s.layer);
+        (void)root.append_child(holder);
+        EXPECT_EQ(s.window->modal_layer(), s.layer.get()) << "put back deeper, it is one again";
+        root.remove_child(*holder);
+        break;
+      }
+      case content_replaced: s.window->set_content(holder); break;
+      case flag_cleared_outside:
+        root.remove_child(*s.layer);
+        s.layer->set(Prop::is_modal, false);
+        s.layer->set(Prop::is_modal, true);
+        s.layer->set(Prop::is_modal, false);
+        (void)root.append_child(s.layer);
+        break;
+    }
+    s.settle();
+    EXPECT_EQ(s.window->modal_layer(), nullptr);
+  }
+}
+
 }  // namespace
 }  // namespace orv_ui
