@@ -374,9 +374,14 @@ bool in_open_popup(const Element& e) {
 
 }  // namespace
 
+bool Window::behind_modal_layer(const Element& e) const {
+  const Element* layer = modal_layer();
+  return layer && !within(&e, layer) && !in_open_popup(e);
+}
+
 Element* Window::key_source() const {
   Element* f = focused();
-  if (Element* layer = modal_layer(); layer && (!f || (!within(f, layer) && !in_open_popup(*f)))) return layer;
+  if (Element* layer = modal_layer(); layer && (!f || behind_modal_layer(*f))) return layer;
   return f ? f : content_.get();
 }
 

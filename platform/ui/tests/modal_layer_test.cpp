@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "orv/ui/content_dialog.hpp"
+#include "orv/ui/menu.hpp"
 #include "orv/ui/scroll_viewer.hpp"
 #include "ui_fixture.hpp"
 
@@ -329,6 +330,25 @@ TEST(ModalLayer, ALayerHiddenAndShownAgainInOneTurnKeepsItsFocusAndItsWayBack) {
   EXPECT_EQ(s.focused_name(), "layer button");
   s.show(*s.layer, false);
   EXPECT_EQ(s.focused_name(), "page button");
+}
+
+// A menu opened from the page and closed after a layer came up over it
+// leaves the focus to the layer, as a dialog does.
+TEST(ModalLayer, AMenuClosingUnderALayerShownMeanwhileLeavesTheFocusToTheLayer) {
+  Stage s;
+  ASSERT_TRUE(s.window->focus(*s.page_button, FocusState::keyboard));
+  MenuEntry entry;
+  entry.text = "Open";
+  Ref<Element> menu = make_menu_flyout({entry});
+  ASSERT_TRUE(show_menu_flyout_below(*menu, *s.page_button));
+  s.settle();
+  ASSERT_TRUE(within_menu(s.window->focused(), *menu));
+  s.show(*s.layer, true);
+  EXPECT_TRUE(within_menu(s.window->focused(), *menu)) << "the menu over the layer keeps it";
+  press(s, kKeyEscape);
+  EXPECT_EQ(s.focused_name(), "layer field");
+  s.type("x");
+  EXPECT_EQ(s.layer_field->get_string(Prop::text), "x");
 }
 
 // Listed modal elements leave the list however they leave the tree.
