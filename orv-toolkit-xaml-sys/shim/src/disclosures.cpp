@@ -146,11 +146,15 @@ Ref<Element> open_flyout(Element& anchor, const Ref<Element>& content) {
   });
   // Focus the flyout still holds when it closes goes back to its anchor,
   // before anyone hears of the close: left inside, it would stay on a
-  // control no one sees. Focus that moved out stays where it went.
+  // control no one sees. Focus that moved out stays where it went. Under a
+  // modal layer shown meanwhile over the anchor, the layer takes it, as it
+  // takes the focus of a control hidden.
   popup->add_handler(Event::closed, [opener = orv_ui::Weak<Element>(&anchor)](Element& self, EventArgs&) {
     orv_ui::Window* window = self.window();
     const Ref<Element> to = opener.lock();
-    if (!window || !to || to->window() != window || !holds(self, window->focused())) return;
+    if (!window || !to || to->window() != window || !holds(self, window->focused()) ||
+        window->behind_modal_layer(*to))
+      return;
     window->focus(*to, window->focus_state());
   });
   if (auto set = popup->set_child(content); !set) fail(set.error());

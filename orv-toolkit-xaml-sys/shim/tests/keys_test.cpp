@@ -323,6 +323,31 @@ TEST_F(Focus, AModalElementHoldsTheFocusWhileItShows) {
   for (ElementHandle* h : {first, second, layer, content, page_button}) orv_xaml_destroy_element(h);
 }
 
+// A popover opened from the page and closed after a modal container came
+// up over it leaves the focus to the container, not to its anchor behind.
+TEST_F(Focus, APopoverClosingUnderAModalElementShownMeanwhileLeavesItTheFocus) {
+  ElementHandle* page_button = add(Kind::button, root, 0, 0, 40, 40);
+  ElementHandle* layer = orv_xaml_container_new();
+  orv_xaml_set_visible(layer, 0);
+  orv_xaml_set_modal(layer, 1);
+  ElementHandle* content = orv_xaml_window_content(main);
+  orv_xaml_reparent(content, layer);
+  orv_xaml_set_geometry(layer, 0, 100, 200, 100);
+  ElementHandle* first = add(Kind::button, layer, 0, 10, 40, 40);
+  ElementHandle* inside = orv_xaml_button_new("Inside", 1, nullptr);
+  settle();
+  ASSERT_EQ(orv_xaml_popover(page_button, inside, 100, 40, 1, nullptr), 1);
+  settle();
+  orv_xaml_control_focus(inside, 1);
+  orv_xaml_set_visible(layer, 1);
+  settle();
+  ASSERT_EQ(window().focused(), element_of(inside)) << "the popover over the layer keeps it";
+  orv_ui::test_control::inject_key(window(), orv_ui::kKeyEscape, true);
+  settle();
+  EXPECT_EQ(window().focused(), element_of(first));
+  for (ElementHandle* h : {inside, first, layer, content, page_button}) orv_xaml_destroy_element(h);
+}
+
 // A child that loses its handle but stays in the inert subtree keeps its
 // count: restoring the subtree switches it back on.
 TEST_F(Focus, AnInertChildWhoseHandleIsDestroyedIsRestoredWithItsSubtree) {

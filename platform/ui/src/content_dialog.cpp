@@ -168,18 +168,6 @@ void ContentDialog::finish(DialogResult result) {
   else done(result);
 }
 
-namespace {
-
-// Whether the nearest popup holding `e` is open: a dialog or flyout shown
-// over whatever modal layer there is.
-bool in_open_popup(const Element& e) {
-  for (const Element* a = &e; a; a = a->parent())
-    if (a->kind() == Kind::popup) return a->get_bool(Prop::is_open);
-  return false;
-}
-
-}  // namespace
-
 void ContentDialog::close() {
   showing_ = false;
   done_ = nullptr;
@@ -193,10 +181,8 @@ void ContentDialog::close() {
   // The control focused when the dialog opened has it back, as the user left
   // it, unless a modal layer shown meanwhile lies over it: the focus then
   // goes into the layer, as it does when the focused button leaves.
-  if (Ref<Element> back = return_focus_.lock(); held && back) {
-    const Element* layer = window->modal_layer();
-    if (!layer || within(back.get(), layer) || in_open_popup(*back)) window->focus(*back, state);
-  }
+  if (Ref<Element> back = return_focus_.lock(); held && back && !window->behind_modal_layer(*back))
+    window->focus(*back, state);
   // Closed under a dialog opened from it, it hands that one its own way
   // back: the focus would otherwise return to a button that is gone.
   if (!ShowingDialogs::gone)

@@ -381,7 +381,8 @@ Ref<Element> make_menu_flyout(std::vector<MenuEntry> entries) {
         if (Ref<Element> s = sub.lock()) close_menu_flyout(*s);
     }
     // Focus the menu still holds goes back to what opened it, so Escape or
-    // a choice leaves the keyboard where it was; focus that moved out stays.
+    // a choice leaves the keyboard where it was, unless a modal layer shown
+    // meanwhile lies over that: the layer takes it. Focus that moved out stays.
     Window* window = self.window();
     const bool held = window && within(window->focused(), &self);
     const FocusState state = window ? window->focus_state() : FocusState::unfocused;
@@ -389,7 +390,7 @@ Ref<Element> make_menu_flyout(std::vector<MenuEntry> entries) {
       Ref<Element> keep(&self);
       parent->remove_child(self);
     }
-    if (held && opener) window->focus(*opener, state);
+    if (held && opener && !window->behind_modal_layer(*opener)) window->focus(*opener, state);
   });
   return popup;
 }

@@ -374,18 +374,35 @@ bool in_open_popup(const Element& e) {
 
 }  // namespace
 
+bool Window::behind_modal_layer(const Element& e) const {
+  const Element* layer = modal_layer();
+  return layer && !within(&e, layer) && !in_open_popup(e);
+}
+
 Element* Window::key_source() const {
   Element* f = focused();
-  if (Element* layer = modal_layer(); layer && (!f || (!within(f, layer) && !in_open_popup(*f)))) return layer;
+  if (Element* layer = modal_layer(); layer && (!f || behind_modal_layer(*f))) return layer;
   return f ? f : content_.get();
 }
 
 void Window::follow_modal_layers() {
   if (modal_layers_.empty() && modal_elements_.empty()) return;
   Element* const top = modal_layer();
-  // Layers no longer shown leave the list. The focus one took goes to the
-  // layer above it when that one took its focus from inside the one leaving;
-  // that of the last goes back once the layers left settle.
+  // Takes layer `i` off the list. The focus it took goes to the layer above
+  // it when that one took its focus from inside the one leaving; that of the
+  // top one is returned, to go back once the layers left settle.
+  auto take_off = [&](std::size_t i, const Element* layer) -> std::optional<ModalFocus> {
+    ModalFocus gone = modal_layers_[i];
+    modal_layers_.erase(modal_layers_.begin() + std::ptrdiff_t(i));
+    if (i == modal_layers_.size()) return gone;
+    Ref<Element> above = modal_layers_[i].focused.lock();
+    if (!above || within(above.get(), layer)) {
+      modal_layers_[i].focused = gone.focused;
+      modal_layers_[i].state = gone.state;
+    }
+    return std::nullopt;
+  };
+  // Layers no longer shown leave the list.
   std::optional<ModalFocus> back;
   for (std::size_t i = 0; i < modal_layers_.size();) {
     Ref<Element> layer = modal_layers_[i].layer.lock();
@@ -394,22 +411,16 @@ void Window::follow_modal_layers() {
       ++i;
       continue;
     }
-    ModalFocus gone = modal_layers_[i];
-    modal_layers_.erase(modal_layers_.begin() + std::ptrdiff_t(i));
-    if (i < modal_layers_.size()) {
-      Ref<Element> above = modal_layers_[i].focused.lock();
-      if (!above || within(above.get(), layer.get())) {
-        modal_layers_[i].focused = gone.focused;
-        modal_layers_[i].state = gone.state;
-      }
-    } else {
-      back = gone;
-    }
+    if (auto last = take_off(i, layer.get())) back = last;
   }
   // A layer brought back over others comes up anew: it takes the focus
   // from the one that had it, and gives it back there.
   if (top && !modal_layers_.empty() && modal_layers_.back().layer.lock().get() != top)
-    std::erase_if(modal_layers_, [&](const ModalFocus& m) { return m.layer.lock().get() == top; });
+    for (std::size_t i = 0; i < modal_layers_.size(); ++i)
+      if (modal_layers_[i].layer.lock().get() == top) {
+        (void)take_off(i, top);
+        break;
+      }
   Ref<Element> held(focused());
   const bool inside = held && top && (within(held.get(), top) || in_open_popup(*held));
   if (top && (modal_layers_.empty() || modal_layers_.back().layer.lock().get() != top)) {
@@ -429,8 +440,10 @@ void Window::follow_modal_layers() {
                                              !in_closed_popup(*held) && !(gone && within(held.get(), gone.get())) &&
                                              (!top || inside))
     return;
+  // A focus handler may close the window.
+  const std::weak_ptr<int> life = life_;
   if (Ref<Element> was = back->focused.lock(); was && was->window() == this && (!top || within(was.get(), top)) &&
-                                               focus(*was, back->state))
+                                               (focus(*was, back->state) || life.expired()))
     return;
   if (Element* first = top ? first_tab_stop(*top) : next_tab_stop(*this, nullptr, false))
     focus(*first, FocusState::programmatic);

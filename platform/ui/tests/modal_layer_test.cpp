@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "orv/ui/content_dialog.hpp"
+#include "orv/ui/menu.hpp"
 #include "orv/ui/scroll_viewer.hpp"
 #include "ui_fixture.hpp"
 
@@ -232,6 +233,160 @@ TEST(ModalLayer, ADialogClosingUnderALayerShownMeanwhileLeavesTheFocusToTheLayer
   EXPECT_EQ(s.focused_name(), "layer field");
   s.type("x");
   EXPECT_EQ(s.page_field->get_string(Prop::text), "");
+}
+
+// Layers hidden in any order, or brought back over another, hand the focus
+// back to where it was before the first of them showed.
+TEST(ModalLayer, LayersHiddenInAnyOrderGiveTheFocusBackWhereItWasFirst) {
+  enum Step { hide_lower, hide_upper, raise_lower };
+  const struct {
+    const char* name;
+    std::vector<Step> steps;
+  } cases[] = {
+      {"upper hidden first", {hide_upper, hide_lower}},
+      {"lower hidden first", {hide_lower, hide_upper}},
+      {"lower brought back over the upper, then hidden", {raise_lower, hide_lower, hide_upper}},
+      {"lower brought back over the upper, the upper hidden first", {raise_lower, hide_upper, hide_lower}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Stage s;
+    Ref<Element> upper = box(Kind::canvas, 0, 200, 400, 100);
+    upper->set(Prop::background, solid(Color::argb(0xFFFFFFFF)));
+    upper->set(Prop::is_modal, true);
+    (void)upper->append_child(named(box(Kind::button, 10, 10, 100, 30), "upper button"));
+    Element& root = *s.window->content();
+    (void)root.append_child(upper);
+    s.show(*upper, false);
+    ASSERT_TRUE(s.window->focus(*s.page_button, FocusState::keyboard));
+    s.show(*s.layer, true);
+    s.show(*upper, true);
+    ASSERT_EQ(s.focused_name(), "upper button");
+    for (const Step step : c.steps) {
+      if (step == hide_lower) s.show(*s.layer, false);
+      if (step == hide_upper) s.show(*upper, false);
+      if (step == raise_lower) {
+        root.remove_child(*s.layer);
+        (void)root.append_child(s.layer);
+        s.settle();
+      }
+    }
+    EXPECT_EQ(s.focused_name(), "page button");
+    EXPECT_EQ(s.window->focus_state(), FocusState::keyboard);
+  }
+}
+
+// A handler that closes the window as the focus moves in or out of a layer
+// ends the move there.
+TEST(ModalLayer, AFocusHandlerClosingTheWindowEndsTheHandBack) {
+  for (const bool showing : {true, false}) {
+    SCOPED_TRACE(showing ? "as the layer shows" : "as the layer hides");
+    Stage s;
+    ASSERT_TRUE(s.window->focus(*s.page_field, FocusState::pointer));
+    if (!showing) s.show(*s.layer, true);
+    Element& leaving = showing ? *s.page_field : *s.layer_field;
+    leaving.add_handler(Event::lost_focus, [&](Element&, EventArgs&) { s.window.reset(); });
+    s.layer->set(Prop::visibility, enum_value(showing ? Visibility::visible : Visibility::collapsed));
+    s.loop->run_pending();
+    if (s.window) s.window->update_layout();
+    EXPECT_EQ(s.window, nullptr);
+  }
+}
+
+// A press that began before the layer showed clicks nothing behind it with
+// its release, and one that began in the layer clicks nothing once it went.
+TEST(ModalLayer, APressAcrossTheLayerShowingOrHidingClicksNothing) {
+  Stage s;
+  int layer_clicks = 0;
+  s.layer_button->add_handler(Event::click, [&](Element&, EventArgs&) { ++layer_clicks; });
+  tc::inject_pointer(*s.window, PointerPhase::down, {50, 65});
+  s.settle();
+  s.show(*s.layer, true);
+  tc::inject_pointer(*s.window, PointerPhase::up, {50, 65});
+  s.settle();
+  EXPECT_EQ(s.page_clicks, 0);
+  tc::inject_pointer(*s.window, PointerPhase::down, {50, 215});
+  s.settle();
+  s.show(*s.layer, false);
+  tc::inject_pointer(*s.window, PointerPhase::up, {50, 215});
+  s.settle();
+  EXPECT_EQ(layer_clicks, 0);
+  tc::click_at(*s.window, {50, 65});
+  s.settle();
+  EXPECT_EQ(s.page_clicks, 1) << "the page has the pointer back";
+}
+
+// Hidden and shown again before a layout pass, a layer never went: the
+// focus stays where it was in it, and the way back stays too.
+TEST(ModalLayer, ALayerHiddenAndShownAgainInOneTurnKeepsItsFocusAndItsWayBack) {
+  Stage s;
+  ASSERT_TRUE(s.window->focus(*s.page_button, FocusState::keyboard));
+  s.show(*s.layer, true);
+  press(s, kKeyTab);
+  ASSERT_EQ(s.focused_name(), "layer button");
+  s.layer->set(Prop::visibility, enum_value(Visibility::collapsed));
+  s.layer->set(Prop::visibility, enum_value(Visibility::visible));
+  s.settle();
+  EXPECT_EQ(s.focused_name(), "layer button");
+  s.show(*s.layer, false);
+  EXPECT_EQ(s.focused_name(), "page button");
+}
+
+// A menu opened from the page and closed after a layer came up over it
+// leaves the focus to the layer, as a dialog does.
+TEST(ModalLayer, AMenuClosingUnderALayerShownMeanwhileLeavesTheFocusToTheLayer) {
+  Stage s;
+  ASSERT_TRUE(s.window->focus(*s.page_button, FocusState::keyboard));
+  MenuEntry entry;
+  entry.text = "Open";
+  Ref<Element> menu = make_menu_flyout({entry});
+  ASSERT_TRUE(show_menu_flyout_below(*menu, *s.page_button));
+  s.settle();
+  ASSERT_TRUE(within_menu(s.window->focused(), *menu));
+  s.show(*s.layer, true);
+  EXPECT_TRUE(within_menu(s.window->focused(), *menu)) << "the menu over the layer keeps it";
+  press(s, kKeyEscape);
+  EXPECT_EQ(s.focused_name(), "layer field");
+  s.type("x");
+  EXPECT_EQ(s.layer_field->get_string(Prop::text), "x");
+}
+
+// Listed modal elements leave the list however they leave the tree.
+TEST(ModalLayer, AModalElementLeavingTheTreeInAnyWayIsNoLongerALayer) {
+  enum How { removed, reparented_elsewhere, parent_removed, content_replaced, flag_cleared_outside };
+  for (const How how : {removed, reparented_elsewhere, parent_removed, content_replaced, flag_cleared_outside}) {
+    SCOPED_TRACE(int(how));
+    Stage s;
+    s.show(*s.layer, true);
+    ASSERT_EQ(s.window->modal_layer(), s.layer.get());
+    Element& root = *s.window->content();
+    Ref<Element> holder = box(Kind::canvas, 0, 0, 400, 300);
+    switch (how) {
+      case removed: root.remove_child(*s.layer); break;
+      case reparented_elsewhere:
+        root.remove_child(*s.layer);
+        (void)holder->append_child(s.layer);
+        break;
+      case parent_removed: {
+        root.remove_child(*s.layer);
+        (void)holder->append_child(s.layer);
+        (void)root.append_child(holder);
+        EXPECT_EQ(s.window->modal_layer(), s.layer.get()) << "put back deeper, it is one again";
+        root.remove_child(*holder);
+        break;
+      }
+      case content_replaced: s.window->set_content(holder); break;
+      case flag_cleared_outside:
+        root.remove_child(*s.layer);
+        s.layer->set(Prop::is_modal, false);
+        s.layer->set(Prop::is_modal, true);
+        s.layer->set(Prop::is_modal, false);
+        (void)root.append_child(s.layer);
+        break;
+    }
+    s.settle();
+    EXPECT_EQ(s.window->modal_layer(), nullptr);
+  }
 }
 
 }  // namespace

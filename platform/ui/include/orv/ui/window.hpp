@@ -121,6 +121,9 @@ class Window {
   // point outside it hits nothing. When it goes, the focus goes back to
   // where it was before it showed, or to the first stop that is left.
   Element* modal_layer() const;
+  // Whether `e` lies behind the modal layer on top: outside it and outside
+  // every open popup. Focus handed back there goes into the layer instead.
+  bool behind_modal_layer(const Element& e) const;
 
   // --- Input --------------------------------------------------------------
   void dispatch(const InputEvent& input);
