@@ -151,7 +151,10 @@ void fetch(std::string_view url, const FetchLimits& limits, FetchDone done) {
   };
   x.session = api.open(u"Orv", WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, nullptr, nullptr, WINHTTP_FLAG_ASYNC);
   if (!x.session) return give_up();
-  api.set_callback(x.session, Exchange::callback, WINHTTP_CALLBACK_FLAG_ALL_NOTIFICATIONS, 0);
+  // Without its notices the exchange would never end.
+  if (api.set_callback(x.session, Exchange::callback, WINHTTP_CALLBACK_FLAG_ALL_NOTIFICATIONS, 0) ==
+      WINHTTP_INVALID_STATUS_CALLBACK)
+    return give_up();
   x.connection = api.connect(x.session, to_wide(parsed->host_text()).c_str(),
                              static_cast<WORD>(parsed->port_or_default().value_or(secure ? 443 : 80)), 0);
   if (!x.connection) return give_up();

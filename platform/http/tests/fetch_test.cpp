@@ -100,6 +100,19 @@ TEST_P(FetchTest, FailuresGiveNoBody) {
   EXPECT_EQ(fetched("/bytes/1000", {1000, std::chrono::seconds(20)}), pattern(1000));
 }
 
+// Each call of the exchange refused once: still one answer, no body, and
+// nothing left open (the engine threads all end).
+TEST_P(FetchTest, ARefusedCallEndsTheExchangeWithNoBody) {
+  for (const char* call : {"WinHttpOpen", "WinHttpSetStatusCallback", "WinHttpConnect", "WinHttpOpenRequest",
+                           "WinHttpSetTimeouts", "WinHttpSetOption#88", "WinHttpSetOption#45", "WinHttpSendRequest",
+                           "WinHttpReceiveResponse", "WinHttpQueryHeaders", "WinHttpReadData"}) {
+    ModuleControls::get().arm_failure(call, ERROR_NOT_ENOUGH_MEMORY);
+    EXPECT_EQ(fetched("/bytes/10"), std::nullopt) << call;
+    ModuleControls::get().clear_failures();
+  }
+  EXPECT_EQ(fetched("/bytes/10"), pattern(10));
+}
+
 INSTANTIATE_TEST_SUITE_P(Dispatch, FetchTest, ::testing::Values(Dispatch::Async, Dispatch::Inline, Dispatch::Chaos));
 
 TEST(Fetch, AddressesNoRequestCanTakeAnswerInsideTheCall) {
