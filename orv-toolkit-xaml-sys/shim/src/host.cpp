@@ -36,6 +36,7 @@ Host& host() {
   }
   auto* made = new Host;
   made->loop = std::make_unique<orv_ui::Loop>(std::move(*driver));
+  made->return_path->host = made;
   current.store(made, std::memory_order_release);
   return *made;
 }
@@ -56,6 +57,11 @@ void reset_host() {
   orv_ui::reset_application_resources();
   Host* gone = current.exchange(nullptr);
   if (!gone) return;
+  {
+    // Work still finishing elsewhere posts nothing from now on.
+    std::lock_guard lock(gone->return_path->mutex);
+    gone->return_path->host = nullptr;
+  }
   // Windows close before their loop goes.
   close_shell_window();
   gone->windows.secondary.clear();

@@ -14,6 +14,15 @@
 
 namespace orv_toolkit_xaml_sys::shim {
 
+struct Host;
+
+// What work finishing on other threads posts back through. It may outlive
+// its host: the host empties it as it ends, under its lock.
+struct ReturnPath {
+  std::mutex mutex;
+  Host* host = nullptr;
+};
+
 struct Host {
   std::unique_ptr<orv_ui::Loop> loop;
 
@@ -24,6 +33,7 @@ struct Host {
   bool main_created = false;
   bool main_gone = false;
   bool shell_running = false;  // the shell window runs the posts once the main window went
+  std::shared_ptr<ReturnPath> return_path = std::make_shared<ReturnPath>();
 
   // UI thread only.
   std::unique_ptr<OrvHostWindow> main_record;

@@ -20,6 +20,7 @@
 #include "pixel_codecs.hpp"
 #include "records.hpp"
 #include "side_table.hpp"
+#include "url_pictures.hpp"
 #include "utilities.hpp"
 #include "vector_icons.hpp"
 
@@ -118,6 +119,19 @@ SharedBytes copy_bytes(const uint8_t* data, int32_t length) {
   return std::make_shared<const std::vector<uint8_t>>(data, data + length);
 }
 
+// Shows the picture at `address` in `image` once fetched, if the element
+// still shows the content it has now by then.
+void show_when_fetched(Element& image, ImageView& view, const char* address) {
+  static uint64_t last_fetch = 0;  // UI thread
+  view.fetch = ++last_fetch;
+  fetch_picture(address, [key = ElementKey(&image), fetch = view.fetch](orv_ui::BitmapRef picture) {
+    // A destroyed element has left the table; new content took the number.
+    ImageView* waiting = image_view_of(key);
+    if (!waiting || waiting->fetch != fetch) return;
+    image_view_apply(const_cast<Element&>(*key), picture_element(waiting->stretch, std::move(picture)));
+  });
+}
+
 // The images folder of the application: beside the executable.
 std::filesystem::path application_images() {
   std::error_code error;
@@ -178,6 +192,7 @@ ElementHandle* image_view(Ref<Element> content, int32_t stretch, std::string des
 void image_view_apply(Element& image, Ref<Element> content) {
   ImageView* view = image_view_of(&image);
   if (!content || !view) return;
+  view->fetch = 0;
   while (!image.children().empty()) (void)image.remove_child_at(0);
   if (auto added = image.append_child(content); !added) fail(added.error());
   image_view_fit(image, view->stretch, image.get_double(Prop::width), image.get_double(Prop::height));
@@ -232,9 +247,10 @@ ElementHandle* image_new_data(const uint8_t* data, int32_t length, int32_t stret
 
 ElementHandle* image_source_new(const char* source, int32_t stretch) {
   if (is_http_url(source)) {
-    // Web addresses load nothing here: there is no downloader under the
-    // element layer, so the picture stays empty as a failed download would.
-    return image_view(picture_element(stretch, nullptr), stretch, {}, 0, 0);
+    // Empty until the picture arrives, and for good when it does not.
+    ElementHandle* handle = image_view(picture_element(stretch, nullptr), stretch, {}, 0, 0);
+    show_when_fetched(*handle->element, *image_view_of(handle->element.get()), source);
+    return handle;
   }
   PictureFile file = read_picture_file(source);
   return image_view_create(std::move(file.bytes), 0, stretch, std::move(file.picture));
@@ -270,6 +286,7 @@ void image_view_set_source(ElementHandle* image, const char* source) {
   view->description.clear();
   view->bytes = nullptr;
   view->key = 0;
+  show_when_fetched(*image->element, *view, source);
 }
 
 void image_view_set_recolor(ElementHandle* image, uint32_t color, int32_t enable) {

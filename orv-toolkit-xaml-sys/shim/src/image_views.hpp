@@ -23,6 +23,7 @@ struct ImageView {
   std::string description;  // of vector content; empty for pictures
   SharedBytes bytes;
   uint64_t key = 0;
+  uint64_t fetch = 0;  // the web address fetch the content waits for; 0 none
 };
 
 // Files larger than this are not read: no picture the decoder accepts is
@@ -35,7 +36,8 @@ void refit_image_view(orv_ui::Element& image, double width, double height);
 // Wraps `content` into a new image element and registers its view.
 ElementHandle* image_view(orv_ui::Ref<orv_ui::Element> content, int32_t stretch, std::string description,
                           uint32_t color, int32_t mode);
-// Replaces the element's content and fits it to the element's set size.
+// Replaces the element's content and fits it to the element's set size;
+// a picture still being fetched for the old content will not show.
 void image_view_apply(orv_ui::Element& image, orv_ui::Ref<orv_ui::Element> content);
 // The bytes of a regular file below the size cap; null for anything else
 // (devices, FIFOs and directories are refused before any read).

@@ -1,6 +1,7 @@
 #include "posting.hpp"
 
 #include <chrono>
+#include <utility>
 
 #include "host.hpp"
 #include "single_instance.hpp"
@@ -12,12 +13,16 @@ namespace {
 // published, not yet created (the loop holds the work until publication) or
 // gone; then the shell window runs them when the application keeps running.
 template <class Queue>
-int32_t post_if_runnable(Queue&& queue) {
-  Host& h = host();
+int32_t post_if_runnable(Host& h, Queue&& queue) {
   std::lock_guard lock(h.post_lock);
   if (h.main_gone && !h.shell_running) return 0;
   queue(*h.loop);
   return 1;
+}
+
+template <class Queue>
+int32_t post_if_runnable(Queue&& queue) {
+  return post_if_runnable(host(), std::forward<Queue>(queue));
 }
 
 }  // namespace
@@ -40,6 +45,14 @@ void run_after_ms(uint32_t delay_ms, std::move_only_function<void()> fn) {
   post_if_runnable([&](orv_ui::Loop& loop) {
     loop.post_delayed(std::chrono::milliseconds(delay_ms), std::move(fn));
   });
+}
+
+std::shared_ptr<ReturnPath> return_path() { return host().return_path; }
+
+void post_back(ReturnPath& path, std::move_only_function<void()> fn) {
+  std::lock_guard lock(path.mutex);
+  if (!path.host) return;
+  post_if_runnable(*path.host, [&](orv_ui::Loop& loop) { loop.post(std::move(fn)); });
 }
 
 void post_quit() {

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "orv_xaml.h"
 
@@ -19,6 +20,13 @@ void run();
 // Any thread: runs `fn` once on the UI thread no sooner than `delay_ms`
 // from now. Dropped when nothing can run any more.
 void run_after_ms(uint32_t delay_ms, std::move_only_function<void()> fn);
+
+struct ReturnPath;
+// UI thread: the way back to this host's UI thread.
+std::shared_ptr<ReturnPath> return_path();
+// Any thread: runs `fn` once on the UI thread, unless the host `path` came
+// from has ended or can run nothing any more; then `fn` is only destroyed.
+void post_back(ReturnPath& path, std::move_only_function<void()> fn);
 
 // UI thread. Requests of one context word coalesce until their frame.
 void request_frame(uint64_t ctx, OrvXamlFrameCallback on_frame);

@@ -1,0 +1,177 @@
+#include "orv/winhttp/fetch.hpp"
+
+#include <algorithm>
+#include <climits>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "orv/url/url.hpp"
+#include "orv/winhttp/loader.hpp"
+#include "orv/winhttp/wide_text.hpp"
+
+namespace orv_winhttp {
+namespace {
+
+struct Entries {
+  PFN_WinHttpOpen open = nullptr;
+  PFN_WinHttpConnect connect = nullptr;
+  PFN_WinHttpOpenRequest open_request = nullptr;
+  PFN_WinHttpSetTimeouts set_timeouts = nullptr;
+  PFN_WinHttpSetOption set_option = nullptr;
+  PFN_WinHttpSendRequest send = nullptr;
+  PFN_WinHttpReceiveResponse receive = nullptr;
+  PFN_WinHttpQueryHeaders query_headers = nullptr;
+  PFN_WinHttpReadData read = nullptr;
+  PFN_WinHttpCloseHandle close = nullptr;
+  PFN_WinHttpSetStatusCallback set_callback = nullptr;
+
+  bool present() const {
+    return open && connect && open_request && set_timeouts && set_option && send && receive && query_headers &&
+           read && close && set_callback;
+  }
+};
+
+const Entries& entries() {
+  static const Entries loaded = [] {
+    Loader& loader = Loader::system();
+    Entries e;
+    void* module = loader.LoadLibraryW(u"winhttp.dll");
+    if (!module) return e;
+    const auto entry = [&]<class F>(F& slot, const char* name) {
+      slot = reinterpret_cast<F>(loader.GetProcAddress(module, name));
+    };
+    entry(e.open, "WinHttpOpen");
+    entry(e.connect, "WinHttpConnect");
+    entry(e.open_request, "WinHttpOpenRequest");
+    entry(e.set_timeouts, "WinHttpSetTimeouts");
+    entry(e.set_option, "WinHttpSetOption");
+    entry(e.send, "WinHttpSendRequest");
+    entry(e.receive, "WinHttpReceiveResponse");
+    entry(e.query_headers, "WinHttpQueryHeaders");
+    entry(e.read, "WinHttpReadData");
+    entry(e.close, "WinHttpCloseHandle");
+    entry(e.set_callback, "WinHttpSetStatusCallback");
+    return e;
+  }();
+  return loaded;
+}
+
+// One exchange on a session of its own, so that nothing outlives it: the
+// request's closing notice, always its last, closes the rest and ends it.
+// A handle's notices come one at a time, so its state needs no lock.
+struct Exchange {
+  const Entries& api;
+  FetchLimits limits;
+  FetchDone done;
+  std::chrono::steady_clock::time_point deadline;
+  HINTERNET session = nullptr;
+  HINTERNET connection = nullptr;
+  HINTERNET request = nullptr;
+  std::vector<std::uint8_t> body;
+  std::vector<std::uint8_t> buffer = std::vector<std::uint8_t>(64 * 1024);
+
+  // Answers once and closes the request; its closing notice frees the rest.
+  void finish(std::optional<std::vector<std::uint8_t>> result) {
+    if (done) std::exchange(done, nullptr)(std::move(result));
+    api.close(request);
+  }
+
+  void read_more() {
+    if (std::chrono::steady_clock::now() > deadline) return finish(std::nullopt);
+    if (!api.read(request, buffer.data(), static_cast<DWORD>(buffer.size()), nullptr)) finish(std::nullopt);
+  }
+
+  bool answer_is_success() {
+    DWORD status = 0;
+    DWORD size = sizeof status;
+    if (!api.query_headers(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER, nullptr, &status, &size,
+                           nullptr))
+      return false;
+    return status >= 200 && status < 300;
+  }
+
+  void on_notice(DWORD status, void* info, DWORD length) {
+    switch (status) {
+      case WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE:
+        if (!api.receive(request, nullptr)) finish(std::nullopt);
+        break;
+      case WINHTTP_CALLBACK_STATUS_HEADERS_AVAILABLE:
+        if (answer_is_success()) read_more();
+        else finish(std::nullopt);
+        break;
+      case WINHTTP_CALLBACK_STATUS_READ_COMPLETE:
+        if (length == 0) return finish(std::move(body));
+        if (length > limits.max_bytes - std::min(limits.max_bytes, body.size())) return finish(std::nullopt);
+        body.insert(body.end(), static_cast<const std::uint8_t*>(info), static_cast<const std::uint8_t*>(info) + length);
+        read_more();
+        break;
+      case WINHTTP_CALLBACK_STATUS_REQUEST_ERROR:
+        finish(std::nullopt);
+        break;
+      case WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING:
+        api.close(connection);
+        api.close(session);
+        delete this;
+        break;
+      default:
+        break;
+    }
+  }
+
+  static void callback(HINTERNET, DWORD_PTR context, DWORD status, void* info, DWORD length) {
+    // The session's and the connection's notices carry no context.
+    if (context) reinterpret_cast<Exchange*>(context)->on_notice(status, info, length);
+  }
+};
+
+int milliseconds(std::chrono::milliseconds time_out) {
+  return static_cast<int>(std::clamp<std::int64_t>(time_out.count(), 1, INT_MAX));
+}
+
+}  // namespace
+
+void fetch(std::string_view url, const FetchLimits& limits, FetchDone done) {
+  const Entries& api = entries();
+  auto parsed = orv_url::Url::parse(url);
+  if (!api.present() || !parsed || (parsed->scheme() != "http" && parsed->scheme() != "https") ||
+      parsed->host_text().empty())
+    return done(std::nullopt);
+  const bool secure = parsed->scheme() == "https";
+
+  auto exchange = std::unique_ptr<Exchange>(new Exchange{api, limits, std::move(done),
+                                                         std::chrono::steady_clock::now() + limits.time_out});
+  Exchange& x = *exchange;
+  // Closes what was opened; the exchange answers no body.
+  const auto give_up = [&] {
+    if (x.request) api.close(x.request);
+    if (x.connection) api.close(x.connection);
+    if (x.session) api.close(x.session);
+    std::exchange(x.done, nullptr)(std::nullopt);
+  };
+  x.session = api.open(u"Orv", WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, nullptr, nullptr, WINHTTP_FLAG_ASYNC);
+  if (!x.session) return give_up();
+  // Without its notices the exchange would never end.
+  if (api.set_callback(x.session, Exchange::callback, WINHTTP_CALLBACK_FLAG_ALL_NOTIFICATIONS, 0) ==
+      WINHTTP_INVALID_STATUS_CALLBACK)
+    return give_up();
+  x.connection = api.connect(x.session, to_wide(parsed->host_text()).c_str(),
+                             static_cast<WORD>(parsed->port_or_default().value_or(secure ? 443 : 80)), 0);
+  if (!x.connection) return give_up();
+  x.request = api.open_request(x.connection, u"GET", to_wide(parsed->path_and_query()).c_str(), nullptr, nullptr,
+                               nullptr, secure ? WINHTTP_FLAG_SECURE : 0);
+  if (!x.request) return give_up();
+  const int ms = milliseconds(limits.time_out);
+  DWORD policy = WINHTTP_OPTION_REDIRECT_POLICY_ALWAYS;
+  if (!api.set_timeouts(x.request, ms, ms, ms, ms) ||
+      !api.set_option(x.request, WINHTTP_OPTION_REDIRECT_POLICY, &policy, sizeof policy))
+    return give_up();
+  // Once the request carries the exchange, its notices own it (its closing
+  // one frees it), perhaps already inside the send.
+  auto context = reinterpret_cast<DWORD_PTR>(exchange.get());
+  if (!api.set_option(x.request, WINHTTP_OPTION_CONTEXT_VALUE, &context, sizeof context)) return give_up();
+  Exchange* owned = exchange.release();
+  if (!api.send(owned->request, nullptr, 0, nullptr, 0, 0, context)) owned->finish(std::nullopt);
+}
+
+}  // namespace orv_winhttp

@@ -1,0 +1,132 @@
+// Whole-body GETs over the module against the loopback server: the body of
+// a success, nothing for every failure, in each dispatch mode; each
+// exchange ends its session and leaves no misuse behind.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "loopback.hpp"
+#include "module_controls.hpp"
+#include "orv/winhttp/fetch.hpp"
+
+namespace orv_winhttp {
+namespace {
+
+using testing::Dispatch;
+using testing::ModuleControls;
+using Body = std::optional<std::vector<std::uint8_t>>;
+
+// The one answer of a fetch, waited for with a bound.
+struct Answer {
+  std::mutex mutex;
+  std::condition_variable arrived;
+  int calls = 0;
+  Body body;
+
+  FetchDone receiver() {
+    return [this](Body result) {
+      std::lock_guard lock(mutex);
+      ++calls;
+      body = std::move(result);
+      arrived.notify_all();
+    };
+  }
+  bool wait() {
+    std::unique_lock lock(mutex);
+    return arrived.wait_for(lock, std::chrono::seconds(20), [&] { return calls > 0; });
+  }
+};
+
+std::vector<std::uint8_t> pattern(std::size_t n) {
+  std::vector<std::uint8_t> bytes(n);
+  for (std::size_t i = 0; i < n; ++i) bytes[i] = static_cast<std::uint8_t>(i % 251);
+  return bytes;
+}
+
+class FetchTest : public ::testing::TestWithParam<Dispatch> {
+ protected:
+  void SetUp() override {
+    if (!std::filesystem::exists(testing::kPython)) GTEST_SKIP() << "no " << testing::kPython;
+    ASSERT_TRUE(server_.start({testing::kPython, (testing::server_scripts() / "http_server.py").string()}));
+    ModuleControls::get().take_misuse();
+    ModuleControls::get().set_dispatch(GetParam());
+  }
+  void TearDown() override {
+    ModuleControls::get().set_dispatch(Dispatch::Async);
+    // Every exchange closed its own session.
+    EXPECT_EQ(ModuleControls::get().wait_engine_threads(0, std::chrono::seconds(20)), 0);
+    EXPECT_EQ(ModuleControls::get().take_misuse(), "");
+  }
+
+  Body fetched(const std::string& path, FetchLimits limits = {1 << 20, std::chrono::seconds(20)}) {
+    Answer answer;
+    fetch(server_.origin() + path, limits, answer.receiver());
+    EXPECT_TRUE(answer.wait()) << path;
+    std::lock_guard lock(answer.mutex);
+    EXPECT_EQ(answer.calls, 1) << path;
+    return std::move(answer.body);
+  }
+
+  testing::ServerProcess server_;
+};
+
+TEST_P(FetchTest, ASuccessGivesItsWholeBodyThroughRedirects) {
+  EXPECT_EQ(fetched("/bytes/200000"), pattern(200000));
+  EXPECT_EQ(fetched("/bytes/0"), std::vector<std::uint8_t>{});
+  EXPECT_EQ(fetched("/redirect-chain/3"), pattern(5));
+}
+
+TEST_P(FetchTest, FailuresGiveNoBody) {
+  const struct {
+    const char* name;
+    std::string path;
+    FetchLimits limits;
+  } cases[] = {
+      {"not found", "/status/404", {1 << 20, std::chrono::seconds(20)}},
+      {"a server error", "/status/500", {1 << 20, std::chrono::seconds(20)}},
+      {"a body past the cap", "/bytes/1001", {1000, std::chrono::seconds(20)}},
+      {"no answer within the time-out", "/stall", {1 << 20, std::chrono::milliseconds(300)}},
+      {"a body that stalls past the time-out", "/stall-body", {1 << 20, std::chrono::milliseconds(300)}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(fetched(c.path, c.limits), std::nullopt) << c.name;
+  // Exactly at the cap is still whole.
+  EXPECT_EQ(fetched("/bytes/1000", {1000, std::chrono::seconds(20)}), pattern(1000));
+}
+
+// Each call of the exchange refused once: still one answer, no body, and
+// nothing left open (the engine threads all end).
+TEST_P(FetchTest, ARefusedCallEndsTheExchangeWithNoBody) {
+  for (const char* call : {"WinHttpOpen", "WinHttpSetStatusCallback", "WinHttpConnect", "WinHttpOpenRequest",
+                           "WinHttpSetTimeouts", "WinHttpSetOption#88", "WinHttpSetOption#45", "WinHttpSendRequest",
+                           "WinHttpReceiveResponse", "WinHttpQueryHeaders", "WinHttpReadData"}) {
+    ModuleControls::get().arm_failure(call, ERROR_NOT_ENOUGH_MEMORY);
+    EXPECT_EQ(fetched("/bytes/10"), std::nullopt) << call;
+    ModuleControls::get().clear_failures();
+  }
+  EXPECT_EQ(fetched("/bytes/10"), pattern(10));
+}
+
+INSTANTIATE_TEST_SUITE_P(Dispatch, FetchTest, ::testing::Values(Dispatch::Async, Dispatch::Inline, Dispatch::Chaos));
+
+TEST(Fetch, AddressesNoRequestCanTakeAnswerInsideTheCall) {
+  for (const char* url : {"", "not a url", "ftp://127.0.0.1/x", "file:///etc/passwd", "http://"}) {
+    int calls = 0;
+    Body body{std::vector<std::uint8_t>{1}};
+    fetch(url, {1 << 20, std::chrono::seconds(1)}, [&](Body result) {
+      ++calls;
+      body = std::move(result);
+    });
+    EXPECT_EQ(calls, 1) << url;
+    EXPECT_EQ(body, std::nullopt) << url;
+  }
+}
+
+}  // namespace
+}  // namespace orv_winhttp
