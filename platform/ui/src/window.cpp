@@ -379,6 +379,16 @@ bool Window::behind_modal_layer(const Element& e) const {
   return layer && !within(&e, layer) && !in_open_popup(e);
 }
 
+bool Window::give_focus_back(Element& to, FocusState state, const Element& closing) {
+  if (!behind_modal_layer(to)) return focus(to, state);
+  for (ModalFocus& m : modal_layers_)
+    if (Ref<Element> was = m.focused.lock(); was && within(was.get(), &closing)) {
+      m.focused = Weak<Element>(&to);
+      m.state = state;
+    }
+  return false;
+}
+
 Element* Window::key_source() const {
   Element* f = focused();
   if (Element* layer = modal_layer(); layer && (!f || behind_modal_layer(*f))) return layer;

@@ -389,5 +389,46 @@ TEST(ModalLayer, AModalElementLeavingTheTreeInAnyWayIsNoLongerALayer) {
   }
 }
 
+// A menu or dialog closing under a layer shown meanwhile leaves the focus to
+// the layer, and the layer, once it goes, gives it to what opened the menu
+// or dialog, as the close would have with no layer.
+TEST(ModalLayer, APopupClosedUnderALayerLeavesItsWayBackToTheLayer) {
+  enum Popup { menu, dialog };
+  struct Outcome {
+    std::string focused;
+    FocusState state;
+    bool operator==(const Outcome&) const = default;
+  };
+  auto run = [](Popup popup, bool layer_meanwhile) {
+    Stage s;
+    EXPECT_TRUE(s.window->focus(*s.page_button, FocusState::keyboard));
+    MenuEntry entry;
+    entry.text = "Open";
+    Ref<Element> flyout = make_menu_flyout({entry});
+    ContentDialogOptions options;
+    options.title = "Leave?";
+    options.close_text = "Stay";
+    auto question = ContentDialog::make(options);
+    if (popup == menu) EXPECT_TRUE(show_menu_flyout_below(*flyout, *s.page_button));
+    else EXPECT_TRUE(question->show(*s.window->content(), [](DialogResult) {}));
+    s.settle();
+    if (layer_meanwhile) s.show(*s.layer, true);
+    if (popup == menu) press(s, kKeyEscape);
+    else question->hide();
+    s.settle();
+    if (layer_meanwhile) {
+      EXPECT_EQ(s.focused_name(), "layer field");
+      s.show(*s.layer, false);
+    }
+    return Outcome{s.focused_name(), s.window->focus_state()};
+  };
+  for (const Popup popup : {menu, dialog}) {
+    SCOPED_TRACE(popup == menu ? "menu" : "dialog");
+    const Outcome alone = run(popup, false);
+    EXPECT_EQ(alone.focused, "page button");
+    EXPECT_EQ(run(popup, true), alone);
+  }
+}
+
 }  // namespace
 }  // namespace orv_ui
