@@ -379,14 +379,13 @@ bool Window::behind_modal_layer(const Element& e) const {
   return layer && !within(&e, layer) && !in_open_popup(e);
 }
 
-bool Window::give_focus_back(Element& to, FocusState state, const Element& closing) {
-  if (!behind_modal_layer(to)) return focus(to, state);
+void Window::give_focus_back(Element& to, FocusState state, const Element& closing, bool held) {
   for (ModalFocus& m : modal_layers_)
     if (Ref<Element> was = m.focused.lock(); was && within(was.get(), &closing)) {
       m.focused = Weak<Element>(&to);
-      m.state = state;
+      if (held) m.state = state;
     }
-  return false;
+  if (held && !behind_modal_layer(to)) (void)focus(to, state);
 }
 
 Element* Window::key_source() const {

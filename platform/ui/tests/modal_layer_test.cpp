@@ -430,5 +430,26 @@ TEST(ModalLayer, APopupClosedUnderALayerLeavesItsWayBackToTheLayer) {
   }
 }
 
+// A menu dismissed by the focus moving into a layer shown meanwhile leaves
+// the layer its opener as the way back: the item that had the focus when
+// the layer came up went with the menu.
+TEST(ModalLayer, AMenuDismissedIntoALayerLeavesItsOpenerAsTheWayBack) {
+  Stage s;
+  ASSERT_TRUE(s.window->focus(*s.page_button, FocusState::keyboard));
+  MenuEntry entry;
+  entry.text = "Open";
+  Ref<Element> menu = make_menu_flyout({entry});
+  ASSERT_TRUE(show_menu_flyout_below(*menu, *s.page_button));
+  s.settle();
+  s.show(*s.layer, true);
+  ASSERT_TRUE(s.window->focus(*s.layer_button, FocusState::pointer));
+  s.settle();
+  ASSERT_FALSE(menu->get_bool(Prop::is_open));
+  EXPECT_EQ(s.focused_name(), "layer button");
+  s.show(*s.layer, false);
+  EXPECT_EQ(s.focused_name(), "page button");
+  EXPECT_EQ(s.window->focus_state(), FocusState::keyboard);
+}
+
 }  // namespace
 }  // namespace orv_ui
