@@ -152,10 +152,8 @@ Ref<Element> open_flyout(Element& anchor, const Ref<Element>& content) {
   popup->add_handler(Event::closed, [opener = orv_ui::Weak<Element>(&anchor)](Element& self, EventArgs&) {
     orv_ui::Window* window = self.window();
     const Ref<Element> to = opener.lock();
-    if (!window || !to || to->window() != window || !holds(self, window->focused()) ||
-        window->behind_modal_layer(*to))
-      return;
-    window->focus(*to, window->focus_state());
+    if (!window || !to || to->window() != window) return;
+    window->give_focus_back(*to, window->focus_state(), self, holds(self, window->focused()));
   });
   if (auto set = popup->set_child(content); !set) fail(set.error());
   // Below the anchor from its leading edge, in the root's coordinates: right

@@ -324,8 +324,10 @@ TEST_F(Focus, AModalElementHoldsTheFocusWhileItShows) {
 }
 
 // A popover opened from the page and closed after a modal container came
-// up over it leaves the focus to the container, not to its anchor behind.
+// up over it leaves the focus to the container, not to its anchor behind,
+// and the anchor has it back once the container goes.
 TEST_F(Focus, APopoverClosingUnderAModalElementShownMeanwhileLeavesItTheFocus) {
+  ElementHandle* page_first = add(Kind::button, root, 50, 0, 40, 40);  // not the way back
   ElementHandle* page_button = add(Kind::button, root, 0, 0, 40, 40);
   ElementHandle* layer = orv_xaml_container_new();
   orv_xaml_set_visible(layer, 0);
@@ -345,7 +347,10 @@ TEST_F(Focus, APopoverClosingUnderAModalElementShownMeanwhileLeavesItTheFocus) {
   orv_ui::test_control::inject_key(window(), orv_ui::kKeyEscape, true);
   settle();
   EXPECT_EQ(window().focused(), element_of(first));
-  for (ElementHandle* h : {inside, first, layer, content, page_button}) orv_xaml_destroy_element(h);
+  orv_xaml_set_visible(layer, 0);
+  settle();
+  EXPECT_EQ(window().focused(), element_of(page_button)) << "the container gone, the anchor has it back";
+  for (ElementHandle* h : {inside, first, layer, content, page_button, page_first}) orv_xaml_destroy_element(h);
 }
 
 // A child that loses its handle but stays in the inert subtree keeps its

@@ -181,8 +181,7 @@ void ContentDialog::close() {
   // The control focused when the dialog opened has it back, as the user left
   // it, unless a modal layer shown meanwhile lies over it: the focus then
   // goes into the layer, as it does when the focused button leaves.
-  if (Ref<Element> back = return_focus_.lock(); held && back && !window->behind_modal_layer(*back))
-    window->focus(*back, state);
+  if (Ref<Element> back = return_focus_.lock(); window && back) window->give_focus_back(*back, state, *overlay_, held);
   // Closed under a dialog opened from it, it hands that one its own way
   // back: the focus would otherwise return to a button that is gone.
   if (!ShowingDialogs::gone)

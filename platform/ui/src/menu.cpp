@@ -390,7 +390,7 @@ Ref<Element> make_menu_flyout(std::vector<MenuEntry> entries) {
       Ref<Element> keep(&self);
       parent->remove_child(self);
     }
-    if (held && opener && !window->behind_modal_layer(*opener)) window->focus(*opener, state);
+    if (window && opener) window->give_focus_back(*opener, state, self, held);
   });
   return popup;
 }

@@ -379,6 +379,15 @@ bool Window::behind_modal_layer(const Element& e) const {
   return layer && !within(&e, layer) && !in_open_popup(e);
 }
 
+void Window::give_focus_back(Element& to, FocusState state, const Element& closing, bool held) {
+  for (ModalFocus& m : modal_layers_)
+    if (Ref<Element> was = m.focused.lock(); was && within(was.get(), &closing)) {
+      m.focused = Weak<Element>(&to);
+      if (held) m.state = state;
+    }
+  if (held && !behind_modal_layer(to)) (void)focus(to, state);
+}
+
 Element* Window::key_source() const {
   Element* f = focused();
   if (Element* layer = modal_layer(); layer && (!f || behind_modal_layer(*f))) return layer;

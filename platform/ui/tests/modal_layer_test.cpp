@@ -389,5 +389,67 @@ TEST(ModalLayer, AModalElementLeavingTheTreeInAnyWayIsNoLongerALayer) {
   }
 }
 
+// A menu or dialog closing under a layer shown meanwhile leaves the focus to
+// the layer, and the layer, once it goes, gives it to what opened the menu
+// or dialog, as the close would have with no layer.
+TEST(ModalLayer, APopupClosedUnderALayerLeavesItsWayBackToTheLayer) {
+  enum Popup { menu, dialog };
+  struct Outcome {
+    std::string focused;
+    FocusState state;
+    bool operator==(const Outcome&) const = default;
+  };
+  auto run = [](Popup popup, bool layer_meanwhile) {
+    Stage s;
+    EXPECT_TRUE(s.window->focus(*s.page_button, FocusState::keyboard));
+    MenuEntry entry;
+    entry.text = "Open";
+    Ref<Element> flyout = make_menu_flyout({entry});
+    ContentDialogOptions options;
+    options.title = "Leave?";
+    options.close_text = "Stay";
+    auto question = ContentDialog::make(options);
+    if (popup == menu) EXPECT_TRUE(show_menu_flyout_below(*flyout, *s.page_button));
+    else EXPECT_TRUE(question->show(*s.window->content(), [](DialogResult) {}));
+    s.settle();
+    if (layer_meanwhile) s.show(*s.layer, true);
+    if (popup == menu) press(s, kKeyEscape);
+    else question->hide();
+    s.settle();
+    if (layer_meanwhile) {
+      EXPECT_EQ(s.focused_name(), "layer field");
+      s.show(*s.layer, false);
+    }
+    return Outcome{s.focused_name(), s.window->focus_state()};
+  };
+  for (const Popup popup : {menu, dialog}) {
+    SCOPED_TRACE(popup == menu ? "menu" : "dialog");
+    const Outcome alone = run(popup, false);
+    EXPECT_EQ(alone.focused, "page button");
+    EXPECT_EQ(run(popup, true), alone);
+  }
+}
+
+// A menu dismissed by the focus moving into a layer shown meanwhile leaves
+// the layer its opener as the way back: the item that had the focus when
+// the layer came up went with the menu.
+TEST(ModalLayer, AMenuDismissedIntoALayerLeavesItsOpenerAsTheWayBack) {
+  Stage s;
+  ASSERT_TRUE(s.window->focus(*s.page_button, FocusState::keyboard));
+  MenuEntry entry;
+  entry.text = "Open";
+  Ref<Element> menu = make_menu_flyout({entry});
+  ASSERT_TRUE(show_menu_flyout_below(*menu, *s.page_button));
+  s.settle();
+  s.show(*s.layer, true);
+  ASSERT_TRUE(s.window->focus(*s.layer_button, FocusState::pointer));
+  s.settle();
+  ASSERT_FALSE(menu->get_bool(Prop::is_open));
+  EXPECT_EQ(s.focused_name(), "layer button");
+  s.show(*s.layer, false);
+  EXPECT_EQ(s.focused_name(), "page button");
+  EXPECT_EQ(s.window->focus_state(), FocusState::keyboard);
+}
+
 }  // namespace
 }  // namespace orv_ui

@@ -124,6 +124,11 @@ class Window {
   // Whether `e` lies behind the modal layer on top: outside it and outside
   // every open popup. Focus handed back there goes into the layer instead.
   bool behind_modal_layer(const Element& e) const;
+  // `closing` (a menu, dialog or flyout opened from `to`) goes: the layers
+  // that came up while the focus was in it give the focus back to `to`
+  // when they go. Focus it `held` goes back to `to` now, with `state`,
+  // unless `to` lies behind the modal layer, which then keeps it.
+  void give_focus_back(Element& to, FocusState state, const Element& closing, bool held);
 
   // --- Input --------------------------------------------------------------
   void dispatch(const InputEvent& input);
