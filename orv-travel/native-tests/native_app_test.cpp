@@ -630,6 +630,70 @@ TEST(TravelOnTheNativeBackend, TheLanguageListIsBrowsedWithTheArrowsAndChosenWit
   EXPECT_EQ(after, (Stop{"language_picker", "Langue"})) << "relabelled in place, still focused";
 }
 
+// What the trip form's flyouts showed after a round of keys: whether the
+// flyout was open, the control's value and where the focus was.
+struct FlyoutSeen {
+  bool open = false;
+  std::int64_t value = 0;
+  std::string focus;
+  friend bool operator==(const FlyoutSeen&, const FlyoutSeen&) = default;
+};
+
+void PrintTo(const FlyoutSeen& s, std::ostream* out) {
+  *out << (s.open ? "open" : "closed") << ", value " << s.value << ", focus on '" << s.focus << "'";
+}
+
+// The departure calendar and the interest list, each opened from the
+// keyboard: the arrows browse without choosing, Enter chooses and closes,
+// Escape closes and keeps the value, Tab closes and moves on; the focus
+// stays on the control until Tab takes it.
+TEST(TravelOnTheNativeBackend, TheFormsCalendarAndListAreUsedWithTheKeyboard) {
+  using orv_ui::Prop;
+  struct Case {
+    const char* id;
+    Prop open, value;
+    std::int64_t step;  // how the value moves for the one arrow pressed
+    std::uint32_t arrow;
+    const char* next;  // where Tab goes from the control
+  };
+  constexpr std::int64_t kDay = 24 * 60 * 60;
+  const Case cases[] = {
+      {"departure_date", Prop::is_calendar_open, Prop::date, kDay, orv_ui::kKeyRight, "stay_slider"},
+      {"interest_picker", Prop::is_drop_down_open, Prop::selected_index, 1, orv_ui::kKeyDown, "round_trip_toggle"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    std::int64_t start = 0;
+    std::vector<FlyoutSeen> seen;
+    testing::on_fresh_thread([&] {
+      run_tokyo_then("en", "trip_name", [&] {
+        orv_ui::Window& window = main_window();
+        orv_ui::Element* control = element_named(*window.content(), c.id);
+        ASSERT_TRUE(control && window.focus(*control, orv_ui::FocusState::keyboard));
+        start = control->get_int(c.value);
+        const auto look = [&] {
+          seen.push_back({control->get_bool(c.open), control->get_int(c.value) - start, focused_stop(window).id});
+        };
+        for (const std::vector<std::uint32_t>& keys :
+             std::vector<std::vector<std::uint32_t>>{{orv_ui::kKeySpace, c.arrow},
+                                                     {orv_ui::kKeyEscape},
+                                                     {orv_ui::kKeyEnter, c.arrow, orv_ui::kKeyEnter},
+                                                     {orv_ui::kKeyEscape},
+                                                     {orv_ui::kKeySpace, orv_ui::kKeyTab}}) {
+          for (std::uint32_t key : keys) press(window, key);
+          look();
+        }
+        quit_app();
+      });
+    });
+    EXPECT_EQ(seen, (std::vector<FlyoutSeen>{{true, 0, c.id},
+                                             {false, 0, c.id},
+                                             {false, c.step, c.id},
+                                             {false, c.step, c.id},
+                                             {false, c.step, c.next}}));
+  }
+}
+
 // The kinds a user reaches with the keyboard or a pointer, which a screen
 // reader must be able to name.
 bool reachable(orv_ui::Kind kind) {
