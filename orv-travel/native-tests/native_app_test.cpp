@@ -694,6 +694,79 @@ TEST(TravelOnTheNativeBackend, TheFormsCalendarAndListAreUsedWithTheKeyboard) {
   }
 }
 
+// A button that opens another page, pressed from the keyboard: the page
+// that comes in takes the focus, on its first control, and the ring shows.
+TEST(TravelOnTheNativeBackend, APageOpenedFromTheKeyboardTakesTheFocusOnItsFirstControl) {
+  struct Case {
+    const char* link;
+    const char* script;
+    const char* button;
+    const char* route;
+    const char* first;
+  };
+  const Case cases[] = {
+      {"city-1", "save_trip:press", "edit_trip", "city-1", "save_trip"},
+      {"discover", "map_world", "open_settings", "settings", "language_picker"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    std::string route;
+    Stop after;
+    orv_ui::FocusState state = orv_ui::FocusState::unfocused;
+    testing::on_fresh_thread([&] {
+      run_linked_then("en", c.link, c.script, [&] {
+        orv_ui::Window& window = main_window();
+        orv_ui::Element* button = element_named(*window.content(), c.button);
+        ASSERT_TRUE(button && window.focus(*button, orv_ui::FocusState::keyboard));
+        press(window, orv_ui::kKeyEnter);
+        orv_core::shell::app_post_delayed(200, [&] {
+          main_window().update_layout();
+          route = orv_core::nav::current_route_path().value_or("(none)");
+          after = focused_stop(main_window());
+          state = main_window().focus_state();
+          quit_app();
+        });
+      });
+    });
+    EXPECT_EQ(route, c.route);
+    EXPECT_EQ(after.id, c.first);
+    EXPECT_EQ(state, orv_ui::FocusState::keyboard);
+  }
+}
+
+// The pane closed to its icons from the keyboard: Tab still reaches the
+// menu at the selected city, the arrows move along its rows and Enter opens
+// the one reached, whose row keeps the focus.
+TEST(TravelOnTheNativeBackend, ThePaneClosedToItsIconsIsStillUsedWithTheKeyboard) {
+  std::vector<Stop> stops;
+  std::string route;
+  testing::on_fresh_thread([&] {
+    run_tokyo_then("en", "trip_name", [&] {
+      orv_ui::Window& window = main_window();
+      window.update_layout();
+      orv_ui::Element* toggle = element_called(*window.content(), "Close Navigation");
+      ASSERT_TRUE(toggle && window.focus(*toggle, orv_ui::FocusState::keyboard));
+      press(window, orv_ui::kKeyEnter);
+      after_passes(10, [&] {
+        orv_ui::Window& window = main_window();
+        stops.push_back(focused_stop(window));
+        press(window, orv_ui::kKeyTab);
+        stops.push_back(focused_stop(window));
+        press(window, orv_ui::kKeyDown);
+        press(window, orv_ui::kKeyDown);
+        press(window, orv_ui::kKeyEnter);
+        after_passes(10, [&] {
+          route = orv_core::nav::current_route_path().value_or("(none)");
+          stops.push_back(focused_stop(main_window()));
+          quit_app();
+        });
+      });
+    });
+  });
+  EXPECT_EQ(stops, (std::vector<Stop>{{"", "Open Navigation"}, {"", "Tokyo"}, {"", "London"}}));
+  EXPECT_EQ(route, "city-3");
+}
+
 // The kinds a user reaches with the keyboard or a pointer, which a screen
 // reader must be able to name.
 bool reachable(orv_ui::Kind kind) {
