@@ -630,6 +630,143 @@ TEST(TravelOnTheNativeBackend, TheLanguageListIsBrowsedWithTheArrowsAndChosenWit
   EXPECT_EQ(after, (Stop{"language_picker", "Langue"})) << "relabelled in place, still focused";
 }
 
+// What the trip form's flyouts showed after a round of keys: whether the
+// flyout was open, the control's value and where the focus was.
+struct FlyoutSeen {
+  bool open = false;
+  std::int64_t value = 0;
+  std::string focus;
+  friend bool operator==(const FlyoutSeen&, const FlyoutSeen&) = default;
+};
+
+void PrintTo(const FlyoutSeen& s, std::ostream* out) {
+  *out << (s.open ? "open" : "closed") << ", value " << s.value << ", focus on '" << s.focus << "'";
+}
+
+// The departure calendar and the interest list, each opened from the
+// keyboard: the arrows browse without choosing, Enter chooses and closes,
+// Escape closes and keeps the value, Tab closes and moves on; the focus
+// stays on the control until Tab takes it.
+TEST(TravelOnTheNativeBackend, TheFormsCalendarAndListAreUsedWithTheKeyboard) {
+  using orv_ui::Prop;
+  struct Case {
+    const char* id;
+    Prop open, value;
+    std::int64_t step;  // how the value moves for the one arrow pressed
+    std::uint32_t arrow;
+    const char* next;  // where Tab goes from the control
+  };
+  constexpr std::int64_t kDay = 24 * 60 * 60;
+  const Case cases[] = {
+      {"departure_date", Prop::is_calendar_open, Prop::date, kDay, orv_ui::kKeyRight, "stay_slider"},
+      {"interest_picker", Prop::is_drop_down_open, Prop::selected_index, 1, orv_ui::kKeyDown, "round_trip_toggle"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    std::int64_t start = 0;
+    std::vector<FlyoutSeen> seen;
+    testing::on_fresh_thread([&] {
+      run_tokyo_then("en", "trip_name", [&] {
+        orv_ui::Window& window = main_window();
+        orv_ui::Element* control = element_named(*window.content(), c.id);
+        ASSERT_TRUE(control && window.focus(*control, orv_ui::FocusState::keyboard));
+        start = control->get_int(c.value);
+        const auto look = [&] {
+          seen.push_back({control->get_bool(c.open), control->get_int(c.value) - start, focused_stop(window).id});
+        };
+        for (const std::vector<std::uint32_t>& keys :
+             std::vector<std::vector<std::uint32_t>>{{orv_ui::kKeySpace, c.arrow},
+                                                     {orv_ui::kKeyEscape},
+                                                     {orv_ui::kKeyEnter, c.arrow, orv_ui::kKeyEnter},
+                                                     {orv_ui::kKeyEscape},
+                                                     {orv_ui::kKeySpace, orv_ui::kKeyTab}}) {
+          for (std::uint32_t key : keys) press(window, key);
+          look();
+        }
+        quit_app();
+      });
+    });
+    EXPECT_EQ(seen, (std::vector<FlyoutSeen>{{true, 0, c.id},
+                                             {false, 0, c.id},
+                                             {false, c.step, c.id},
+                                             {false, c.step, c.id},
+                                             {false, c.step, c.next}}));
+  }
+}
+
+// A button that opens another page, pressed from the keyboard: the page
+// that comes in takes the focus, on its first control, and the ring shows.
+TEST(TravelOnTheNativeBackend, APageOpenedFromTheKeyboardTakesTheFocusOnItsFirstControl) {
+  struct Case {
+    const char* link;
+    const char* script;
+    const char* button;
+    const char* route;
+    const char* first;
+  };
+  const Case cases[] = {
+      {"city-1", "save_trip:press", "edit_trip", "city-1", "save_trip"},
+      {"discover", "map_world", "open_settings", "settings", "language_picker"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.button);
+    std::string route;
+    Stop after;
+    orv_ui::FocusState state = orv_ui::FocusState::unfocused;
+    testing::on_fresh_thread([&] {
+      run_linked_then("en", c.link, c.script, [&] {
+        orv_ui::Window& window = main_window();
+        orv_ui::Element* button = element_named(*window.content(), c.button);
+        ASSERT_TRUE(button && window.focus(*button, orv_ui::FocusState::keyboard));
+        press(window, orv_ui::kKeyEnter);
+        orv_core::shell::app_post_delayed(200, [&] {
+          main_window().update_layout();
+          route = orv_core::nav::current_route_path().value_or("(none)");
+          after = focused_stop(main_window());
+          state = main_window().focus_state();
+          quit_app();
+        });
+      });
+    });
+    EXPECT_EQ(route, c.route);
+    EXPECT_EQ(after.id, c.first);
+    EXPECT_EQ(state, orv_ui::FocusState::keyboard);
+  }
+}
+
+// The pane closed to its icons from the keyboard: Tab still reaches the
+// menu at the selected city, the arrows move along its rows and Enter opens
+// the one reached, whose row keeps the focus.
+TEST(TravelOnTheNativeBackend, ThePaneClosedToItsIconsIsStillUsedWithTheKeyboard) {
+  std::vector<Stop> stops;
+  std::string route;
+  testing::on_fresh_thread([&] {
+    run_tokyo_then("en", "trip_name", [&] {
+      orv_ui::Window& window = main_window();
+      window.update_layout();
+      orv_ui::Element* toggle = element_called(*window.content(), "Close Navigation");
+      ASSERT_TRUE(toggle && window.focus(*toggle, orv_ui::FocusState::keyboard));
+      press(window, orv_ui::kKeyEnter);
+      after_passes(10, [&] {
+        orv_ui::Window& window = main_window();
+        stops.push_back(focused_stop(window));
+        press(window, orv_ui::kKeyTab);
+        stops.push_back(focused_stop(window));
+        press(window, orv_ui::kKeyDown);
+        press(window, orv_ui::kKeyDown);
+        press(window, orv_ui::kKeyEnter);
+        after_passes(10, [&] {
+          route = orv_core::nav::current_route_path().value_or("(none)");
+          stops.push_back(focused_stop(main_window()));
+          quit_app();
+        });
+      });
+    });
+  });
+  EXPECT_EQ(stops, (std::vector<Stop>{{"", "Open Navigation"}, {"", "Tokyo"}, {"", "London"}}));
+  EXPECT_EQ(route, "city-3");
+}
+
 // The kinds a user reaches with the keyboard or a pointer, which a screen
 // reader must be able to name.
 bool reachable(orv_ui::Kind kind) {

@@ -401,10 +401,14 @@ bool press_calendar(Window& window, Point position, Element* hit) {
   return false;
 }
 
-bool calendar_key(Element& calendar, std::uint32_t key) {
+bool calendar_key(Element& calendar, const KeyData& data) {
+  const std::uint32_t key = data.key;
   const bool picker = calendar.kind() == Kind::calendar_date_picker;
   if ((!picker && calendar.kind() != Kind::calendar_view) || !calendar.is_enabled_in_tree()) return false;
   const bool choose = key == kKeyEnter || key == kKeySpace;
+  // A held key opens a picker's flyout or picks in it once: its repeats
+  // would close the flyout it opened, and open it again.
+  if (picker && choose && data.repeat) return true;
   if (picker && !calendar.get_bool(Prop::is_calendar_open)) {
     if (choose) set_open(calendar, true);
     return choose;

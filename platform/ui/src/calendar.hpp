@@ -37,9 +37,10 @@ bool press_calendar(Window& window, Point position, Element* hit);
 // move the focused day a day (mirrored right to left), Up and Down a week,
 // Page Up and Page Down a month, Home and End to the month's first and last
 // day, never past `min_date` or `max_date`, showing its month; Enter and
-// Space pick it; Escape closes the flyout unchanged. Answers whether the key
-// did something.
-bool calendar_key(Element& calendar, std::uint32_t key);
+// Space pick it; Escape closes the flyout unchanged. A picker takes Enter
+// and Space as they go down, not as they repeat. Answers whether the key
+// was used.
+bool calendar_key(Element& calendar, const KeyData& key);
 // Closes a date picker's open flyout unchanged, as Escape does; nothing
 // for anything else.
 void close_calendar_flyout(Element& picker);

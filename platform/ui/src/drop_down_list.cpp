@@ -193,6 +193,9 @@ bool combo_key(Element& combo, const KeyData& data) {
         raise(combo, Event::text_submitted);
         return true;
       }
+      // A held key opens or chooses once: its repeats would close the list
+      // it opened, and open it again.
+      if (data.repeat) return true;
       if (list_open(combo)) {
         // The marked row is chosen, as a click on it would be.
         choose_marked(combo);

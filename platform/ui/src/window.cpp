@@ -945,7 +945,7 @@ void Window::dispatch_key(const KeyInput& input) {
 bool Window::control_key(Element& source, const KeyInput& input) {
   const std::uint32_t key = input.data.key;
   if (input.down && source.kind() == Kind::list_view_item && list_item_key(*this, source, key)) return true;
-  if (input.down && (drop_down_key(source, input.data) || calendar_key(source, key))) return true;
+  if (input.down && (drop_down_key(source, input.data) || calendar_key(source, input.data))) return true;
   if (input.down && takes_typing(source) && edit_key(source, input.data)) return true;
   if (input.down && source.kind() == Kind::slider && source.is_enabled_in_tree() && slider_key(source, key)) return true;
   const bool button = source.kind() == Kind::button || toggles_on_click(source);

@@ -215,6 +215,28 @@ TEST(CalendarKeys, MoveTheFocusedDayAcrossMonthsAndTheRange) {
   }
 }
 
+// Enter or Space held on a picker opens its flyout once, and held in the
+// flyout picks once: the repeats neither close the flyout nor open it again.
+TEST(CalendarKeys, AHeldEnterOrSpaceOpensAndPicksOnce) {
+  for (std::uint32_t key : {kKeyEnter, kKeySpace}) {
+    SCOPED_TRACE(key);
+    Calendars c;
+    c.window->focus(*c.picker, FocusState::keyboard);
+    const auto hold = [&] {
+      c.window->dispatch(KeyInput{true, {key, false, 0}});
+      for (int i = 0; i < 3; ++i) c.window->dispatch(KeyInput{true, {key, true, 0}});
+      c.window->dispatch(KeyInput{false, {key, false, 0}});
+      c.settle();
+      return c.is_open();
+    };
+    EXPECT_TRUE(hold());
+    press(c, kKeyLeft);
+    EXPECT_FALSE(hold());
+    EXPECT_EQ(c.picker->get_int(Prop::date), noon(2026, 3, 30));
+    EXPECT_EQ(c.changes, 1);
+  }
+}
+
 // The first and the last day the calendar counts (years from 1900 in an
 // int): a key past either end leaves the keyboard where it is, so Enter
 // picks no day in a year on the other side, nor the range's end it would

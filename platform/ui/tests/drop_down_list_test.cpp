@@ -169,6 +169,27 @@ TEST(ComboBoxList, KeysOpenCloseAndMoveTheSelectionWithinTheItems) {
                                              "closed"}));
 }
 
+// Enter or Space held opens the list once, and held in the open list
+// chooses once: the repeats neither close the list nor open it again.
+TEST(ComboBoxList, AHeldEnterOrSpaceOpensAndChoosesOnce) {
+  for (std::uint32_t key : {kKeyEnter, kKeySpace}) {
+    SCOPED_TRACE(key);
+    Combo c;
+    c.window->focus(*c.combo, FocusState::keyboard);
+    const auto hold = [&] {
+      c.window->dispatch(KeyInput{true, {key, false, 0}});
+      for (int i = 0; i < 3; ++i) c.window->dispatch(KeyInput{true, {key, true, 0}});
+      c.window->dispatch(KeyInput{false, {key, false, 0}});
+      c.settle();
+      return c.combo->get_bool(Prop::is_drop_down_open);
+    };
+    EXPECT_TRUE(hold());
+    press(c, kKeyDown);
+    EXPECT_FALSE(hold());
+    EXPECT_EQ(c.log, (std::vector<std::string>{"opened", "selected 0", "closed"}));
+  }
+}
+
 // In the open list the arrows only mark a row: Enter chooses it, Escape
 // leaves the selection as it was, and the mark starts at the selection.
 TEST(ComboBoxList, InTheOpenListTheArrowsMarkARowThatEnterChoosesAndEscapeDrops) {
