@@ -242,6 +242,18 @@ class TextEditingModel {
   bool word_boundary(std::size_t i) const {
     const std::u32string& t = box_.text;
     if (i == 0 || i >= t.size()) return true;
+    // Regional indicators pair into flags from the first of a run, as caret
+    // stops do, but word breaking looks through the marks and ZWJs between
+    // them: a flag's second half after an accent stays in its word.
+    if (regional(t[i])) {
+      std::size_t run = 0;
+      for (std::size_t j = i; j-- > 0;) {
+        if (t[j] == 0x301 || t[j] == 0x200D) continue;
+        if (!regional(t[j])) break;
+        ++run;
+      }
+      if (run % 2 == 1) return false;
+    }
     // An emoji after a ZWJ stays in its word, whatever is before the ZWJ.
     if (!stop_at(i) || (t[i - 1] == 0x200D && pictographic(t[i]))) return false;
     const Word before = joined_class(i - 1), after = word_class(t[i]);
