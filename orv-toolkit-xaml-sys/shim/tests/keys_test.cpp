@@ -121,6 +121,22 @@ class Focus : public ShimWindowTest {
     ShimWindowTest::SetUp();
     reports.clear();
   }
+  // A modal container, hidden as a cover starts, placed in the window's
+  // content after the page so that it lies over it. `content` is the handle
+  // to destroy with it.
+  struct Layer {
+    ElementHandle* layer;
+    ElementHandle* content;
+  };
+  Layer add_modal_layer(double y, double height) {
+    ElementHandle* layer = orv_xaml_container_new();
+    orv_xaml_set_visible(layer, 0);
+    orv_xaml_set_modal(layer, 1);
+    ElementHandle* content = orv_xaml_window_content(main);
+    orv_xaml_reparent(content, layer);
+    orv_xaml_set_geometry(layer, 0, y, 200, height);
+    return {layer, content};
+  }
 };
 
 int32_t yes(uint64_t) { return 1; }
@@ -297,12 +313,7 @@ TEST_F(Focus, InertSubtreesCountAndRestoreWhatTheySwitchedOff) {
 // focus moves into it, Tab stays in it, and it comes back when it hides.
 TEST_F(Focus, AModalElementHoldsTheFocusWhileItShows) {
   ElementHandle* page_button = add(Kind::button, root, 0, 0, 40, 40);
-  ElementHandle* layer = orv_xaml_container_new();
-  orv_xaml_set_visible(layer, 0);
-  orv_xaml_set_modal(layer, 1);
-  ElementHandle* content = orv_xaml_window_content(main);
-  orv_xaml_reparent(content, layer);
-  orv_xaml_set_geometry(layer, 0, 0, 200, 200);
+  const auto [layer, content] = add_modal_layer(0, 200);
   ElementHandle* first = add(Kind::button, layer, 0, 100, 40, 40);
   ElementHandle* second = add(Kind::button, layer, 50, 100, 40, 40);
   settle();
@@ -329,12 +340,7 @@ TEST_F(Focus, AModalElementHoldsTheFocusWhileItShows) {
 TEST_F(Focus, APopoverClosingUnderAModalElementShownMeanwhileLeavesItTheFocus) {
   ElementHandle* page_first = add(Kind::button, root, 50, 0, 40, 40);  // not the way back
   ElementHandle* page_button = add(Kind::button, root, 0, 0, 40, 40);
-  ElementHandle* layer = orv_xaml_container_new();
-  orv_xaml_set_visible(layer, 0);
-  orv_xaml_set_modal(layer, 1);
-  ElementHandle* content = orv_xaml_window_content(main);
-  orv_xaml_reparent(content, layer);
-  orv_xaml_set_geometry(layer, 0, 100, 200, 100);
+  const auto [layer, content] = add_modal_layer(100, 100);
   ElementHandle* first = add(Kind::button, layer, 0, 10, 40, 40);
   ElementHandle* inside = orv_xaml_button_new("Inside", 1, nullptr);
   settle();
