@@ -372,11 +372,15 @@ bool in_open_popup(const Element& e) {
   return false;
 }
 
+// Whether `e` lies behind the modal `layer`: outside it and outside every
+// open popup, which shows over it.
+bool lies_behind(const Element& e, const Element& layer) { return !within(&e, &layer) && !in_open_popup(e); }
+
 }  // namespace
 
 bool Window::behind_modal_layer(const Element& e) const {
   const Element* layer = modal_layer();
-  return layer && !within(&e, layer) && !in_open_popup(e);
+  return layer && lies_behind(e, *layer);
 }
 
 void Window::give_focus_back(Element& to, FocusState state, const Element& closing, bool held) {
@@ -390,7 +394,7 @@ void Window::give_focus_back(Element& to, FocusState state, const Element& closi
 
 Element* Window::key_source() const {
   Element* f = focused();
-  if (Element* layer = modal_layer(); layer && (!f || behind_modal_layer(*f))) return layer;
+  if (Element* layer = modal_layer(); layer && (!f || lies_behind(*f, *layer))) return layer;
   return f ? f : content_.get();
 }
 
@@ -431,7 +435,7 @@ void Window::follow_modal_layers() {
         break;
       }
   Ref<Element> held(focused());
-  const bool inside = held && top && (within(held.get(), top) || in_open_popup(*held));
+  const bool inside = held && top && !lies_behind(*held, *top);
   if (top && (modal_layers_.empty() || modal_layers_.back().layer.lock().get() != top)) {
     // A layer came up: it takes the focus, or none keeps it.
     modal_layers_.push_back({Weak<Element>(top), back ? back->focused : Weak<Element>(held.get()),
@@ -486,7 +490,7 @@ void Window::restore_focus() {
   // Behind a modal layer, the layer stands for all that lies outside it.
   Element* const layer = modal_layer();
   for (Element* at = place.get(); at && at->window() == this; at = at->parent()) {
-    const bool behind = layer && !within(at, layer) && !in_open_popup(*at);
+    const bool behind = layer && lies_behind(*at, *layer);
     if (Element* stop = first_tab_stop(behind ? *layer : *at)) {
       focus(*stop, refocus_state_);
       return;
