@@ -26,6 +26,7 @@ RC_GTEST_PROP(ImageHeader, AnyBytesAfterASignatureAreReadSafely, ()) {
   orv_spec::image_header_size(bytes);
   if (auto size = orv_spec::checked_image_size(bytes)) {
     RC_ASSERT(std::uint64_t{size->width} * size->height <= orv_spec::kMaxImagePixels);
+    RC_ASSERT(size->width <= orv_spec::kMaxImageSide && size->height <= orv_spec::kMaxImageSide);
     RC_ASSERT(size->width > 0u);
   }
 }

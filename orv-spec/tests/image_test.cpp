@@ -115,9 +115,29 @@ TEST(ImageHeader, AbsurdSizesAreNotDecodable) {
   for (int i = 16; i < 24; ++i) png[i] = (i == 16 || i == 20) ? 0x7F : 0xFF;
   EXPECT_EQ(image_header_size(png), (PixelSize{0x7FFFFFFF, 0x7FFFFFFF}));
   EXPECT_EQ(checked_image_size(png), std::unexpected(ImageError::NotDecodable));
-  EXPECT_EQ(checked_image_size(bmp_header(0, 10)), std::unexpected(ImageError::NotDecodable));
-  EXPECT_EQ(checked_image_size(bmp_header(16384, 16384)), (PixelSize{16384, 16384}));
-  EXPECT_EQ(checked_image_size(bmp_header(16384, 16385)), std::unexpected(ImageError::NotDecodable));
+}
+
+TEST(ImageHeader, DecodableSizesAreThoseTheBackendsDecode) {
+  // 16384 pixels a side and 64,000,000 in all: a header past either is a
+  // picture no backend would ever draw, so it is not reported decodable.
+  struct Case {
+    std::int32_t width, height;
+    bool decodable;
+  };
+  const Case cases[] = {
+      {0, 10, false},         {10, 0, false},          {1, 1, true},
+      {16384, 1, true},       {16385, 1, false},       {1, 16385, false},
+      {16384, 3906, true},    {16384, 3907, false},    {8000, 8000, true},
+      {8001, 8000, false},    {10000, 10000, false},   {16384, 16384, false},
+  };
+  for (auto [width, height, decodable] : cases) {
+    const auto checked = checked_image_size(bmp_header(width, height));
+    if (decodable) {
+      EXPECT_EQ(checked, (PixelSize{std::uint32_t(width), std::uint32_t(height)})) << width << "x" << height;
+    } else {
+      EXPECT_EQ(checked, std::unexpected(ImageError::NotDecodable)) << width << "x" << height;
+    }
+  }
 }
 
 TEST(ImageHeader, JpegSegmentsThatRunPastTheEndEndTheScan) {

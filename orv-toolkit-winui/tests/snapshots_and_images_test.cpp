@@ -162,6 +162,31 @@ TEST_F(SnapshotsAndImages, DecodingDeliversTheRecordOrAFailure) {
   EXPECT_EQ(backend.image_record(12), std::nullopt);
 }
 
+TEST_F(SnapshotsAndImages, PicturesPastTheDecodingLimitsAreFailuresNotRecords) {
+  // 10000 x 10000 is within any header's range but past the 64,000,000
+  // pixels the shim decodes: reported decoded, it could never be drawn.
+  const auto png_header = [](std::uint32_t width, std::uint32_t height) {
+    Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    for (std::uint32_t side : {width, height})
+      for (int shift : {24, 16, 8, 0}) png.push_back(std::uint8_t(side >> shift));
+    png.insert(png.end(), {8, 6, 0, 0, 0});
+    return png;
+  };
+  backend.image_decode(1, 21, png_header(10000, 10000));
+  backend.image_decode(2, 22, png_header(16385, 1));
+  backend.image_decode(3, 23, png_header(8000, 8000));
+  ASSERT_EQ(delivered.size(), 3u);
+  for (std::size_t i : {0u, 1u}) {
+    EXPECT_EQ((payload<std::pair<std::uint64_t, orv_spec::ImageError>>(i)),
+              std::pair(std::uint64_t{i + 1}, orv_spec::ImageError::NotDecodable));
+  }
+  EXPECT_EQ(backend.image_record(21), std::nullopt);
+  EXPECT_EQ(backend.image_record(22), std::nullopt);
+  EXPECT_EQ(shim.log("orv_xaml_image_unregister"),
+            (std::vector<std::string>{"orv_xaml_image_unregister(21)", "orv_xaml_image_unregister(22)"}));
+  EXPECT_EQ((payload<std::pair<std::uint64_t, ImageInfo>>(2)).second.pixel_width, 8000u);
+}
+
 TEST_F(SnapshotsAndImages, ExportsTruncateTheSizeAndDeliverTheBytes) {
   using orv_core::image::ExportRequest;
   shim.on("orv_xaml_encode_image", [](orv::testing::FakeCall& call) {

@@ -114,8 +114,8 @@ std::optional<PixelSize> image_header_size(Bytes b) {
 
 std::expected<PixelSize, ImageError> checked_image_size(Bytes bytes) {
   auto size = image_header_size(bytes);
-  if (!size || size->width == 0 || size->height == 0 ||
-      std::uint64_t{size->width} * size->height > kMaxImagePixels) {
+  if (!size || size->width == 0 || size->height == 0 || size->width > kMaxImageSide ||
+      size->height > kMaxImageSide || std::uint64_t{size->width} * size->height > kMaxImagePixels) {
     return std::unexpected(ImageError::NotDecodable);
   }
   return *size;

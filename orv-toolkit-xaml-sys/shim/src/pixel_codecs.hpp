@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "orv/spec/image/image_format.hpp"
 #include "orv/ui/bitmap.hpp"
 
 namespace orv_toolkit_xaml_sys::shim {
@@ -14,8 +15,9 @@ namespace orv_toolkit_xaml_sys::shim {
 // Rows top to bottom with a stride of width x 4 bytes.
 using DecodedImage = orv_ui::Bitmap;
 
-inline constexpr int kMaxDecodedSide = 16384;
-inline constexpr std::int64_t kMaxDecodedPixels = 64'000'000;
+// The limits the backend checks before it reports an image decoded.
+inline constexpr int kMaxDecodedSide = int(orv_spec::kMaxImageSide);
+inline constexpr std::int64_t kMaxDecodedPixels = std::int64_t(orv_spec::kMaxImagePixels);
 
 // The natural size, or downscaled (never enlarged) to fit max_width x
 // max_height when both are non-zero.

@@ -1,6 +1,7 @@
 #include "orv/winhttp/fetch.hpp"
 
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <memory>
 #include <string>
@@ -57,6 +58,44 @@ const Entries& entries() {
   return loaded;
 }
 
+std::string_view trimmed(std::string_view text) {
+  const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+  while (!text.empty() && blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && blank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+bool named(std::string_view name, std::string_view wanted) {
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+  return std::ranges::equal(name, wanted, [&](char a, char b) { return lower(a) == b; });
+}
+
+// The body length a head declares: its first Content-Length, unless chunks
+// frame the body. The module ends a body cut short of that length as it ends
+// a whole one and leaves the comparison to its reader.
+std::optional<std::uint64_t> declared_length(std::string_view head) {
+  std::optional<std::uint64_t> length;
+  bool seen = false;
+  while (!head.empty()) {
+    const std::size_t end = std::min(head.find('\n'), head.size());
+    std::string_view line = head.substr(0, end);
+    head.remove_prefix(std::min(end + 1, head.size()));
+    const std::size_t colon = line.find(':');
+    if (colon == std::string_view::npos) continue;
+    const std::string_view name = trimmed(line.substr(0, colon));
+    std::string_view value = trimmed(line.substr(colon + 1));
+    if (!value.empty() && value.back() == '\r') value = trimmed(value.substr(0, value.size() - 1));
+    if (named(name, "transfer-encoding")) return std::nullopt;
+    if (seen || !named(name, "content-length")) continue;
+    seen = true;
+    if (value.starts_with('+')) value.remove_prefix(1);
+    std::uint64_t n = 0;
+    const auto [at, error] = std::from_chars(value.data(), value.data() + value.size(), n);
+    if (error == std::errc() && at == value.data() + value.size() && !value.empty()) length = n;
+  }
+  return length;
+}
+
 // One exchange on a session of its own, so that nothing outlives it: the
 // request's closing notice, always its last, closes the rest and ends it.
 // A handle's notices come one at a time, so its state needs no lock.
@@ -69,6 +108,7 @@ struct Exchange {
   HINTERNET connection = nullptr;
   HINTERNET request = nullptr;
   std::vector<std::uint8_t> body;
+  std::optional<std::uint64_t> expected;  // the length the head declares
   std::vector<std::uint8_t> buffer = std::vector<std::uint8_t>(64 * 1024);
 
   // Answers once and closes the request; its closing notice frees the rest.
@@ -82,13 +122,26 @@ struct Exchange {
     if (!api.read(request, buffer.data(), static_cast<DWORD>(buffer.size()), nullptr)) finish(std::nullopt);
   }
 
+  // A 2xx answer whose head could be read; it notes the declared length.
   bool answer_is_success() {
     DWORD status = 0;
     DWORD size = sizeof status;
     if (!api.query_headers(request, WINHTTP_QUERY_STATUS_CODE | WINHTTP_QUERY_FLAG_NUMBER, nullptr, &status, &size,
                            nullptr))
       return false;
-    return status >= 200 && status < 300;
+    if (status < 200 || status >= 300) return false;
+    if (status == 204) return true;  // no body, whatever length it names
+    DWORD bytes = 0;
+    if (api.query_headers(request, WINHTTP_QUERY_RAW_HEADERS_CRLF, nullptr, nullptr, &bytes, nullptr) ||
+        bytes == 0)
+      return false;
+    std::u16string head(bytes / sizeof(char16_t) + 1, u'\0');
+    bytes = static_cast<DWORD>(head.size() * sizeof(char16_t));
+    if (!api.query_headers(request, WINHTTP_QUERY_RAW_HEADERS_CRLF, nullptr, head.data(), &bytes, nullptr))
+      return false;
+    head.resize(bytes / sizeof(char16_t));
+    expected = declared_length(from_wide(head));
+    return true;
   }
 
   void on_notice(DWORD status, void* info, DWORD length) {
@@ -101,7 +154,11 @@ struct Exchange {
         else finish(std::nullopt);
         break;
       case WINHTTP_CALLBACK_STATUS_READ_COMPLETE:
-        if (length == 0) return finish(std::move(body));
+        if (length == 0) {
+          // A connection that closed early is not a whole body.
+          if (expected && body.size() != *expected) return finish(std::nullopt);
+          return finish(std::move(body));
+        }
         if (length > limits.max_bytes - std::min(limits.max_bytes, body.size())) return finish(std::nullopt);
         body.insert(body.end(), static_cast<const std::uint8_t*>(info), static_cast<const std::uint8_t*>(info) + length);
         read_more();

@@ -81,6 +81,12 @@ TEST_P(FetchTest, ASuccessGivesItsWholeBodyThroughRedirects) {
   EXPECT_EQ(fetched("/bytes/200000"), pattern(200000));
   EXPECT_EQ(fetched("/bytes/0"), std::vector<std::uint8_t>{});
   EXPECT_EQ(fetched("/redirect-chain/3"), pattern(5));
+  // A redirect's own body cut short does not cut the answer short.
+  EXPECT_EQ(fetched("/framed/redirect-cut-short"), pattern(5));
+  EXPECT_EQ(fetched("/status/204"), std::vector<std::uint8_t>{});
+  // Chunks frame a body whatever lengths stand beside them.
+  const std::string chunked = "0123456789";
+  EXPECT_EQ(fetched("/framed/chunked-lengths-differ"), std::vector<std::uint8_t>(chunked.begin(), chunked.end()));
 }
 
 TEST_P(FetchTest, FailuresGiveNoBody) {
@@ -94,6 +100,13 @@ TEST_P(FetchTest, FailuresGiveNoBody) {
       {"a body past the cap", "/bytes/1001", {1000, std::chrono::seconds(20)}},
       {"no answer within the time-out", "/stall", {1 << 20, std::chrono::milliseconds(300)}},
       {"a body that stalls past the time-out", "/stall-body", {1 << 20, std::chrono::milliseconds(300)}},
+      // The module ends these as it ends a whole body: only the declared
+      // length tells them apart.
+      {"a body cut short of its length", "/short", {1 << 20, std::chrono::seconds(20)}},
+      {"a gzip body cut short of its length", "/short-gzip", {1 << 20, std::chrono::seconds(20)}},
+      {"a length it cannot check", "/short-listed", {1 << 20, std::chrono::seconds(20)}},
+      {"chunks cut short", "/chunked-short", {1 << 20, std::chrono::seconds(20)}},
+      {"chunks cut short beside a length", "/chunked-short-with-length", {1 << 20, std::chrono::seconds(20)}},
   };
   for (const auto& c : cases) EXPECT_EQ(fetched(c.path, c.limits), std::nullopt) << c.name;
   // Exactly at the cap is still whole.

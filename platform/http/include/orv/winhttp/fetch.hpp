@@ -19,7 +19,8 @@ struct FetchLimits {
   std::chrono::milliseconds time_out{};  // for the whole exchange, at least 1 ms
 };
 
-// The body of a 2xx answer, or none.
+// The whole body of a 2xx answer, or none; a body the connection cut short
+// of its Content-Length is none.
 using FetchDone = std::move_only_function<void(std::optional<std::vector<std::uint8_t>>)>;
 
 // Any thread. GETs an http or https `url` and calls `done` exactly once: on
