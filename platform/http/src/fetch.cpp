@@ -1,12 +1,13 @@
 #include "orv/winhttp/fetch.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <climits>
 #include <memory>
 #include <string>
 #include <utility>
 
+#include "orv/base/ascii.hpp"
+#include "orv/base/number.hpp"
 #include "orv/url/url.hpp"
 #include "orv/winhttp/loader.hpp"
 #include "orv/winhttp/wide_text.hpp"
@@ -65,11 +66,6 @@ std::string_view trimmed(std::string_view text) {
   return text;
 }
 
-bool named(std::string_view name, std::string_view wanted) {
-  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
-  return std::ranges::equal(name, wanted, [&](char a, char b) { return lower(a) == b; });
-}
-
 // The body length a head declares: its first Content-Length, unless chunks
 // frame the body. The module ends a body cut short of that length as it ends
 // a whole one and leaves the comparison to its reader.
@@ -85,13 +81,10 @@ std::optional<std::uint64_t> declared_length(std::string_view head) {
     const std::string_view name = trimmed(line.substr(0, colon));
     std::string_view value = trimmed(line.substr(colon + 1));
     if (!value.empty() && value.back() == '\r') value = trimmed(value.substr(0, value.size() - 1));
-    if (named(name, "transfer-encoding")) return std::nullopt;
-    if (seen || !named(name, "content-length")) continue;
+    if (orv::ascii::equals_ignoring_case(name, "transfer-encoding")) return std::nullopt;
+    if (seen || !orv::ascii::equals_ignoring_case(name, "content-length")) continue;
     seen = true;
-    if (value.starts_with('+')) value.remove_prefix(1);
-    std::uint64_t n = 0;
-    const auto [at, error] = std::from_chars(value.data(), value.data() + value.size(), n);
-    if (error == std::errc() && at == value.data() + value.size() && !value.empty()) length = n;
+    length = orv::number::parse_int<std::uint64_t>(value, true);
   }
   return length;
 }
