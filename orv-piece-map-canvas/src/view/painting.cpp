@@ -12,6 +12,7 @@
 #include "orv/core/image/image_state.hpp"
 #include "orv/core/image/thread_images.hpp"
 #include "orv/piece_map/render/raster_tile.hpp"
+#include "orv/spec/image/image_format.hpp"
 
 namespace orv_piece_map_canvas::view {
 namespace {
@@ -38,15 +39,20 @@ std::uint64_t segments_of(const orv_spec::Shape& shape) {
 // Labels are painted at twice the view's resolution where the bitmap limits
 // allow it, else at the largest density they allow: a canvas too big for a
 // 2x bitmap would otherwise fail the same way at every frame and never show
-// its labels.
+// its labels. The bitmap is drawn from the image registry, so it also keeps
+// to what the backends decode, which is fewer pixels than a render allows.
+bool label_bitmap_fits(double width, double height, double density) {
+  const auto pixels = orv_core::image::bitmap_pixels(width, height, density);
+  return pixels && std::uint64_t{pixels->width} * pixels->height <= orv_spec::kMaxImagePixels;
+}
+
 double label_bitmap_density(double width, double height) {
-  using orv_core::image::bitmap_pixels;
-  if (!(width > 0) || !(height > 0) || bitmap_pixels(width, height, kLabelDensity)) return kLabelDensity;
+  if (!(width > 0) || !(height > 0) || label_bitmap_fits(width, height, kLabelDensity)) return kLabelDensity;
   const double side = orv_core::image::kMaxBitmapSide;
-  const double area = static_cast<double>(orv_core::image::kMaxBitmapPixels);
+  const double area = static_cast<double>(std::min(orv_core::image::kMaxBitmapPixels, orv_spec::kMaxImagePixels));
   double density = std::min({kLabelDensity, side / width, side / height, std::sqrt(area / width / height)});
   // Each side is rounded up to whole pixels, which may overshoot by a pixel.
-  for (int step = 0; step < 16 && !bitmap_pixels(width, height, density); ++step) density *= 0.999;
+  for (int step = 0; step < 16 && !label_bitmap_fits(width, height, density); ++step) density *= 0.999;
   return density;
 }
 

@@ -8,7 +8,7 @@
 
 #include <fstream>
 
-#include "orv/core/image/image_state.hpp"
+#include "orv/spec/image/image_format.hpp"
 #include "orv/piece_map_canvas/source/template_source.hpp"
 #include "orv/piece_map_canvas/view/painting.hpp"
 #include "orv/testing/log_capture.hpp"
@@ -354,7 +354,10 @@ TEST(MapFrame, AViewTooLargeForLabelsAt2xGetsThemAtTheLargestDensityThatFitsAndS
   struct Case {
     double width, height, density;  // 0: below 2, as large as fits
   };
-  for (const Case& c : {Case{512, 384, 2}, Case{4096, 4096, 2}, Case{5000, 4000, 0}, Case{20000, 300, 0}}) {
+  // At 2x, 4000 x 4000 is 64,000,000 pixels, which the backends still
+  // decode; 4096 x 4096 is a bitmap they could render but not decode.
+  for (const Case& c : {Case{512, 384, 2}, Case{4000, 4000, 2}, Case{4096, 4096, 0}, Case{5000, 4000, 0},
+                        Case{20000, 300, 0}}) {
     SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height);
     on_fresh_thread([&] {
       orv::testing::LogCapture log;
@@ -379,10 +382,10 @@ TEST(MapFrame, AViewTooLargeForLabelsAt2xGetsThemAtTheLargestDensityThatFitsAndS
         EXPECT_EQ(info.scale, 2);
       } else {
         EXPECT_LT(info.scale, 2);
-        EXPECT_GT(info.scale, 0.99 * std::min({2.0, 16384 / c.width, std::sqrt(67108864 / c.width / c.height)}));
+        EXPECT_GT(info.scale, 0.99 * std::min({2.0, 16384 / c.width, std::sqrt(64000000 / c.width / c.height)}));
       }
-      EXPECT_LE(info.pixel_width, orv_core::image::kMaxBitmapSide);
-      EXPECT_LE(std::uint64_t{info.pixel_width} * info.pixel_height, orv_core::image::kMaxBitmapPixels);
+      EXPECT_LE(info.pixel_width, orv_spec::kMaxImageSide);
+      EXPECT_LE(std::uint64_t{info.pixel_width} * info.pixel_height, orv_spec::kMaxImagePixels);
       for (const std::string& line : log.messages()) EXPECT_FALSE(line.starts_with("orv-piece-map: labels: ")) << line;
     });
   }
