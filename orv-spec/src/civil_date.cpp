@@ -52,6 +52,9 @@ OrvCivilDate OrvCivilDate::current() {
   if (millis < 0) millis = 0;
   const std::int64_t seconds = orv::number::floor_quotient(millis, 1000);
   const std::time_t time = static_cast<std::time_t>(seconds);
+  // The C library loads the zone once and localtime_r never looks again: a
+  // zone changed while the program runs would leave today a day out.
+  tzset();
   std::tm local{};
   if (localtime_r(&time, &local) != nullptr)
     return {local.tm_year + 1900, static_cast<std::uint8_t>(local.tm_mon + 1),

@@ -129,6 +129,26 @@ TEST(OrvCivilDate, CurrentFollowsTheLocalTimeZone) {
   });
 }
 
+TEST(OrvCivilDate, CurrentFollowsAZoneChangedWhileRunning) {
+  // The system's zone can change under a running process (a laptop carried
+  // across zones); today must be read in the zone as it is now. Kiritimati
+  // and Etc/GMT+12 are 26 hours apart, so their dates always differ.
+  orv::testing::in_fresh_process([] {
+    setenv("TZ", "Pacific/Kiritimati", 1);
+    tzset();
+    const OrvCivilDate east = OrvCivilDate::current();
+    setenv("TZ", "Etc/GMT+12", 1);  // nobody tells the C library
+    const OrvCivilDate west = OrvCivilDate::current();
+    EXPECT_LT(west, east) << west.fmt() << " / " << east.fmt();
+    tzset();
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    EXPECT_EQ(west, (OrvCivilDate{local.tm_year + 1900, static_cast<std::uint8_t>(local.tm_mon + 1),
+                                  static_cast<std::uint8_t>(local.tm_mday)}));
+  });
+}
+
 TEST(Icons, DocumentsHoldOneEvenOddPath) {
   EXPECT_EQ(icon_svg(Icon::plus),
             R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 24 24"><path fill-rule="evenodd" )"
