@@ -716,9 +716,27 @@ void Window::dispatch_pointer(const PointerInput& input) {
   };
   switch (input.phase) {
     case PointerPhase::down: {
-      // Open drop-down lists lie over everything: a press on one chooses.
-      if (press_drop_down(*this, data.position, hit.get())) return;
-      if (press_calendar(*this, data.position, hit.get())) return;
+      // Open drop-down lists and calendars lie over everything: a press on
+      // one chooses in it, and one that closes them is taken, release and
+      // all, by the layer that light-dismisses them.
+      {
+        bool taken = press_list_row(*this, data.position) || press_calendar_flyout(*this, data.position);
+        if (closed()) return;
+        if (!taken) {
+          taken = close_lists_outside(*this, hit.get());
+          if (closed()) return;
+          taken = close_calendars_outside(*this, hit.get()) || taken;
+          if (closed()) return;
+        }
+        if (taken) {
+          dismissing_presses_.push_back(data.pointer_id);
+          return;
+        }
+      }
+      press_list_owner(*this, hit.get());
+      if (closed()) return;
+      press_calendar_owner(*this, data.position, hit.get());
+      if (closed()) return;
       press_origin_ = data.position;
       press_target_ = Weak<Element>(hit.get());
       // A press outside a light-dismiss popup closes it. Held: a Closed

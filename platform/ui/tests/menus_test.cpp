@@ -263,6 +263,80 @@ TEST(LightDismiss, AFlyoutTakesThePressThatClosesItAMenuLetsItThrough) {
   }
 }
 
+// A combo box's list and a date picker's calendar are light-dismissed as a
+// flyout is: the press that closes them, release and all, reaches nothing
+// under it, not even another combo box; a flyout they opened in stays open.
+// An auto-suggest box's list closes with the press that goes on, as it only
+// follows the typing; a flyout it is in takes that press.
+TEST(LightDismiss, AListOrCalendarTakesThePressThatClosesIt) {
+  struct Case {
+    const char* name;
+    Kind kind;
+    Prop open;
+    bool takes;
+  };
+  const Case cases[] = {
+      {"combo box", Kind::combo_box, Prop::is_drop_down_open, true},
+      {"date picker", Kind::calendar_date_picker, Prop::is_calendar_open, true},
+      {"auto-suggest box", Kind::auto_suggest_box, Prop::is_suggestion_list_open, false},
+  };
+  for (const Case& c : cases) {
+    for (const bool in_flyout : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (in_flyout ? " in a flyout" : ""));
+      MenuFixture f;
+      Ref<Element> button = testing_support::box(Kind::button, 250, 240, 100, 40);
+      int clicks = 0, presses = 0, releases = 0;
+      button->add_handler(Event::click, [&](Element&, EventArgs&) { ++clicks; });
+      button->add_handler(Event::pointer_pressed, [&](Element&, EventArgs&) { ++presses; });
+      button->add_handler(Event::pointer_released, [&](Element&, EventArgs&) { ++releases; });
+      ASSERT_TRUE(f.root->append_child(button));
+      Ref<Element> other = testing_support::box(Kind::combo_box, 250, 190, 100, 32);
+      (void)other->append_child(make(Kind::combo_box_item));
+      ASSERT_TRUE(f.root->append_child(other));
+      Ref<Element> owner = testing_support::box(c.kind, 0, 0, 120, 32);
+      for (int i = 0; i < 2; ++i)
+        (void)owner->append_child(make(c.kind == Kind::combo_box ? Kind::combo_box_item : Kind::text_block));
+      Ref<Element> popup = make(Kind::popup);
+      if (in_flyout) {
+        Ref<Element> body = make(Kind::canvas);
+        body->set(Prop::width, 130.0);
+        body->set(Prop::height, 40.0);
+        ASSERT_TRUE(body->append_child(owner));
+        ASSERT_TRUE(popup->set_child(body));
+        popup->set(Prop::is_light_dismiss_enabled, true);
+        ASSERT_TRUE(f.root->append_child(popup));
+        popup->set(Prop::is_open, true);
+      } else {
+        owner->set(Prop::canvas_left, 10.0);
+        owner->set(Prop::canvas_top, 10.0);
+        ASSERT_TRUE(f.root->append_child(owner));
+      }
+      f.settle();
+      owner->set(c.open, true);
+      f.settle();
+      test_control::click_at(*f.window, {300, 260});
+      f.settle();
+      const bool taken = c.takes || in_flyout;
+      EXPECT_FALSE(owner->get_bool(c.open));
+      EXPECT_EQ(clicks, taken ? 0 : 1);
+      EXPECT_EQ(presses, releases);
+      EXPECT_EQ(popup->get_bool(Prop::is_open), in_flyout && c.takes);
+      // Another combo box is pressed through the list's layer too.
+      owner->set(c.open, true);
+      f.settle();
+      test_control::click_at(*f.window, {300, 205});
+      f.settle();
+      EXPECT_EQ(other->get_bool(Prop::is_drop_down_open), !c.takes);
+      other->set(Prop::is_drop_down_open, false);
+      // With nothing left to dismiss, the next press reaches the button.
+      popup->set(Prop::is_open, false);
+      test_control::click_at(*f.window, {300, 260});
+      f.settle();
+      EXPECT_EQ(clicks, taken ? 1 : 2);
+    }
+  }
+}
+
 // A menu reads in its anchor's direction: right to left, it hangs from the
 // anchor's right edge, its submenus open on the left of their rows, and
 // their rows lead on the right.
