@@ -554,30 +554,42 @@ TEST(MenuFlyouts, AcceleratorsReachItemsOfClosedMenusInTheWindow) {
   EXPECT_FALSE(open_menu_by_access_key(*bar, "x"));
 }
 
-// A dialog holds the keyboard while it shows: the page's menus under it
-// neither run their accelerators nor open by their access keys, whereas a
-// context menu inside the dialog still runs its own.
-TEST(MenuFlyouts, AcceleratorsAndAccessKeysOfThePageWaitWhileADialogShows) {
-  MenuFixture f;
-  Ref<Element> bar = make_menu_bar({{"File", "F", {item("New", &f.chosen, {{'N', kModControl}})}}});
-  ASSERT_TRUE(f.root->append_child(bar));
-  Ref<Element> field = make(Kind::text_box);
-  set_context_flyout(*field, make_menu_flyout({item("Cut", &f.chosen, {{'X', kModControl}})}));
-  auto dialog = ContentDialog::make({"Rename trip", field, "Rename", "", "Cancel"});
-  ASSERT_TRUE(dialog->show(*f.root, [](DialogResult) {}));
-  f.settle();
+// A dialog or a modal layer (a cover) holds the keyboard while it shows:
+// the page's menus under it neither run their accelerators nor open by
+// their access keys, whereas a context menu inside it still runs its own.
+TEST(MenuFlyouts, AcceleratorsAndAccessKeysOfThePageWaitWhileADialogOrACoverShows) {
+  for (const bool cover : {false, true}) {
+    SCOPED_TRACE(cover ? "a cover" : "a dialog");
+    MenuFixture f;
+    Ref<Element> bar = make_menu_bar({{"File", "F", {item("New", &f.chosen, {{'N', kModControl}})}}});
+    ASSERT_TRUE(f.root->append_child(bar));
+    Ref<Element> field = make(Kind::text_box);
+    set_context_flyout(*field, make_menu_flyout({item("Cut", &f.chosen, {{'X', kModControl}})}));
+    std::shared_ptr<ContentDialog> dialog;
+    Ref<Element> layer = testing_support::box(Kind::canvas, 0, 0, 400, 300);
+    if (cover) {
+      layer->set(Prop::is_modal, true);
+      ASSERT_TRUE(layer->append_child(field));
+      ASSERT_TRUE(f.root->append_child(layer));
+    } else {
+      dialog = ContentDialog::make({"Rename trip", field, "Rename", "", "Cancel"});
+      ASSERT_TRUE(dialog->show(*f.root, [](DialogResult) {}));
+    }
+    f.settle();
 
-  EXPECT_FALSE(run_menu_accelerator(*f.window, {'N', kModControl}));
-  EXPECT_FALSE(open_menu_by_access_key(*bar, "F"));
-  EXPECT_FALSE(is_menu_flyout_open(*menu_bar_flyout(*bar, 0)));
-  EXPECT_TRUE(run_menu_accelerator(*f.window, {'X', kModControl}));
-  EXPECT_EQ(f.chosen, std::vector<std::string>{"Cut"});
+    EXPECT_FALSE(run_menu_accelerator(*f.window, {'N', kModControl}));
+    EXPECT_FALSE(open_menu_by_access_key(*bar, "F"));
+    EXPECT_FALSE(is_menu_flyout_open(*menu_bar_flyout(*bar, 0)));
+    EXPECT_TRUE(run_menu_accelerator(*f.window, {'X', kModControl}));
+    EXPECT_EQ(f.chosen, std::vector<std::string>{"Cut"});
 
-  dialog->hide();
-  f.settle();
-  EXPECT_TRUE(run_menu_accelerator(*f.window, {'N', kModControl}));
-  EXPECT_TRUE(open_menu_by_access_key(*bar, "F"));
-  EXPECT_EQ(f.chosen, (std::vector<std::string>{"Cut", "New"}));
+    if (cover) layer->set(Prop::visibility, enum_value(Visibility::collapsed));
+    else dialog->hide();
+    f.settle();
+    EXPECT_TRUE(run_menu_accelerator(*f.window, {'N', kModControl}));
+    EXPECT_TRUE(open_menu_by_access_key(*bar, "F"));
+    EXPECT_EQ(f.chosen, (std::vector<std::string>{"Cut", "New"}));
+  }
 }
 
 TEST(MenuFlyouts, ContextFlyoutsOpenFromTheKeyboard) {
