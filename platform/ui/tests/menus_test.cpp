@@ -756,6 +756,54 @@ TEST(MenuFlyouts, HandTheFocusBackToWhatOpenedThem) {
   }
 }
 
+// A handler that closes the window while a dialog or a menu closes, as the
+// focus goes back to the control that had it or as a list open inside
+// closes with the dialog, ends the close there: nothing of the window is
+// read after it, and the dialog's answer still comes once.
+TEST(ContentDialogs, AHandlerClosingTheWindowAsOneClosesEndsTheCloseThere) {
+  enum class Closer { focus_back, list_inside };
+  enum class Via { escape, hide, menu_escape };
+  const struct {
+    const char* name;
+    Closer closer;
+    Via via;
+  } cases[] = {
+      {"focus back, Escape", Closer::focus_back, Via::escape},
+      {"focus back, hidden by the program", Closer::focus_back, Via::hide},
+      {"a list inside, hidden by the program", Closer::list_inside, Via::hide},
+      {"focus back from a menu, Escape", Closer::focus_back, Via::menu_escape},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ThreeButtons f;
+    Ref<Element> combo = testing_support::box(Kind::combo_box, 0, 0, 160, 32);
+    (void)combo->append_child(make(Kind::combo_box_item));
+    auto dialog = ContentDialog::make({"Where to?", combo, "Go", "", "Cancel"});
+    Ref<Element> menu = top_and_more_menu(&f.chosen);
+    std::vector<DialogResult> answers;
+    if (c.via == Via::menu_escape) {
+      ASSERT_TRUE(show_menu_flyout_below(*menu, *f.buttons[1]));
+    } else {
+      ASSERT_TRUE(dialog->show(*f.root, [&](DialogResult r) { answers.push_back(r); }));
+    }
+    f.settle();
+    if (c.closer == Closer::list_inside) {
+      combo->set(Prop::is_drop_down_open, true);
+      combo->add_handler(Event::closed, [&](Element&, EventArgs&) { f.window.reset(); });
+    } else {
+      f.buttons[1]->add_handler(Event::got_focus, [&](Element&, EventArgs&) { f.window.reset(); });
+    }
+    if (c.via == Via::hide) dialog->hide();
+    else test_control::inject_key(*f.window, kKeyEscape, true);
+    f.loop->run_pending();
+    EXPECT_EQ(f.window, nullptr);
+    EXPECT_FALSE(dialog->is_showing());
+    EXPECT_FALSE(is_menu_flyout_open(*menu));
+    EXPECT_EQ(answers, c.via == Via::menu_escape ? std::vector<DialogResult>{}
+                                                 : std::vector<DialogResult>{DialogResult::none});
+  }
+}
+
 TEST(ContentDialogs, HandTheFocusBackToTheControlThatHadIt) {
   for (std::uint32_t key : {kKeyEscape, kKeyEnter}) {
     SCOPED_TRACE(key);
