@@ -75,10 +75,10 @@ bool opens_flyout(const Element& e) {
 }
 
 // Light-dismiss flyouts close when the focus leaves their owner: those of
-// `from` and its ancestors that do not hold `to`.
-void close_flyouts_left(Element& from, const Element& to) {
+// `from` and its ancestors that do not hold `to` (all of them for none).
+void close_flyouts_left(Element& from, const Element* to) {
   std::vector<Ref<Element>> left;
-  for (Element* owner = &from; owner && !within(&to, owner); owner = owner->parent()) left.push_back(Ref<Element>(owner));
+  for (Element* owner = &from; owner && !within(to, owner); owner = owner->parent()) left.push_back(Ref<Element>(owner));
   close_flyouts(left);
 }
 
@@ -328,7 +328,9 @@ void Window::drop_focus() {
   focused_ = Weak<Element>();
   focus_state_ = FocusState::unfocused;
   EventArgs lost{Event::lost_focus, held.get(), false, {}};
+  const std::weak_ptr<int> life = life_;
   route(held.get(), lost);
+  if (!life.expired()) close_flyouts_left(*held, nullptr);
 }
 
 void Window::note_modal(Element& element) {
@@ -1117,7 +1119,7 @@ bool Window::focus(Element& element, FocusState state) {
   EventArgs got{Event::got_focus, &element, false, {}};
   route(&element, got);
   if (life.expired()) return false;
-  if (previous) close_flyouts_left(*previous, element);
+  if (previous) close_flyouts_left(*previous, &element);
   if (state == FocusState::keyboard) bring_into_view(element);
   return true;
 }
