@@ -208,6 +208,9 @@ class NumericInputsModel {
         enabled_model_ = !enabled_model_;
         orv_reactive::batch([&] { enabled_.set(enabled_model_); });
         pipeline_->settle();
+        // Turned off, the picker gives up the focus, with nothing else to
+        // take it, and its calendar closes as the focus leaves.
+        if (!enabled_model_) open_ = false;
         break;
       case 3:
       case 4: type_amount(); break;

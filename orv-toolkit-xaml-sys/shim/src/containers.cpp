@@ -339,6 +339,9 @@ bool run_cover_escape(const orv_ui::Window& window, const orv_ui::KeyInput& key)
   for (auto c = cover_escapes.rbegin(); c != cover_escapes.rend(); ++c) {
     Ref<Element> cover = c->cover.lock();
     if (!cover || cover->window() != &window || !cover->is_shown_in_tree()) continue;
+    // A modal layer shown over it without an Escape of its own (a
+    // half-height cover) holds the key: nothing behind it is dismissed.
+    if (window.behind_modal_layer(*cover)) continue;
     // A popover open over the cover goes first.
     if (!escape_last_popover(window)) c->callback(c->ctx);  // may register covers: nothing of the list is read past it
     return true;

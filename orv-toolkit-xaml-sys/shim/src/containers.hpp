@@ -55,7 +55,8 @@ void free_fill(ElementHandle* element);
 void cover_page(ElementHandle* element);
 void cover_escape(ElementHandle* element, uint64_t ctx, OrvXamlCallback callback);
 // A plain Escape that nothing in `window` took: the callback of the cover
-// shown there that was given its accelerator last; answers whether one ran.
+// shown there, and not behind its modal layer, that was given its
+// accelerator last; answers whether one ran.
 bool run_cover_escape(const orv_ui::Window& window, const orv_ui::KeyInput& key);
 void container_set_surface(ElementHandle* element, double radius, int32_t corner_mask, int32_t clip);
 void container_set_border(ElementHandle* element, uint32_t color, double width);

@@ -156,10 +156,11 @@ bool run_menu_keys(orv_ui::Window& window, const orv_ui::KeyInput& key, int32_t 
 bool preview_window_keys(orv_ui::Window& window, const orv_ui::KeyInput& key) {
   if (!key.down) return false;
   const int32_t held = held_accelerator_mask();
-  // A dialog holds the keyboard while it shows: the commands of the menu bar
-  // under it wait, as its menus' own accelerators do.
-  const bool under_dialog = window.content() && orv_ui::under_dialog(*window.content());
-  return (!under_dialog && run_accelerator(int32_t(key.data.key), held)) || run_menu_keys(window, key, held);
+  // A dialog or a modal cover holds the keyboard while it shows: the
+  // commands of the menu bar under it wait, as its menus' own accelerators do.
+  const Element* page = window.content();
+  const bool held_over = page && (orv_ui::under_dialog(*page) || window.behind_modal_layer(*page));
+  return (!held_over && run_accelerator(int32_t(key.data.key), held)) || run_menu_keys(window, key, held);
 }
 
 bool run_menu_keys_left_by_text_box(orv_ui::Window& window, const orv_ui::KeyInput& key) {

@@ -599,5 +599,39 @@ TEST_F(Containers, EscapeOutsideAShownCoverCallsTheTopmostCoversCallback) {
   for (ElementHandle* h : {page_button, lower, upper}) orv_xaml_destroy_element(h);
 }
 
+// A modal cover without an Escape of its own (a half-height one) shown over
+// a sheet keeps the sheet's Escape from the window: the key the user pressed
+// over the upper cover dismisses nothing under it, wherever the focus is.
+// Once the upper cover hides, the sheet's Escape is the window's again.
+TEST_F(Containers, EscapeUnderAModalCoverWithoutOneDismissesNothingBelow) {
+  static std::vector<uint64_t> calls;
+  calls.clear();
+  ElementHandle* page_button = add(Kind::button, root, 0, 150, 50, 20);
+  ElementHandle* sheet = sized_container();
+  orv_xaml_set_modal(sheet, 1);
+  orv_xaml_cover_escape(sheet, 1, [](uint64_t ctx) { calls.push_back(ctx); });
+  ElementHandle* half = sized_container();
+  ElementHandle* half_button = add(Kind::button, half, 0, 0, 50, 20);
+  orv_xaml_set_modal(half, 1);
+  settle();
+  auto escape = [&] {
+    orv_ui::test_control::inject_key(window(), 27, true);
+    orv_ui::test_control::inject_key(window(), 27, false);
+    settle();
+  };
+  for (const bool focused_in_half : {true, false}) {
+    SCOPED_TRACE(focused_in_half ? "focus in the upper cover" : "focus nowhere");
+    if (focused_in_half) orv_xaml_control_focus(half_button, 1);
+    else orv_xaml_control_focus(half_button, 0);
+    escape();
+    EXPECT_TRUE(calls.empty());
+  }
+  orv_xaml_set_visible(half, 0);
+  settle();
+  escape();
+  EXPECT_EQ(calls, (std::vector<uint64_t>{1}));
+  for (ElementHandle* h : {half_button, half, sheet, page_button}) orv_xaml_destroy_element(h);
+}
+
 }  // namespace
 }  // namespace orv_toolkit_xaml_sys::shim::testing

@@ -1,6 +1,7 @@
 // Key translation as a table, then the key, focus and inert-subtree
 // handlers on real elements.
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 
 #include "keys.hpp"
 #include "orv/ui/element.hpp"
+#include "orv/ui/menu.hpp"
 #include "shim_fixture.hpp"
 
 namespace orv_toolkit_xaml_sys::shim::keys {
@@ -430,28 +432,72 @@ TEST_F(Focus, AcceleratorsMatchModifiersExactlyAndConsumeTheKey) {
   orv_xaml_destroy_element(panel);
 }
 
-// A dialog holds the keyboard while it shows: the menu bar's commands under
-// it wait until it closes.
-TEST_F(Focus, AcceleratorsWaitWhileADialogShows) {
-  int settings = 0;
-  add_accelerator(188, kAccelControl, [&] { ++settings; });
-  orv_ui::test_control::hold_modifiers(loop(), orv_ui::kModControl);
-  orv_xaml_present_dialog(77, "Leave?", "", "Leave\x1fStay", "", main);
-  settle();
-  orv_ui::test_control::inject_key(window(), 188, true);
-  orv_ui::test_control::inject_key(window(), 188, false);
-  settle();
-  EXPECT_EQ(settings, 0) << "Ctrl+, ran under the dialog";
-  orv_xaml_dismiss_dialog(77);
-  settle();
-  orv_ui::test_control::inject_key(window(), 188, true);
-  orv_ui::test_control::inject_key(window(), 188, false);
-  settle();
-  orv_ui::test_control::hold_modifiers(loop(), 0);
-  EXPECT_EQ(settings, 1);
+std::vector<uint64_t> menu_commands;
+
+// A dialog or a modal cover holds the keyboard while it shows: the menu
+// bar's commands under it, those of the window's table (Ctrl+,) and those of
+// its items (Ctrl+N), and its access keys (Alt+F) wait until it closes, also
+// for a key left by a text box in the cover.
+TEST_F(Focus, AcceleratorsWaitWhileADialogOrACoverShows) {
+  orv_xaml_set_menu_handler([](uint64_t id) { menu_commands.push_back(id); });
+  for (const bool cover : {false, true}) {
+    SCOPED_TRACE(cover ? "a cover" : "a dialog");
+    orv_xaml_set_app_menu(main,
+                          "S\t0\t-1\t0\t0\t1\tFile\t\t\n"
+                          "A\t9\t-1\t78\t1\t1\tNew\t\t\n"
+                          "E\t0\t-1\t0\t0\t1\t\t\t\n");
+    int settings = 0;
+    add_accelerator(188, kAccelControl, [&] { ++settings; });
+    menu_commands.clear();
+    auto keys = [&] {
+      for (auto [key, held] : {std::pair{188u, orv_ui::kModControl}, std::pair{uint32_t('N'), orv_ui::kModControl},
+                               std::pair{uint32_t('F'), orv_ui::kModAlt}}) {
+        orv_ui::test_control::hold_modifiers(loop(), held);
+        orv_ui::test_control::inject_key(window(), key, true, held);
+        orv_ui::test_control::inject_key(window(), key, false, held);
+        settle();
+        orv_ui::test_control::hold_modifiers(loop(), 0);
+      }
+    };
+    auto menu_open = [&] {
+      return std::ranges::any_of(window().open_popups(), [](Element* p) { return orv_ui::is_menu_flyout(*p); });
+    };
+    Layer layer{};
+    if (cover) {
+      layer = add_modal_layer(0, 300);
+      ElementHandle* field = orv_xaml_text_field_new("hello", "", 5, [](uint64_t, const char*) {});
+      orv_xaml_reparent(layer.layer, field);
+      orv_xaml_set_geometry(field, 0, 0, 200, 30);
+      orv_xaml_set_visible(layer.layer, 1);
+      settle();
+      orv_xaml_control_focus(field, 1);
+    } else {
+      orv_xaml_present_dialog(77, "Leave?", "", "Leave\x1fStay", "", main);
+    }
+    settle();
+    keys();
+    EXPECT_EQ(settings, 0) << "Ctrl+, ran under it";
+    EXPECT_TRUE(menu_commands.empty()) << "Ctrl+N ran under it";
+    EXPECT_FALSE(menu_open()) << "Alt+F opened the File menu under it";
+    if (cover) {
+      orv_xaml_set_visible(layer.layer, 0);
+      orv_xaml_destroy_element(layer.layer);
+      orv_xaml_destroy_element(layer.content);
+    } else {
+      orv_xaml_dismiss_dialog(77);
+    }
+    settle();
+    keys();
+    EXPECT_EQ(settings, 1);
+    EXPECT_EQ(menu_commands, std::vector<uint64_t>{9});
+    EXPECT_TRUE(menu_open()) << "Alt+F opens the File menu";
+    orv_ui::test_control::inject_key(window(), 27, true);
+    settle();
+  }
+  orv_xaml_set_app_menu(main, "");
+  orv_xaml_set_menu_handler(nullptr);
 }
 
-std::vector<uint64_t> menu_commands;
 int32_t no(uint64_t) { return 0; }
 
 // The menu bar's shortcuts wait while the user types: a node that takes

@@ -380,25 +380,37 @@ void paint_month(cairo_t* cr, const Element& calendar, Point origin) {
 
 }  // namespace
 
-bool press_calendar(Window& window, Point position, Element* hit) {
+bool press_calendar_flyout(Window& window, Point position) {
   for (Element* picker : open_pickers(window)) {
     const Point local = picker->transform_to_window().inverse().apply(position);
     const Point origin = flyout_origin(*picker);
     if (press_grid(*picker, {local.x - origin.x, local.y - origin.y})) return true;
   }
-  Element* picker = enclosing_of_kind(hit, Kind::calendar_date_picker);
+  return false;
+}
+
+bool close_calendars_outside(Window& window, Element* hit) {
+  const Element* picker = enclosing_of_kind(hit, Kind::calendar_date_picker);
+  // Held: a handler of the change may drop another picker.
+  std::vector<Ref<Element>> closing;
   for (Element* open : open_pickers(window))
-    if (open != picker) set_open(*open, false);
-  if (picker && picker->is_enabled_in_tree()) {
+    if (open != picker) closing.emplace_back(open);
+  for (const Ref<Element>& open : closing) set_open(*open, false);
+  return !closing.empty();
+}
+
+void press_calendar_owner(Window& window, Point position, Element* hit) {
+  if (Ref<Element> picker(enclosing_of_kind(hit, Kind::calendar_date_picker)); picker && picker->is_enabled_in_tree()) {
     // Focused, so the keyboard can go on in its flyout.
     window.focus(*picker, FocusState::pointer);
+    if (picker->window() != &window) return;  // a focus handler closed the window, or took the picker out
     set_open(*picker, !picker->get_bool(Prop::is_calendar_open));
   }
-  if (Element* view = enclosing_of_kind(hit, Kind::calendar_view); view && view->is_enabled_in_tree()) {
+  if (Ref<Element> view(enclosing_of_kind(hit, Kind::calendar_view)); view && view->is_enabled_in_tree()) {
     window.focus(*view, FocusState::pointer);
+    if (view->window() != &window) return;
     press_grid(*view, view->transform_to_window().inverse().apply(position));
   }
-  return false;
 }
 
 bool calendar_key(Element& calendar, const KeyData& data) {

@@ -28,10 +28,16 @@ class Window;
 // A day's square cell at text scale 1.
 inline constexpr double kCalendarCell = 40;
 
-// A press at `position` (window coordinates): on a calendar's header or
-// days it acts and answers true; on a date picker it opens or closes the
-// flyout; anywhere else it closes open flyouts.
-bool press_calendar(Window& window, Point position, Element* hit);
+// A press at `position` (window coordinates) goes first to the open
+// flyouts: on a header or days it acts; answers whether one took it.
+bool press_calendar_flyout(Window& window, Point position);
+// A press elsewhere on what `hit` names closes the flyouts of other
+// pickers; answers whether one closed. The flyout is light-dismissed: its
+// layer then takes the press.
+bool close_calendars_outside(Window& window, Element* hit);
+// A press that went through on a date picker opens or closes its flyout;
+// one on an inline calendar acts on its header or days.
+void press_calendar_owner(Window& window, Point position, Element* hit);
 // A key on a focused calendar view, or a focused picker: Enter and Space
 // open a closed picker's flyout. In an open flyout or a view, Left and Right
 // move the focused day a day (mirrored right to left), Up and Down a week,

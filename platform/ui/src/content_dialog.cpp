@@ -159,25 +159,30 @@ ContentDialog::~ContentDialog() {
 
 void ContentDialog::finish(DialogResult result) {
   if (!showing_) return;
-  Window* window = overlay_->window();
   auto done = std::move(done_);
-  close();
+  Window* window = close();
   if (!done) return;
-  // The answer comes on a later turn, after the click that gave it.
+  // The answer comes on a later turn, after the click that gave it; at once
+  // when the window is gone.
   if (window) window->loop().post([done = std::move(done), result]() mutable { done(result); });
   else done(result);
 }
 
-void ContentDialog::close() {
+Window* ContentDialog::close() {
   showing_ = false;
   done_ = nullptr;
-  Window* window = overlay_->window();
-  const bool held = window && within(window->focused(), overlay_.get());
-  const FocusState state = window ? window->focus_state() : FocusState::unfocused;
+  const Window* before = overlay_->window();
+  const bool held = before && within(before->focused(), overlay_.get());
+  const FocusState state = before ? before->focus_state() : FocusState::unfocused;
+  // Held: the page stays in the window unless a handler closes that.
+  const Ref<Element> host = host_.lock();
   overlay_->set(Prop::is_open, false);
-  if (Ref<Element> host = host_.lock()) host->remove_handler(host_resized_);
+  if (host) host->remove_handler(host_resized_);
   host_ = Weak<Element>();
+  // Closed handlers, and those of lists inside that close as it leaves, may
+  // close the window: it is looked up again past them.
   if (Element* parent = overlay_->parent()) parent->remove_child(*overlay_);
+  Window* window = host ? host->window() : nullptr;
   // The control focused when the dialog opened has it back, as the user left
   // it, unless a modal layer shown meanwhile lies over it: the focus then
   // goes into the layer, as it does when the focused button leaves.
@@ -192,6 +197,8 @@ void ContentDialog::close() {
       return !other || other.get() == this;
     });
   return_focus_ = Weak<Element>();
+  // A focus handler may have closed the window too.
+  return host ? host->window() : nullptr;
 }
 
 bool under_dialog(const Element& e) {

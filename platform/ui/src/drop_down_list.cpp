@@ -233,7 +233,7 @@ void close_drop_down_list(Element& box) {
   if (has_list(box)) set_open(box, false);
 }
 
-bool press_drop_down(Window& window, Point position, Element* hit) {
+bool press_list_row(Window& window, Point position) {
   for (Element* box : open_lists(window)) {
     const Point local = box->transform_to_window().inverse().apply(position);
     const Rect list = list_box(*box);
@@ -249,16 +249,32 @@ bool press_drop_down(Window& window, Point position, Element* hit) {
     }
     return true;
   }
-  Element* combo = enclosing_of_kind(hit, Kind::combo_box);
-  for (Element* box : open_lists(window))
-    if (box != combo && box != hit) set_open(*box, false);
-  if (combo && combo->is_enabled_in_tree()) {
-    // Focused, so the keyboard goes on in its list and the list closes as
-    // the focus leaves.
-    window.focus(*combo, FocusState::pointer);
-    set_open(*combo, !combo->get_bool(Prop::is_drop_down_open));
-  }
   return false;
+}
+
+bool close_lists_outside(Window& window, Element* hit) {
+  const Element* combo = enclosing_of_kind(hit, Kind::combo_box);
+  // Held: a Closed handler may drop another box.
+  std::vector<Ref<Element>> closing;
+  for (Element* box : open_lists(window))
+    if (box != combo && box != hit) closing.emplace_back(box);
+  bool dismissed = false;
+  for (const Ref<Element>& box : closing) {
+    dismissed = dismissed || box->kind() == Kind::combo_box;
+    set_open(*box, false);
+  }
+  return dismissed;
+}
+
+void press_list_owner(Window& window, Element* hit) {
+  Element* combo = enclosing_of_kind(hit, Kind::combo_box);
+  if (!combo || !combo->is_enabled_in_tree()) return;
+  Ref<Element> keep(combo);
+  // Focused, so the keyboard goes on in its list and the list closes as
+  // the focus leaves.
+  window.focus(*combo, FocusState::pointer);
+  if (combo->window() != &window) return;  // a focus handler closed the window, or took the box out
+  set_open(*combo, !combo->get_bool(Prop::is_drop_down_open));
 }
 
 Rect open_list_box(const Element& box) { return list_open(box) ? list_box(box) : Rect{}; }

@@ -24,10 +24,16 @@ void after_user_edit(Element& box);
 bool drop_down_key(Element& box, const KeyData& key);
 // Closes an open list unchanged, as Escape does; nothing for anything else.
 void close_drop_down_list(Element& box);
-// A press at `position` (window coordinates) on what `hit` names: a row of
-// an open list chooses it; a press on a combo box opens or closes its list;
-// any other press closes the open lists. Answers whether a list row took it.
-bool press_drop_down(Window& window, Point position, Element* hit);
+// A press at `position` (window coordinates) goes first to the rows of the
+// open lists: one there chooses its row; answers whether one did.
+bool press_list_row(Window& window, Point position);
+// A press elsewhere on what `hit` names closes the open lists of other
+// boxes. A combo box's list is light-dismissed: answers whether one closed,
+// whose layer then takes the press. A suggestion list only follows the
+// typing, and lets the press through.
+bool close_lists_outside(Window& window, Element* hit);
+// A press that went through on a combo box opens or closes its list.
+void press_list_owner(Window& window, Element* hit);
 void paint_drop_down_lists(Window& window, cairo_t* cr);
 // Where `box`'s open list draws, in its coordinates; empty while none does.
 Rect open_list_box(const Element& box);

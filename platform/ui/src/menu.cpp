@@ -532,9 +532,20 @@ std::string menu_bar_access_key(const Element& bar, std::size_t index) {
   return r && index < r->keys.size() ? r->keys[index] : std::string{};
 }
 
+namespace {
+
+// A dialog or a modal layer (a cover) over `e` holds the keyboard while it
+// shows: the menus of what lies under it wait.
+bool keyboard_held_over(const Element& e) {
+  const Window* window = e.window();
+  return under_dialog(e) || (window && window->behind_modal_layer(e));
+}
+
+}  // namespace
+
 bool open_menu_by_access_key(Element& bar, std::string_view key) {
   BarRecord* r = live(bar_records, &bar, &BarRecord::bar);
-  if (!r || key.empty() || !bar.window() || under_dialog(bar)) return false;
+  if (!r || key.empty() || !bar.window() || keyboard_held_over(bar)) return false;
   for (std::size_t i = 0; i < r->keys.size(); ++i) {
     if (!orv::ascii::equals_ignoring_case(r->keys[i], key)) continue;
     Ref<Element> button = r->buttons[i].lock(), flyout = r->menus[i].lock();
@@ -576,13 +587,13 @@ bool run_menu_accelerator(Window& window, const Accelerator& pressed) {
   if (pressed.key == 0) return false;
   for (auto& [key, r] : bar_records) {
     Ref<Element> bar = r.bar.lock();
-    if (!bar || bar->window() != &window || under_dialog(*bar)) continue;
+    if (!bar || bar->window() != &window || keyboard_held_over(*bar)) continue;
     for (const Weak<Element>& m : r.menus)
       if (Ref<Element> menu = m.lock(); menu && run_in_flyout(*menu, pressed)) return true;
   }
   for (auto& [key, r] : context_records) {
     Ref<Element> target = r.target.lock();
-    if (target && target->window() == &window && !under_dialog(*target) && r.flyout &&
+    if (target && target->window() == &window && !keyboard_held_over(*target) && r.flyout &&
         run_in_flyout(*Ref<Element>(r.flyout), pressed))
       return true;
   }

@@ -75,10 +75,10 @@ bool opens_flyout(const Element& e) {
 }
 
 // Light-dismiss flyouts close when the focus leaves their owner: those of
-// `from` and its ancestors that do not hold `to`.
-void close_flyouts_left(Element& from, const Element& to) {
+// `from` and its ancestors that do not hold `to` (all of them for none).
+void close_flyouts_left(Element& from, const Element* to) {
   std::vector<Ref<Element>> left;
-  for (Element* owner = &from; owner && !within(&to, owner); owner = owner->parent()) left.push_back(Ref<Element>(owner));
+  for (Element* owner = &from; owner && !within(to, owner); owner = owner->parent()) left.push_back(Ref<Element>(owner));
   close_flyouts(left);
 }
 
@@ -328,7 +328,9 @@ void Window::drop_focus() {
   focused_ = Weak<Element>();
   focus_state_ = FocusState::unfocused;
   EventArgs lost{Event::lost_focus, held.get(), false, {}};
+  const std::weak_ptr<int> life = life_;
   route(held.get(), lost);
+  if (!life.expired()) close_flyouts_left(*held, nullptr);
 }
 
 void Window::note_modal(Element& element) {
@@ -716,9 +718,27 @@ void Window::dispatch_pointer(const PointerInput& input) {
   };
   switch (input.phase) {
     case PointerPhase::down: {
-      // Open drop-down lists lie over everything: a press on one chooses.
-      if (press_drop_down(*this, data.position, hit.get())) return;
-      if (press_calendar(*this, data.position, hit.get())) return;
+      // Open drop-down lists and calendars lie over everything: a press on
+      // one chooses in it, and one that closes them is taken, release and
+      // all, by the layer that light-dismisses them.
+      {
+        bool taken = press_list_row(*this, data.position) || press_calendar_flyout(*this, data.position);
+        if (closed()) return;
+        if (!taken) {
+          taken = close_lists_outside(*this, hit.get());
+          if (closed()) return;
+          taken = close_calendars_outside(*this, hit.get()) || taken;
+          if (closed()) return;
+        }
+        if (taken) {
+          dismissing_presses_.push_back(data.pointer_id);
+          return;
+        }
+      }
+      press_list_owner(*this, hit.get());
+      if (closed()) return;
+      press_calendar_owner(*this, data.position, hit.get());
+      if (closed()) return;
       press_origin_ = data.position;
       press_target_ = Weak<Element>(hit.get());
       // A press outside a light-dismiss popup closes it. Held: a Closed
@@ -1099,7 +1119,7 @@ bool Window::focus(Element& element, FocusState state) {
   EventArgs got{Event::got_focus, &element, false, {}};
   route(&element, got);
   if (life.expired()) return false;
-  if (previous) close_flyouts_left(*previous, element);
+  if (previous) close_flyouts_left(*previous, &element);
   if (state == FocusState::keyboard) bring_into_view(element);
   return true;
 }

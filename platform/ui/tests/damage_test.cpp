@@ -818,10 +818,15 @@ TEST(Damage, ARegionThatReachesTheFocusRingTakesItInWhole) {
 
 // An open list, calendar or popup that follows its owner, on a page roomy
 // enough for a calendar: moving the owner moves what it draws below it too.
+// The window's first focus goes to a button before it: a focused owner that
+// is hidden closes its flyout, as the focus leaves it.
 struct OpenFlyout : Painted {
   explicit OpenFlyout(Ref<Element> flyout_owner) : Painted({400, 400}), owner(flyout_owner) {
     root = make(Kind::canvas);
     root->set(Prop::background, solid(kWhite));
+    Ref<Element> first = make(Kind::button);
+    first->set(Prop::canvas_left, 340.0), first->set(Prop::width, 40.0), first->set(Prop::height, 20.0);
+    (void)root->append_child(first);
     owner->set(Prop::canvas_left, 20.0), owner->set(Prop::canvas_top, 20.0);
     (void)root->append_child(owner);
     window->set_content(root);

@@ -447,7 +447,8 @@ struct OpenFlyout : UiFixture {
 };
 
 // A flyout a control opened closes, unchanged, as on Escape, once the focus
-// leaves the control: by Tab either way, a click elsewhere or the program.
+// leaves the control: by Tab either way or the program; and on a click
+// elsewhere.
 // With no other control to pass it to, the focus is given up: a control the
 // user cannot see or use must not go on taking keys and typing.
 TEST(FocusRestore, AFocusedControlHiddenOrDisabledWithNoOtherToTakeTheFocusGivesItUp) {
@@ -517,7 +518,13 @@ TEST(FocusLightDismiss, AFlyoutClosesUnchangedWhenTheFocusLeavesItsOwner) {
         case Leave::program: f.window->focus(*f.before); break;
       }
       f.settle();
-      EXPECT_NE(f.window->focused(), f.control.get());
+      // A list or calendar is light-dismissed: its layer takes the click, and
+      // the focus stays. A suggestion list lets the click through.
+      if (leave == Leave::click && owner.kind != Kind::auto_suggest_box) {
+        EXPECT_EQ(f.window->focused(), f.control.get());
+      } else {
+        EXPECT_NE(f.window->focused(), f.control.get());
+      }
       EXPECT_FALSE(f.control->get_bool(owner.open));
       EXPECT_EQ(f.control->get(owner.value), value);
       if (owner.kind != Kind::auto_suggest_box) {

@@ -263,6 +263,80 @@ TEST(LightDismiss, AFlyoutTakesThePressThatClosesItAMenuLetsItThrough) {
   }
 }
 
+// A combo box's list and a date picker's calendar are light-dismissed as a
+// flyout is: the press that closes them, release and all, reaches nothing
+// under it, not even another combo box; a flyout they opened in stays open.
+// An auto-suggest box's list closes with the press that goes on, as it only
+// follows the typing; a flyout it is in takes that press.
+TEST(LightDismiss, AListOrCalendarTakesThePressThatClosesIt) {
+  struct Case {
+    const char* name;
+    Kind kind;
+    Prop open;
+    bool takes;
+  };
+  const Case cases[] = {
+      {"combo box", Kind::combo_box, Prop::is_drop_down_open, true},
+      {"date picker", Kind::calendar_date_picker, Prop::is_calendar_open, true},
+      {"auto-suggest box", Kind::auto_suggest_box, Prop::is_suggestion_list_open, false},
+  };
+  for (const Case& c : cases) {
+    for (const bool in_flyout : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (in_flyout ? " in a flyout" : ""));
+      MenuFixture f;
+      Ref<Element> button = testing_support::box(Kind::button, 250, 240, 100, 40);
+      int clicks = 0, presses = 0, releases = 0;
+      button->add_handler(Event::click, [&](Element&, EventArgs&) { ++clicks; });
+      button->add_handler(Event::pointer_pressed, [&](Element&, EventArgs&) { ++presses; });
+      button->add_handler(Event::pointer_released, [&](Element&, EventArgs&) { ++releases; });
+      ASSERT_TRUE(f.root->append_child(button));
+      Ref<Element> other = testing_support::box(Kind::combo_box, 250, 190, 100, 32);
+      (void)other->append_child(make(Kind::combo_box_item));
+      ASSERT_TRUE(f.root->append_child(other));
+      Ref<Element> owner = testing_support::box(c.kind, 0, 0, 120, 32);
+      for (int i = 0; i < 2; ++i)
+        (void)owner->append_child(make(c.kind == Kind::combo_box ? Kind::combo_box_item : Kind::text_block));
+      Ref<Element> popup = make(Kind::popup);
+      if (in_flyout) {
+        Ref<Element> body = make(Kind::canvas);
+        body->set(Prop::width, 130.0);
+        body->set(Prop::height, 40.0);
+        ASSERT_TRUE(body->append_child(owner));
+        ASSERT_TRUE(popup->set_child(body));
+        popup->set(Prop::is_light_dismiss_enabled, true);
+        ASSERT_TRUE(f.root->append_child(popup));
+        popup->set(Prop::is_open, true);
+      } else {
+        owner->set(Prop::canvas_left, 10.0);
+        owner->set(Prop::canvas_top, 10.0);
+        ASSERT_TRUE(f.root->append_child(owner));
+      }
+      f.settle();
+      owner->set(c.open, true);
+      f.settle();
+      test_control::click_at(*f.window, {300, 260});
+      f.settle();
+      const bool taken = c.takes || in_flyout;
+      EXPECT_FALSE(owner->get_bool(c.open));
+      EXPECT_EQ(clicks, taken ? 0 : 1);
+      EXPECT_EQ(presses, releases);
+      EXPECT_EQ(popup->get_bool(Prop::is_open), in_flyout && c.takes);
+      // Another combo box is pressed through the list's layer too.
+      owner->set(c.open, true);
+      f.settle();
+      test_control::click_at(*f.window, {300, 205});
+      f.settle();
+      EXPECT_EQ(other->get_bool(Prop::is_drop_down_open), !c.takes);
+      other->set(Prop::is_drop_down_open, false);
+      // With nothing left to dismiss, the next press reaches the button.
+      popup->set(Prop::is_open, false);
+      test_control::click_at(*f.window, {300, 260});
+      f.settle();
+      EXPECT_EQ(clicks, taken ? 1 : 2);
+    }
+  }
+}
+
 // A menu reads in its anchor's direction: right to left, it hangs from the
 // anchor's right edge, its submenus open on the left of their rows, and
 // their rows lead on the right.
@@ -480,30 +554,42 @@ TEST(MenuFlyouts, AcceleratorsReachItemsOfClosedMenusInTheWindow) {
   EXPECT_FALSE(open_menu_by_access_key(*bar, "x"));
 }
 
-// A dialog holds the keyboard while it shows: the page's menus under it
-// neither run their accelerators nor open by their access keys, whereas a
-// context menu inside the dialog still runs its own.
-TEST(MenuFlyouts, AcceleratorsAndAccessKeysOfThePageWaitWhileADialogShows) {
-  MenuFixture f;
-  Ref<Element> bar = make_menu_bar({{"File", "F", {item("New", &f.chosen, {{'N', kModControl}})}}});
-  ASSERT_TRUE(f.root->append_child(bar));
-  Ref<Element> field = make(Kind::text_box);
-  set_context_flyout(*field, make_menu_flyout({item("Cut", &f.chosen, {{'X', kModControl}})}));
-  auto dialog = ContentDialog::make({"Rename trip", field, "Rename", "", "Cancel"});
-  ASSERT_TRUE(dialog->show(*f.root, [](DialogResult) {}));
-  f.settle();
+// A dialog or a modal layer (a cover) holds the keyboard while it shows:
+// the page's menus under it neither run their accelerators nor open by
+// their access keys, whereas a context menu inside it still runs its own.
+TEST(MenuFlyouts, AcceleratorsAndAccessKeysOfThePageWaitWhileADialogOrACoverShows) {
+  for (const bool cover : {false, true}) {
+    SCOPED_TRACE(cover ? "a cover" : "a dialog");
+    MenuFixture f;
+    Ref<Element> bar = make_menu_bar({{"File", "F", {item("New", &f.chosen, {{'N', kModControl}})}}});
+    ASSERT_TRUE(f.root->append_child(bar));
+    Ref<Element> field = make(Kind::text_box);
+    set_context_flyout(*field, make_menu_flyout({item("Cut", &f.chosen, {{'X', kModControl}})}));
+    std::shared_ptr<ContentDialog> dialog;
+    Ref<Element> layer = testing_support::box(Kind::canvas, 0, 0, 400, 300);
+    if (cover) {
+      layer->set(Prop::is_modal, true);
+      ASSERT_TRUE(layer->append_child(field));
+      ASSERT_TRUE(f.root->append_child(layer));
+    } else {
+      dialog = ContentDialog::make({"Rename trip", field, "Rename", "", "Cancel"});
+      ASSERT_TRUE(dialog->show(*f.root, [](DialogResult) {}));
+    }
+    f.settle();
 
-  EXPECT_FALSE(run_menu_accelerator(*f.window, {'N', kModControl}));
-  EXPECT_FALSE(open_menu_by_access_key(*bar, "F"));
-  EXPECT_FALSE(is_menu_flyout_open(*menu_bar_flyout(*bar, 0)));
-  EXPECT_TRUE(run_menu_accelerator(*f.window, {'X', kModControl}));
-  EXPECT_EQ(f.chosen, std::vector<std::string>{"Cut"});
+    EXPECT_FALSE(run_menu_accelerator(*f.window, {'N', kModControl}));
+    EXPECT_FALSE(open_menu_by_access_key(*bar, "F"));
+    EXPECT_FALSE(is_menu_flyout_open(*menu_bar_flyout(*bar, 0)));
+    EXPECT_TRUE(run_menu_accelerator(*f.window, {'X', kModControl}));
+    EXPECT_EQ(f.chosen, std::vector<std::string>{"Cut"});
 
-  dialog->hide();
-  f.settle();
-  EXPECT_TRUE(run_menu_accelerator(*f.window, {'N', kModControl}));
-  EXPECT_TRUE(open_menu_by_access_key(*bar, "F"));
-  EXPECT_EQ(f.chosen, (std::vector<std::string>{"Cut", "New"}));
+    if (cover) layer->set(Prop::visibility, enum_value(Visibility::collapsed));
+    else dialog->hide();
+    f.settle();
+    EXPECT_TRUE(run_menu_accelerator(*f.window, {'N', kModControl}));
+    EXPECT_TRUE(open_menu_by_access_key(*bar, "F"));
+    EXPECT_EQ(f.chosen, (std::vector<std::string>{"Cut", "New"}));
+  }
 }
 
 TEST(MenuFlyouts, ContextFlyoutsOpenFromTheKeyboard) {
@@ -667,6 +753,54 @@ TEST(MenuFlyouts, HandTheFocusBackToWhatOpenedThem) {
     EXPECT_EQ(f.chosen, close == Close::choice ? std::vector<std::string>{"Top"} : std::vector<std::string>{});
     EXPECT_EQ(f.window->focused(), f.buttons[1].get());
     EXPECT_EQ(f.window->focus_state(), FocusState::keyboard);
+  }
+}
+
+// A handler that closes the window while a dialog or a menu closes, as the
+// focus goes back to the control that had it or as a list open inside
+// closes with the dialog, ends the close there: nothing of the window is
+// read after it, and the dialog's answer still comes once.
+TEST(ContentDialogs, AHandlerClosingTheWindowAsOneClosesEndsTheCloseThere) {
+  enum class Closer { focus_back, list_inside };
+  enum class Via { escape, hide, menu_escape };
+  const struct {
+    const char* name;
+    Closer closer;
+    Via via;
+  } cases[] = {
+      {"focus back, Escape", Closer::focus_back, Via::escape},
+      {"focus back, hidden by the program", Closer::focus_back, Via::hide},
+      {"a list inside, hidden by the program", Closer::list_inside, Via::hide},
+      {"focus back from a menu, Escape", Closer::focus_back, Via::menu_escape},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ThreeButtons f;
+    Ref<Element> combo = testing_support::box(Kind::combo_box, 0, 0, 160, 32);
+    (void)combo->append_child(make(Kind::combo_box_item));
+    auto dialog = ContentDialog::make({"Where to?", combo, "Go", "", "Cancel"});
+    Ref<Element> menu = top_and_more_menu(&f.chosen);
+    std::vector<DialogResult> answers;
+    if (c.via == Via::menu_escape) {
+      ASSERT_TRUE(show_menu_flyout_below(*menu, *f.buttons[1]));
+    } else {
+      ASSERT_TRUE(dialog->show(*f.root, [&](DialogResult r) { answers.push_back(r); }));
+    }
+    f.settle();
+    if (c.closer == Closer::list_inside) {
+      combo->set(Prop::is_drop_down_open, true);
+      combo->add_handler(Event::closed, [&](Element&, EventArgs&) { f.window.reset(); });
+    } else {
+      f.buttons[1]->add_handler(Event::got_focus, [&](Element&, EventArgs&) { f.window.reset(); });
+    }
+    if (c.via == Via::hide) dialog->hide();
+    else test_control::inject_key(*f.window, kKeyEscape, true);
+    f.loop->run_pending();
+    EXPECT_EQ(f.window, nullptr);
+    EXPECT_FALSE(dialog->is_showing());
+    EXPECT_FALSE(is_menu_flyout_open(*menu));
+    EXPECT_EQ(answers, c.via == Via::menu_escape ? std::vector<DialogResult>{}
+                                                 : std::vector<DialogResult>{DialogResult::none});
   }
 }
 

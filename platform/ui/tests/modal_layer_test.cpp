@@ -451,5 +451,34 @@ TEST(ModalLayer, AMenuDismissedIntoALayerLeavesItsOpenerAsTheWayBack) {
   EXPECT_EQ(s.window->focus_state(), FocusState::keyboard);
 }
 
+// A combo box's list or a picker's flyout open on the page closes unchanged
+// as a layer comes up over it: the focus leaves its owner, into the layer or,
+// with no stop there, to nothing. Left open, it would draw over the layer and
+// choose on a press there.
+TEST(ModalLayer, AListOrCalendarOpenBehindALayerThatComesUpCloses) {
+  for (const bool stop_in_layer : {true, false})
+    for (const Kind kind : {Kind::combo_box, Kind::calendar_date_picker}) {
+      SCOPED_TRACE(std::string(kind == Kind::combo_box ? "a list" : "a calendar") +
+                   (stop_in_layer ? "" : ", no stop in the layer"));
+      Stage s;
+      const Prop open = kind == Kind::combo_box ? Prop::is_drop_down_open : Prop::is_calendar_open;
+      Ref<Element> owner = box(kind, 200, 150, 150, 30);
+      for (int i = 0; i < 3; ++i) (void)owner->append_child(make(Kind::combo_box_item));
+      (void)s.page->append_child(owner);
+      for (Element* e : {s.layer_field.get(), s.layer_button.get()}) e->set(Prop::is_enabled, stop_in_layer);
+      s.settle();
+      ASSERT_TRUE(s.window->focus(*owner, FocusState::pointer));
+      owner->set(open, true);
+      const Value value = owner->get(kind == Kind::combo_box ? Prop::selected_index : Prop::date);
+      s.settle();
+      s.show(*s.layer, true);
+      EXPECT_EQ(s.focused_name(), stop_in_layer ? "layer field" : "(none)");
+      EXPECT_FALSE(owner->get_bool(open));
+      tc::click_at(*s.window, {250, 200});  // where the list or the calendar drew
+      s.settle();
+      EXPECT_EQ(owner->get(kind == Kind::combo_box ? Prop::selected_index : Prop::date), value);
+    }
+}
+
 }  // namespace
 }  // namespace orv_ui

@@ -44,7 +44,9 @@ class ContentDialog : public std::enable_shared_from_this<ContentDialog> {
   void build();
   void cover(const Window& window);
   void finish(DialogResult result);
-  void close();  // takes the dialog off the window; the answer is the caller's
+  // Takes the dialog off the window; the answer is the caller's. Answers
+  // the window, unless there was none or a handler closed it meanwhile.
+  Window* close();
 
   ContentDialogOptions options_;
   Ref<Element> overlay_, card_;

@@ -235,7 +235,7 @@ class Window {
   std::vector<Weak<Element>> hovered_;  // the hover path, root first
   Weak<Element> pressed_;      // the button the pointer went down on
   Weak<Element> press_target_; // what the pointer went down on, for taps
-  std::vector<std::uint32_t> dismissing_presses_;  // pointers whose press light-dismissed a flyout
+  std::vector<std::uint32_t> dismissing_presses_;  // pointers whose press an overlay took: its release is the overlay's
   Weak<Element> selecting_;    // the text element a press is selecting in
   Weak<Element> sliding_;      // the slider a press is dragging
   std::size_t selection_anchor_ = 0;
