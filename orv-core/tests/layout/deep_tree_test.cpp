@@ -1,5 +1,6 @@
 // A tree nested far deeper than any interface: the layout pass stops at its
-// depth limit, with one warning a pass, instead of running out of stack.
+// depth limit, with one warning a pass, and the walks that attach native
+// views go through any depth, instead of running out of stack.
 
 #include "layout/layout_fixture.hpp"
 #include "orv/testing/log_capture.hpp"
@@ -66,6 +67,27 @@ TEST(DeepTree, ChainWithinTheLimitIsLaidOutWhole) {
   f.tree->layout_if_dirty();
   EXPECT_TRUE(f.tree->frame(nodes.back()).has_value());
   EXPECT_TRUE(log.messages("orv_core::layout").empty());
+}
+
+// A native view below a long run of plain containers reaches the native
+// view above them as it joins, a sibling after the run takes its place
+// after it, and the view leaves with the run.
+TEST(DeepTree, ANativeViewBelowDeepContainersIsAttachedAndDetached) {
+  LayoutFixture f;
+  NodeId leaf = f.node(kDetached, native_leaf_layout(), {}, true, "orv.button");
+  NodeId top = leaf;
+  for (int i = 0; i < 200000; ++i) {
+    NodeId container = f.node(kDetached, padding_layout({0, 0, 0, 0}));
+    f.tree->append_child(container, top);
+    top = container;
+  }
+  f.tree->append_child(f.root, top);
+  NodeId after = f.node(f.root, native_leaf_layout(), {}, true, "orv.button");
+  const NativeHandle view = *f.tree->native_view(leaf);
+  EXPECT_EQ(f.fake->view(f.root_view).children, (std::vector<NativeHandle>{view, *f.tree->native_view(after)}));
+  f.tree->remove_node(top);
+  EXPECT_FALSE(f.fake->view(view).parent.has_value());
+  EXPECT_FALSE(f.tree->contains(leaf));
 }
 
 }  // namespace
