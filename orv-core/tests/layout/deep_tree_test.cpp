@@ -47,7 +47,7 @@ TEST(DeepTree, LayoutStopsAtTheDepthLimit) {
     EXPECT_TRUE(f.tree->frame(nodes[LayoutPass::kMaxDepth - 10]).has_value());
     EXPECT_FALSE(f.tree->frame(nodes.back()).has_value());
     EXPECT_EQ(log.messages("orv_core::layout"),
-              std::vector<std::string>{"nodes nested more than 2048 levels deep are not laid out"});
+              std::vector<std::string>{"nodes nested more than 1024 levels deep are not laid out"});
 
     // A later pass warns again, and the chain can still be removed.
     f.tree->invalidate_layout(nodes.back());

@@ -6,7 +6,7 @@
 
 namespace orv_ui {
 
-inline constexpr int kMaxNesting = 2048;
+inline constexpr int kMaxNesting = 1024;
 
 // Holds one level of a pass's nesting while it lives; `entered` is false
 // past the limit, where the element is left alone.

@@ -31,7 +31,7 @@ class LayoutPass {
   // deeper than this (far beyond any real interface, but within what an
   // app could build in a loop) is left unmeasured and unplaced, with a
   // warning, rather than running the thread out of stack.
-  static constexpr int kMaxDepth = 2048;
+  static constexpr int kMaxDepth = 1024;
 
   // Answers from the node's cache unless it needs measuring; 0 x 0 for a
   // stale node or one past kMaxDepth.
