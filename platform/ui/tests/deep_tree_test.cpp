@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "orv/ui/hit_test.hpp"
+#include "orv/ui/input.hpp"
 #include "ui_fixture.hpp"
 
 namespace orv_ui {
@@ -61,6 +62,25 @@ TEST(DeepTree, LaidOutHitPaintedAndFreedPastTheNestingLimit) {
     }
     EXPECT_FALSE(bottom.lock());
   }
+}
+
+// Tab from deep inside such a chain moves to the next stop: the walk for
+// the tab order neither nests a call per level nor climbs from the focus to
+// every element it meets, which made a deep chain cost its depth squared.
+TEST(DeepTree, TabMovesBetweenStopsDeepInAChain) {
+  UiFixture f;
+  Ref<Element> top;
+  const std::vector<Element*> elements = chain(Kind::grid, 100000, top);
+  Element& first = *elements.back();
+  Ref<Element> second = make(Kind::button);
+  ASSERT_TRUE(elements[elements.size() - 2]->append_child(second).has_value());
+  f.window->set_content(top);
+  f.settle();
+  ASSERT_TRUE(f.window->focus(first, FocusState::keyboard));
+  testing_support::press(f, kKeyTab);
+  EXPECT_EQ(f.window->focused(), second.get());
+  testing_support::press(f, kKeyTab);
+  EXPECT_EQ(f.window->focused(), &first);
 }
 
 }  // namespace
