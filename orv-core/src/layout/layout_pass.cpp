@@ -9,6 +9,7 @@
 #include <cmath>
 #include <exception>
 
+#include "orv/base/log.hpp"
 #include "orv/base/panic.hpp"
 #include "orv/core/layout/layout_cx.hpp"
 #include "orv/core/layout/layout_hooks.hpp"
@@ -30,6 +31,35 @@ bool moved(double a, double b) { return !(std::abs(a - b) <= kFrameThreshold); }
 const NodeLayout& behaviour_of(const SharedLayout& layout) {
   return layout ? *layout : *native_leaf_layout();
 }
+
+// The nesting of measure, baseline and place calls on this thread.
+thread_local int nesting = 0;
+// Whether this pass already warned of a subtree past the limit.
+thread_local bool warned_too_deep = false;
+
+// Holds one level of nesting while it lives; `entered` is false past the
+// limit, where the node is left alone.
+class NestingLevel {
+ public:
+  NestingLevel() : entered_(nesting < LayoutPass::kMaxDepth) {
+    if (entered_) {
+      ++nesting;
+    } else if (!warned_too_deep) {
+      warned_too_deep = true;
+      ORV_LOG(orv::log::warn, "orv_core::layout",
+              "nodes nested more than {} levels deep are not laid out", LayoutPass::kMaxDepth);
+    }
+  }
+  ~NestingLevel() {
+    if (entered_) --nesting;
+  }
+  NestingLevel(const NestingLevel&) = delete;
+  NestingLevel& operator=(const NestingLevel&) = delete;
+  bool entered() const { return entered_; }
+
+ private:
+  bool entered_;
+};
 
 }  // namespace
 
@@ -57,6 +87,8 @@ Size LayoutPass::measure_node(tree::Tree& tree, NodeId id, Proposal proposal) {
     return measure_node(tree, id, {keyed_dimension(proposal.width), keyed_dimension(proposal.height)});
   tree::TreeNode* n = tree.node(id);
   if (!n) return {};
+  const NestingLevel level;
+  if (!level.entered()) return {};
   if (!n->needs_measure) {
     for (const tree::MeasureEntry& e : n->measure_cache)
       if (e.width_key == wk && e.height_key == hk) return {e.width, e.height};
@@ -84,6 +116,8 @@ std::optional<double> LayoutPass::node_baseline(tree::Tree& tree, NodeId id, dou
   const std::uint64_t hk = size_key(height);
   tree::TreeNode* n = tree.node(id);
   if (!n) return std::nullopt;
+  const NestingLevel level;
+  if (!level.entered()) return std::nullopt;
   const tree::BaselineCache& cache = n->baseline_cache;
   if (!n->needs_measure && cache.cached && cache.width_key == wk && cache.height_key == hk)
     return cache.baseline;
@@ -122,6 +156,8 @@ void LayoutPass::place_node(tree::Tree& tree, NodeId id, Rect rect, double origi
                             double origin_y, bool as_root, const LayoutCx* placer) {
   tree::TreeNode* n = tree.node(id);
   if (!n) return;
+  const NestingLevel level;
+  if (!level.entered()) return;
   const Rect frame{origin_x + rect.x, origin_y + rect.y, rect.width, rect.height};
   // A subtree that nothing invalidated, placed again at exactly its frame,
   // would be placed exactly as before: every change that can move a
@@ -207,6 +243,7 @@ Size LayoutPass::popover_size(tree::Tree& tree, NodeId anchor, NodeId content) {
 }
 
 void LayoutPass::run(tree::Tree& tree) {
+  warned_too_deep = false;
   const bool rtl = application_rtl();
   if (placed_rtl != rtl) {
     // Nothing placed under the old direction may be kept.

@@ -252,17 +252,20 @@ std::optional<NodeId> Tree::native_ancestor(NodeId id) const {
   return std::nullopt;
 }
 
+// Both walks below go in pre-order through the layers between native
+// views. A list of what is still to visit, not a nested call per level,
+// holds the way through any depth of them.
 void Tree::native_tops_into(NodeId id, std::vector<NodeId>& out) const {
   const TreeNode* n = node(id);
   if (!n) return;
-  for (NodeId child : n->children) {
+  std::vector<NodeId> pending(n->children.rbegin(), n->children.rend());
+  while (!pending.empty()) {
+    const NodeId child = pending.back();
+    pending.pop_back();
     const TreeNode* c = node(child);
     if (!c) continue;
-    if (c->native_view) {
-      out.push_back(child);
-    } else {
-      native_tops_into(child, out);
-    }
+    if (c->native_view) out.push_back(child);
+    else pending.insert(pending.end(), c->children.rbegin(), c->children.rend());
   }
 }
 
@@ -284,19 +287,18 @@ std::size_t Tree::native_count_before(NodeId subtree, NodeId target, bool& found
   std::size_t count = 0;
   const TreeNode* n = node(subtree);
   if (!n) return 0;
-  for (NodeId child : n->children) {
+  std::vector<NodeId> pending(n->children.rbegin(), n->children.rend());
+  while (!pending.empty()) {
+    const NodeId child = pending.back();
+    pending.pop_back();
     if (child == target) {
       found = true;
       return count;
     }
     const TreeNode* c = node(child);
     if (!c) continue;
-    if (c->native_view) {
-      ++count;
-      continue;
-    }
-    count += native_count_before(child, target, found);
-    if (found) return count;
+    if (c->native_view) ++count;
+    else pending.insert(pending.end(), c->children.rbegin(), c->children.rend());
   }
   return count;
 }

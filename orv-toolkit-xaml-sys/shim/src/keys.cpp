@@ -179,9 +179,28 @@ struct InertEntry {
 };
 WeakTable<InertEntry> inert;
 
-void disable(Element& e, bool top) {
-  InertEntry* entry = &inert[&e];
-  if (entry->count++ == 0) {
+// Both walks keep what is still to visit in a list, not a nested call per
+// level, so a deep subtree cannot run the thread out of stack. The list
+// holds each element alive: a handler of a property switched may change
+// the tree.
+template <class F>
+void each_inert_element(Element& top, F&& visit) {
+  std::vector<orv_ui::Ref<Element>> pending{orv_ui::Ref<Element>(&top)};
+  while (!pending.empty()) {
+    const orv_ui::Ref<Element> e = std::move(pending.back());
+    pending.pop_back();
+    visit(*e);
+    // A control is inert as a whole; its parts are its own.
+    if (e->has(orv_ui::kControl)) continue;
+    const auto children = e->children();
+    for (auto child = children.rbegin(); child != children.rend(); ++child) pending.push_back(*child);
+  }
+}
+
+void disable(Element& top) {
+  each_inert_element(top, [&top](Element& e) {
+    InertEntry* entry = &inert[&e];
+    if (entry->count++ != 0) return;
     if (e.has(orv_ui::kControl)) {
       if (e.get_bool(Prop::is_enabled)) {
         e.set(Prop::is_enabled, false);
@@ -191,25 +210,23 @@ void disable(Element& e, bool top) {
       e.set(Prop::is_tab_stop, false);
       entry->saved |= kSavedTabStop;
     }
-    if (top && e.get_bool(Prop::is_hit_test_visible)) {
+    if (&e == &top && e.get_bool(Prop::is_hit_test_visible)) {
       e.set(Prop::is_hit_test_visible, false);
       entry->saved |= kSavedHitTest;
     }
-  }
-  if (e.has(orv_ui::kControl)) return;
-  for (const auto& child : e.children()) disable(*child, false);
+  });
 }
 
-void restore(Element& e) {
-  if (InertEntry* entry = inert.find(&e); entry && --entry->count == 0) {
-    uint8_t saved = entry->saved;
+void restore(Element& top) {
+  each_inert_element(top, [](Element& e) {
+    InertEntry* entry = inert.find(&e);
+    if (!entry || --entry->count != 0) return;
+    const uint8_t saved = entry->saved;
     inert.erase(&e);
     if (saved & kSavedEnabled) e.set(Prop::is_enabled, true);
     if (saved & kSavedTabStop) e.set(Prop::is_tab_stop, true);
     if (saved & kSavedHitTest) e.set(Prop::is_hit_test_visible, true);
-  }
-  if (e.has(orv_ui::kControl)) return;
-  for (const auto& child : e.children()) restore(*child);
+  });
 }
 
 }  // namespace
@@ -350,7 +367,7 @@ void set_tab_scope(ElementHandle* handle, int32_t enabled) {
         break;
       }
   }
-  disable(*e, true);
+  disable(*e);
 }
 
 void set_modal(ElementHandle* handle, int32_t modal) {

@@ -311,6 +311,25 @@ TEST_F(Focus, InertSubtreesCountAndRestoreWhatTheySwitchedOff) {
   for (ElementHandle* h : {enabled, disabled, panel}) orv_xaml_destroy_element(h);
 }
 
+// A subtree nested far deeper than any page is switched off and back on
+// without a nested call per level.
+TEST_F(Focus, ADeepInertSubtreeIsSwitchedOffAndOnWhole) {
+  orv_ui::Ref<Element> top = orv_ui::Element::make(Kind::button);
+  Element* button = top.get();
+  for (int i = 0; i < 100000; ++i) {
+    orv_ui::Ref<Element> panel = orv_ui::Element::make(Kind::canvas);
+    ASSERT_TRUE(panel->append_child(top).has_value());
+    top = panel;
+  }
+  ElementHandle* chain = handle_of(top);
+  orv_xaml_add_child(root, chain);
+  orv_xaml_set_tab_scope(chain, 0);
+  EXPECT_FALSE(button->get_bool(Prop::is_enabled));
+  orv_xaml_set_tab_scope(chain, 1);
+  EXPECT_TRUE(button->get_bool(Prop::is_enabled));
+  orv_xaml_destroy_element(chain);
+}
+
 // A modal container shown over the window's content, as a cover is: the
 // focus moves into it, Tab stays in it, and it comes back when it hides.
 TEST_F(Focus, AModalElementHoldsTheFocusWhileItShows) {

@@ -85,7 +85,18 @@ const Value* kind_default(Kind kind, Prop prop) {
 Element::Element(Kind kind) : kind_(kind), capabilities_(capabilities_of(kind)) {}
 
 Element::~Element() {
-  for (auto& child : children_) child->parent_ = nullptr;
+  // A chain of only children would otherwise free itself one nested call
+  // per level: the children that this one alone holds give up theirs to a
+  // list first, so each is freed with its children already gone.
+  std::vector<Ref<Element>> pending = std::move(children_);
+  while (!pending.empty()) {
+    Ref<Element> child = std::move(pending.back());
+    pending.pop_back();
+    if (!child) continue;  // taken over from a child freed before
+    child->parent_ = nullptr;
+    if (child->ref_count() == 1)
+      for (Ref<Element>& grandchild : child->children_) pending.push_back(std::move(grandchild));
+  }
 }
 
 std::expected<Ref<Element>, UiError> Element::create(Kind kind) {
@@ -115,8 +126,13 @@ void Element::detach(Element& child) {
 }
 
 void Element::set_window(Window* window) {
-  window_ = window;
-  for (auto& child : children_) child->set_window(window);
+  std::vector<Element*> pending{this};
+  while (!pending.empty()) {
+    Element& at = *pending.back();
+    pending.pop_back();
+    at.window_ = window;
+    for (const Ref<Element>& child : at.children_) pending.push_back(child.get());
+  }
 }
 
 std::expected<void, UiError> Element::append_child(const Ref<Element>& child) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "nesting.hpp"
 #include "orv/ui/window.hpp"
 #include "path_builder.hpp"
 #include "z_order.hpp"
@@ -67,9 +68,13 @@ bool takes_part(const Element& e, Search mode) { return mode == Search::all ? !i
 
 // Collects the elements at `p` (parent coordinates), topmost first; with
 // `Search::first` stops at the first.
+thread_local int collect_depth = 0;
+
 bool collect(Element& e, Point p, Search mode, std::vector<Element*>& out) {
   const bool first_only = mode == Search::first;
-  if (!takes_part(e, mode) || e.kind() == Kind::popup) return false;
+  // What lies past the nesting limit is not laid out, so it holds no point.
+  const NestingLevel level(collect_depth);
+  if (!level.entered() || !takes_part(e, mode) || e.kind() == Kind::popup) return false;
   Point local = local_transform(e).inverse().apply(p);
   if (clips_children(e) && !in_box(e, local)) return false;
   Point inner = e.layout().child_transform.inverse().apply(local);

@@ -5,6 +5,7 @@
 
 #include "flow_direction.hpp"
 #include "layout_kinds.hpp"
+#include "nesting.hpp"
 
 namespace orv_ui {
 namespace {
@@ -31,11 +32,15 @@ Limits limits_of(const Element& e) {
 
 bool collapsed(const Element& e) { return e.get_enum<Visibility>(Prop::visibility) == Visibility::collapsed; }
 
+thread_local int measure_depth = 0;
+thread_local int arrange_depth = 0;
+
 }  // namespace
 
 Size measure(Element& e, Size available) {
   LayoutState& state = e.layout();
-  if (collapsed(e)) {
+  const NestingLevel level(measure_depth);
+  if (collapsed(e) || !level.entered()) {
     state.desired = state.content_desired = {};
     return {};
   }
@@ -56,7 +61,8 @@ Size measure(Element& e, Size available) {
 
 void arrange(Element& e, Rect slot) {
   LayoutState& state = e.layout();
-  if (collapsed(e)) {
+  const NestingLevel level(arrange_depth);
+  if (collapsed(e) || !level.entered()) {
     state.slot = {slot.x, slot.y, 0, 0};
     return;
   }

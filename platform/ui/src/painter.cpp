@@ -11,6 +11,7 @@
 #include "flow_direction.hpp"
 #include "calendar.hpp"
 #include "layout_kinds.hpp"
+#include "nesting.hpp"
 #include "orv/base/utf8.hpp"
 #include "orv/ui/layout.hpp"
 #include "orv/ui/resources.hpp"
@@ -606,8 +607,11 @@ double corner_rounding(const Element& e) {
   return std::max({r.top_left, r.top_right, r.bottom_right, r.bottom_left, 0.0});
 }
 
+thread_local int paint_depth = 0;
+
 void paint_element(cairo_t* cr, const Element& e, const Window* window, RegionPass* pass, DrawnBounds& drawn) {
-  if (is_collapsed(e)) return;
+  const NestingLevel level(paint_depth);
+  if (!level.entered() || is_collapsed(e)) return;
   double opacity = std::clamp(e.get_double(Prop::opacity), 0.0, 1.0);
   if (opacity <= 0) return;
   // The transform is undone by hand, as saving the whole state costs more

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <unordered_set>
+#include <vector>
 
 #include "flow_direction.hpp"
 #include "orv/ui/scroll_viewer.hpp"
@@ -45,18 +47,29 @@ struct Collector {
   std::size_t mark_at = 0;
 };
 
-void collect(Element& e, Collector& c) {
+// A pre-order walk from a list of what is still to visit, not a nested call
+// per level. The mark's ancestors are found once: asking of each element
+// whether the mark lies within it walked them all again.
+void collect(Element& root, Collector& c) {
   std::vector<Element*>& stops = c.stops;
-  if (c.mark && within(c.mark, &e)) c.mark_at = stops.size();
-  if (is_collapsed(e)) return;
-  if (e.kind() == Kind::popup && !e.get_bool(Prop::is_open)) return;
-  if (can_take_focus(e)) stops.push_back(&e);
-  if (e.kind() == Kind::combo_box) return;
-  const Element* stop = e.kind() == Kind::list_view ? list_stop(e) : nullptr;
-  // A list whose items can take focus is reached through one of them.
-  if (stop && !stops.empty() && stops.back() == &e) stops.pop_back();
-  for (const auto& child : e.children())
-    if (!stop || child->kind() != Kind::list_view_item || child.get() == stop) collect(*child, c);
+  std::unordered_set<const Element*> holding_mark;
+  for (const Element* a = c.mark; a; a = a->parent()) holding_mark.insert(a);
+  std::vector<Element*> pending{&root};
+  while (!pending.empty()) {
+    Element& e = *pending.back();
+    pending.pop_back();
+    if (holding_mark.contains(&e)) c.mark_at = stops.size();
+    if (is_collapsed(e)) continue;
+    if (e.kind() == Kind::popup && !e.get_bool(Prop::is_open)) continue;
+    if (can_take_focus(e)) stops.push_back(&e);
+    if (e.kind() == Kind::combo_box) continue;
+    const Element* stop = e.kind() == Kind::list_view ? list_stop(e) : nullptr;
+    // A list whose items can take focus is reached through one of them.
+    if (stop && !stops.empty() && stops.back() == &e) stops.pop_back();
+    const auto children = e.children();
+    for (auto child = children.rbegin(); child != children.rend(); ++child)
+      if (!stop || (*child)->kind() != Kind::list_view_item || child->get() == stop) pending.push_back(child->get());
+  }
 }
 
 // The roots Tab cycles in: the last open popup that holds a stop, else the

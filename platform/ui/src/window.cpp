@@ -40,10 +40,18 @@ constexpr int kMaxLayoutRounds = 8;
 // the whole window.
 constexpr int kMaxRegionRounds = 4;
 
+// Visits `e` and its subtree in document order. A list of what is still to
+// visit, not a nested call per level, holds the way through a deep tree.
 template <class F>
 void walk(Element& e, F&& f) {
-  f(e);
-  for (const auto& c : e.children()) walk(*c, f);
+  std::vector<Element*> pending{&e};
+  while (!pending.empty()) {
+    Element& at = *pending.back();
+    pending.pop_back();
+    f(at);
+    const auto children = at.children();
+    for (auto c = children.rbegin(); c != children.rend(); ++c) pending.push_back(c->get());
+  }
 }
 
 bool shown(const Element& e) {

@@ -421,7 +421,7 @@ TEST(Calendar, MonthsOfAnyYearPickTheirOwnDays) {
   const Case cases[] = {{-5, 3, 15},    {-1, 12, 31},    {-400, 2, 29},       {40000, 3, 15},
                         {-32769, 12, 31}, {67562, 7, 4}, {1'000'000, 2, 29}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.year << "-" << c.month << "-" << c.day);
+    SCOPED_TRACE(::testing::Message() << c.year << "-" << c.month << "-" << c.day);
     // Weekdays come round again every 400 years.
     const int same = 2000 + (c.year % 400 + 400) % 400;
     const year_month ym{year{same}, month{unsigned(c.month)}};

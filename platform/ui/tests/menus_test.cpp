@@ -963,7 +963,7 @@ TEST(ContentDialogs, OutliveTheirWindowAndLeaveItsPageUncovered) {
 TEST(ContentDialogs, KeepCoveringAWindowResizedWhileTheyShow) {
   const Size sizes[] = {{800, 600}, {900, 300}, {300, 200}};
   for (Size size : sizes) {
-    SCOPED_TRACE(testing::Message() << size.width << "x" << size.height);
+    SCOPED_TRACE(::testing::Message() << size.width << "x" << size.height);
     MenuFixture f;  // 400 by 300
     Ref<Element> corner = testing_support::box(Kind::button, size.width - 30, size.height - 30, 20, 20);
     int clicks = 0;
@@ -991,7 +991,7 @@ TEST(ContentDialogs, KeepCoveringAWindowResizedWhileTheyShow) {
 TEST(ContentDialogs, KeepTitleAndButtonsInViewOfTallContent) {
   const Size sizes[] = {{400, 300}, {300, 200}};
   for (Size size : sizes) {
-    SCOPED_TRACE(testing::Message() << size.width << "x" << size.height);
+    SCOPED_TRACE(::testing::Message() << size.width << "x" << size.height);
     MenuFixture f;  // 400 by 300
     Ref<Element> tall = testing_support::box(Kind::border, 0, 0, 200, 2000);
     auto dialog = ContentDialog::make({"Delete trip?", tall, "Delete", "", "Keep"});

@@ -193,7 +193,7 @@ TEST(Painter, ShadowsTooLargeToBlurAreLeftOutAndTheBoxStillDraws) {
   };
   for (const Case& c : {Case{1e30, 60, 12}, Case{100, 1e30, 12}, Case{100, 60, 1e9},
                         Case{100, 60, 1e30}, Case{100, 60, kInf}, Case{100, 60, kNaN}, Case{1e5, 60, 12}}) {
-    SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << ", blur " << c.blur);
+    SCOPED_TRACE(::testing::Message() << c.width << " x " << c.height << ", blur " << c.blur);
     Scene s;
     Ref<Element> card = s.add(box(Kind::border, 50, 50, c.width, c.height));
     card->set(Prop::background, solid(Color::rgb(255, 0, 0)));

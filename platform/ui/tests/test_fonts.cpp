@@ -6,11 +6,11 @@
 
 namespace {
 
-class ProjectFonts : public testing::Environment {
+class ProjectFonts : public ::testing::Environment {
  public:
   void SetUp() override { setenv("FONTCONFIG_FILE", ORV_UI_FONTS_CONF, 1); }
 };
 
-[[maybe_unused]] testing::Environment* const kFonts = testing::AddGlobalTestEnvironment(new ProjectFonts);
+[[maybe_unused]] ::testing::Environment* const kFonts = ::testing::AddGlobalTestEnvironment(new ProjectFonts);
 
 }  // namespace

@@ -209,7 +209,7 @@ Case random_case(std::mt19937_64& random, std::uint64_t seed, bool wide = false)
       c.width = std::max(0.0, std::abs(x) + std::vector<double>{0, 0.01, -0.01, 0.5}[pick(4)]);
     }
   }
-  c.where = "seed " + std::to_string(seed) + ": " + testing::PrintToString(text) + " width " +
+  c.where = "seed " + std::to_string(seed) + ": " + ::testing::PrintToString(text) + " width " +
             std::to_string(c.width) + " wrap " + std::to_string(int(s.wrapping)) + " trim " +
             std::to_string(int(s.trimming)) + " max lines " + std::to_string(s.max_lines) + " rtl " +
             std::to_string(int(s.direction)) + " align " + std::to_string(int(s.alignment)) + " blocks " +
@@ -552,7 +552,7 @@ TEST(TextLayoutModel, EditedRandomTextsAnswerAsTheirFreshLayout) {
     const std::size_t units = orv::utf8::utf16_length(one.text());
     std::string text;
     for (const TextRun& run : *after) text += run.text;
-    const std::string where = c.where + " edited to " + testing::PrintToString(text);
+    const std::string where = c.where + " edited to " + ::testing::PrintToString(text);
     expect_answers_in_range(taking, units, where);
     expect_answers_of_one_layout(one, taking, c.style, units, where);
   });

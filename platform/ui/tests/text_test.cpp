@@ -673,7 +673,7 @@ TEST(TextLayout, AParagraphCutByALineLimitWrapsTheSpacesItEndsIn) {
         {run("ab cd   "), big_space, run("\x80\nnext")},
     };
     for (const auto& runs : texts) {
-      SCOPED_TRACE(testing::PrintToString(TextLayout(runs, {}, 0).text()));
+      SCOPED_TRACE(::testing::PrintToString(TextLayout(runs, {}, 0).text()));
       const auto limited = [](int max_lines) {
         return style_with([&](TextStyle& s) {
           s.font_size = 9;
@@ -770,7 +770,7 @@ TEST(TextLayout, BlocksOfParagraphsAnswerAsOneLayout) {
     for (const auto& c : styles)
       for (std::size_t block_bytes : {0, 3, 12})  // a block per paragraph, or a few together
         expect_answers_of(TextLayout(runs, c.style, c.width, SIZE_MAX), TextLayout(runs, c.style, c.width, block_bytes),
-                          std::string(c.name) + " on " + testing::PrintToString(TextLayout(runs, {}, 0).text()) +
+                          std::string(c.name) + " on " + ::testing::PrintToString(TextLayout(runs, {}, 0).text()) +
                               " in blocks of " + std::to_string(block_bytes));
 }
 

@@ -50,7 +50,7 @@ TEST(TreeViewDepth, AChainShowsCollapsesClearsAndDropsOnASmallStack) {
   // Every row of an expanded chain is shown, so the deepest case stays
   // collapsed to keep the test quick; it still has to be torn down.
   for (const Case c : {Case{10'000, true}, Case{10'000, false}, Case{100'000, false}}) {
-    SCOPED_TRACE(testing::Message() << c.depth << (c.expanded ? " expanded" : " collapsed"));
+    SCOPED_TRACE(::testing::Message() << c.depth << (c.expanded ? " expanded" : " collapsed"));
     run_on_small_stack([&] {
       std::shared_ptr<TreeView> tree = TreeView::create();
       Chain nodes = chain(c.depth, c.expanded);
@@ -109,7 +109,7 @@ TEST(TreeViewFill, NodesAddedOneAtATimePlaceTheirOwnRowsOnly) {
   enum class Shape { flat, chain, under_collapsed, into_the_middle };
   constexpr std::size_t kNodes = 1'000;
   for (const Shape shape : {Shape::flat, Shape::chain, Shape::under_collapsed, Shape::into_the_middle}) {
-    SCOPED_TRACE(testing::Message() << "shape " << int(shape));
+    SCOPED_TRACE(::testing::Message() << "shape " << int(shape));
     std::shared_ptr<TreeView> tree = TreeView::create();
     std::vector<TreeViewNode*> expected;  // the rows, top to bottom
     auto add = [&](TreeViewNode& parent, bool expanded) -> TreeViewNode& {
@@ -147,7 +147,7 @@ TEST(TreeViewExpansion, ExpandingOrCollapsingEveryNodeInTurnPlacesTheirOwnRowsOn
   enum class Order { expand_parents_first, collapse_children_first, collapse_parents_first };
   constexpr std::size_t kNodes = 1'000, kEntries = 8;
   for (const Order order : {Order::expand_parents_first, Order::collapse_children_first, Order::collapse_parents_first}) {
-    SCOPED_TRACE(testing::Message() << "order " << int(order));
+    SCOPED_TRACE(::testing::Message() << "order " << int(order));
     const bool expand = order == Order::expand_parents_first;
     std::shared_ptr<TreeView> tree = TreeView::create();
     // Folders of eight entries, node i under node (i - 1) / 8.

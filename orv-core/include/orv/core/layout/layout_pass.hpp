@@ -27,8 +27,14 @@ bool list_rows_need_layout(const std::optional<Rect>& old_frame, const Rect& fra
 
 class LayoutPass {
  public:
+  // Measuring and placing nest one call per tree level. A subtree nested
+  // deeper than this (far beyond any real interface, but within what an
+  // app could build in a loop) is left unmeasured and unplaced, with a
+  // warning, rather than running the thread out of stack.
+  static constexpr int kMaxDepth = 1024;
+
   // Answers from the node's cache unless it needs measuring; 0 x 0 for a
-  // stale node.
+  // stale node or one past kMaxDepth.
   static Size measure_node(tree::Tree& tree, NodeId node, Proposal proposal);
   static std::optional<double> node_baseline(tree::Tree& tree, NodeId node, double width,
                                              double height);
