@@ -87,12 +87,13 @@ Size LayoutPass::measure_node(tree::Tree& tree, NodeId id, Proposal proposal) {
     return measure_node(tree, id, {keyed_dimension(proposal.width), keyed_dimension(proposal.height)});
   tree::TreeNode* n = tree.node(id);
   if (!n) return {};
-  const NestingLevel level;
-  if (!level.entered()) return {};
   if (!n->needs_measure) {
     for (const tree::MeasureEntry& e : n->measure_cache)
       if (e.width_key == wk && e.height_key == hk) return {e.width, e.height};
   }
+  // Only what goes down a level counts against the nesting limit.
+  const NestingLevel level;
+  if (!level.entered()) return {};
   // The node may change while its behaviour runs: keep both alive.
   SharedLayout layout = n->layout;
   std::vector<NodeId> children = n->children;
@@ -116,11 +117,11 @@ std::optional<double> LayoutPass::node_baseline(tree::Tree& tree, NodeId id, dou
   const std::uint64_t hk = size_key(height);
   tree::TreeNode* n = tree.node(id);
   if (!n) return std::nullopt;
-  const NestingLevel level;
-  if (!level.entered()) return std::nullopt;
   const tree::BaselineCache& cache = n->baseline_cache;
   if (!n->needs_measure && cache.cached && cache.width_key == wk && cache.height_key == hk)
     return cache.baseline;
+  const NestingLevel level;
+  if (!level.entered()) return std::nullopt;
   std::optional<double> result;
   if (n->native_view && n->children.empty()) {
     result = tree.backend().native_baseline(*n->native_view, n->kind, height);
@@ -156,8 +157,6 @@ void LayoutPass::place_node(tree::Tree& tree, NodeId id, Rect rect, double origi
                             double origin_y, bool as_root, const LayoutCx* placer) {
   tree::TreeNode* n = tree.node(id);
   if (!n) return;
-  const NestingLevel level;
-  if (!level.entered()) return;
   const Rect frame{origin_x + rect.x, origin_y + rect.y, rect.width, rect.height};
   // A subtree that nothing invalidated, placed again at exactly its frame,
   // would be placed exactly as before: every change that can move a
@@ -168,6 +167,8 @@ void LayoutPass::place_node(tree::Tree& tree, NodeId id, Rect rect, double origi
       tree.direction_overrides_.empty() && tree.applied_directions_.empty() &&
       placed_rtl == application_rtl())
     return;
+  const NestingLevel level;
+  if (!level.entered()) return;
   SharedLayout layout = n->layout;
   std::vector<NodeId> children = n->children;
   const bool native = n->native_view.has_value();
