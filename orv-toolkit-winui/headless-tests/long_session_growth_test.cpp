@@ -19,6 +19,7 @@
 
 #include "orv/core/present/presentation.hpp"
 #include "orv/core/shell/task.hpp"
+#include "orv/core/windows/window_registry.hpp"
 #include "orv/pieces/canvas/canvas.hpp"
 #include "orv/pieces/containers/show.hpp"
 #include "orv/pieces/containers/stacks.hpp"
@@ -276,6 +277,46 @@ TEST(LongSession, CoversAndDialogsOpenedAndClosedLeaveNothingBehind) {
     EXPECT_EQ(covers_shown, 1000);
     EXPECT_EQ(answers, 1000);
     EXPECT_FALSE(presented.get_untracked().has_value());
+  }).join();
+}
+
+// A second window opened with a button in it and closed again, by the
+// application and by the user's close button in turn.
+TEST(LongSession, WindowsOpenedAndClosedLeaveNothingBehind) {
+  std::thread([] {
+    PiecePipeline pipeline;
+    orv_xaml_set_window2_handlers(on_window2_resized, on_window2_close, on_window2_active);
+    orv_core::windows::register_main_window(pipeline.root(), pipeline.scope());
+    int clicks = 0;
+    std::uint64_t cycle = 0;
+    expect_no_growth([&](int cycles) {
+      for (int i = 0; i < cycles; ++i) {
+        ++cycle;
+        const PiecePipeline::SecondWindow opened = pipeline.open_second_window();
+        orv_reactive::with_scope(opened.scope, [&] {
+          return AnyPiece(ButtonPiece(TextSource(fmt::format("w{}", cycle))).on_click([&clicks] { ++clicks; }))
+              .build({opened.root});
+        });
+        pipeline.settle();
+        // The window works while open: its button takes a click.
+        if (orv_ui::Element* label = find_text(*opened.native->content(), fmt::format("w{}", cycle))) {
+          const orv_ui::Size size = label->actual_size();
+          orv_ui::test_control::click_at(*opened.native,
+                                         label->transform_to_window().apply({size.width / 2, size.height / 2}));
+          pipeline.settle();
+        }
+        if (cycle % 2 == 0) {
+          orv_core::windows::close_window_now(opened.root);
+        } else {
+          opened.native->loop().user_close(*opened.native);
+        }
+        pipeline.settle();
+      }
+      EXPECT_EQ(orv_core::windows::window_ids().size(), 1u);
+      EXPECT_EQ(pipeline.backend().windows.size(), 0u);
+      return table_sizes();
+    });
+    EXPECT_EQ(clicks, 1000);
   }).join();
 }
 

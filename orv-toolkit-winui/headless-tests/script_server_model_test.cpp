@@ -25,6 +25,7 @@
 #include <cerrno>
 #include <chrono>
 #include <deque>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <random>
@@ -160,6 +161,7 @@ class ScriptServerModel {
     taps_ = Signal<int>::create(0);
     pipeline.build(dress(ButtonPiece(TextSource("Go")).on_click([t = taps_] { t.set(t.get_untracked() + 1); }))
                        .id("go"));
+    const std::size_t descriptors = descriptors_while_served();
     pipeline.run_turns(turns, [this] { turn(); }, [this](const std::string& when) { check(when); });
     // Every client read to its end and gone, then one more whose answer
     // shows the server has caught up: no step may be under way when the UI
@@ -171,6 +173,9 @@ class ScriptServerModel {
     ++last.taps;
     finish(last);
     EXPECT_EQ(taps_.get_untracked(), ran_ + last.taps) << "taps at the end";
+    // Connections the server is done with leave no descriptor behind, nor
+    // do the memory watches that wrote to them.
+    EXPECT_EQ(descriptors_while_served(), descriptors) << "descriptors";
   }
 
  private:
@@ -182,6 +187,20 @@ class ScriptServerModel {
     EXPECT_GE(client->fd, 0) << "no server";
     clients_.push_back(std::move(client));
     return *clients_.back();
+  }
+
+  // The process's open descriptors while a new client is served: the
+  // server is then done with every connection before it.
+  std::size_t descriptors_while_served() {
+    Client& probe = connect();
+    send(probe, request(R"({"op":"pause","secs":0})") + "\n", 0);
+    probe.owed.push_back(success());
+    drain(probe);
+    std::size_t count = 0;
+    for (auto it = std::filesystem::directory_iterator("/proc/self/fd"); it != std::filesystem::directory_iterator(); ++it)
+      ++count;
+    finish(probe);
+    return count;
   }
 
   // The client the server serves, or will once those left before it are done.

@@ -39,7 +39,10 @@ class SimulatedRequest final : public client::RequestHandle,
 
   void begin(Duration delay) {
     schedule_delivery(delay);
-    schedule_watchdog(timeout_);
+    // A time-out too long to add to the clock's time never falls due: a
+    // watchdog for it would wait on a real clock for as long as the process
+    // runs, keeping this request's memory.
+    if (client::later_by(last_activity_, timeout_) != Duration::max()) schedule_watchdog(timeout_);
   }
 
   void grant(std::uint32_t credits) override {

@@ -174,6 +174,10 @@ TEST_F(SimulationTest, ATimeOutTooLongToAddToTheClockNeverFallsDue) {
   clock->advance(1s);
   auto sink = recorder();
   auto handle = network->start_request(request("https://s.example/a", "GET", client::Duration::max()), sink);
+  // Nor is it left waiting on the clock: on a real clock it would wait
+  // there, with what it holds, as long as the process runs.
+  clock->advance(1s);
+  EXPECT_EQ(clock->pending(), 0u);
   clock->advance(client::Duration::max());
   EXPECT_EQ(sink->lines(), (Lines{"Head 200 6"}));
   clock->run_all();

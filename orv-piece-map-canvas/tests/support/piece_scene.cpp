@@ -46,8 +46,13 @@ PieceScene::PieceScene(orv_piece_map::MapState state, std::optional<SceneSource>
   });
   // The recording backend measures a canvas at the size the scene shows.
   pieces.backend->native_sizes["orv.canvas"] = {kWidth, kHeight};
+  source_ = std::move(*source);
+  build(made);
+}
+
+void PieceScene::build(const std::function<void(const view::MapViewPiece&)>& made) {
   orv_reactive::with_scope(scope, [&] {
-    built = view::map_view_piece(std::move(source->style), view::MapViewOptions::create(map), source->client);
+    built = view::map_view_piece(source_.style, view::MapViewOptions::create(map), source_.client);
     if (made) made(built);
     root = pieces.build(std::move(built.piece));
   });
@@ -55,6 +60,20 @@ PieceScene::PieceScene(orv_piece_map::MapState state, std::optional<SceneSource>
   orv_core::shell::tree_layout_now();
   canvas = find_canvas(pieces, root).value();
   orv_pieces::testing::PieceHarness::send(canvas, orv_core::tree::event_kind::resized);
+}
+
+bool PieceScene::show_again() {
+  scope.dispose();
+  // As the container that showed the page does: its node goes too.
+  orv_core::shell::tree_remove(root);
+  // What only the test keeps is let go: the fake backend's and the
+  // network's records.
+  pieces.backend->forget_records();
+  if (net.files) net.files->clear_requests();
+  const bool ended = settle([] { return view::live_map_tasks() == 0; });
+  scope = orv_reactive::Scope::new_child();
+  build({});
+  return ended;
 }
 
 PieceScene::~PieceScene() {

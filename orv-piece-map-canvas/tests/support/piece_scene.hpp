@@ -32,6 +32,10 @@ struct PieceScene {
   // Lets every task of the view end while posts still run.
   ~PieceScene();
 
+  // Leaves the page, letting the view's tasks end, and shows a new one in a
+  // scope of its own, with the same map state and source; false when the
+  // tasks never ended.
+  bool show_again();
   // Runs posts and fires one frame per step, moving the network clock on,
   // until `done` holds; answers false when it never does.
   bool settle(const std::function<bool()>& done);
@@ -57,6 +61,10 @@ struct PieceScene {
   view::MapViewPiece built;
   orv_core::tree::NodeId root, canvas;
   double time = 0;
+
+ private:
+  void build(const std::function<void(const view::MapViewPiece&)>& made);
+  SceneSource source_;
 };
 
 // Whether every raster the view keeps is painted, and the label image too,

@@ -7,9 +7,14 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <algorithm>
+#include <filesystem>
 
 #include "orv/core/tree/event_kinds.hpp"
+#include "orv/core/tree/tree.hpp"
+#include "orv/core/shell/tree_access.hpp"
 #include "orv/piece_map_canvas/view/loading.hpp"
 #include "orv/reactive/runtime.hpp"
 #include "support/piece_scene.hpp"
@@ -169,6 +174,46 @@ TEST(MapViewPiece, DisposedWhileTilesLoadItsTasksEndWithoutTouchingItAndLetItGo)
     // Only the scene's handle and this one are left: no task, handler,
     // effect or frame callback keeps the view.
     EXPECT_EQ(view.use_count(), 2);
+  });
+}
+
+std::size_t thread_count() {
+  std::size_t count = 0;
+  for (auto it = std::filesystem::directory_iterator("/proc/self/task"); it != std::filesystem::directory_iterator(); ++it)
+    ++count;
+  return count;
+}
+
+// A page with a map shown until painted, flung, and left, hundreds of times
+// over: once the bounded records (activity logs, time-outs still to fall
+// due) have filled, what the process keeps between pages (the tree, the
+// runtime, pool threads, the heap) stays as it was.
+TEST(MapViewPiece, APageWithAMapShownAndLeftManyTimesLeavesNothingBehind) {
+  on_fresh_thread([] {
+    PieceScene scene;
+    struct Kept {
+      std::size_t heap, threads, tree_nodes, reactive_nodes;
+    };
+    const auto pages = [&](int count) {
+      for (int i = 0; i < count && !::testing::Test::HasFailure(); ++i) {
+        EXPECT_TRUE(scene.show_again()) << "map tasks never ended";
+        EXPECT_TRUE(scene.settle_painted());
+        scene.view()->fling(800, 300);
+        EXPECT_TRUE(scene.settle_painted());
+      }
+      return Kept{mallinfo2().uordblks, thread_count(), orv_core::shell::with_tree([](orv_core::tree::NodeOps& t) {
+                    return dynamic_cast<orv_core::tree::Tree&>(t).node_count();
+                  }),
+                  orv_reactive::Runtime::current().node_count()};
+    };
+    const Kept at300 = pages(300);
+    const Kept at1300 = pages(1000);
+    EXPECT_EQ(at1300.tree_nodes, at300.tree_nodes);
+    EXPECT_EQ(at1300.reactive_nodes, at300.reactive_nodes);
+    EXPECT_LE(at1300.threads, at300.threads);
+    // Within what the pool's timing moves the heap by (a few hundred KiB),
+    // far below half a KiB a page.
+    EXPECT_LT(at1300.heap, at300.heap + 512 * 1024) << "from " << at300.heap;
   });
 }
 

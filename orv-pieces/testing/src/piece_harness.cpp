@@ -68,6 +68,15 @@ void RecordingBackend::update_view(orv_core::NativeHandle view, std::string_view
   if (on_update) on_update(view);
 }
 
+void RecordingBackend::forget_records() {
+  for (const orv_core::NativeHandle view : disposed()) {
+    props.erase(view);
+    updates.erase(view);
+  }
+  tree_updates.clear();
+  FakeBackend::forget_records();
+}
+
 orv_core::Rebuild RecordingBackend::set_secure(orv_core::NativeHandle view,
                                                const orv_core::TextEntryOptions& options) {
   updates[view].push_back(Known<tree::TextOptions>::copy(options));

@@ -228,6 +228,25 @@ void FakeBackend::dispose_view(NativeHandle handle) {
   disposed_order_.push_back(handle);
 }
 
+void FakeBackend::forget_records() {
+  calls_.clear();
+  updates_.clear();
+  list_updates.clear();
+  for (const NativeHandle handle : disposed_order_) {
+    views_.erase(handle);
+    canvas_items.erase(handle);
+    list_drivers.erase(handle);
+    tree_drivers.erase(handle);
+    window_frames.erase(handle);
+    visual_states.erase(handle);
+    accessibility_answers.erase(handle);
+    context_menus.erase(handle);
+    std::erase_if(gestures_, [&](const auto& gesture) { return gesture.first == handle; });
+  }
+  disposed_order_.clear();
+  std::erase_if(rendered_items, [&](const auto& entry) { return !images_.contains(entry.first); });
+}
+
 void FakeBackend::run_release_hook(std::string_view kind, NativeHandle handle) {
   record(fmt::format("run_release_hook({}, {})", kind, handle));
 }

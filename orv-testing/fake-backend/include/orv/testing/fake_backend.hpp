@@ -66,6 +66,11 @@ class FakeBackend : public orv_core::Backend {
   // Every call, in order, e.g. "attach_native(1, 3, 0)".
   const std::vector<std::string>& calls() const { return calls_; }
   void clear_calls() { calls_.clear(); }
+  // Drops every record of what happened so far and what is kept of views
+  // already disposed and images already released, so that a long test sees
+  // only what the code under test keeps. A later call on a forgotten view
+  // still fails, as unknown.
+  void forget_records();
   // Calls whose line starts with `prefix`.
   std::vector<std::string> calls_of(std::string_view prefix) const;
   const std::vector<UpdateRecord>& updates() const { return updates_; }

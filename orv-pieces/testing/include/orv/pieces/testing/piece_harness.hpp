@@ -64,6 +64,8 @@ class RecordingBackend : public orv::testing::FakeBackend {
   // Text entry options are kept among the view's updates, in order.
   orv_core::Rebuild set_secure(orv_core::NativeHandle view,
                                const orv_core::TextEntryOptions& options) override;
+  // As FakeBackend's, with the copies kept of views already disposed.
+  void forget_records();
 
   std::map<orv_core::NativeHandle, std::any> props;
   std::map<orv_core::NativeHandle, std::vector<std::any>> updates;
