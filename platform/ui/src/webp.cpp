@@ -23,7 +23,7 @@ std::unexpected<UiError> webp_error(std::string_view why) {
 std::string_view status_text(VP8StatusCode status) {
   switch (status) {
     case VP8_STATUS_OUT_OF_MEMORY: return "out of memory";
-    case VP8_STATUS_INVALID_PARAM: return "the picture does not fit its canvas";
+    case VP8_STATUS_INVALID_PARAM: return "the picture is larger than it declares";
     case VP8_STATUS_BITSTREAM_ERROR: return "malformed data";
     case VP8_STATUS_UNSUPPORTED_FEATURE: return "an unsupported feature";
     case VP8_STATUS_NOT_ENOUGH_DATA: return "the file is cut short";
@@ -71,6 +71,7 @@ std::expected<void, UiError> decode_first_frame(std::span<const std::uint8_t> by
 }  // namespace
 
 std::expected<Bitmap, UiError> decode_webp(std::span<const std::uint8_t> bytes, ImageLimits limits) {
+  if (bytes.empty()) return webp_error(status_text(VP8_STATUS_NOT_ENOUGH_DATA));  // libwebp refuses no data as a bad call
   WebPBitstreamFeatures features;
   if (const VP8StatusCode status = WebPGetFeatures(bytes.data(), bytes.size(), &features); status != VP8_STATUS_OK)
     return webp_error(status_text(status));

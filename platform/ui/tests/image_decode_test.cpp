@@ -334,6 +334,9 @@ TEST(ImageDecode, WebpRefusesTruncatedAndMalformedFiles) {
       ASSERT_FALSE(cut) << chunk_of(file) << " cut to " << length;
       EXPECT_EQ(cut.error().code, kFailure) << chunk_of(file) << " cut to " << length;
       EXPECT_EQ(cut.error().message.rfind("WebP decoding failed: ", 0), 0u) << cut.error().message;
+      if (length < 12) {
+        EXPECT_EQ(cut.error().message, "WebP decoding failed: the file is cut short") << length;
+      }
     }
   }
   auto with = [](Bytes bytes, std::size_t at, std::uint8_t value) {
