@@ -1,5 +1,5 @@
 // Fuzz entry for picture decoding: images come from files and the network,
-// through one entry point that tells PNG, JPEG, GIF and BMP apart. Besides
+// through one entry point that tells PNG, JPEG, GIF, BMP and WebP apart. Besides
 // "never crash, never read out of bounds", a decoded picture has the size
 // its limits allow and its buffer says, it is premultiplied (no channel
 // above alpha), and a small one survives writing as PNG and reading back
@@ -84,6 +84,16 @@ std::vector<std::vector<std::uint8_t>> orv_fuzz_seeds() {
   seeds.push_back(write_bmp(7, 2, 4, 2, bmp_palette(16), {3, 0x12, 0, 5, 0x3F, 0x1A, 0x30, 0, 0, 0, 7, 0xC3, 0, 1}));
   // A short palette, which indices past it read as black.
   seeds.push_back(write_bmp(6, 2, 4, 0, bmp_palette(3), bmp_rows(2, 3)));
+
+  auto straight = [](int x, int y, std::uint8_t* p) {
+    p[0] = std::uint8_t(x * 40), p[1] = std::uint8_t(y * 50), p[2] = 77, p[3] = std::uint8_t(255 - x * y * 9);
+  };
+  auto opaque = [](int x, int y, std::uint8_t* p) { p[0] = std::uint8_t(x * 40), p[1] = std::uint8_t(y * 50), p[2] = 77, p[3] = 255; };
+  seeds.push_back(write_webp(7, 5, true, straight));
+  seeds.push_back(write_webp(9, 6, false, opaque));
+  seeds.push_back(write_webp(6, 5, false, straight));  // extended, with an alpha chunk
+  seeds.push_back(write_animated_webp(6, 4, 0xFF00FF00, {{2, 2, write_webp(3, 2, true, straight)},
+                                                         {0, 0, write_webp(6, 4, false, opaque)}}));
 
   orv_ui::Bitmap picture = orv_ui::Bitmap::blank(6, 4);
   for (std::size_t i = 0; i < picture.pixels.size(); ++i) picture.pixels[i] = std::uint8_t(i % 4 == 3 ? 200 : i % 150);

@@ -12,9 +12,11 @@
 #include <thread>
 
 #include <gtest/gtest.h>
+#include <webp/encode.h>
 
 #include "image_registry.hpp"
 #include "image_views.hpp"
+#include "orv/spec/image/image_format.hpp"
 #include "orv/testing/temp_folder.hpp"
 #include "orv/ui/png.hpp"
 #include "shim_fixture.hpp"
@@ -78,6 +80,62 @@ TEST_F(ImageViews, ARenderedKeyShowsItsPixelsTintsAndReencodesFitted) {
   EXPECT_EQ(fitted.width, 4);
   EXPECT_EQ(fitted.height, 2);
   EXPECT_EQ(fitted.pixel(1, 1)[2], 255);
+}
+
+TEST_F(ImageViews, AWebPKeyIsReportedDecodedAndDrawn) {
+  // Lossy with an alpha channel (the extended form): the left half opaque
+  // red, the right half clear.
+  constexpr int kWidth = 40, kHeight = 20;
+  Bytes rgba(kWidth * kHeight * 4, 0);
+  for (int y = 0; y < kHeight; ++y)
+    for (int x = 0; x < kWidth / 2; ++x) rgba[(y * kWidth + x) * 4] = rgba[(y * kWidth + x) * 4 + 3] = 255;
+  std::uint8_t* encoded = nullptr;
+  const std::size_t size = WebPEncodeRGBA(rgba.data(), kWidth, kHeight, kWidth * 4, 90, &encoded);
+  const Bytes webp(encoded, encoded + size);
+  WebPFree(encoded);
+  ASSERT_EQ(std::string(webp.begin() + 12, webp.begin() + 16), "VP8X");
+
+  // What the backend reports from the header is what the shim draws.
+  const auto reported = orv_spec::checked_image_size(webp);
+  ASSERT_TRUE(reported);
+  EXPECT_EQ(*reported, (orv_spec::PixelSize{kWidth, kHeight}));
+  ASSERT_EQ(orv_xaml_image_register(9, webp.data(), int32_t(webp.size())), 1);
+  ElementHandle* image = orv_xaml_image_new_cached(9, 0);
+  ASSERT_NE(picture_of(image), nullptr);
+  EXPECT_EQ(picture_of(image)->width, kWidth);
+  EXPECT_EQ(picture_of(image)->height, kHeight);
+
+  Element* e = element_of(image);
+  e->set(Prop::canvas_left, 100.0);
+  e->set(Prop::canvas_top, 50.0);
+  e->set(Prop::width, double(kWidth));
+  e->set(Prop::height, double(kHeight));
+  orv_xaml_add_child(root, image);
+  settle();
+  const orv::testing::TempFolder folder("orv-webp-drawn");
+  const std::string snapshot = (folder.path() / "window.png").string();
+  ASSERT_EQ(orv_xaml_snapshot_window(main, snapshot.c_str()), 0);
+  auto drawn = orv_ui::read_png_file(snapshot);
+  ASSERT_TRUE(drawn);
+  const std::uint8_t* red = drawn->pixel(105, 60);
+  EXPECT_NEAR(red[2], 255, 8);
+  EXPECT_NEAR(red[1], 0, 8);
+  EXPECT_NEAR(red[0], 0, 8);
+  const std::uint8_t* clear = drawn->pixel(135, 60);
+  const std::uint8_t* beside = drawn->pixel(160, 60);  // the window's own background
+  for (int c = 0; c < 4; ++c) EXPECT_EQ(clear[c], beside[c]) << c;
+
+  // Re-encoded fitted, as the backend asks for a smaller copy.
+  std::int32_t length = 0;
+  std::uint8_t* png = orv_xaml_encode_image(9, 10, 10, &length);
+  ASSERT_NE(png, nullptr);
+  orv_ui::Bitmap fitted = *orv_ui::decode_png(Bytes(png, png + length));
+  std::free(png);
+  EXPECT_EQ(fitted.width, 10);
+  EXPECT_EQ(fitted.height, 5);
+  EXPECT_NEAR(fitted.pixel(1, 2)[2], 255, 8);
+  EXPECT_EQ(fitted.pixel(8, 2)[3], 0);
+  orv_xaml_destroy_element(image);
 }
 
 TEST_F(ImageViews, ContentIsFittedCentredAndClipped) {

@@ -18,6 +18,8 @@ using testing::GifFrame;
 using testing::write_bmp;
 using testing::write_gif;
 using testing::write_jpeg;
+using testing::write_webp;
+using testing::write_animated_webp;
 
 std::array<int, 4> bgra(const Bitmap& b, int x, int y) {
   const std::uint8_t* p = b.pixel(x, y);
@@ -222,6 +224,143 @@ TEST(ImageDecode, BmpRefusesWhatItCannotReadSafely) {
   for (const Case& c : cases) EXPECT_FALSE(decode_image(c.bytes)) << c.name;
 }
 
+// --- WebP ------------------------------------------------------------------
+
+// Left half red, right half: straight RGBA `right`.
+auto webp_halves(std::array<std::uint8_t, 4> right) {
+  return [right](int x, int, std::uint8_t* p) {
+    const std::array<std::uint8_t, 4> red{255, 0, 0, 255};
+    std::copy_n((x < 8 ? red : right).begin(), 4, p);
+  };
+}
+
+std::string chunk_of(const Bytes& webp) { return std::string(webp.begin() + 12, webp.begin() + 16); }
+
+TEST(ImageDecode, WebpDecodesLossyLosslessAndAlphaPicturesPremultiplied) {
+  const Bytes lossless = write_webp(16, 8, true, webp_halves({0, 0, 255, 255}));
+  // Straight (200, 100, 50) at half alpha is stored premultiplied.
+  const Bytes lossless_alpha = write_webp(16, 8, true, webp_halves({200, 100, 50, 128}));
+  const Bytes lossy = write_webp(16, 8, false, webp_halves({0, 0, 255, 255}));
+  const Bytes lossy_alpha = write_webp(16, 8, false, webp_halves({0, 255, 0, 0}));
+  struct Case {
+    const char* name;
+    const Bytes& bytes;
+    const char* chunk;  // the one after the file header
+    int tolerance;
+    std::array<int, 4> left, right;  // at (2, 4) and (13, 4)
+  } cases[] = {
+      {"lossless", lossless, "VP8L", 0, {0, 0, 255, 255}, {255, 0, 0, 255}},
+      {"lossless alpha", lossless_alpha, "VP8L", 1, {0, 0, 255, 255}, {25, 50, 100, 128}},
+      {"lossy", lossy, "VP8 ", 10, {0, 0, 255, 255}, {255, 0, 0, 255}},
+      {"lossy alpha", lossy_alpha, "VP8X", 10, {0, 0, 255, 255}, {0, 0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(chunk_of(c.bytes), c.chunk) << c.name;
+    auto image = decode_image(c.bytes);
+    ASSERT_TRUE(image) << c.name << ": " << image.error().message;
+    EXPECT_EQ(image->width, 16) << c.name;
+    EXPECT_EQ(image->height, 8) << c.name;
+    EXPECT_EQ(image->stride, 64) << c.name;
+    expect_near(bgra(*image, 2, 4), c.left, c.tolerance, c.name);
+    expect_near(bgra(*image, 13, 4), c.right, c.tolerance, c.name);
+  }
+}
+
+TEST(ImageDecode, WebpAnimationGivesItsFirstFrameAtItsPlaceOnAClearCanvas) {
+  // Frame 1: 2x1 red at (2, 2); frame 2: the whole canvas blue, which must
+  // not be seen. The stored background (opaque white) is not painted.
+  const Bytes red = write_webp(2, 1, true, [](int, int, std::uint8_t* p) { p[0] = 255, p[1] = 0, p[2] = 0, p[3] = 255; });
+  const Bytes blue = write_webp(6, 4, true, [](int, int, std::uint8_t* p) { p[0] = 0, p[1] = 0, p[2] = 255, p[3] = 255; });
+  const Bytes animation = write_animated_webp(6, 4, 0xFFFFFFFF, {{2, 2, red}, {0, 0, blue}});
+  auto image = decode_image(animation);
+  ASSERT_TRUE(image) << image.error().message;
+  EXPECT_EQ(image->width, 6);
+  EXPECT_EQ(image->height, 4);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 6; ++x) {
+      const bool inside = y == 2 && (x == 2 || x == 3);
+      expect_near(bgra(*image, x, y), inside ? std::array{0, 0, 255, 255} : std::array{0, 0, 0, 0}, 0,
+                  inside ? "first frame" : "clear canvas");
+    }
+}
+
+TEST(ImageDecode, WebpRefusesOversizedHeadersBeforeDecoding) {
+  auto with = [](Bytes bytes, std::size_t at, std::initializer_list<std::uint8_t> patch) {
+    std::copy(patch.begin(), patch.end(), bytes.begin() + std::ptrdiff_t(at));
+    return bytes;
+  };
+  const Bytes lossless = write_webp(16, 8, true, webp_halves({0, 0, 255, 255}));
+  const Bytes extended = write_webp(16, 8, false, webp_halves({0, 255, 0, 0}));
+  const Bytes frame = write_webp(2, 2, true, webp_halves({0, 0, 255, 255}));
+  const Bytes animation = write_animated_webp(4, 4, 0, {{0, 0, frame}});
+  const char kLossyTag[] = "VP8 ";
+  const std::size_t lossy_frame =  // where the lossy chunk's data starts, after the alpha chunk
+      std::size_t(std::search(extended.begin(), extended.end(), kLossyTag, kLossyTag + 4) - extended.begin()) + 8;
+  ASSERT_LT(lossy_frame + 10, extended.size());
+  struct Case {
+    const char* name;
+    Bytes bytes;
+    ImageLimits limits;
+  } cases[] = {
+      // Width and height of 16384 each in the 14-bit fields: too many pixels.
+      {"lossless", with(lossless, 21, {0xFF, 0xFF, 0xFF, std::uint8_t(lossless[24] | 0x0F)}), {}},
+      // 16383 x 16383 in both the canvas and the picture's frame header.
+      {"extended", with(with(extended, 24, {0xFE, 0x3F, 0x00, 0xFE, 0x3F, 0x00}), lossy_frame + 6, {0xFF, 0x3F, 0xFF, 0x3F}), {}},
+      // An animation's canvas of 16384 x 16384, whose frame is small.
+      {"animated", with(animation, 24, {0xFF, 0x3F, 0x00, 0xFF, 0x3F, 0x00}), {}},
+      {"lossless past smaller limits", lossless, {8, 1000}},
+      {"lossless past a smaller total", lossless, {100, 127}},
+  };
+  for (const Case& c : cases) {
+    auto refused = decode_image(c.bytes, c.limits);
+    ASSERT_FALSE(refused) << c.name;
+    EXPECT_EQ(refused.error().code, kInvalidArgument) << c.name << ": " << refused.error().message;
+  }
+  EXPECT_TRUE(decode_image(lossless, {16, 128}));
+}
+
+TEST(ImageDecode, WebpRefusesTruncatedAndMalformedFiles) {
+  const Bytes frame = write_webp(2, 2, true, webp_halves({0, 0, 255, 255}));
+  const Bytes files[] = {
+      write_webp(16, 8, true, webp_halves({200, 100, 50, 128})),
+      write_webp(16, 8, false, webp_halves({0, 0, 255, 255})),
+      write_webp(16, 8, false, webp_halves({0, 255, 0, 0})),
+      write_animated_webp(4, 4, 0, {{0, 0, frame}, {2, 2, frame}}),
+  };
+  for (const Bytes& file : files) {
+    ASSERT_TRUE(decode_webp(file)) << chunk_of(file);
+    for (std::size_t length = 0; length < file.size(); ++length) {
+      auto cut = decode_webp(std::span(file.data(), length));
+      ASSERT_FALSE(cut) << chunk_of(file) << " cut to " << length;
+      EXPECT_EQ(cut.error().code, kFailure) << chunk_of(file) << " cut to " << length;
+      EXPECT_EQ(cut.error().message.rfind("WebP decoding failed: ", 0), 0u) << cut.error().message;
+      if (length < 12) {
+        EXPECT_EQ(cut.error().message, "WebP decoding failed: the file is cut short") << length;
+      }
+    }
+  }
+  auto with = [](Bytes bytes, std::size_t at, std::uint8_t value) {
+    bytes[at] = value;
+    return bytes;
+  };
+  struct Case {
+    const char* name;
+    Bytes bytes;
+  } cases[] = {
+      {"lossless signature", with(files[0], 20, 0x2E)},
+      {"lossless version", with(files[0], 24, std::uint8_t(files[0][24] | 0xE0))},
+      {"lossy start code", with(files[1], 23, 0x00)},
+      {"unknown picture chunk", with(files[1], 15, 'Q')},
+      {"extended canvas larger than its picture", with(files[2], 24, 16)},
+      {"animation frame past the canvas", with(files[3], 24, 0)},  // canvas 1 x 4
+  };
+  for (const Case& c : cases) {
+    auto refused = decode_image(c.bytes);
+    ASSERT_FALSE(refused) << c.name;
+    EXPECT_EQ(refused.error().code, kFailure) << c.name << ": " << refused.error().message;
+  }
+}
+
 // Every prefix of a valid file, and the file with each byte flipped in
 // turn, decodes or fails with an error: never a crash or a hang.
 TEST(ImageDecode, EveryTruncationAndFlippedByteEndsCleanly) {
@@ -229,6 +368,8 @@ TEST(ImageDecode, EveryTruncationAndFlippedByteEndsCleanly) {
       write_jpeg(16, 16, JCS_RGB, 3, [](int x, int y, JSAMPLE* p) { p[0] = JSAMPLE(x * 16), p[1] = JSAMPLE(y * 16), p[2] = 0; }),
       write_gif(3, 3, {{0, 0, 3, 3, true, 1, {0, 1, 2, 3, 0, 1, 2, 3, 0}}}),
       write_bmp(2, 2, 8, 0, {255, 0, 0, 0, 0, 255, 0, 0}, {1, 0, 0, 0, 0, 1, 0, 0}),
+      write_webp(3, 3, false, [](int x, int y, std::uint8_t* p) { p[0] = p[1] = p[2] = 99, p[3] = std::uint8_t(x * y * 60); }),
+      write_animated_webp(4, 2, 0, {{2, 0, write_webp(2, 2, true, [](int x, int, std::uint8_t* p) { p[0] = p[1] = p[2] = p[3] = std::uint8_t(x * 255); })}}),
   };
   for (const Bytes& file : files) {
     for (std::size_t length = 0; length < file.size(); ++length)

@@ -10,6 +10,8 @@
 
 #include <gif_lib.h>
 #include <jpeglib.h>
+#include <webp/encode.h>
+#include <webp/mux.h>
 
 namespace orv_ui::testing {
 
@@ -110,6 +112,65 @@ inline Bytes write_bmp(std::int32_t width, std::int32_t height, int bits, std::u
   b.insert(b.end(), pixels.begin(), pixels.end());
   put32(2, std::uint32_t(b.size()));
   return b;
+}
+
+// A WebP of `width` x `height` whose straight RGBA pixels `color(x, y)`
+// gives: lossless (VP8L) or lossy (VP8; with an alpha channel, when any pixel
+// is not opaque, an extended file with its alpha chunk).
+template <class Color>
+Bytes write_webp(int width, int height, bool lossless, Color color) {
+  Bytes rgba(std::size_t(width) * height * 4);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) color(x, y, &rgba[(std::size_t(y) * width + x) * 4]);
+  WebPConfig config;
+  WebPConfigInit(&config);
+  config.lossless = lossless;
+  config.quality = lossless ? 50 : 95;
+  WebPPicture picture;
+  WebPPictureInit(&picture);
+  picture.use_argb = lossless;
+  picture.width = width, picture.height = height;
+  WebPPictureImportRGBA(&picture, rgba.data(), width * 4);
+  WebPMemoryWriter writer;
+  WebPMemoryWriterInit(&writer);
+  picture.writer = WebPMemoryWrite;
+  picture.custom_ptr = &writer;
+  WebPEncode(&config, &picture);
+  Bytes bytes(writer.mem, writer.mem + writer.size);
+  WebPMemoryWriterClear(&writer);
+  WebPPictureFree(&picture);
+  return bytes;
+}
+
+struct WebPFrame {
+  int left, top;  // even: the format stores offsets halved
+  Bytes picture;  // a still WebP
+};
+
+// An animated WebP on a canvas of width x height whose background colour
+// (ARGB) is `background`.
+inline Bytes write_animated_webp(int width, int height, std::uint32_t background, const std::vector<WebPFrame>& frames) {
+  WebPMux* mux = WebPMuxNew();
+  WebPMuxSetCanvasSize(mux, width, height);
+  const WebPMuxAnimParams animation{background, 0};
+  WebPMuxSetAnimationParams(mux, &animation);
+  for (const WebPFrame& f : frames) {
+    WebPMuxFrameInfo frame{};
+    frame.bitstream = {f.picture.data(), f.picture.size()};
+    frame.x_offset = f.left, frame.y_offset = f.top;
+    frame.duration = 100;
+    frame.id = WEBP_CHUNK_ANMF;
+    frame.dispose_method = WEBP_MUX_DISPOSE_NONE;
+    frame.blend_method = WEBP_MUX_BLEND;
+    WebPMuxPushFrame(mux, &frame, 1);
+  }
+  WebPData assembled;
+  WebPDataInit(&assembled);
+  WebPMuxAssemble(mux, &assembled);
+  Bytes bytes(assembled.bytes, assembled.bytes + assembled.size);
+  WebPDataClear(&assembled);
+  WebPMuxDelete(mux);
+  return bytes;
 }
 
 }  // namespace orv_ui::testing

@@ -14,11 +14,12 @@
 
 namespace orv_ui {
 
-// PNG, JPEG, GIF or BMP, told apart by their signatures.
+// PNG, JPEG, GIF, BMP or WebP, told apart by their signatures.
 std::expected<Bitmap, UiError> decode_image(std::span<const std::uint8_t> bytes, ImageLimits limits = {});
 
 std::expected<Bitmap, UiError> decode_jpeg(std::span<const std::uint8_t> bytes, ImageLimits limits = {});
 std::expected<Bitmap, UiError> decode_gif(std::span<const std::uint8_t> bytes, ImageLimits limits = {});
 std::expected<Bitmap, UiError> decode_bmp(std::span<const std::uint8_t> bytes, ImageLimits limits = {});
+std::expected<Bitmap, UiError> decode_webp(std::span<const std::uint8_t> bytes, ImageLimits limits = {});
 
 }  // namespace orv_ui
