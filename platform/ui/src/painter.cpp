@@ -277,6 +277,35 @@ bool shows_caret(const Element& e, const Window* window) {
 // view: the selection behind the text (a dot per character when masked,
 // from the leading edge) and the caret in the text's colour. Only the
 // focused box shows its selection, as the platform's does.
+// A thin bar (the caret) on whole device pixels, at least one each way,
+// unless turned or skewed: at a scale such as 1.5, or where the box lands
+// between pixels, one unit spreads over two partly covered pixels and reads
+// as a faint smear.
+void add_bar_on_device_pixels(cairo_t* cr, Rect bar) {
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  if (m.xy != 0 || m.yx != 0) {
+    cairo_rectangle(cr, bar.x, bar.y, bar.width, bar.height);
+    return;
+  }
+  double x0 = bar.x, y0 = bar.y, x1 = bar.right(), y1 = bar.bottom();
+  cairo_user_to_device(cr, &x0, &y0);
+  cairo_user_to_device(cr, &x1, &y1);
+  // A mirrored box may run either way on the device.
+  auto whole = [](double& lo, double& hi) {
+    if (hi < lo) std::swap(lo, hi);
+    const double size = std::max(1.0, std::round(hi - lo));
+    lo = std::round(lo);
+    hi = lo + size;
+  };
+  whole(x0, x1);
+  whole(y0, y1);
+  cairo_save(cr);
+  cairo_identity_matrix(cr);
+  cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
+  cairo_restore(cr);
+}
+
 void paint_input_text(cairo_t* cr, const Element& e, Rect box, const Window* window) {
   const Rect view = text_viewport(e), clip = text_clip(e);
   cairo_save(cr);
@@ -310,7 +339,7 @@ void paint_input_text(cairo_t* cr, const Element& e, Rect box, const Window* win
     BrushRef fg = e.get_brush(Prop::foreground);
     if (fg) set_brush_source(cr, *fg, box);
     else cairo_set_source_rgba(cr, 0, 0, 0, 1);
-    cairo_rectangle(cr, caret.x, caret.y, caret.width, caret.height);
+    add_bar_on_device_pixels(cr, caret);
     cairo_fill(cr);
   }
   cairo_restore(cr);
