@@ -58,9 +58,54 @@ BrushRef state_brush(const Element& e, Prop prop, const char* part, const Window
   return e.get_brush(prop);
 }
 
+// How a rectangle lands on whole device pixels, unless turned or skewed
+// (then it is drawn as it is). Each side of the device rectangle is `snap`
+// of its two edges, which may run either way under a mirror.
+template <class Snap>
+Rect on_device_pixels(cairo_t* cr, Rect r, Snap snap) {
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  if (m.xy != 0 || m.yx != 0 || m.xx == 0 || m.yy == 0) return r;
+  double x0 = r.x, y0 = r.y, x1 = r.right(), y1 = r.bottom();
+  cairo_user_to_device(cr, &x0, &y0);
+  cairo_user_to_device(cr, &x1, &y1);
+  if (x1 < x0) std::swap(x0, x1);
+  if (y1 < y0) std::swap(y0, y1);
+  snap(x0, x1);
+  snap(y0, y1);
+  cairo_device_to_user(cr, &x0, &y0);
+  cairo_device_to_user(cr, &x1, &y1);
+  return {std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0), std::abs(y1 - y0)};
+}
+
+// A box's edges go to the nearest device pixel edge, so neighbours that
+// meet in layout meet on the screen: at 1.25, 1.5 or 1.75, or between
+// pixels, their shared column would otherwise be partly covered by each,
+// a seam of what lies below. A box of some size keeps at least a pixel.
+Rect box_on_device_pixels(cairo_t* cr, Rect box) {
+  if (!(box.width > 0 && box.height > 0)) return box;
+  return on_device_pixels(cr, box, [](double& lo, double& hi) {
+    const double far = std::round(hi);
+    lo = std::min(std::round(lo), far - 1);
+    hi = far;
+  });
+}
+
+// A thin bar (the caret) as wide as it is at this scale in whole pixels, at
+// least one each way: one unit over two partly covered pixels reads as a
+// faint smear, and a bar that moves keeps its width.
+Rect bar_on_device_pixels(cairo_t* cr, Rect bar) {
+  return on_device_pixels(cr, bar, [](double& lo, double& hi) {
+    const double size = std::max(1.0, std::round(hi - lo));
+    lo = std::round(lo);
+    hi = lo + size;
+  });
+}
+
 void paint_box(cairo_t* cr, const Element& e, Rect box, BrushRef background, BrushRef border) {
-  paint_box_cached(cr, box, {e.get_corner_radius(Prop::corner_radius), e.get_thickness(Prop::border_thickness),
-                             background.get(), border.get()});
+  paint_box_cached(cr, box_on_device_pixels(cr, box),
+                   {e.get_corner_radius(Prop::corner_radius), e.get_thickness(Prop::border_thickness),
+                    background.get(), border.get()});
 }
 
 void paint_image(cairo_t* cr, const Element& e, Rect box) {
@@ -277,35 +322,6 @@ bool shows_caret(const Element& e, const Window* window) {
 // view: the selection behind the text (a dot per character when masked,
 // from the leading edge) and the caret in the text's colour. Only the
 // focused box shows its selection, as the platform's does.
-// A thin bar (the caret) on whole device pixels, at least one each way,
-// unless turned or skewed: at a scale such as 1.5, or where the box lands
-// between pixels, one unit spreads over two partly covered pixels and reads
-// as a faint smear.
-void add_bar_on_device_pixels(cairo_t* cr, Rect bar) {
-  cairo_matrix_t m;
-  cairo_get_matrix(cr, &m);
-  if (m.xy != 0 || m.yx != 0) {
-    cairo_rectangle(cr, bar.x, bar.y, bar.width, bar.height);
-    return;
-  }
-  double x0 = bar.x, y0 = bar.y, x1 = bar.right(), y1 = bar.bottom();
-  cairo_user_to_device(cr, &x0, &y0);
-  cairo_user_to_device(cr, &x1, &y1);
-  // A mirrored box may run either way on the device.
-  auto whole = [](double& lo, double& hi) {
-    if (hi < lo) std::swap(lo, hi);
-    const double size = std::max(1.0, std::round(hi - lo));
-    lo = std::round(lo);
-    hi = lo + size;
-  };
-  whole(x0, x1);
-  whole(y0, y1);
-  cairo_save(cr);
-  cairo_identity_matrix(cr);
-  cairo_rectangle(cr, x0, y0, x1 - x0, y1 - y0);
-  cairo_restore(cr);
-}
-
 void paint_input_text(cairo_t* cr, const Element& e, Rect box, const Window* window) {
   const Rect view = text_viewport(e), clip = text_clip(e);
   cairo_save(cr);
@@ -339,7 +355,8 @@ void paint_input_text(cairo_t* cr, const Element& e, Rect box, const Window* win
     BrushRef fg = e.get_brush(Prop::foreground);
     if (fg) set_brush_source(cr, *fg, box);
     else cairo_set_source_rgba(cr, 0, 0, 0, 1);
-    add_bar_on_device_pixels(cr, caret);
+    const Rect bar = bar_on_device_pixels(cr, caret);
+    cairo_rectangle(cr, bar.x, bar.y, bar.width, bar.height);
     cairo_fill(cr);
   }
   cairo_restore(cr);
