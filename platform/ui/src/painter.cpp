@@ -116,7 +116,20 @@ void paint_image(cairo_t* cr, const Element& e, Rect box) {
   Size s = stretch_scale(e.get_enum<Stretch>(Prop::stretch), {double(b.width), double(b.height)}, box.size());
   double w = b.width * s.width, h = b.height * s.height;
   cairo_save(cr);
-  cairo_rectangle(cr, box.x, box.y, box.width, box.height);
+  // Clipped to where the picture lies within its box, on whole device
+  // pixels; its edge pixels are extended to that clip, so a picture drawn
+  // larger than its pixels (a plain one at 2, or stretched) keeps a sharp
+  // edge instead of fading out over its last half pixel, and two that meet
+  // leave no seam.
+  const double left = std::max(box.x, box.x + (box.width - w) / 2), top = std::max(box.y, box.y + (box.height - h) / 2);
+  const double right = std::min(box.right(), box.x + (box.width + w) / 2);
+  const double bottom = std::min(box.bottom(), box.y + (box.height + h) / 2);
+  if (!(right > left && bottom > top)) {
+    cairo_restore(cr);
+    return;
+  }
+  const Rect shown = box_on_device_pixels(cr, {left, top, right - left, bottom - top});
+  cairo_rectangle(cr, shown.x, shown.y, shown.width, shown.height);
   cairo_clip(cr);
   // Drawn smaller than its pixels, without rotation or skew: drawn from a
   // copy averaged to its device size.
@@ -137,6 +150,7 @@ void paint_image(cairo_t* cr, const Element& e, Rect box) {
   cairo_surface_t* surface = bitmap_surface(*drawn);
   cairo_set_source_surface(cr, surface, 0, 0);
   cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+  cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
   cairo_paint(cr);
   cairo_surface_destroy(surface);
   cairo_restore(cr);
