@@ -159,12 +159,15 @@ orv_ui::HitArea desktop_hit_area(orv_ui::Window& window, orv_ui::Point p) {
                            show_of(window.frame().show), s && s->state.full_screen};
   chrome::HitInputs inputs;
   inputs.drag_regions_empty = !has_drag_regions();
+  // The elements are asked about the point itself, not the one that comes
+  // back from whole device pixels: at 1.25 or 1.75 that one can fall into
+  // the column before a control's first.
   // Above the caption height of a caption-in-client window everything drags
   // but an interactive control.
-  inputs.caption_band = [&window](double x, double y) {
-    return hit_test_drag_regions(window, {x, y}) == 1 ? chrome::kHitClient : chrome::kHitCaption;
+  inputs.caption_band = [&window, p](double, double) {
+    return hit_test_drag_regions(window, p) == 1 ? chrome::kHitClient : chrome::kHitCaption;
   };
-  inputs.on_drag_region = [&window](double x, double y) { return hit_test_drag_regions(window, {x, y}) == 2; };
+  inputs.on_drag_region = [&window, p](double, double) { return hit_test_drag_regions(window, p) == 2; };
   auto hit = chrome::hit_test_window(s ? &s->entry : nullptr, g, px(g.window.left + p.x * window.scale()),
                                      px(g.window.top + p.y * window.scale()), inputs);
   switch (hit.value_or(chrome::kHitClient)) {

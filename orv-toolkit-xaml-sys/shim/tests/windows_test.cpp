@@ -502,6 +502,41 @@ TEST_F(Windows, WindowsOfEveryFrameModeAnswerTheDesktopsHitTest) {
   orv_xaml_window_destroy(bare);
 }
 
+// At every scale a screen has, the desktop's hit test tells a button from
+// the drag region around it at the button's first and last pixel columns.
+TEST_F(Windows, TheDesktopsHitTestFindsAControlByItsEdgePixelsAtEveryScale) {
+  using orv_ui::HitArea;
+  ElementHandle* root = orv_xaml_window_root(main);
+  std::array<ElementHandle*, 2> made{};
+  for (auto [i, kind, x, w] : {std::tuple{0, orv_ui::Kind::border, 0.0, 400.0},
+                               std::tuple{1, orv_ui::Kind::button, 101.0, 50.0}}) {
+    auto e = orv_ui::Element::make(kind);
+    e->set(orv_ui::Prop::canvas_left, x);
+    e->set(orv_ui::Prop::canvas_top, 40.0);
+    e->set(orv_ui::Prop::width, w);
+    e->set(orv_ui::Prop::height, 40.0);
+    made[std::size_t(i)] = handle_of(e);
+    orv_xaml_add_child(root, made[std::size_t(i)]);
+  }
+  orv_xaml_set_drag_region(made[0], 1);
+  orv_ui::Window* w = window_of(main);
+  for (double scale : {1.0, 1.25, 1.5, 1.75, 2.0, 3.0}) {
+    SCOPED_TRACE(scale);
+    orv_ui::test_control::move_to_scale(*w, scale);
+    settle();
+    w->update_layout();
+    ASSERT_TRUE(w->hit_test_hook);
+    EXPECT_EQ(w->hit_test_hook({100, 60}), HitArea::caption) << "the column before the button";
+    EXPECT_EQ(w->hit_test_hook({101, 60}), HitArea::client) << "the button's first column";
+    EXPECT_EQ(w->hit_test_hook({150, 60}), HitArea::client) << "its last column";
+    EXPECT_EQ(w->hit_test_hook({151, 60}), HitArea::caption) << "the column after it";
+    EXPECT_EQ(w->hit_test_hook({125, 40}), HitArea::client) << "its top row";
+    EXPECT_EQ(w->hit_test_hook({125, 39}), HitArea::client) << "above the row, no region";
+  }
+  orv_xaml_set_drag_region(made[0], 0);
+  for (ElementHandle* h : made) orv_xaml_destroy_element(h);
+}
+
 TEST_F(Windows, NullAndGoneRecordsMeanTheMainWindowOrNothing) {
   orv_xaml_window_set_title(nullptr, "Main");
   EXPECT_EQ(window_of(main)->title(), "Main");

@@ -59,9 +59,54 @@ BrushRef state_brush(const Element& e, Prop prop, const char* part, const Window
   return e.get_brush(prop);
 }
 
+// How a rectangle lands on whole device pixels, unless turned or skewed
+// (then it is drawn as it is). Each side of the device rectangle is `snap`
+// of its two edges, which may run either way under a mirror.
+template <class Snap>
+Rect on_device_pixels(cairo_t* cr, Rect r, Snap snap) {
+  cairo_matrix_t m;
+  cairo_get_matrix(cr, &m);
+  if (m.xy != 0 || m.yx != 0 || m.xx == 0 || m.yy == 0) return r;
+  double x0 = r.x, y0 = r.y, x1 = r.right(), y1 = r.bottom();
+  cairo_user_to_device(cr, &x0, &y0);
+  cairo_user_to_device(cr, &x1, &y1);
+  if (x1 < x0) std::swap(x0, x1);
+  if (y1 < y0) std::swap(y0, y1);
+  snap(x0, x1);
+  snap(y0, y1);
+  cairo_device_to_user(cr, &x0, &y0);
+  cairo_device_to_user(cr, &x1, &y1);
+  return {std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0), std::abs(y1 - y0)};
+}
+
+// A box's edges go to the nearest device pixel edge, so neighbours that
+// meet in layout meet on the screen: at 1.25, 1.5 or 1.75, or between
+// pixels, their shared column would otherwise be partly covered by each,
+// a seam of what lies below. A box of some size keeps at least a pixel.
+Rect box_on_device_pixels(cairo_t* cr, Rect box) {
+  if (!(box.width > 0 && box.height > 0)) return box;
+  return on_device_pixels(cr, box, [](double& lo, double& hi) {
+    const double far = std::round(hi);
+    lo = std::min(std::round(lo), far - 1);
+    hi = far;
+  });
+}
+
+// A thin bar (the caret) as wide as it is at this scale in whole pixels, at
+// least one each way: one unit over two partly covered pixels reads as a
+// faint smear, and a bar that moves keeps its width.
+Rect bar_on_device_pixels(cairo_t* cr, Rect bar) {
+  return on_device_pixels(cr, bar, [](double& lo, double& hi) {
+    const double size = std::max(1.0, std::round(hi - lo));
+    lo = std::round(lo);
+    hi = lo + size;
+  });
+}
+
 void paint_box(cairo_t* cr, const Element& e, Rect box, BrushRef background, BrushRef border) {
-  paint_box_cached(cr, box, {e.get_corner_radius(Prop::corner_radius), e.get_thickness(Prop::border_thickness),
-                             background.get(), border.get()});
+  paint_box_cached(cr, box_on_device_pixels(cr, box),
+                   {e.get_corner_radius(Prop::corner_radius), e.get_thickness(Prop::border_thickness),
+                    background.get(), border.get()});
 }
 
 void paint_image(cairo_t* cr, const Element& e, Rect box) {
@@ -72,7 +117,20 @@ void paint_image(cairo_t* cr, const Element& e, Rect box) {
   Size s = stretch_scale(e.get_enum<Stretch>(Prop::stretch), {double(b.width), double(b.height)}, box.size());
   double w = b.width * s.width, h = b.height * s.height;
   cairo_save(cr);
-  cairo_rectangle(cr, box.x, box.y, box.width, box.height);
+  // Clipped to where the picture lies within its box, on whole device
+  // pixels; its edge pixels are extended to that clip, so a picture drawn
+  // larger than its pixels (a plain one at 2, or stretched) keeps a sharp
+  // edge instead of fading out over its last half pixel, and two that meet
+  // leave no seam.
+  const double left = std::max(box.x, box.x + (box.width - w) / 2), top = std::max(box.y, box.y + (box.height - h) / 2);
+  const double right = std::min(box.right(), box.x + (box.width + w) / 2);
+  const double bottom = std::min(box.bottom(), box.y + (box.height + h) / 2);
+  if (!(right > left && bottom > top)) {
+    cairo_restore(cr);
+    return;
+  }
+  const Rect shown = box_on_device_pixels(cr, {left, top, right - left, bottom - top});
+  cairo_rectangle(cr, shown.x, shown.y, shown.width, shown.height);
   cairo_clip(cr);
   // Drawn smaller than its pixels, without rotation or skew: drawn from a
   // copy averaged to its device size.
@@ -93,6 +151,7 @@ void paint_image(cairo_t* cr, const Element& e, Rect box) {
   cairo_surface_t* surface = bitmap_surface(*drawn);
   cairo_set_source_surface(cr, surface, 0, 0);
   cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+  cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
   cairo_paint(cr);
   cairo_surface_destroy(surface);
   cairo_restore(cr);
@@ -311,7 +370,8 @@ void paint_input_text(cairo_t* cr, const Element& e, Rect box, const Window* win
     BrushRef fg = e.get_brush(Prop::foreground);
     if (fg) set_brush_source(cr, *fg, box);
     else cairo_set_source_rgba(cr, 0, 0, 0, 1);
-    cairo_rectangle(cr, caret.x, caret.y, caret.width, caret.height);
+    const Rect bar = bar_on_device_pixels(cr, caret);
+    cairo_rectangle(cr, bar.x, bar.y, bar.width, bar.height);
     cairo_fill(cr);
   }
   cairo_restore(cr);

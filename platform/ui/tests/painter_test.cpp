@@ -81,6 +81,67 @@ TEST(Painter, APictureDrawnSmallerIsAveragedIntoItsBoxAtEveryScale) {
   }
 }
 
+// Boxes land on whole device pixels at every scale a screen has and
+// wherever layout puts them: two neighbours of one colour meet without a
+// seam of the page between them, and a line one unit wide is solid pixels,
+// never a faint smear over two.
+TEST(Painter, BoxesMeetOnWholeDevicePixelsAtEveryScale) {
+  for (double left : {10.0, 10.3, 10.5}) {
+    for (double scale : {1.0, 1.25, 1.5, 1.75, 2.0, 3.0}) {
+      SCOPED_TRACE(::testing::Message() << "from x " << left << " at a scale of " << scale);
+      Scene s;
+      s.window->set_scale(scale);
+      for (double x : {left, left + 33, left + 80}) {
+        const double width = x == left + 80 ? 1 : 33;
+        s.add(box(Kind::border, x, 10, width, 20))->set(Prop::background, solid(kBlack));
+      }
+      const Bitmap b = s.window->snapshot();
+      const int row = int(20 * scale);
+      int seam = 0;
+      for (int x = int(std::ceil(left * scale)) + 1; x < int((left + 66) * scale) - 1; ++x) seam += at(b, x, row) != kBlack;
+      EXPECT_EQ(seam, 0) << "the neighbours' shared edge is covered";
+      int solid_columns = 0, faint = 0;
+      for (int x = int((left + 78) * scale); x < int((left + 84) * scale); ++x) {
+        const Color c = at(b, x, row);
+        solid_columns += c == kBlack;
+        faint += c != kBlack && c != kWhite;
+      }
+      EXPECT_GE(solid_columns, 1) << "the line shows";
+      EXPECT_EQ(faint, 0) << "in whole pixels";
+    }
+  }
+}
+
+// Pictures drawn larger than their pixels (a plain one on a screen of scale
+// 2, or stretched) keep sharp edges at every scale: two that meet leave no
+// seam of the page, and the edge pixels are the picture's, not faded out.
+TEST(Painter, PicturesDrawnLargerKeepSharpEdgesAtEveryScale) {
+  const Color red = Color::rgb(255, 0, 0);
+  for (double scale : {1.0, 1.25, 1.5, 1.75, 2.0, 3.0}) {
+    SCOPED_TRACE(scale);
+    Scene s;
+    s.window->set_scale(scale);
+    for (double x : {10.0, 43.0}) {
+      Ref<Element> image = s.add(box(Kind::image, x, 10, 33, 20));
+      image->set(Prop::source, red_picture());
+      image->set(Prop::stretch, enum_value(Stretch::fill));
+    }
+    // Letterboxed: the picture's sides stay sharp and nothing smears past them.
+    Ref<Element> boxed = s.add(box(Kind::image, 100, 10, 40, 20));
+    boxed->set(Prop::source, red_picture());
+    boxed->set(Prop::stretch, enum_value(Stretch::uniform));
+    const Bitmap b = s.window->snapshot();
+    const int row = int(20 * scale);
+    int off = 0;
+    for (int x = int(std::ceil(10 * scale)); x < int(76 * scale); ++x) off += at(b, x, row) != red;
+    EXPECT_EQ(off, 0) << "the two pictures fill their boxes edge to edge";
+    EXPECT_EQ(at(b, int(std::ceil(110 * scale)), row), red) << "the letterboxed picture's first column";
+    EXPECT_EQ(at(b, int(130 * scale) - 1, row), red) << "its last column";
+    EXPECT_EQ(at(b, int(std::ceil(110 * scale)) - 2, row), kWhite) << "nothing left of it";
+    EXPECT_EQ(at(b, int(130 * scale) + 1, row), kWhite) << "nor right of it";
+  }
+}
+
 TEST(Painter, BordersPaintPerCornerRadiiAndTheirRing) {
   Scene s;
   Ref<Element> card = s.add(box(Kind::border, 10, 10, 100, 100));

@@ -112,6 +112,35 @@ TEST_F(TextCaret, TheSelectionHighlightsTheSelectedGlyphsOnly) {
   for (int i = 0; i < 4; ++i) EXPECT_GT(darkness(b, dot(i), centre), 120) << "dot " << i << " still shows";
 }
 
+// At every scale a screen has, and wherever the box lands, the caret covers
+// whole device pixels: a column of them as dark as the caret at scale 1,
+// never a faint smear over two.
+TEST_F(TextCaret, CoversWholeDevicePixelsAtEveryScaleAndPosition) {
+  for (double left : {20.0, 20.5, 20.3}) {
+    for (double scale : {1.0, 1.25, 1.5, 1.75, 2.0, 3.0}) {
+      SCOPED_TRACE(::testing::Message() << "a box at x " << left << " at a scale of " << scale);
+      tc::move_to_scale(*ui.window, scale);
+      Ref<Element> field = add(Kind::text_box, 20, "ab  cd");
+      field->set(Prop::canvas_left, left);
+      ASSERT_TRUE(ui.window->focus(*field));
+      field->select_text(3, 3);
+      ui.settle();
+      const Bitmap b = ui.window->snapshot();
+      const double caret_x = left + double(caret_column(*field, 3) - 20);
+      const int row = int((20 + field->get_thickness(Prop::padding).top + 8) * scale);
+      int solid = 0, faint = 0;
+      for (int x = int(std::floor((caret_x - 1) * scale)); x <= int(std::ceil((caret_x + 2) * scale)); ++x) {
+        const int dark = darkness(b, x, row);
+        solid += dark > 200;
+        faint += dark > 20 && dark <= 200;
+      }
+      EXPECT_EQ(solid, std::max(1, int(std::round(scale)))) << "whole columns, as wide as a pixel at this scale";
+      EXPECT_EQ(faint, 0) << "no partly covered column beside them";
+      (void)root->remove_child(*field);
+    }
+  }
+}
+
 // Right to left the text starts at the right: the caret before the first
 // letter stands right of the one after the last, and an empty box's caret
 // at the right of its padding.
