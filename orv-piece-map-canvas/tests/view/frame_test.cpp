@@ -532,6 +532,31 @@ TEST(MapFrame, PaintingsThatFailAreNotAskedAgainWhileTheViewStaysTheSame) {
   });
 }
 
+// A raster whose painting failed is asked again once it has been out of
+// view, so a failure that has passed heals where the user looks again.
+TEST(MapFrame, ARasterThatFailedIsPaintedWhenItComesBackIntoView) {
+  on_fresh_thread([] {
+    orv::testing::LogCapture log;
+    PieceScene scene(orv_piece_map::MapState::create(-135, 0, 2));
+    scene.pieces.backend->render_failure = orv_spec::ExportError::failed("device lost");
+    const auto view = scene.view();
+    ASSERT_TRUE(scene.settle([&] {
+      const auto in = view->inner.borrow();
+      return view->options.pending_tiles.get_untracked() == 0 && !in->rasters.empty() && in->raster_queue.empty() &&
+             in->raster_jobs == 0 &&
+             std::ranges::none_of(in->rasters, [](const auto& e) { return e.second.image.has_value(); });
+    })) << "every raster failed";
+    scene.pieces.backend->render_failure.reset();
+    scene.frames(60);
+    EXPECT_FALSE(ready_and_painted(*view)) << "a failed raster in view is not asked again";
+
+    scene.map.center.set({135, 0});  // the other side of the world
+    scene.frames(1);
+    scene.map.center.set({-135, 0});
+    EXPECT_TRUE(scene.settle([&] { return ready_and_painted(*view); })) << "the rasters back in view are painted";
+  });
+}
+
 TEST(MapPainting, SixSlowPaintsSwitchToOneXOnce) {
   struct Case {
     std::vector<double> samples;
