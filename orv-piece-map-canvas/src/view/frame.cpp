@@ -210,11 +210,22 @@ void start_label_job(const std::shared_ptr<MapView>& view, const Camera& camera,
     in->label_job_tiles = placed.size();
     job.frame = in->frame_count;
     job.content = in->content_generation;
+    job.tiles = placed.size();
   }
   auto stats = job.stats;
   stats.bitmaps = blits;
   if (view->options.stats.get_untracked() != stats) view->options.stats.set(stats);
   spawn_view_task(*view, label_paint_task(view, std::move(job), view->generation));
+}
+
+// Whether the failed label job was painted for this very view: its drawing
+// would be the same and fail again.
+bool failed_for(const std::optional<LabelAttempt>& failed, const Camera& camera, std::uint64_t content,
+                std::size_t tiles) {
+  if (!failed || failed->content != content || tiles > failed->tiles) return false;
+  const Camera& c = failed->camera;
+  return c.lon == camera.lon && c.lat == camera.lat && c.zoom == camera.zoom && c.bearing == camera.bearing &&
+         c.width == camera.width && c.height == camera.height;
 }
 
 // Starts a label job when the labels are stale and none runs: at once when
@@ -226,7 +237,7 @@ void decide_labels(const std::shared_ptr<MapView>& view, bool current, const Cam
   bool start = false, tick = false;
   {
     const auto in = view->inner.borrow();
-    if (in->label_job_running) return;
+    if (in->label_job_running || failed_for(in->failed_labels, camera, in->content_generation, placed.size())) return;
     const std::uint64_t since = in->frame_count >= in->label_job_frame ? in->frame_count - in->label_job_frame : 0;
     start = placed.size() > in->label_job_tiles || !in->label_image || since >= kLabelThrottle;
     tick = !start && !in->label_tick;

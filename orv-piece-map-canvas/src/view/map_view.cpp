@@ -40,6 +40,7 @@ void MapView::reset() {
     in->raster_queue.clear();
     in->label_image.reset();
     in->label_job_tiles = 0;
+    in->failed_labels.reset();
   }
   options.state.status.set(orv_piece_map::MapStatus::loading());
   options.state.attribution.set(std::string());

@@ -106,8 +106,10 @@ Async<TaskEnd> label_paint_task(std::shared_ptr<MapView> view, LabelJob job, std
         in->label_image = std::move(*bitmap);
         in->label_camera = job.camera;
         in->label_content = job.content;
+        in->failed_labels.reset();
       } else {
         ORV_LOG(orv::log::warn, kLogTarget, "orv-piece-map: labels: {}", bitmap.error().message());
+        in->failed_labels = LabelAttempt{job.camera, job.content, job.tiles};
       }
     }
   }
@@ -147,7 +149,9 @@ Async<TaskEnd> raster_paint_task(std::shared_ptr<MapView> view, TileId tile, Sou
         note_paint_time(*in, paint_ms);
       } else {
         ORV_LOG(orv::log::warn, kLogTarget, "orv-piece-map: raster {}: {}", tile.debug_text(), bitmap.error().message());
-        in->rasters.erase(tile);
+        // Kept without an image: asked again at once, the same drawing would
+        // fail again on every frame. It is asked again once out of view.
+        if (auto entry = in->rasters.find(tile); entry != in->rasters.end()) entry->second.painting = false;
       }
     }
   }

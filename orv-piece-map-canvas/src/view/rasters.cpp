@@ -137,6 +137,10 @@ std::size_t MapView::draw_rasters(MapViewInner& in, DrawList& list, const Camera
   std::ranges::stable_sort(requests, {}, &Request::distance);
   in.raster_queue.clear();
   for (Request& r : requests) in.raster_queue.push_back(std::move(r.request));
+  // A raster whose painting failed is asked again once it comes back into view.
+  std::erase_if(in.rasters, [&](const auto& entry) {
+    return !entry.second.image && !entry.second.painting && !visible.contains(entry.first);
+  });
   evict_rasters(in, visible);
   return blits;
 }

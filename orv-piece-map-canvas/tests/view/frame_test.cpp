@@ -495,6 +495,68 @@ TEST(MapFrame, ALabelJobEndingAfterAResetStillLetsTheNextLabelJobStart) {
   });
 }
 
+// A backend that cannot paint the map's bitmaps fails the same drawing the
+// same way every time: the map settles on the fallback it has instead of
+// asking again on every frame, and asks again once the view changes.
+TEST(MapFrame, PaintingsThatFailAreNotAskedAgainWhileTheViewStaysTheSame) {
+  on_fresh_thread([] {
+    orv::testing::LogCapture log;
+    PieceScene scene;
+    scene.pieces.backend->render_failure = orv_spec::ExportError::failed("device lost");
+    const auto view = scene.view();
+    const auto failures = [&](std::string_view what) {
+      return std::ranges::count_if(log.messages(), [&](const std::string& line) { return line.starts_with(what); });
+    };
+    ASSERT_TRUE(scene.settle([&] {
+      const auto in = view->inner.borrow();
+      return view->options.state.status.get_untracked() == MapStatus::ready() &&
+             view->options.pending_tiles.get_untracked() == 0 && in->raster_queue.empty() && in->raster_jobs == 0 &&
+             !in->label_job_running && failures("orv-piece-map: labels: ") > 0 &&
+             failures("orv-piece-map: raster ") > 0 && scene.pieces.backend->pending_frames() == 0;
+    })) << "the map never settled";
+    const std::uint64_t drawn = view->inner.borrow()->frame_count;
+    const auto labels = failures("orv-piece-map: labels: "), rasters = failures("orv-piece-map: raster ");
+    view->repaint.notify();  // as any unrelated change would
+    scene.frames(600);
+    scene.net.clock->advance(std::chrono::seconds(10));
+    scene.run_posted();
+    EXPECT_EQ(view->inner.borrow()->frame_count, drawn + 1) << "one draw, then nothing more";
+    EXPECT_EQ(scene.pieces.backend->pending_frames(), 0u);
+    EXPECT_EQ(failures("orv-piece-map: labels: "), labels);
+    EXPECT_EQ(failures("orv-piece-map: raster "), rasters);
+    for (const std::string& line : log.messages()) EXPECT_EQ(line.find("exceeded the re-run cap"), line.npos) << line;
+
+    scene.resize(600, 400);
+    ASSERT_TRUE(scene.settle([&] { return failures("orv-piece-map: labels: ") > labels; }))
+        << "a new viewport asks for its labels";
+  });
+}
+
+// A raster whose painting failed is asked again once it has been out of
+// view, so a failure that has passed heals where the user looks again.
+TEST(MapFrame, ARasterThatFailedIsPaintedWhenItComesBackIntoView) {
+  on_fresh_thread([] {
+    orv::testing::LogCapture log;
+    PieceScene scene(orv_piece_map::MapState::create(-135, 0, 2));
+    scene.pieces.backend->render_failure = orv_spec::ExportError::failed("device lost");
+    const auto view = scene.view();
+    ASSERT_TRUE(scene.settle([&] {
+      const auto in = view->inner.borrow();
+      return view->options.pending_tiles.get_untracked() == 0 && !in->rasters.empty() && in->raster_queue.empty() &&
+             in->raster_jobs == 0 &&
+             std::ranges::none_of(in->rasters, [](const auto& e) { return e.second.image.has_value(); });
+    })) << "every raster failed";
+    scene.pieces.backend->render_failure.reset();
+    scene.frames(60);
+    EXPECT_FALSE(ready_and_painted(*view)) << "a failed raster in view is not asked again";
+
+    scene.map.center.set({135, 0});  // the other side of the world
+    scene.frames(1);
+    scene.map.center.set({-135, 0});
+    EXPECT_TRUE(scene.settle([&] { return ready_and_painted(*view); })) << "the rasters back in view are painted";
+  });
+}
+
 TEST(MapPainting, SixSlowPaintsSwitchToOneXOnce) {
   struct Case {
     std::vector<double> samples;

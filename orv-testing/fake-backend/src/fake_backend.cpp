@@ -645,10 +645,14 @@ void FakeBackend::render_drawing(std::uint64_t request_id, std::uint64_t image_i
                                  std::vector<orv_spec::DrawItem> items, double width,
                                  double height, double scale) {
   record(fmt::format("render_drawing({}, {}, {} items)", request_id, image_id, items.size()));
+  rendered_items[image_id] = std::move(items);
+  if (render_failure) {
+    queue_event(41, AnyValue::of(std::pair{request_id, *render_failure}));
+    return;
+  }
   auto pixels = orv_spec::pixel_size_for_scale(width, height, scale);
   orv_core::ImageInfo info{pixels.width, pixels.height, scale, 255, true};
   images_[image_id] = info;
-  rendered_items[image_id] = std::move(items);
   queue_event(41, AnyValue::of(std::pair{request_id, info}));
 }
 

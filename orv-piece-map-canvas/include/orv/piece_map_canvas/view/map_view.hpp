@@ -102,12 +102,21 @@ using CanvasImage = orv_core::image::Image;
 
 struct RasterEntry {
   std::vector<std::pair<std::string, TileId>> source_tiles;  // in the order of the request
-  std::optional<CanvasImage> image;                           // none while painting
-  std::uint64_t last_used = 0;                                // frame_count
+  // None while painting, and none after a painting that failed: such a
+  // raster is not asked again while it stays in view over the same tiles.
+  std::optional<CanvasImage> image;
+  std::uint64_t last_used = 0;  // frame_count
   bool painting = false;
   // Painted before the sprite sheet's image arrived, for a style whose fill
   // patterns need it: the patterned areas are missing from the image.
   bool awaits_sprite = false;
+};
+
+// The view a label job was started for.
+struct LabelAttempt {
+  Camera camera;
+  std::uint64_t content = 0;  // content_generation
+  std::uint64_t tiles = 0;    // placed tiles
 };
 
 using SourceTiles = std::vector<std::pair<std::string, SharedTile>>;
@@ -156,6 +165,9 @@ struct MapViewInner {
   bool label_job_running = false;
   std::uint64_t label_job_frame = 0;
   std::uint64_t label_job_tiles = 0;
+  // What the last label job was painted for, when it failed: the same
+  // drawing would fail again, so no job starts until the view shows more.
+  std::optional<LabelAttempt> failed_labels;
 
   // Frame bookkeeping.
   double viewport_width = 1.0, viewport_height = 1.0;

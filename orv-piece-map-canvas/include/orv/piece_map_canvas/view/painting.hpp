@@ -21,6 +21,7 @@ struct LabelJob {
   Stats stats;
   Camera camera;
   std::uint64_t content = 0;
+  std::uint64_t tiles = 0;  // placed tiles
 };
 
 Async<TaskEnd> label_paint_task(std::shared_ptr<MapView> view, LabelJob job, std::uint64_t generation);

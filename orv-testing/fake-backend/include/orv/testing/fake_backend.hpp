@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "orv/core/backend/backend.hpp"
+#include "orv/spec/image/image_error.hpp"
 
 namespace orv::testing {
 
@@ -89,6 +90,8 @@ class FakeBackend : public orv_core::Backend {
   // Each canvas's last items, and the items of each bitmap render by image id.
   std::map<NativeHandle, std::vector<orv_spec::DrawItem>> canvas_items;
   std::map<std::uint64_t, std::vector<orv_spec::DrawItem>> rendered_items;
+  // When set, every bitmap render fails with it (its items are still kept).
+  std::optional<orv_spec::ExportError> render_failure;
 
   // ---- lists ----
   // Drivers handed over by configure_list, and every ListUpdate sent, in order.
