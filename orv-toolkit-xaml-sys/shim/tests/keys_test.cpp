@@ -482,9 +482,10 @@ TEST_F(Focus, AcceleratorsWaitWhileADialogOrACoverShows) {
       return std::ranges::any_of(window().open_popups(), [](Element* p) { return orv_ui::is_menu_flyout(*p); });
     };
     Layer layer{};
+    ElementHandle* field = nullptr;
     if (cover) {
       layer = add_modal_layer(0, 300);
-      ElementHandle* field = orv_xaml_text_field_new("hello", "", 5, [](uint64_t, const char*) {});
+      field = orv_xaml_text_field_new("hello", "", 5, [](uint64_t, const char*) {});
       orv_xaml_reparent(layer.layer, field);
       orv_xaml_set_geometry(field, 0, 0, 200, 30);
       orv_xaml_set_visible(layer.layer, 1);
@@ -500,6 +501,7 @@ TEST_F(Focus, AcceleratorsWaitWhileADialogOrACoverShows) {
     EXPECT_FALSE(menu_open()) << "Alt+F opened the File menu under it";
     if (cover) {
       orv_xaml_set_visible(layer.layer, 0);
+      orv_xaml_destroy_element(field);
       orv_xaml_destroy_element(layer.layer);
       orv_xaml_destroy_element(layer.content);
     } else {

@@ -435,6 +435,23 @@ TEST_F(Windows, DragRegionsThatPaintNothingOrTakeNoPointerStillAnswer) {
   orv_xaml_destroy_element(root);
 }
 
+// A title row at y 40 to 80 on `root`: a border 400 wide, which the tests
+// make a drag region, and a button 50 wide on it from `button_x`.
+std::array<ElementHandle*, 2> add_title_row(ElementHandle* root, double button_x) {
+  std::array<ElementHandle*, 2> made{};
+  for (auto [i, kind, x, w] : {std::tuple{0, orv_ui::Kind::border, 0.0, 400.0},
+                               std::tuple{1, orv_ui::Kind::button, button_x, 50.0}}) {
+    auto e = orv_ui::Element::make(kind);
+    e->set(orv_ui::Prop::canvas_left, x);
+    e->set(orv_ui::Prop::canvas_top, 40.0);
+    e->set(orv_ui::Prop::width, w);
+    e->set(orv_ui::Prop::height, 40.0);
+    made[std::size_t(i)] = handle_of(e);
+    orv_xaml_add_child(root, made[std::size_t(i)]);
+  }
+  return made;
+}
+
 // The desktop asks the window itself: a standard window moves by its drag
 // regions only, a caption-in-client window also by its caption strip.
 TEST_F(Windows, WindowsOfEveryFrameModeAnswerTheDesktopsHitTest) {
@@ -444,25 +461,11 @@ TEST_F(Windows, WindowsOfEveryFrameModeAnswerTheDesktopsHitTest) {
   OrvWindow2* captioned = orv_xaml_window_new2("Trip", 640, 480, 8, 0, &caption);
   OrvWindow2* bare = orv_xaml_window_new2("Map", 640, 480, 9, 0, &frameless);
   // Each window: a title row registered as a drag region and a button on it.
-  auto title_row = [](ElementHandle* root) {
-    std::array<ElementHandle*, 2> made{};
-    for (auto [i, kind, x, w] : {std::tuple{0, orv_ui::Kind::border, 0.0, 400.0},
-                                 std::tuple{1, orv_ui::Kind::button, 100.0, 50.0}}) {
-      auto e = orv_ui::Element::make(kind);
-      e->set(orv_ui::Prop::canvas_left, x);
-      e->set(orv_ui::Prop::canvas_top, 40.0);
-      e->set(orv_ui::Prop::width, w);
-      e->set(orv_ui::Prop::height, 40.0);
-      made[std::size_t(i)] = handle_of(e);
-      orv_xaml_add_child(root, made[std::size_t(i)]);
-    }
-    return made;
-  };
   ElementHandle* roots[] = {orv_xaml_window_root(main), orv_xaml_window_core_root(captioned),
                             orv_xaml_window_core_root(bare)};
   std::vector<ElementHandle*> made;
   for (ElementHandle* root : roots)
-    for (ElementHandle* h : title_row(root)) made.push_back(h);
+    for (ElementHandle* h : add_title_row(root, 100)) made.push_back(h);
   orv_ui::Window* standard = window_of(main);
   orv_ui::Window* in_client = window_of(captioned);
   orv_ui::Window* no_frame = window_of(bare);
@@ -507,17 +510,7 @@ TEST_F(Windows, WindowsOfEveryFrameModeAnswerTheDesktopsHitTest) {
 TEST_F(Windows, TheDesktopsHitTestFindsAControlByItsEdgePixelsAtEveryScale) {
   using orv_ui::HitArea;
   ElementHandle* root = orv_xaml_window_root(main);
-  std::array<ElementHandle*, 2> made{};
-  for (auto [i, kind, x, w] : {std::tuple{0, orv_ui::Kind::border, 0.0, 400.0},
-                               std::tuple{1, orv_ui::Kind::button, 101.0, 50.0}}) {
-    auto e = orv_ui::Element::make(kind);
-    e->set(orv_ui::Prop::canvas_left, x);
-    e->set(orv_ui::Prop::canvas_top, 40.0);
-    e->set(orv_ui::Prop::width, w);
-    e->set(orv_ui::Prop::height, 40.0);
-    made[std::size_t(i)] = handle_of(e);
-    orv_xaml_add_child(root, made[std::size_t(i)]);
-  }
+  const std::array<ElementHandle*, 2> made = add_title_row(root, 101);
   orv_xaml_set_drag_region(made[0], 1);
   orv_ui::Window* w = window_of(main);
   for (double scale : {1.0, 1.25, 1.5, 1.75, 2.0, 3.0}) {
@@ -535,6 +528,7 @@ TEST_F(Windows, TheDesktopsHitTestFindsAControlByItsEdgePixelsAtEveryScale) {
   }
   orv_xaml_set_drag_region(made[0], 0);
   for (ElementHandle* h : made) orv_xaml_destroy_element(h);
+  orv_xaml_destroy_element(root);
 }
 
 TEST_F(Windows, NullAndGoneRecordsMeanTheMainWindowOrNothing) {
