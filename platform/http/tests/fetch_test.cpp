@@ -84,6 +84,8 @@ TEST_P(FetchTest, ASuccessGivesItsWholeBodyThroughRedirects) {
   // A redirect's own body cut short does not cut the answer short.
   EXPECT_EQ(fetched("/framed/redirect-cut-short"), pattern(5));
   EXPECT_EQ(fetched("/status/204"), std::vector<std::uint8_t>{});
+  // No content has no body, whatever lengths its head names.
+  EXPECT_EQ(fetched("/framed/no-content-lengths-differ"), std::vector<std::uint8_t>{});
   // Chunks frame a body whatever lengths stand beside them.
   const std::string chunked = "0123456789";
   EXPECT_EQ(fetched("/framed/chunked-lengths-differ"), std::vector<std::uint8_t>(chunked.begin(), chunked.end()));
