@@ -68,7 +68,9 @@ std::string_view trimmed(std::string_view text) {
 
 // The body length a head declares: its first Content-Length, unless chunks
 // frame the body. The module ends a body cut short of that length as it ends
-// a whole one and leaves the comparison to its reader.
+// a whole one and leaves the comparison to its reader. A line that starts
+// with a blank continues the field before it, as the connection reads it,
+// so a framing name inside it frames nothing.
 std::optional<std::uint64_t> declared_length(std::string_view head) {
   std::optional<std::uint64_t> length;
   bool seen = false;
@@ -76,6 +78,7 @@ std::optional<std::uint64_t> declared_length(std::string_view head) {
     const std::size_t end = std::min(head.find('\n'), head.size());
     std::string_view line = head.substr(0, end);
     head.remove_prefix(std::min(end + 1, head.size()));
+    if (line.starts_with(' ') || line.starts_with('\t')) continue;
     const std::size_t colon = line.find(':');
     if (colon == std::string_view::npos) continue;
     const std::string_view name = trimmed(line.substr(0, colon));

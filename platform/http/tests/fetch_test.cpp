@@ -84,9 +84,13 @@ TEST_P(FetchTest, ASuccessGivesItsWholeBodyThroughRedirects) {
   // A redirect's own body cut short does not cut the answer short.
   EXPECT_EQ(fetched("/framed/redirect-cut-short"), pattern(5));
   EXPECT_EQ(fetched("/status/204"), std::vector<std::uint8_t>{});
+  // No content has no body, whatever lengths its head names.
+  EXPECT_EQ(fetched("/framed/no-content-lengths-differ"), std::vector<std::uint8_t>{});
   // Chunks frame a body whatever lengths stand beside them.
   const std::string chunked = "0123456789";
   EXPECT_EQ(fetched("/framed/chunked-lengths-differ"), std::vector<std::uint8_t>(chunked.begin(), chunked.end()));
+  // A length inside a folded field frames nothing: the body runs to the close.
+  EXPECT_EQ(fetched("/framed/length-in-a-fold"), std::vector<std::uint8_t>(chunked.begin(), chunked.end()));
 }
 
 TEST_P(FetchTest, FailuresGiveNoBody) {
@@ -107,6 +111,8 @@ TEST_P(FetchTest, FailuresGiveNoBody) {
       {"a length it cannot check", "/short-listed", {1 << 20, std::chrono::seconds(20)}},
       {"chunks cut short", "/chunked-short", {1 << 20, std::chrono::seconds(20)}},
       {"chunks cut short beside a length", "/chunked-short-with-length", {1 << 20, std::chrono::seconds(20)}},
+      {"a coding inside a folded field beside a length", "/framed/coding-in-a-fold-cut-short",
+       {1 << 20, std::chrono::seconds(20)}},
   };
   for (const auto& c : cases) EXPECT_EQ(fetched(c.path, c.limits), std::nullopt) << c.name;
   // Exactly at the cap is still whole.

@@ -72,6 +72,10 @@ FRAMED = {
     "space-before-colon-other": b"HTTP/1.1 200 OK\r\nX-Note : n\r\nContent-Length: 2\r\n\r\nok",
     "folded-length": b"HTTP/1.1 200 OK\r\nContent-Length: 10\r\n 0\r\n\r\nabcd",
     "folded-coding": b"HTTP/1.1 200 OK\r\nTransfer-Encoding:\r\n chunked\r\n\r\na\r\n0123456789\r\n0\r\n\r\n",
+    # A fold continues the field before it: a framing name inside one frames nothing.
+    "length-in-a-fold": b"HTTP/1.1 200 OK\r\nX-Note: a\r\n Content-Length: 3\r\n\r\n0123456789",
+    "coding-in-a-fold-cut-short":
+        b"HTTP/1.1 200 OK\r\nContent-Length: 10\r\nX-Note: a\r\n Transfer-Encoding: chunked\r\n\r\nabcd",
     "chunk-extensions":
         b"HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\na;x=1;y=\"q\"\r\n0123456789\r\n0;z\r\n\r\n",
     "chunk-size-overflowing":
