@@ -115,6 +115,33 @@ TEST(DeepTree, ACutPlacementIsMadeGoodOnceTheTreeIsShallowEnough) {
   EXPECT_EQ(f.frame(nodes.back()).x, 10);
 }
 
+// Transparent groups take no level of their own: the stack or overlay
+// holding a long run of them nested in each other lays out what they hold.
+TEST(DeepTree, ARunOfNestedTransparentGroupsIsFlattened) {
+  const struct {
+    const char* name;
+    SharedLayout (*layout)();
+  } holders[] = {
+      {"stack", [] { return stack_layout({}); }},
+      {"overlay", [] { return overlay_layout(false, 0); }},
+  };
+  for (const auto& holder : holders) {
+    SCOPED_TRACE(holder.name);
+    LayoutFixture f;
+    const NodeId leaf = f.node(kDetached, padding_layout({0, 0, 0, 0}));
+    NodeId top = leaf;
+    for (int i = 0; i < 200000; ++i) {
+      const NodeId group = f.node(kDetached, first_child_layout(), traits_with(transparent));
+      f.tree->append_child(group, top);
+      top = group;
+    }
+    const NodeId holding = f.node(f.root, holder.layout());
+    f.tree->append_child(holding, top);
+    f.tree->layout_if_dirty();
+    EXPECT_TRUE(f.tree->frame(leaf).has_value());
+  }
+}
+
 // A native view below a long run of plain containers reaches the native
 // view above them as it joins, a sibling after the run takes its place
 // after it, and the view leaves with the run.
