@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <utility>
 
 #include "orv/base/log.hpp"
 #include "orv/base/panic.hpp"
@@ -36,6 +37,9 @@ const NodeLayout& behaviour_of(const SharedLayout& layout) {
 thread_local int nesting = 0;
 // Whether this pass already warned of a subtree past the limit.
 thread_local bool warned_too_deep = false;
+// Whether a level was refused since the innermost CutWatch began; each
+// watch gives what it saw on to the one around it.
+thread_local bool cut_off = false;
 
 // Holds one level of nesting while it lives; `entered` is false past the
 // limit, where the node is left alone.
@@ -44,7 +48,10 @@ class NestingLevel {
   NestingLevel() : entered_(nesting < LayoutPass::kMaxDepth) {
     if (entered_) {
       ++nesting;
-    } else if (!warned_too_deep) {
+      return;
+    }
+    cut_off = true;
+    if (!warned_too_deep) {
       warned_too_deep = true;
       ORV_LOG(orv::log::warn, "orv_core::layout",
               "nodes nested more than {} levels deep are not laid out", LayoutPass::kMaxDepth);
@@ -59,6 +66,23 @@ class NestingLevel {
 
  private:
   bool entered_;
+};
+
+// Tells whether anything below a node was left out for the nesting limit
+// while the node was measured or placed. What was worked out without it
+// holds only until the tree gets shallow enough again, so it is not kept
+// as if it were settled: caches and clean marks would let a later pass
+// skip the part left out for good.
+class CutWatch {
+ public:
+  CutWatch() : above_(std::exchange(cut_off, false)) {}
+  ~CutWatch() { cut_off = cut_off || above_; }
+  CutWatch(const CutWatch&) = delete;
+  CutWatch& operator=(const CutWatch&) = delete;
+  bool cut_below() const { return cut_off; }
+
+ private:
+  bool above_;
 };
 
 }  // namespace
@@ -102,8 +126,11 @@ Size LayoutPass::measure_node(tree::Tree& tree, NodeId id, Proposal proposal) {
   n->needs_measure = 0;
   if (wk == kAbsentKey || hk == kAbsentKey) n->measured_open = 1;
   LayoutCx cx(tree, id, application_rtl());
+  const CutWatch watch;
   Size result = behaviour_of(layout).measure(cx, children, proposal);
-  if (tree::TreeNode* after = tree.node(id); after && !after->needs_measure) {
+  if (tree::TreeNode* after = tree.node(id); after && watch.cut_below()) {
+    after->needs_measure = 1;
+  } else if (after && !after->needs_measure) {
     // A fifth proposal starts the cache afresh rather than evicting one.
     if (after->measure_cache.size() >= kMeasureCacheEntries) after->measure_cache.clear();
     after->measure_cache.push_back({wk, hk, result.width, result.height});
@@ -123,6 +150,7 @@ std::optional<double> LayoutPass::node_baseline(tree::Tree& tree, NodeId id, dou
   const NestingLevel level;
   if (!level.entered()) return std::nullopt;
   std::optional<double> result;
+  const CutWatch watch;
   if (n->native_view && n->children.empty()) {
     result = tree.backend().native_baseline(*n->native_view, n->kind, height);
     if (result && !(*result >= 0)) result.reset();
@@ -132,7 +160,8 @@ std::optional<double> LayoutPass::node_baseline(tree::Tree& tree, NodeId id, dou
     LayoutCx cx(tree, id, application_rtl());
     result = behaviour_of(layout).baseline(cx, children, width, height);
   }
-  if (tree::TreeNode* after = tree.node(id)) after->baseline_cache = {wk, hk, true, result};
+  if (tree::TreeNode* after = tree.node(id); after && !watch.cut_below())
+    after->baseline_cache = {wk, hk, true, result};
   return result;
 }
 
@@ -209,7 +238,10 @@ void LayoutPass::place_node(tree::Tree& tree, NodeId id, Rect rect, double origi
   if (!tree.direction_overrides_.empty() || !tree.applied_directions_.empty())
     tree.apply_direction(id, right_to_left);
   LayoutCx cx(tree, id, child_x, child_y, rect.width, rect.height, right_to_left);
+  const CutWatch watch;
   behaviour_of(layout).place(cx, children, Rect{0, 0, rect.width, rect.height});
+  if (watch.cut_below())
+    if (tree::TreeNode* after = tree.node(id)) after->needs_layout = 1;
 }
 
 Size LayoutPass::popover_size(tree::Tree& tree, NodeId anchor, NodeId content) {

@@ -42,14 +42,22 @@ struct Flat {
 };
 
 void flatten_into(const LayoutCx& cx, Children children, Flat& out) {
+  // Groups nested in groups are expanded from a list of what is still to
+  // visit, not a nested call per group, so any run of them is flattened.
+  std::vector<NodeId> pending;
   for (NodeId child : children) {
-    LayoutTraits t = cx.child_traits(child);
-    if (t.transparent) {
-      std::vector<NodeId> grandchildren = cx.child_children(child);
-      flatten_into(cx, grandchildren, out);
-    } else {
-      out.ids.push_back(child);
-      out.traits.push_back(t);
+    pending.push_back(child);
+    while (!pending.empty()) {
+      const NodeId at = pending.back();
+      pending.pop_back();
+      const LayoutTraits t = cx.child_traits(at);
+      if (t.transparent) {
+        const std::vector<NodeId> inner = cx.child_children(at);
+        pending.insert(pending.end(), inner.rbegin(), inner.rend());
+      } else {
+        out.ids.push_back(at);
+        out.traits.push_back(t);
+      }
     }
   }
 }

@@ -69,6 +69,79 @@ TEST(DeepTree, ChainWithinTheLimitIsLaidOutWhole) {
   EXPECT_TRUE(log.messages("orv_core::layout").empty());
 }
 
+// Once the chain is short enough again, the part that was cut off is laid
+// out: what sat just above the cut, measured and placed without it, is not
+// answered from its caches or skipped as placed already.
+TEST(DeepTree, ACutSubtreeIsLaidOutOnceTheTreeIsShallowEnough) {
+  orv::testing::LogCapture log;
+  LayoutFixture f;
+  const std::vector<NodeId> nodes =
+      chain(f, {"padding", [] { return padding_layout({0, 0, 0, 0}); }, false}, LayoutPass::kMaxDepth + 50);
+  f.tree->layout_if_dirty();
+  ASSERT_FALSE(f.tree->frame(nodes.back()).has_value());
+
+  // The top hundred go; the rest moves up under the root, just as it was.
+  f.tree->move_node(nodes[100], f.root);
+  f.tree->remove_node(nodes.front());
+  f.tree->layout_if_dirty();
+  EXPECT_TRUE(f.tree->frame(nodes.back()).has_value());
+}
+
+// The same when only placing was cut: a chain sized from its caches, moved
+// while too deep, still moves whole once it is shallow enough again.
+TEST(DeepTree, ACutPlacementIsMadeGoodOnceTheTreeIsShallowEnough) {
+  orv::testing::LogCapture log;
+  LayoutFixture f;
+  const DeepCase plain{"padding", [] { return padding_layout({0, 0, 0, 0}); }, false};
+  const std::vector<NodeId> nodes = chain(f, plain, LayoutPass::kMaxDepth - 5);
+  f.tree->layout_if_dirty();
+  ASSERT_TRUE(f.tree->frame(nodes.back()).has_value());
+
+  // Twenty more levels above it, then moved aside as a holder would move it.
+  const NodeId extra = f.node(kDetached, plain.layout());
+  NodeId bottom = extra;
+  for (int i = 1; i < 20; ++i) bottom = f.node(bottom, plain.layout());
+  f.tree->move_node(nodes.front(), bottom);
+  f.tree->append_child(f.root, extra);
+  f.tree->layout_if_dirty();
+  const Rect aside{10, 0, 800, 600};
+  LayoutPass::place_node(*f.tree, extra, aside, 0, 0, false);
+  ASSERT_EQ(f.frame(nodes.front()).x, 10);
+
+  // Back where it was, and still aside.
+  f.tree->move_node(nodes.front(), f.root);
+  f.tree->remove_node(extra);
+  LayoutPass::place_node(*f.tree, nodes.front(), aside, 0, 0, false);
+  EXPECT_EQ(f.frame(nodes.back()).x, 10);
+}
+
+// Transparent groups take no level of their own: the stack or overlay
+// holding a long run of them nested in each other lays out what they hold.
+TEST(DeepTree, ARunOfNestedTransparentGroupsIsFlattened) {
+  const struct {
+    const char* name;
+    SharedLayout (*layout)();
+  } holders[] = {
+      {"stack", [] { return stack_layout({}); }},
+      {"overlay", [] { return overlay_layout(false, 0); }},
+  };
+  for (const auto& holder : holders) {
+    SCOPED_TRACE(holder.name);
+    LayoutFixture f;
+    const NodeId leaf = f.node(kDetached, padding_layout({0, 0, 0, 0}));
+    NodeId top = leaf;
+    for (int i = 0; i < 200000; ++i) {
+      const NodeId group = f.node(kDetached, first_child_layout(), traits_with(transparent));
+      f.tree->append_child(group, top);
+      top = group;
+    }
+    const NodeId holding = f.node(f.root, holder.layout());
+    f.tree->append_child(holding, top);
+    f.tree->layout_if_dirty();
+    EXPECT_TRUE(f.tree->frame(leaf).has_value());
+  }
+}
+
 // A native view below a long run of plain containers reaches the native
 // view above them as it joins, a sibling after the run takes its place
 // after it, and the view leaves with the run.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "builtin_texts.hpp"
+#include "nesting.hpp"
 #include "z_order.hpp"
 
 namespace orv_ui {
@@ -30,8 +31,13 @@ std::string text_of(const Element& block) {
   return text;
 }
 
-// The first text shown under `e`, depth first, skipping what is collapsed.
+thread_local int content_depth = 0;
+
+// The first text shown under `e`, depth first, skipping what is collapsed
+// and what lies past the nesting limit, which is not drawn.
 std::string content_text(const Element& e) {
+  const NestingLevel level(content_depth);
+  if (!level.entered()) return {};
   for (const auto& child : e.children()) {
     if (is_collapsed(*child)) continue;
     if (child->kind() == Kind::text_block) return text_of(*child);

@@ -9,6 +9,7 @@
 #include "calendar.hpp"
 #include "drop_down_list.hpp"
 #include "focus_visual.hpp"
+#include "nesting.hpp"
 #include "orv/ui/window.hpp"
 #include "overlays.hpp"
 #include "path_builder.hpp"
@@ -131,7 +132,12 @@ Rect own_bounds(const Element& e, const Matrix& m) { return united(window_bounds
 // Where `e` and its descendants draw, in window coordinates; `to_window` is
 // its transform to the window, from which its descendants' follow. With
 // `known`, notes there the bounds of each subtree walked.
+// What lies past the nesting limit is not drawn, so it draws nowhere.
+thread_local int bounds_depth = 0;
+
 Rect subtree_bounds(const Element& e, const Matrix& to_window, std::unordered_map<const Element*, Rect>* known) {
+  const NestingLevel level(bounds_depth);
+  if (!level.entered()) return {};
   Rect bounds = own_bounds(e, to_window);
   const Matrix children_space = to_window.after(e.layout().child_transform);
   for (const auto& child : e.children())
@@ -326,8 +332,12 @@ void Window::invalidate_layout_within(Rect area) {
 
 std::vector<Window::PlacedBox> Window::placed_boxes() const {
   std::vector<PlacedBox> boxes;
+  int depth = 0;
   auto visit = [&](auto& self, const Element& e, const Matrix& parent_space) -> void {
-    if (is_collapsed(e)) return;  // neither it nor its descendants draw
+    // Neither a collapsed element nor one past the nesting limit draws, nor
+    // do their descendants.
+    const NestingLevel level(depth);
+    if (!level.entered() || is_collapsed(e)) return;
     const Matrix to_window = parent_space.after(local_transform(e));
     boxes.push_back({&e, own_bounds(e, to_window), e.layout().child_transform, e.scroll().extent,
                      e.scroll().viewport});

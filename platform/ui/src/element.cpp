@@ -221,13 +221,17 @@ void Element::uncheck_group() {
   while (top->parent_) top = top->parent_;
   std::string group = get_string(Prop::group_name);
   std::vector<Ref<Element>> others;
-  auto walk = [&](auto&& self, Element& e) -> void {
+  // In document order, from a list of what is still to visit: the tree may
+  // hold a chain far deeper than a nested call per level could walk.
+  std::vector<Element*> pending{top};
+  while (!pending.empty()) {
+    Element& e = *pending.back();
+    pending.pop_back();
     if (&e != this && e.kind_ == Kind::radio_button && e.get_string(Prop::group_name) == group &&
         e.get_bool(Prop::is_checked))
       others.emplace_back(&e);
-    for (const auto& child : e.children_) self(self, *child);
-  };
-  walk(walk, *top);
+    for (auto child = e.children_.rbegin(); child != e.children_.rend(); ++child) pending.push_back(child->get());
+  }
   for (const auto& other : others) other->set(Prop::is_checked, false);
 }
 

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+#include "orv/ui/automation.hpp"
+#include "orv/ui/brush.hpp"
 #include "orv/ui/hit_test.hpp"
 #include "orv/ui/input.hpp"
 #include "ui_fixture.hpp"
@@ -62,6 +64,55 @@ TEST(DeepTree, LaidOutHitPaintedAndFreedPastTheNestingLimit) {
     }
     EXPECT_FALSE(bottom.lock());
   }
+}
+
+// Once painted, a change to such a chain repaints only where it shows: the
+// walks that find where (the boxes placed before and after a relayout, the
+// bounds a changed element draws in) stop at the limit as painting does.
+TEST(DeepTree, ChangedAndRepaintedPastTheNestingLimit) {
+  UiFixture f;
+  Ref<Element> top;
+  const std::vector<Element*> elements = chain(Kind::grid, 100000, top);
+  f.window->set_content(top);
+  f.window->update_layout();
+  f.window->paint();
+  elements[1]->set(Prop::width, 200.0);  // lays out again
+  f.window->update_layout();
+  EXPECT_EQ(elements[1]->actual_size(), (Size{200, 300}));
+  elements[1]->set(Prop::background, solid(Color::rgb(255, 0, 0)));  // repaints only
+  f.window->paint();
+  EXPECT_EQ(elements.back()->actual_size(), (Size{0, 0}));
+}
+
+// A button is named by the first text it shows; one past the limit shows
+// none. The chain is deep enough to overflow the stack one call per level.
+TEST(DeepTree, AButtonOverADeepChainIsNamedByWhatItShows) {
+  Ref<Element> top;
+  const std::vector<Element*> elements = chain(Kind::grid, 200000, top);
+  Ref<Element> label = make(Kind::text_block);
+  label->set(Prop::text, std::string("deep"));
+  ASSERT_TRUE(elements[elements.size() - 2]->append_child(label).has_value());
+  Ref<Element> near = make(Kind::text_block);
+  near->set(Prop::text, std::string("near"));
+  ASSERT_TRUE(elements[10]->append_child(near).has_value());
+  Ref<Element> button = make(Kind::button);
+  ASSERT_TRUE(button->set_child(top));
+  EXPECT_EQ(automation_peer(*button).name, "near");
+  ASSERT_TRUE(elements[10]->remove_child(*near));
+  EXPECT_EQ(automation_peer(*button).name, "");
+}
+
+// Checking a radio button unchecks the others of its group anywhere in its
+// tree, a deep chain beside them included.
+TEST(DeepTree, RadioButtonsBesideADeepChainFormAGroup) {
+  Ref<Element> top;
+  chain(Kind::grid, 200000, top);
+  Ref<Element> page = make(Kind::stack_panel), first = make(Kind::radio_button), second = make(Kind::radio_button);
+  for (const Ref<Element>& part : {first, top, second}) ASSERT_TRUE(page->append_child(part).has_value());
+  first->set(Prop::is_checked, true);
+  second->set(Prop::is_checked, true);
+  EXPECT_FALSE(first->get_bool(Prop::is_checked));
+  EXPECT_TRUE(second->get_bool(Prop::is_checked));
 }
 
 // Tab from deep inside such a chain moves to the next stop: the walk for
