@@ -82,13 +82,19 @@ Rect on_device_pixels(cairo_t* cr, Rect r, Snap snap) {
 // A box's edges go to the nearest device pixel edge, so neighbours that
 // meet in layout meet on the screen: at 1.25, 1.5 or 1.75, or between
 // pixels, their shared column would otherwise be partly covered by each,
-// a seam of what lies below. A box of some size keeps at least a pixel.
+// a seam of what lies below. A box of some size keeps at least a pixel:
+// one thinner than a pixel takes the one its middle lies in.
 Rect box_on_device_pixels(cairo_t* cr, Rect box) {
   if (!(box.width > 0 && box.height > 0)) return box;
   return on_device_pixels(cr, box, [](double& lo, double& hi) {
-    const double far = std::round(hi);
-    lo = std::min(std::round(lo), far - 1);
-    hi = far;
+    const double near = std::round(lo), far = std::round(hi);
+    if (far > near) {
+      lo = near;
+      hi = far;
+    } else {
+      lo = std::floor((lo + hi) / 2);
+      hi = lo + 1;
+    }
   });
 }
 

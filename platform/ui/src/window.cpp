@@ -726,6 +726,9 @@ void Window::dispatch_pointer(const PointerInput& input) {
   };
   switch (input.phase) {
     case PointerPhase::down: {
+      // A press starts afresh: one taken before whose release never came
+      // (it went to a window a handler opened) takes nothing of this one.
+      std::erase(dismissing_presses_, data.pointer_id);
       // Open drop-down lists and calendars lie over everything: a press on
       // one chooses in it, and one that closes them is taken, release and
       // all, by the layer that light-dismisses them.

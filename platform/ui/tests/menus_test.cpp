@@ -337,6 +337,39 @@ TEST(LightDismiss, AListOrCalendarTakesThePressThatClosesIt) {
   }
 }
 
+// A press whose release never comes (a handler of the closing opened
+// another window, which the release went to) takes only itself: the next
+// press on what lay under the layer is a press of its own, and clicks.
+TEST(LightDismiss, TheNextPressAfterADismissingOneWithoutReleaseGoesThrough) {
+  for (const bool list : {true, false}) {
+    SCOPED_TRACE(list ? "a list" : "a flyout");
+    MenuFixture f;
+    Ref<Element> button = testing_support::box(Kind::button, 250, 240, 100, 40);
+    int clicks = 0;
+    button->add_handler(Event::click, [&](Element&, EventArgs&) { ++clicks; });
+    ASSERT_TRUE(f.root->append_child(button));
+    Ref<Element> owner = testing_support::box(list ? Kind::combo_box : Kind::popup, 10, 10, 120, 32);
+    if (list) {
+      (void)owner->append_child(make(Kind::combo_box_item));
+    } else {
+      ASSERT_TRUE(owner->set_child(testing_support::box(Kind::border, 0, 0, 80, 40)));
+      owner->set(Prop::is_light_dismiss_enabled, true);
+    }
+    ASSERT_TRUE(f.root->append_child(owner));
+    f.settle();
+    const Prop open = list ? Prop::is_drop_down_open : Prop::is_open;
+    owner->set(open, true);
+    f.settle();
+    test_control::inject_pointer(*f.window, PointerPhase::down, {300, 260});
+    f.settle();
+    ASSERT_FALSE(owner->get_bool(open));
+    EXPECT_EQ(clicks, 0);
+    test_control::click_at(*f.window, {300, 260});
+    f.settle();
+    EXPECT_EQ(clicks, 1);
+  }
+}
+
 // A menu reads in its anchor's direction: right to left, it hangs from the
 // anchor's right edge, its submenus open on the left of their rows, and
 // their rows lead on the right.

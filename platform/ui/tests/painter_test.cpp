@@ -112,6 +112,23 @@ TEST(Painter, BoxesMeetOnWholeDevicePixelsAtEveryScale) {
   }
 }
 
+// A box thinner than a device pixel (a hairline) keeps the one pixel it
+// lies in, not the one before it, wherever it starts within that pixel.
+TEST(Painter, ABoxThinnerThanAPixelTakesThePixelItLiesIn) {
+  for (const double scale : {1.0, 2.0})
+    for (const auto [left, width] : {std::pair{10.1, 0.3}, {10.45, 0.04}, {10.6, 0.3}, {10.0, 0.2}}) {
+      SCOPED_TRACE(::testing::Message() << "a box from x " << left << ", " << width << " wide, at a scale of " << scale);
+      Scene s;
+      s.window->set_scale(scale);
+      s.add(box(Kind::border, left, 10, width, 20))->set(Prop::background, solid(kBlack));
+      const Bitmap b = s.window->snapshot();
+      const int row = int(20 * scale), column = int(std::floor((left + width / 2) * scale));
+      EXPECT_EQ(at(b, column, row), kBlack);
+      EXPECT_EQ(at(b, column - 1, row), kWhite);
+      EXPECT_EQ(at(b, column + 1, row), kWhite);
+    }
+}
+
 // Pictures drawn larger than their pixels (a plain one on a screen of scale
 // 2, or stretched) keep sharp edges at every scale: two that meet leave no
 // seam of the page, and the edge pixels are the picture's, not faded out.
