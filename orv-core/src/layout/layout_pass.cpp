@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
-#include <utility>
 
 #include "orv/base/log.hpp"
 #include "orv/base/panic.hpp"
@@ -37,20 +36,33 @@ const NodeLayout& behaviour_of(const SharedLayout& layout) {
 thread_local int nesting = 0;
 // Whether this pass already warned of a subtree past the limit.
 thread_local bool warned_too_deep = false;
-// Whether a level was refused since the innermost CutWatch began; each
-// watch gives what it saw on to the one around it.
-thread_local bool cut_off = false;
+// How many times a level was refused on this thread.
+thread_local std::uint64_t cuts = 0;
+
+// What was worked out above a node left out for the nesting limit holds
+// only until the tree gets shallow enough again: its ancestors stay marked,
+// so they cache nothing of it now and a later pass goes down to it again.
+// Those being measured or placed keep the marks, as for any node
+// invalidated meanwhile; a baseline worked out meanwhile is not cached.
+void mark_cut_above(tree::Tree& tree, NodeId cut) {
+  const tree::TreeNode* left_out = tree.node(cut);
+  for (tree::TreeNode* n = left_out ? tree.node(left_out->parent) : nullptr; n; n = tree.node(n->parent)) {
+    n->needs_measure = 1;
+    n->needs_layout = 1;
+  }
+}
 
 // Holds one level of nesting while it lives; `entered` is false past the
 // limit, where the node is left alone.
 class NestingLevel {
  public:
-  NestingLevel() : entered_(nesting < LayoutPass::kMaxDepth) {
+  NestingLevel(tree::Tree& tree, NodeId node) : entered_(nesting < LayoutPass::kMaxDepth) {
     if (entered_) {
       ++nesting;
       return;
     }
-    cut_off = true;
+    ++cuts;
+    mark_cut_above(tree, node);
     if (!warned_too_deep) {
       warned_too_deep = true;
       ORV_LOG(orv::log::warn, "orv_core::layout",
@@ -66,23 +78,6 @@ class NestingLevel {
 
  private:
   bool entered_;
-};
-
-// Tells whether anything below a node was left out for the nesting limit
-// while the node was measured or placed. What was worked out without it
-// holds only until the tree gets shallow enough again, so it is not kept
-// as if it were settled: caches and clean marks would let a later pass
-// skip the part left out for good.
-class CutWatch {
- public:
-  CutWatch() : above_(std::exchange(cut_off, false)) {}
-  ~CutWatch() { cut_off = cut_off || above_; }
-  CutWatch(const CutWatch&) = delete;
-  CutWatch& operator=(const CutWatch&) = delete;
-  bool cut_below() const { return cut_off; }
-
- private:
-  bool above_;
 };
 
 }  // namespace
@@ -116,7 +111,7 @@ Size LayoutPass::measure_node(tree::Tree& tree, NodeId id, Proposal proposal) {
       if (e.width_key == wk && e.height_key == hk) return {e.width, e.height};
   }
   // Only what goes down a level counts against the nesting limit.
-  const NestingLevel level;
+  const NestingLevel level(tree, id);
   if (!level.entered()) return {};
   // The node may change while its behaviour runs: keep both alive.
   SharedLayout layout = n->layout;
@@ -126,11 +121,8 @@ Size LayoutPass::measure_node(tree::Tree& tree, NodeId id, Proposal proposal) {
   n->needs_measure = 0;
   if (wk == kAbsentKey || hk == kAbsentKey) n->measured_open = 1;
   LayoutCx cx(tree, id, application_rtl());
-  const CutWatch watch;
   Size result = behaviour_of(layout).measure(cx, children, proposal);
-  if (tree::TreeNode* after = tree.node(id); after && watch.cut_below()) {
-    after->needs_measure = 1;
-  } else if (after && !after->needs_measure) {
+  if (tree::TreeNode* after = tree.node(id); after && !after->needs_measure) {
     // A fifth proposal starts the cache afresh rather than evicting one.
     if (after->measure_cache.size() >= kMeasureCacheEntries) after->measure_cache.clear();
     after->measure_cache.push_back({wk, hk, result.width, result.height});
@@ -147,10 +139,10 @@ std::optional<double> LayoutPass::node_baseline(tree::Tree& tree, NodeId id, dou
   const tree::BaselineCache& cache = n->baseline_cache;
   if (!n->needs_measure && cache.cached && cache.width_key == wk && cache.height_key == hk)
     return cache.baseline;
-  const NestingLevel level;
+  const NestingLevel level(tree, id);
   if (!level.entered()) return std::nullopt;
   std::optional<double> result;
-  const CutWatch watch;
+  const std::uint64_t cuts_before = cuts;
   if (n->native_view && n->children.empty()) {
     result = tree.backend().native_baseline(*n->native_view, n->kind, height);
     if (result && !(*result >= 0)) result.reset();
@@ -160,7 +152,7 @@ std::optional<double> LayoutPass::node_baseline(tree::Tree& tree, NodeId id, dou
     LayoutCx cx(tree, id, application_rtl());
     result = behaviour_of(layout).baseline(cx, children, width, height);
   }
-  if (tree::TreeNode* after = tree.node(id); after && !watch.cut_below())
+  if (tree::TreeNode* after = tree.node(id); after && cuts == cuts_before)
     after->baseline_cache = {wk, hk, true, result};
   return result;
 }
@@ -196,7 +188,7 @@ void LayoutPass::place_node(tree::Tree& tree, NodeId id, Rect rect, double origi
       tree.direction_overrides_.empty() && tree.applied_directions_.empty() &&
       placed_rtl == application_rtl())
     return;
-  const NestingLevel level;
+  const NestingLevel level(tree, id);
   if (!level.entered()) return;
   SharedLayout layout = n->layout;
   std::vector<NodeId> children = n->children;
@@ -238,10 +230,7 @@ void LayoutPass::place_node(tree::Tree& tree, NodeId id, Rect rect, double origi
   if (!tree.direction_overrides_.empty() || !tree.applied_directions_.empty())
     tree.apply_direction(id, right_to_left);
   LayoutCx cx(tree, id, child_x, child_y, rect.width, rect.height, right_to_left);
-  const CutWatch watch;
   behaviour_of(layout).place(cx, children, Rect{0, 0, rect.width, rect.height});
-  if (watch.cut_below())
-    if (tree::TreeNode* after = tree.node(id)) after->needs_layout = 1;
 }
 
 Size LayoutPass::popover_size(tree::Tree& tree, NodeId anchor, NodeId content) {

@@ -46,17 +46,23 @@ void flatten_into(const LayoutCx& cx, Children children, Flat& out) {
   // visit, not a nested call per group, so any run of them is flattened.
   std::vector<NodeId> pending;
   for (NodeId child : children) {
+    const LayoutTraits t = cx.child_traits(child);
+    if (!t.transparent) {
+      out.ids.push_back(child);
+      out.traits.push_back(t);
+      continue;
+    }
     pending.push_back(child);
     while (!pending.empty()) {
       const NodeId at = pending.back();
       pending.pop_back();
-      const LayoutTraits t = cx.child_traits(at);
-      if (t.transparent) {
+      const LayoutTraits inner_traits = cx.child_traits(at);
+      if (inner_traits.transparent) {
         const std::vector<NodeId> inner = cx.child_children(at);
         pending.insert(pending.end(), inner.rbegin(), inner.rend());
       } else {
         out.ids.push_back(at);
-        out.traits.push_back(t);
+        out.traits.push_back(inner_traits);
       }
     }
   }
