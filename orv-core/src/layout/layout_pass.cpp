@@ -8,9 +8,11 @@
 #include <algorithm>
 #include <cmath>
 #include <exception>
+#include <utility>
 
 #include "orv/base/log.hpp"
 #include "orv/base/panic.hpp"
+#include "orv/base/scope_guard.hpp"
 #include "orv/core/layout/layout_cx.hpp"
 #include "orv/core/layout/layout_hooks.hpp"
 #include "orv/core/layout/size_hooks.hpp"
@@ -54,30 +56,16 @@ void mark_cut_above(tree::Tree& tree, NodeId cut) {
 
 // Holds one level of nesting while it lives; `entered` is false past the
 // limit, where the node is left alone.
-class NestingLevel {
+class NestingLevel : public orv::LimitedDepth<int> {
  public:
-  NestingLevel(tree::Tree& tree, NodeId node) : entered_(nesting < LayoutPass::kMaxDepth) {
-    if (entered_) {
-      ++nesting;
-      return;
-    }
+  NestingLevel(tree::Tree& tree, NodeId node) : LimitedDepth(nesting, LayoutPass::kMaxDepth) {
+    if (entered()) return;
     ++cuts;
     mark_cut_above(tree, node);
-    if (!warned_too_deep) {
-      warned_too_deep = true;
-      ORV_LOG(orv::log::warn, "orv_core::layout",
-              "nodes nested more than {} levels deep are not laid out", LayoutPass::kMaxDepth);
-    }
+    if (!std::exchange(warned_too_deep, true))
+      ORV_LOG(orv::log::warn, "orv_core::layout", "nodes nested more than {} levels deep are not laid out",
+              LayoutPass::kMaxDepth);
   }
-  ~NestingLevel() {
-    if (entered_) --nesting;
-  }
-  NestingLevel(const NestingLevel&) = delete;
-  NestingLevel& operator=(const NestingLevel&) = delete;
-  bool entered() const { return entered_; }
-
- private:
-  bool entered_;
 };
 
 }  // namespace

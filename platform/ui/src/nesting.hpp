@@ -4,27 +4,17 @@
 // what a program can build in a loop) is neither laid out nor drawn, rather
 // than running the thread out of stack.
 
+#include "orv/base/scope_guard.hpp"
+
 namespace orv_ui {
 
 inline constexpr int kMaxNesting = 1024;
 
 // Holds one level of a pass's nesting while it lives; `entered` is false
 // past the limit, where the element is left alone.
-class NestingLevel {
+class NestingLevel : public orv::LimitedDepth<int> {
  public:
-  explicit NestingLevel(int& depth) : depth_(depth), entered_(depth < kMaxNesting) {
-    if (entered_) ++depth_;
-  }
-  ~NestingLevel() {
-    if (entered_) --depth_;
-  }
-  NestingLevel(const NestingLevel&) = delete;
-  NestingLevel& operator=(const NestingLevel&) = delete;
-  bool entered() const { return entered_; }
-
- private:
-  int& depth_;
-  bool entered_;
+  explicit NestingLevel(int& depth) : LimitedDepth(depth, kMaxNesting) {}
 };
 
 }  // namespace orv_ui

@@ -116,7 +116,7 @@ TEST(Painter, BoxesMeetOnWholeDevicePixelsAtEveryScale) {
 // lies in, not the one before it, wherever it starts within that pixel.
 TEST(Painter, ABoxThinnerThanAPixelTakesThePixelItLiesIn) {
   for (const double scale : {1.0, 2.0})
-    for (const auto [left, width] : {std::pair{10.1, 0.3}, {10.45, 0.04}, {10.6, 0.3}, {10.0, 0.2}}) {
+    for (const auto& [left, width] : {std::pair{10.1, 0.3}, {10.45, 0.04}, {10.6, 0.3}, {10.0, 0.2}}) {
       SCOPED_TRACE(::testing::Message() << "a box from x " << left << ", " << width << " wide, at a scale of " << scale);
       Scene s;
       s.window->set_scale(scale);

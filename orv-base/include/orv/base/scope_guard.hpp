@@ -53,4 +53,25 @@ class DepthGuard {
   T& depth_;
 };
 
+// Holds one level of a bounded nesting for the scope: below `limit` it
+// counts the level; at the limit it enters none, and the caller leaves what
+// lies deeper alone.
+template <class T>
+class LimitedDepth {
+ public:
+  LimitedDepth(T& depth, T limit) : depth_(depth), entered_(depth < limit) {
+    if (entered_) ++depth_;
+  }
+  LimitedDepth(const LimitedDepth&) = delete;
+  LimitedDepth& operator=(const LimitedDepth&) = delete;
+  ~LimitedDepth() {
+    if (entered_) --depth_;
+  }
+  bool entered() const { return entered_; }
+
+ private:
+  T& depth_;
+  bool entered_;
+};
+
 }  // namespace orv
