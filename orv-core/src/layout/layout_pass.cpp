@@ -38,19 +38,25 @@ const NodeLayout& behaviour_of(const SharedLayout& layout) {
 thread_local int nesting = 0;
 // Whether this pass already warned of a subtree past the limit.
 thread_local bool warned_too_deep = false;
-// How many times a level was refused on this thread.
-thread_local std::uint64_t cuts = 0;
+// The nodes left out for the nesting limit since the last pass ended.
+thread_local std::vector<NodeId> left_out;
+// Whether a pass runs on this thread.
+thread_local bool in_pass = false;
 
 // What was worked out above a node left out for the nesting limit holds
-// only until the tree gets shallow enough again: its ancestors stay marked,
-// so they cache nothing of it now and a later pass goes down to it again.
-// Those being measured or placed keep the marks, as for any node
-// invalidated meanwhile; a baseline worked out meanwhile is not cached.
-void mark_cut_above(tree::Tree& tree, NodeId cut) {
-  const tree::TreeNode* left_out = tree.node(cut);
-  for (tree::TreeNode* n = left_out ? tree.node(left_out->parent) : nullptr; n; n = tree.node(n->parent)) {
-    n->needs_measure = 1;
-    n->needs_layout = 1;
+// only until the tree gets shallow enough again. Once the pass is over, its
+// ancestors are marked and their baselines forgotten, so the next pass goes
+// down to it again; marked during the pass, every later measure of the
+// subtree there would have started afresh. A measure or placement called
+// from outside a pass marks them as it ends.
+void mark_left_out(tree::Tree& tree) {
+  for (NodeId cut : std::exchange(left_out, {})) {
+    const tree::TreeNode* node = tree.node(cut);
+    for (tree::TreeNode* n = node ? tree.node(node->parent) : nullptr; n; n = tree.node(n->parent)) {
+      n->needs_measure = 1;
+      n->needs_layout = 1;
+      n->baseline_cache.cached = false;
+    }
   }
 }
 
@@ -58,14 +64,19 @@ void mark_cut_above(tree::Tree& tree, NodeId cut) {
 // limit, where the node is left alone.
 class NestingLevel : public orv::LimitedDepth<int> {
  public:
-  NestingLevel(tree::Tree& tree, NodeId node) : LimitedDepth(nesting, LayoutPass::kMaxDepth) {
+  NestingLevel(tree::Tree& tree, NodeId node) : LimitedDepth(nesting, LayoutPass::kMaxDepth), tree_(tree) {
     if (entered()) return;
-    ++cuts;
-    mark_cut_above(tree, node);
+    left_out.push_back(node);
     if (!std::exchange(warned_too_deep, true))
       ORV_LOG(orv::log::warn, "orv_core::layout", "nodes nested more than {} levels deep are not laid out",
               LayoutPass::kMaxDepth);
   }
+  ~NestingLevel() {
+    if (entered() && nesting == 1 && !in_pass && !left_out.empty()) mark_left_out(tree_);
+  }
+
+ private:
+  tree::Tree& tree_;
 };
 
 }  // namespace
@@ -130,7 +141,6 @@ std::optional<double> LayoutPass::node_baseline(tree::Tree& tree, NodeId id, dou
   const NestingLevel level(tree, id);
   if (!level.entered()) return std::nullopt;
   std::optional<double> result;
-  const std::uint64_t cuts_before = cuts;
   if (n->native_view && n->children.empty()) {
     result = tree.backend().native_baseline(*n->native_view, n->kind, height);
     if (result && !(*result >= 0)) result.reset();
@@ -140,8 +150,7 @@ std::optional<double> LayoutPass::node_baseline(tree::Tree& tree, NodeId id, dou
     LayoutCx cx(tree, id, application_rtl());
     result = behaviour_of(layout).baseline(cx, children, width, height);
   }
-  if (tree::TreeNode* after = tree.node(id); after && cuts == cuts_before)
-    after->baseline_cache = {wk, hk, true, result};
+  if (tree::TreeNode* after = tree.node(id)) after->baseline_cache = {wk, hk, true, result};
   return result;
 }
 
@@ -254,6 +263,8 @@ Size LayoutPass::popover_size(tree::Tree& tree, NodeId anchor, NodeId content) {
 
 void LayoutPass::run(tree::Tree& tree) {
   warned_too_deep = false;
+  const orv::Restore<bool> passing(in_pass, true);
+  const orv::ScopeExit mark([&tree] { mark_left_out(tree); });
   const bool rtl = application_rtl();
   if (placed_rtl != rtl) {
     // Nothing placed under the old direction may be kept.
