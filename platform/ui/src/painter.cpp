@@ -67,15 +67,16 @@ Rect on_device_pixels(cairo_t* cr, Rect r, Snap snap) {
   cairo_matrix_t m;
   cairo_get_matrix(cr, &m);
   if (m.xy != 0 || m.yx != 0 || m.xx == 0 || m.yy == 0) return r;
-  double x0 = r.x, y0 = r.y, x1 = r.right(), y1 = r.bottom();
-  cairo_user_to_device(cr, &x0, &y0);
-  cairo_user_to_device(cr, &x1, &y1);
+  // Neither turned nor skewed: each axis is a scale and an offset, worked
+  // here rather than through cairo's point conversions.
+  double x0 = m.xx * r.x + m.x0, y0 = m.yy * r.y + m.y0;
+  double x1 = m.xx * r.right() + m.x0, y1 = m.yy * r.bottom() + m.y0;
   if (x1 < x0) std::swap(x0, x1);
   if (y1 < y0) std::swap(y0, y1);
   snap(x0, x1);
   snap(y0, y1);
-  cairo_device_to_user(cr, &x0, &y0);
-  cairo_device_to_user(cr, &x1, &y1);
+  x0 = (x0 - m.x0) / m.xx, x1 = (x1 - m.x0) / m.xx;
+  y0 = (y0 - m.y0) / m.yy, y1 = (y1 - m.y0) / m.yy;
   return {std::min(x0, x1), std::min(y0, y1), std::abs(x1 - x0), std::abs(y1 - y0)};
 }
 
