@@ -129,12 +129,12 @@ Rect flyout_bounds(const Element& e, const Matrix& m) {
 // moves and hides with it; `m` is its transform to the window.
 Rect own_bounds(const Element& e, const Matrix& m) { return united(window_bounds(e, m), flyout_bounds(e, m)); }
 
-// Where `e` and its descendants draw, in window coordinates; `to_window` is
-// its transform to the window, from which its descendants' follow. With
-// `known`, notes there the bounds of each subtree walked.
-// What lies past the nesting limit is not drawn, so it draws nowhere.
 thread_local int bounds_depth = 0;
 
+// Where `e` and its descendants draw, in window coordinates; `to_window` is
+// its transform to the window, from which its descendants' follow. With
+// `known`, notes there the bounds of each subtree walked. What lies past the
+// nesting limit is not drawn, so it draws nowhere.
 Rect subtree_bounds(const Element& e, const Matrix& to_window, std::unordered_map<const Element*, Rect>* known) {
   const NestingLevel level(bounds_depth);
   if (!level.entered()) return {};

@@ -66,10 +66,10 @@ enum class Search {
 
 bool takes_part(const Element& e, Search mode) { return mode == Search::all ? !is_collapsed(e) : hit_testable(e); }
 
-// Collects the elements at `p` (parent coordinates), topmost first; with
-// `Search::first` stops at the first.
 thread_local int collect_depth = 0;
 
+// Collects the elements at `p` (parent coordinates), topmost first; with
+// `Search::first` stops at the first.
 bool collect(Element& e, Point p, Search mode, std::vector<Element*>& out) {
   const bool first_only = mode == Search::first;
   // What lies past the nesting limit is not laid out, so it holds no point.
