@@ -100,17 +100,35 @@ struct Placement {
   Key key;
   double x, y;  // device pixels
   int width, height;
+  // The clip's edge runs through the box. Drawn, its antialiased pixels
+  // would then differ from a copy's, and from a frame the clip does not
+  // cut, by several levels all along the rows the clip edge crosses (cairo
+  // works out their coverage another way): it is copied from its first
+  // frame on, so that it looks the same whatever clips it.
+  bool cut;
 };
 
 // Copying the box's pixels composites them once where drawing composites
 // the background and then the ring: the same under a clip that keeps or
-// drops whole pixels, not under an antialiased one, and only at the
-// operator that groups so.
-bool whole_pixel_clip(cairo_t* cr) {
+// drops whole pixels, not under an antialiased one (none is answered), and
+// only at the operator that groups so. Whether the clip cuts the box, the
+// box in device pixels, is answered too: see `Placement::cut`. `s` is the
+// even scale of the matrix `m`.
+std::optional<bool> whole_pixel_clip_cuts(cairo_t* cr, const cairo_matrix_t& m, double s, Rect device_box) {
   cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
-  bool whole = list->status == CAIRO_STATUS_SUCCESS;
+  std::optional<bool> cuts;
+  if (list->status == CAIRO_STATUS_SUCCESS) {
+    cuts = true;
+    for (int i = 0; i < list->num_rectangles && *cuts; ++i) {
+      const cairo_rectangle_t& r = list->rectangles[i];
+      const double x = m.x0 + s * r.x, y = m.y0 + s * r.y;
+      cuts = !(device_box.x >= x - kPixelSlack && device_box.y >= y - kPixelSlack &&
+               device_box.right() <= x + s * r.width + kPixelSlack &&
+               device_box.bottom() <= y + s * r.height + kPixelSlack);
+    }
+  }
   cairo_rectangle_list_destroy(list);
-  return whole;
+  return cuts;
 }
 
 std::optional<Placement> placement(cairo_t* cr, Rect box, const BoxLooks& looks) {
@@ -130,11 +148,12 @@ std::optional<Placement> placement(cairo_t* cr, Rect box, const BoxLooks& looks)
   if (!(std::abs(x - px) < kPixelSlack && std::abs(y - py) < kPixelSlack && std::abs(px) < 1e9 && std::abs(py) < 1e9))
     return std::nullopt;
   if (!(w > 0 && h > 0 && w * h <= kMaxBoxPixels)) return std::nullopt;
-  if (!whole_pixel_clip(cr)) return std::nullopt;
+  const std::optional<bool> cut = whole_pixel_clip_cuts(cr, m, s, {x, y, w, h});
+  if (!cut) return std::nullopt;
   // Adding zero makes -0 and 0 one key.
   Key key{box.width + 0.0, box.height + 0.0, s, cairo_get_tolerance(cr), looks.radii,
           *border ? looks.border_widths : Thickness{}, *background, *border};
-  return Placement{key, px, py, int(std::ceil(w - kPixelSlack)), int(std::ceil(h - kPixelSlack))};
+  return Placement{key, px, py, int(std::ceil(w - kPixelSlack)), int(std::ceil(h - kPixelSlack)), *cut};
 }
 
 cairo_surface_t* render(const Placement& at, Rect box, const BoxLooks& looks) {
@@ -184,7 +203,7 @@ void paint_box_cached(cairo_t* cr, Rect box, const BoxLooks& looks) {
   auto [it, first] = c.boxes.try_emplace(at->key);
   Entry& entry = it->second;
   entry.used = ++c.clock;
-  if (first) {
+  if (first && !at->cut) {
     c.trim();
     return draw_box(cr, box, looks);
   }

@@ -153,6 +153,46 @@ TEST(BoxCache, RepaintingADamagedRegionFromTheCacheMatchesAFullFrame) {
   }
 }
 
+int most_difference(const Bitmap& a, const Bitmap& b) {
+  int most = 0;
+  for (int y = 0; y < a.height; ++y)
+    for (int x = 0; x < a.width; ++x) most = std::max(most, channel_difference(a, b, x, y));
+  return most;
+}
+
+// A box whose rounded corners a clip cuts, here the window's edge and the
+// region a small change repaints: cairo works out the coverage of rows a
+// clip edge crosses another way, so the box drawn under such a clip and
+// copied from the cache differed by up to a dozen levels all along those
+// rows, and changed from the frame that drew it to the next.
+TEST(BoxCache, ABoxAClipCutsLooksTheSameInEveryFrame) {
+  box_cache::clear();
+  UiFixture f({240, 180});
+  f.window->set_scale(1.5);
+  Ref<Element> root = make(Kind::canvas);
+  root->set(Prop::background, solid(kWhite));
+  Ref<Element> card = box(Kind::border, 182.856, 7.1, 60.945, 17.608);  // past the right edge, at 240
+  card->set(Prop::corner_radius, CornerRadius::uniform(8.35693));
+  card->set(Prop::border_thickness, Thickness::uniform(3.837223));
+  card->set(Prop::background, solid(Color::rgb(0x8d, 0x5b, 0xb9)));
+  card->set(Prop::border_brush, solid(Color::rgb(0x93, 0x33, 0x2d)));
+  (void)root->append_child(card);
+  Ref<Element> dot = box(Kind::rectangle, 176, 19, 6, 6);  // its repaint cuts the card's lower left corner
+  dot->set(Prop::fill, solid(Color::rgb(0, 0, 0)));
+  (void)root->append_child(dot);
+  f.window->set_content(root);
+  const Bitmap first = f.window->snapshot();
+  for (int frame = 1; frame < 3; ++frame) {
+    SCOPED_TRACE(frame);
+    f.window->invalidate_render();
+    EXPECT_LE(most_difference(first, f.window->snapshot()), 1);
+  }
+  dot->set(Prop::fill, solid(Color::rgb(200, 0, 0)));
+  const Bitmap partial = f.window->snapshot();
+  f.window->invalidate_render();
+  EXPECT_LE(most_difference(partial, f.window->snapshot()), 1);
+}
+
 TEST(BoxCache, StaysWithinItsBoundsAndDropsBoxesOfAnotherScale) {
   box_cache::clear();
   UiFixture f({600, 400});
