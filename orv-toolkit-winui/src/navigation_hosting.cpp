@@ -507,4 +507,26 @@ bool detach_hosted(Element parent, Element child) {
   return detach_from_nav(parent, child) || detach_from_inspector(parent, child);
 }
 
+void replace_hosted_child(Element old_child, Element new_child) {
+  WinuiState& state = winui_state();
+  {
+    auto hosts = state.nav_hosts.borrow_mut("navigation hosts already borrowed");
+    for (auto& [nav, host] : *hosts) {
+      for (NavPage& page : host.pages)
+        if (page.element == old_child) page.element = new_child;
+      if (host.content_page == old_child) host.content_page = new_child;
+    }
+  }
+  {
+    auto hosted = state.hosted_pages.borrow_mut("hosted pages already borrowed");
+    if (hosted->erase(old_child) > 0) hosted->insert(new_child);
+  }
+  auto attached = state.inspector_attached.borrow_mut("inspector children already borrowed");
+  if (const auto it = attached->find(old_child); it != attached->end()) {
+    const Element side = it->second;
+    attached->erase(it);
+    attached->insert_or_assign(new_child, side);
+  }
+}
+
 }  // namespace orv_toolkit_winui

@@ -7,6 +7,7 @@
 #include "orv/toolkit_winui/gesture_callbacks.hpp"
 #include "orv/toolkit_winui/input_controls.hpp"
 #include "orv/toolkit_winui/native_children.hpp"
+#include "orv/toolkit_winui/navigation_hosting.hpp"
 #include "orv/toolkit_winui/registry_operations.hpp"
 #include "orv/toolkit_winui/window_callbacks.hpp"
 #include "orv/toolkit_winui/winui_backend.hpp"
@@ -45,6 +46,7 @@ void move_registrations(ElementHandle* from, ElementHandle* to, ContextWord cont
     set_drag_region_native(to, true);
   hand_over_drag_and_drop(from, to);
   replace_native_child(from, to);
+  replace_hosted_child(from, to);
 }
 
 // The enabling asked of the old control is the new one's, first, so that

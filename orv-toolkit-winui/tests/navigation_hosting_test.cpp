@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -498,6 +499,40 @@ TEST_F(NavigationHosting, PlainChildrenKeepTheNodeOrder) {
   backend.detach_native(box, a);
   backend.detach_native(box, b);
   backend.detach_native(box, c);
+}
+
+// A field made secure is rebuilt by the shim in its place: a navigation's
+// stacked page or an inspector's side then holds the new control, and the
+// backend follows it there instead of keeping the released one.
+TEST_F(NavigationHosting, AFieldRebuiltInItsPlaceStaysAPageOrASide) {
+  const orv_core::NativeHandle nav = create("orv.nav", AnyValue::of(tree::NavProps{.title = "Trips", .mode = 1}), 1);
+  const orv_core::NativeHandle inspector = create("orv.inspector", AnyValue::of(tree::InspectorProps{}), 2);
+  const InspectorParts parts = winui_state().inspectors.borrow()->at(element_of(inspector));
+  const orv_core::NativeHandle first = page(11);
+  const orv_core::NativeHandle stacked = create("orv.text_field", AnyValue::of(tree::TextFieldProps{}), 12);
+  const orv_core::NativeHandle sided = create("orv.text_field", AnyValue::of(tree::TextFieldProps{}), 13);
+  backend.attach_native(nav, first, 0);
+  backend.attach_native(nav, stacked, 1);
+  backend.attach_native(inspector, sided, 1);  // index 1: the pane side
+  shim.answer("orv_xaml_field_is_secure", 1);
+  const auto rebuild = [&](orv_core::NativeHandle field) {
+    shim.answer("orv_xaml_field_set_secure", static_cast<const void*>(orv_xaml_container_new()));
+    tree::TextOptions options;
+    options.secure = 1;
+    const orv_core::Rebuild rebuilt = backend.set_secure(field, AnyValue::of(options));
+    EXPECT_TRUE(rebuilt.rebuilt);
+    std::ranges::replace(views, field, rebuilt.view);
+    return rebuilt.view;
+  };
+  const orv_core::NativeHandle secure_page = rebuild(stacked), secure_side = rebuild(sided);
+  EXPECT_EQ(host(nav).pages.back().element, element_of(secure_page));
+  update(nav, {tree::NavUpdate::PageOrder{{1, 0}}});  // shows the pages: none of them released
+  EXPECT_EQ(shown({secure_page, first}), (std::vector<std::int64_t>{0, 1}));
+  backend.detach_native(nav, secure_page);
+  EXPECT_EQ(host(nav).pages.size(), 1u);
+  backend.detach_native(inspector, secure_side);
+  EXPECT_EQ(shim.last("orv_xaml_remove_child").element, parts.pane);
+  backend.detach_native(nav, first);
 }
 
 }  // namespace

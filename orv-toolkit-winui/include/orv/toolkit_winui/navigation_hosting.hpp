@@ -44,5 +44,8 @@ std::vector<std::pair<Element, bool>> nav_visibility_plan(const NavHost& host);
 // True when `parent` hosts children in parts and took or gave up `child`.
 bool attach_hosted(Element parent, Element child, std::size_t index);
 bool detach_hosted(Element parent, Element child);
+// The shim rebuilt `old_child` as `new_child` in its place: the navigation
+// page or inspector side that held the old element holds the new one.
+void replace_hosted_child(Element old_child, Element new_child);
 
 }  // namespace orv_toolkit_winui
