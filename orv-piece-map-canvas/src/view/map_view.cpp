@@ -35,6 +35,9 @@ void MapView::reset() {
     in->style.reset();
     in->sources.clear();
     in->tiles.clear();
+    // Placed under the old style, whose layers a tap would pair with the
+    // new style's: they go with the tiles.
+    in->placed_tiles.clear();
     in->sprite.reset();
     in->rasters.clear();
     in->raster_queue.clear();

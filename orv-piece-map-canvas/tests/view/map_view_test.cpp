@@ -74,6 +74,36 @@ TEST(MapView, ResetClearsContentAndKeepsTheFallbackDensity) {
   });
 }
 
+// The tiles the last frame placed belong to the style they were drawn
+// with: a tap between a reload and the next frame finds none of them, even
+// once the new style is in.
+TEST(MapView, ATapBeforeTheFirstFrameOfAReloadedStyleFindsNoOldTiles) {
+  on_fresh_thread([] {
+    ViewHarness h;
+    ASSERT_TRUE(h.load_test_map());
+    h.map.zoom.set(1);
+    orv_spec::DrawList list;
+    MapView::draw_frame(h.view, list, 512, 384);
+    ASSERT_TRUE(h.settle_tiles());
+    MapView::draw_frame(h.view, list, 512, 384);
+    // A point where the placed tiles answer features.
+    std::optional<std::pair<double, double>> hit;
+    for (double y = 0; y < 384 && !hit; y += 8)
+      for (double x = 0; x < 512 && !hit; x += 8) {
+        h.view->tap_at(x, y);
+        if (!h.view->options.tapped_features.get_untracked().empty()) hit = std::pair{x, y};
+      }
+    ASSERT_TRUE(hit);
+    const auto style = h.view->inner.borrow()->style;
+    h.view->reset();
+    // The style task's result, here before any frame has run.
+    h.view->inner.borrow_mut()->style = style;
+    h.view->tap_at(hit->first, hit->second);
+    EXPECT_TRUE(h.view->options.tapped_features.get_untracked().empty());
+    EXPECT_TRUE(h.view->inner.borrow()->placed_tiles.empty());
+  });
+}
+
 TEST(MapView, ErrorsAreLoggedAndShown) {
   on_fresh_thread([] {
     ViewHarness h;

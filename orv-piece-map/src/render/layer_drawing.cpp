@@ -153,8 +153,10 @@ bool TilePainter::line(const style::LineProperties& p, const mvt::TileFeature& f
 
 bool TilePainter::circle(const style::CircleProperties& p, const mvt::TileFeature& feature) const {
   const EvaluationContext ctx = feature_context(feature);
-  const double radius = std::max(p.circle_radius.evaluate_number(ctx), 0.0);
-  const double stroke_width = std::max(p.circle_stroke_width.evaluate_number(ctx), 0.0);
+  // Not a number counts as 0, as a negative one does: left NaN, it would
+  // cull every position and take the other part of the circle with it.
+  const double radius = std::fmax(p.circle_radius.evaluate_number(ctx), 0.0);
+  const double stroke_width = std::fmax(p.circle_stroke_width.evaluate_number(ctx), 0.0);
   if (!(radius > 0) && !(stroke_width > 0)) return false;
   const double m = radius + stroke_width;
   std::vector<ScreenPoint> positions;

@@ -82,7 +82,7 @@ std::vector<Anchor> line_anchors(const Line& line, double spacing, double label_
   const auto segments = segments_of(line);
   const double length = line_length(segments);
   if (!(label_length <= length)) return out;
-  spacing = std::max(spacing, 1.0);
+  spacing = std::fmax(spacing, 1.0);  // NaN gives 1, as for any spacing below it
   const double half = label_length / 2;
   std::size_t window = 0, at = 0;
   for (double d = length < 2 * spacing ? length / 2 : spacing / 2; d + half <= length; d += spacing) {

@@ -131,6 +131,29 @@ TEST(DrawStyleLayers, CirclesDrawAtEveryPointAndStrokeOnly) {
   EXPECT_EQ(d.stats.layers, 1u);
 }
 
+// A radius or a stroke width that is not a number counts as 0 and leaves
+// the other part of the circle drawn.
+TEST(DrawStyleLayers, CirclesWithAPartThatIsNotANumberDrawTheOtherPart) {
+  const auto tile = whole_tile({{"x", 1, {{{10, 10}}}}});
+  const struct {
+    const char* paint;
+    const char* drawn;
+  } cases[] = {
+      {R"("circle-radius": ["/", 0, 0], "circle-stroke-width": 2, "circle-stroke-color": "#fff")",
+       "stroke_at ellipse -0 -0 0 0 at 10,10 width 2 miter 10 cap 0 join 0 paint 1 1 1 1\n"},
+      {R"("circle-radius": 2, "circle-stroke-width": ["/", 0, 0])", "fill_at ellipse -2 -2 4 4 at 10,10 paint 0 0 0 1\n"},
+  };
+  for (const auto& c : cases) {
+    const Drawing d =
+        draw(fmt::format(R"({{"id": "c", "type": "circle", "source": "s", "source-layer": "shapes", "paint": {{{}}}}})",
+                         c.paint),
+             tile);
+    EXPECT_EQ(d.items, std::string("save\nclip rect 0 0 512 512\nsave\nclip rect -0.5 -0.5 513 513\n") + c.drawn +
+                           "restore\nrestore\n")
+        << c.paint;
+  }
+}
+
 TEST(DrawStyleLayers, FillsWithoutOutlineAndUnseenFeatures) {
   const Drawing d = draw(R"({"id": "f", "type": "fill", "source": "s", "source-layer": "shapes",
                              "paint": {"fill-color": "#000", "fill-opacity": 0}})",

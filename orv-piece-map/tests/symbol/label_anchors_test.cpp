@@ -39,6 +39,7 @@ TEST(LineAnchors, SpacedAlongTheLineWhereTheLabelFits) {
       {{{0, 0}, {0, 0}, {500, 0}, {500, 0}, {1000, 0}}, 250, 100, {125, 375, 625, 875}},  // repeated points
       {{{5, 5}}, 250, 1, {}},
       {kStraight, -3, 999, {499.5, 500.5}},   // steps of at least 1 px
+      {kStraight, NAN, 999, {499.5, 500.5}},  // not a number: the least step too
   };
   for (const Case& c : cases) EXPECT_EQ(xs(line_anchors(c.line, c.spacing, c.label, kPi)), c.anchors);
   EXPECT_EQ(line_center_anchor(kStraight, 1001, kPi), std::nullopt);

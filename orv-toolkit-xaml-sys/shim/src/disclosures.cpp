@@ -23,10 +23,12 @@ namespace {
 // Set while the program expands or collapses a disclosure.
 bool disclosure_echo = false;
 
-// The open flyout of each content element and its closed handler.
+// The open flyout of each content element, its closed handler and the
+// anchor it is placed at.
 struct Popover {
   Ref<Element> popup;
   orv_ui::HandlerToken closed = 0;
+  orv_ui::Weak<Element> anchor;
 };
 SideTable<Popover> popovers;
 
@@ -37,6 +39,37 @@ bool holds(const Element& top, const Element* e) {
 }
 
 Element* disclosure_of(ElementHandle* handle) { return element_of_kind(handle, Kind::expander); }
+
+// Where a flyout on `top` (the root of the anchor's tree) starts: below
+// the anchor from its leading edge, in the root's coordinates. Right to
+// left it ends where the anchor does, once its width is known.
+struct FlyoutPlace {
+  orv_ui::Point at;
+  double anchor_top;
+  bool right_to_left;
+};
+
+FlyoutPlace set_below(Element& popup, Element& anchor, Element& top) {
+  const bool right_to_left =
+      anchor.get_enum<orv_ui::FlowDirection>(Prop::flow_direction) == orv_ui::FlowDirection::right_to_left;
+  orv_ui::Matrix to_top = top.transform_to_window().inverse().after(anchor.transform_to_window());
+  const orv_ui::Size anchor_size = anchor.actual_size();
+  const orv_ui::Point at = to_top.apply({right_to_left ? anchor_size.width : 0, anchor_size.height});
+  popup.set(Prop::horizontal_offset, at.x);
+  popup.set(Prop::vertical_offset, at.y);
+  return {at, to_top.apply({0, 0}).y, right_to_left};
+}
+
+// The open flyout, set below its anchor, ends where the anchor does right
+// to left and is kept in the window.
+void finish_placing(Element& popup, Element& anchor, const FlyoutPlace& place) {
+  if (place.right_to_left) {
+    anchor.window()->update_layout();
+    const Element* content = popup.child();
+    popup.set(Prop::horizontal_offset, place.at.x - (content ? content->actual_size().width : 0));
+  }
+  orv_ui::fit_flyout_in_window(popup, place.anchor_top, place.right_to_left);
+}
 
 // Hides a popover's flyout without reporting and lets its content go.
 void hide(Popover& p) {
@@ -111,8 +144,19 @@ int32_t popover(ElementHandle* anchor_handle, ElementHandle* content_handle, dou
     const Popover* p = content ? popovers.find(content) : nullptr;
     if (p && p->popup.get() == &self && on_dismiss) on_dismiss(ctx);
   });
-  popovers[content] = Popover{popup, closed};
+  popovers[content] = Popover{popup, closed, orv_ui::Weak<Element>(anchor)};
   return 1;
+}
+
+void follow_popover_size(Element& content) {
+  const Popover* p = popovers.find(&content);
+  if (!p || !p->popup->get_bool(Prop::is_open)) return;
+  // Held: the layout in the placing runs handlers, which may close it.
+  const Ref<Element> popup = p->popup;
+  const Ref<Element> anchor = p->anchor.lock();
+  Element* top = popup->parent();
+  if (!anchor || !top || !anchor->window() || anchor->window() != popup->window()) return;
+  finish_placing(*popup, *anchor, set_below(*popup, *anchor, *top));
 }
 
 Ref<Element> open_flyout(Element& anchor, const Ref<Element>& content) {
@@ -156,22 +200,10 @@ Ref<Element> open_flyout(Element& anchor, const Ref<Element>& content) {
     window->give_focus_back(*to, window->focus_state(), self, holds(self, window->focused()));
   });
   if (auto set = popup->set_child(content); !set) fail(set.error());
-  // Below the anchor from its leading edge, in the root's coordinates: right
-  // to left, the flyout ends where the anchor does, once its width is known.
-  const bool right_to_left =
-      anchor.get_enum<orv_ui::FlowDirection>(Prop::flow_direction) == orv_ui::FlowDirection::right_to_left;
-  orv_ui::Matrix to_top = top->transform_to_window().inverse().after(anchor.transform_to_window());
-  const orv_ui::Size anchor_size = anchor.actual_size();
-  orv_ui::Point at = to_top.apply({right_to_left ? anchor_size.width : 0, anchor_size.height});
-  popup->set(Prop::horizontal_offset, at.x);
-  popup->set(Prop::vertical_offset, at.y);
+  const FlyoutPlace place = set_below(*popup, anchor, *top);
   if (auto added = top->append_child(popup); !added) fail(added.error());
   popup->set(Prop::is_open, true);
-  if (right_to_left) {
-    anchor.window()->update_layout();
-    popup->set(Prop::horizontal_offset, at.x - content->actual_size().width);
-  }
-  orv_ui::fit_flyout_in_window(*popup, to_top.apply({0, 0}).y, right_to_left);
+  finish_placing(*popup, anchor, place);
   return popup;
 }
 

@@ -23,6 +23,9 @@ int32_t popover(ElementHandle* anchor, ElementHandle* content, double width, dou
                 OrvXamlCallback on_dismiss);
 // Closes without calling the dismiss callback.
 void close_popover(ElementHandle* content);
+// Places the open popover of `content`, if any, again at its anchor for the
+// size the content has now, kept in the window.
+void follow_popover_size(orv_ui::Element& content);
 // Closes the popover opened last of those open in `window`, as the user's
 // Escape does (it reports); false when none is open.
 bool escape_last_popover(const orv_ui::Window& window);

@@ -1,5 +1,6 @@
 #include "element_size.hpp"
 
+#include "disclosures.hpp"
 #include "records.hpp"
 
 namespace orv_toolkit_xaml_sys::shim {
@@ -16,6 +17,8 @@ void resize(ElementHandle* element, double width, double height) {
   if (!e) return;
   e->set(orv_ui::Prop::width, width);
   e->set(orv_ui::Prop::height, height);
+  // A popover's content that grew may no longer fit where it was put.
+  follow_popover_size(*e);
 }
 
 }  // namespace orv_toolkit_xaml_sys::shim

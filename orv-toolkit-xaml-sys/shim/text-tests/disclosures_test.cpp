@@ -192,6 +192,36 @@ TEST_F(Disclosures, APopoverOpensInsideTheWindow) {
   }
 }
 
+// Content that grows while shown is placed again, as it would have been
+// opened at that size: above its anchor once there is no room below, moved
+// left at the right edge.
+TEST_F(Disclosures, APopoverWhoseContentGrowsIsPlacedAgainInsideTheWindow) {
+  struct Case {
+    const char* what;
+    int anchor_x, anchor_y;
+    double width, height, grown_width, grown_height;
+    double x, y;  // where the grown popover's top left comes to lie
+  };
+  const Case cases[] = {
+      {"taller at the bottom", 10, 700, 200, 100, 200, 300, 10, 400},
+      {"wider at the right edge", 900, 10, 100, 100, 300, 100, 740, 42},
+      {"smaller at the bottom: below again", 10, 700, 200, 300, 200, 100, 10, 732},
+  };
+  for (const Case& c : cases) {
+    ElementHandle* anchor =
+        place_in_root(orv_xaml_button_new("Open", 1, [](uint64_t) {}), c.anchor_x, c.anchor_y, 30, 32);
+    ElementHandle* content = keep(orv_xaml_container_new());
+    ASSERT_EQ(orv_xaml_popover(anchor, content, c.width, c.height, 1, nullptr), 1) << c.what;
+    settle();
+    orv_xaml_resize(content, c.grown_width, c.grown_height);
+    settle();
+    const orv_ui::Point at = element_of(content)->transform_to_window().apply({0, 0});
+    EXPECT_EQ(at.x, c.x) << c.what;
+    EXPECT_EQ(at.y, c.y) << c.what;
+    orv_xaml_close_popover(content);
+  }
+}
+
 TEST_F(Disclosures, ANewPopoverForTheSameContentReplacesTheOldSilently) {
   ElementHandle* anchor = place_in_root(orv_xaml_button_new("Open", 1, [](uint64_t) {}), 10, 10, 80, 32);
   ElementHandle* content = keep(orv_xaml_container_new());

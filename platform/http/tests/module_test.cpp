@@ -757,7 +757,10 @@ TEST(ModuleCallsTest, AnUpgradeIsAgreedToOnlyByAWhole101) {
   for (const auto& [status, agreed] : {std::pair{"101 Switching Protocols", true}, {"101", true},
                                        {"  101 Switching Protocols", true}, {"\t101 Switching Protocols", true},
                                        {"101x Switching Protocols", false}, {"1010 Switching Protocols", false},
-                                       {"10 Switching Protocols", false}}) {
+                                       {"10 Switching Protocols", false},
+                                       // An interim answer is followed by the real one.
+                                       {"100 Continue\r\n\r\nHTTP/1.1 101 Switching Protocols", true},
+                                       {"102 Processing\r\nX-Note: a\r\n\r\nHTTP/1.1 101", true}}) {
     SCOPED_TRACE(status);
     UpgradingPeer peer("", status);
     {

@@ -102,6 +102,12 @@ TEST(RefusedUpgradeTest, TheRefusalsBodyIsReadToItsEndOrToAnError) {
       {"chunks beside a length", {refusal("Content-Length: 2\r\n" + chunked + "3\r\nabc\r\n0\r\n\r\n")}, HoldOpen, 403,
        "abc"},
       {"the connection's end", {refusal("\r\nforb"), "idden"}, Close, 403, "forbidden"},
+      {"an interim answer before it", {"HTTP/1.1 100 Continue\r\nX-Note: wait\r\n\r\n" +
+                                           refusal("Content-Length: 2\r\n\r\nno")}, HoldOpen, 403, "no"},
+      {"interim answers past the bound on heads",
+       {"HTTP/1.1 102 Processing\r\nX-Long: " + std::string(40 << 10, 'a') + "\r\n\r\n",
+        "HTTP/1.1 102 Processing\r\nX-Long: " + std::string(40 << 10, 'a') + "\r\n\r\n", refusal("\r\n")},
+       HoldOpen, 0, "", ERROR_WINHTTP_INVALID_SERVER_RESPONSE},
       {"two blanks before the code", {"HTTP/1.1  403 Forbidden\r\nContent-Length: 2\r\n\r\nno"}, HoldOpen, 403, "no"},
       {"a length cut short", {refusal("Content-Length: 9\r\n\r\nforb")}, Close, 403, "forb",
        ERROR_WINHTTP_CONNECTION_ERROR},

@@ -287,21 +287,30 @@ struct WebSocketConnection : WebSocketFraming, std::enable_shared_from_this<WebS
     const DWORD lost = certificate_asked_without_one ? ERROR_WINHTTP_CLIENT_AUTH_CERT_NEEDED
                                                      : ERROR_WINHTTP_CONNECTION_ERROR;
     if (!write_all(text, deadline)) return lost;
-    std::size_t end;
-    while ((end = input.find("\r\n\r\n")) == std::string::npos) {
-      if (input.size() > kMaxUpgradeHead) return ERROR_WINHTTP_INVALID_SERVER_RESPONSE;
-      char buffer[4096];
-      const long n = read_some(buffer, sizeof buffer);
-      if (n < 0) return certificate_asked_without_one ? ERROR_WINHTTP_CLIENT_AUTH_CERT_NEEDED : lost;
-      if (n == 0 && !wait_io(POLLIN, deadline)) return now_ms() >= deadline ? ERROR_WINHTTP_TIMEOUT
-                                                                            : ERROR_WINHTTP_CONNECTION_ERROR;
-      input.append(buffer, static_cast<std::size_t>(n));
+    std::string head;
+    long code = 0;
+    // An interim answer (100 Continue and its kind) is followed by the real
+    // one; the bound on heads counts the interim ones too.
+    std::size_t interim_bytes = 0;
+    for (;;) {
+      std::size_t end;
+      while ((end = input.find("\r\n\r\n")) == std::string::npos) {
+        if (interim_bytes + input.size() > kMaxUpgradeHead) return ERROR_WINHTTP_INVALID_SERVER_RESPONSE;
+        char buffer[4096];
+        const long n = read_some(buffer, sizeof buffer);
+        if (n < 0) return certificate_asked_without_one ? ERROR_WINHTTP_CLIENT_AUTH_CERT_NEEDED : lost;
+        if (n == 0 && !wait_io(POLLIN, deadline)) return now_ms() >= deadline ? ERROR_WINHTTP_TIMEOUT
+                                                                              : ERROR_WINHTTP_CONNECTION_ERROR;
+        input.append(buffer, static_cast<std::size_t>(n));
+      }
+      head = input.substr(0, end + 4);
+      input.erase(0, end + 4);
+      const auto answered = upgrade_answer_status(head, text, key);
+      if (!answered) return answered.error();
+      code = *answered;
+      if (code < 100 || code >= 200 || code == 101) break;
+      interim_bytes += head.size();
     }
-    const std::string head = input.substr(0, end + 4);
-    input.erase(0, end + 4);
-    const auto answered = upgrade_answer_status(head, text, key);
-    if (!answered) return answered.error();
-    const long code = *answered;
     if (code != 101) {
       auto body = RefusalBody::framed_by(code, head);
       if (!body) return body.error();
