@@ -121,7 +121,8 @@ std::vector<RenderedFeature> query_features(const style::MapStyle& style, const 
           const double d = std::max(std::max(line->line_width.evaluate_number(ctx), 0.0) / 2, kMinLineTolerance);
           hit = line_hit(project_feature(feature, placed.origin_x, placed.origin_y, scale, polygon), p, d, polygon);
         } else if (const auto* circle = layer.kind.get<style::CircleProperties>()) {
-          const double limit = std::max(circle->circle_radius.evaluate_number(ctx), 0.0) + kCircleTolerance;
+          // A radius that is not a number counts as 0, as the drawing does.
+          const double limit = std::fmax(circle->circle_radius.evaluate_number(ctx), 0.0) + kCircleTolerance;
           hit = near_a_point(feature, placed, scale, p, limit * limit);
         } else if (kind == LayerType::Kind::Symbol) {
           hit = feature.type == mvt::GeometryType::Point &&

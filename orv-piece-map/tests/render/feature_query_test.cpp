@@ -58,6 +58,17 @@ TEST(QueryFeatures, EachKindHitsWithinItsTolerance) {
   for (const Case& c : cases) EXPECT_EQ(hits(*style, tiles, c.x, c.y), c.hits) << c.x << "," << c.y;
 }
 
+// A circle whose radius is not a number is drawn by its stroke alone, at
+// radius 0: a tap finds it within the tolerance of a point.
+TEST(QueryFeatures, ACircleWhoseRadiusIsNotANumberHitsAsAPoint) {
+  const auto style = parsed_fixture_style(R"(
+    {"id": "circle", "type": "circle", "source": "s", "source-layer": "shapes",
+     "paint": {"circle-radius": ["/", 0, 0], "circle-stroke-width": 2}})");
+  const auto tiles = placed(decoded_fixture(kFeatures));
+  EXPECT_EQ(hits(*style, tiles, 450, 455), std::vector<std::string>{"circle:stop"});
+  EXPECT_EQ(hits(*style, tiles, 450, 457), std::vector<std::string>{});
+}
+
 TEST(QueryFeatures, LayersTopFirstFeaturesLastDrawnFirst) {
   const auto style = parsed_fixture_style(R"(
     {"id": "low", "type": "line", "source": "s", "source-layer": "shapes"},
