@@ -210,7 +210,10 @@ TEST(MapViewPiece, APageWithAMapShownAndLeftManyTimesLeavesNothingBehind) {
     const Kept at1300 = pages(1000);
     EXPECT_EQ(at1300.tree_nodes, at300.tree_nodes);
     EXPECT_EQ(at1300.reactive_nodes, at300.reactive_nodes);
-    EXPECT_LE(at1300.threads, at300.threads);
+    // The blocking pool starts threads as the load asks, up to 32, and lets
+    // idle ones go, so on a busy machine it may hold more now than then; a
+    // thread left behind by each page would add a thousand.
+    EXPECT_LE(at1300.threads, at300.threads + 32);
     // Within what the pool's timing moves the heap by (a few hundred KiB),
     // far below half a KiB a page.
     EXPECT_LT(at1300.heap, at300.heap + 512 * 1024) << "from " << at300.heap;
