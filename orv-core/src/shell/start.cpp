@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "orv/base/env_text.hpp"
+#include "orv/base/file_size_signal.hpp"
 #include "orv/base/log.hpp"
 #include "orv/base/panic.hpp"
 #include "orv/base/utf8.hpp"
@@ -157,6 +158,9 @@ std::optional<std::pair<std::uint8_t, std::uint8_t>> window_size_class(NodeId ro
 void lifecycle_event(std::uint8_t kind) { lifecycle::lifecycle_event(kind); }
 
 void run_app(orv_spec::AppConfig config, BackendStart& backend, RootView root_view) {
+  // A file size limit then fails the write at hand, which every writer
+  // handles, instead of ending the run and leaving its temporary behind.
+  orv::fail_writes_past_file_size_limit();
   // Before anything that may log, so the automation server's and the
   // catalogues' start-up lines honour ORV_LOG and read like every other.
   logger::log_init();

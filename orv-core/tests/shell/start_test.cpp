@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -311,6 +312,26 @@ TEST(Start, WithoutAStoreNavigationStatesGoToThePreferences) {
     EXPECT_EQ(orv_part_preferences::prefs_get("orv.nav.trips"), "stack=2/trip/9");
     EXPECT_EQ(store->load("trips"), "stack=2/trip/9");
     EXPECT_EQ(store->load("map"), std::nullopt);
+  });
+}
+
+// Under a file size limit (ulimit -f) a save that outgrows it fails like
+// one on a full disk: the run goes on and the old file stays.
+TEST(Start, AWritePastTheFileSizeLimitFailsTheSaveNotTheRun) {
+  orv::testing::in_fresh_process([] {
+    on_fresh_thread([] {
+      const orv::testing::TempFolder dir("orv-size-limit");
+      orv::testing::ScopedEnv env;
+      env.set("ORV_PREFS_DIR", dir.path().string()).set("ORV_APP_ID", "test.limit");
+      FakeStart backend;
+      run_app(config_titled("Orv"), backend, [](NodeId) {});
+      ASSERT_TRUE(orv_part_preferences::prefs_set("kept", "old"));
+      const rlimit small{4096, RLIM_INFINITY};
+      ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+      EXPECT_FALSE(orv_part_preferences::prefs_set("large", std::string(8192, 'x')));
+      EXPECT_EQ(orv_part_preferences::prefs_get("kept"), "old");
+      EXPECT_EQ(orv_part_preferences::prefs_get("large"), std::nullopt);
+    });
   });
 }
 
