@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -312,6 +313,30 @@ TEST(Start, WithoutAStoreNavigationStatesGoToThePreferences) {
     EXPECT_EQ(orv_part_preferences::prefs_get("orv.nav.trips"), "stack=2/trip/9");
     EXPECT_EQ(store->load("trips"), "stack=2/trip/9");
     EXPECT_EQ(store->load("map"), std::nullopt);
+  });
+}
+
+// Started with its output and error closed, the run puts /dev/null there
+// before it opens anything: no file it opens later receives its log lines.
+TEST(Start, ClosedStandardStreamsAreFilledBeforeAnyFileIsOpened) {
+  orv::testing::in_fresh_process([] {
+    on_fresh_thread([] {
+      const int saved_out = ::dup(STDOUT_FILENO), saved_err = ::dup(STDERR_FILENO);
+      ::close(STDOUT_FILENO);
+      ::close(STDERR_FILENO);
+      {
+        FakeStart backend;
+        run_app(config_titled("Orv"), backend, [](NodeId) {});
+      }
+      const bool output_open = ::fcntl(STDOUT_FILENO, F_GETFD) != -1;
+      const bool error_open = ::fcntl(STDERR_FILENO, F_GETFD) != -1;
+      const int next = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+      ::dup2(saved_out, STDOUT_FILENO);
+      ::dup2(saved_err, STDERR_FILENO);
+      EXPECT_TRUE(output_open);
+      EXPECT_TRUE(error_open);
+      EXPECT_GT(next, STDERR_FILENO);
+    });
   });
 }
 
