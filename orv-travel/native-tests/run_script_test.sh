@@ -18,7 +18,7 @@ cat >"$repo/build/orv-travel/orv-travel" <<'EOF'
 #!/usr/bin/env bash
 echo "folder $PWD"
 for argument in "$@"; do [ -f "$argument" ] && echo "file $argument"; done
-IFS=';' read -ra commands <<<"$ORV_AUTODRIVE"
+IFS=';' read -rd '' -a commands < <(printf '%s' "$ORV_AUTODRIVE")
 for command in "${commands[@]}"; do
   [[ "$command" == shot:* ]] && printf 'png' >"${command#shot:}"
 done
@@ -52,4 +52,17 @@ for entry in "${cases[@]}"; do
       { echo "FAIL script '$script': printed $line, which names no snapshot from here" >&2; failures=$((failures + 1)); }
   done <<<"$output"
 done
+
+# Started by a relative name that CDPATH also finds, and with a line break
+# inside a command: the repository is still found, and a shot after that
+# command is still written and printed.
+script=$'field:text:two\nlines;shot:c.png'
+output=$(cd "$scratch" && env CDPATH="$scratch" ORV_AUTODRIVE="$script" PATH="$scratch/bin:$PATH" \
+  ORV_DISPLAY_DRIVER=headless repo/scripts/run 2>&1)
+status=$?
+if [[ $status != 0 || "$output" != "folder $scratch"$'\n'"c.png" || ! -s "$scratch/c.png" ]]; then
+  echo "FAIL relative start under CDPATH with a line break in the script: status $status, printed:" >&2
+  echo "$output" >&2
+  failures=$((failures + 1))
+fi
 exit $((failures > 0))

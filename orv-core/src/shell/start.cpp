@@ -6,8 +6,10 @@
 #include <mutex>
 
 #include "orv/base/env_text.hpp"
+#include "orv/base/file_size_signal.hpp"
 #include "orv/base/log.hpp"
 #include "orv/base/panic.hpp"
+#include "orv/base/standard_streams.hpp"
 #include "orv/base/utf8.hpp"
 #include "orv/core/ambient/window_ambient.hpp"
 #include "orv/core/frame/frame_clock.hpp"
@@ -157,6 +159,12 @@ std::optional<std::pair<std::uint8_t, std::uint8_t>> window_size_class(NodeId ro
 void lifecycle_event(std::uint8_t kind) { lifecycle::lifecycle_event(kind); }
 
 void run_app(orv_spec::AppConfig config, BackendStart& backend, RootView root_view) {
+  // Before any file is opened, so none takes the number of a closed stream
+  // and receives log lines.
+  orv::open_missing_standard_streams();
+  // A file size limit then fails the write at hand, which every writer
+  // handles, instead of ending the run and leaving its temporary behind.
+  orv::fail_writes_past_file_size_limit();
   // Before anything that may log, so the automation server's and the
   // catalogues' start-up lines honour ORV_LOG and read like every other.
   logger::log_init();

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -311,6 +313,50 @@ TEST(Start, WithoutAStoreNavigationStatesGoToThePreferences) {
     EXPECT_EQ(orv_part_preferences::prefs_get("orv.nav.trips"), "stack=2/trip/9");
     EXPECT_EQ(store->load("trips"), "stack=2/trip/9");
     EXPECT_EQ(store->load("map"), std::nullopt);
+  });
+}
+
+// Started with its output and error closed, the run puts /dev/null there
+// before it opens anything: no file it opens later receives its log lines.
+TEST(Start, ClosedStandardStreamsAreFilledBeforeAnyFileIsOpened) {
+  orv::testing::in_fresh_process([] {
+    on_fresh_thread([] {
+      const int saved_out = ::dup(STDOUT_FILENO), saved_err = ::dup(STDERR_FILENO);
+      ::close(STDOUT_FILENO);
+      ::close(STDERR_FILENO);
+      {
+        FakeStart backend;
+        run_app(config_titled("Orv"), backend, [](NodeId) {});
+      }
+      const bool output_open = ::fcntl(STDOUT_FILENO, F_GETFD) != -1;
+      const bool error_open = ::fcntl(STDERR_FILENO, F_GETFD) != -1;
+      const int next = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+      ::dup2(saved_out, STDOUT_FILENO);
+      ::dup2(saved_err, STDERR_FILENO);
+      EXPECT_TRUE(output_open);
+      EXPECT_TRUE(error_open);
+      EXPECT_GT(next, STDERR_FILENO);
+    });
+  });
+}
+
+// Under a file size limit (ulimit -f) a save that outgrows it fails like
+// one on a full disk: the run goes on and the old file stays.
+TEST(Start, AWritePastTheFileSizeLimitFailsTheSaveNotTheRun) {
+  orv::testing::in_fresh_process([] {
+    on_fresh_thread([] {
+      const orv::testing::TempFolder dir("orv-size-limit");
+      orv::testing::ScopedEnv env;
+      env.set("ORV_PREFS_DIR", dir.path().string()).set("ORV_APP_ID", "test.limit");
+      FakeStart backend;
+      run_app(config_titled("Orv"), backend, [](NodeId) {});
+      ASSERT_TRUE(orv_part_preferences::prefs_set("kept", "old"));
+      const rlimit small{4096, RLIM_INFINITY};
+      ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+      EXPECT_FALSE(orv_part_preferences::prefs_set("large", std::string(8192, 'x')));
+      EXPECT_EQ(orv_part_preferences::prefs_get("kept"), "old");
+      EXPECT_EQ(orv_part_preferences::prefs_get("large"), std::nullopt);
+    });
   });
 }
 

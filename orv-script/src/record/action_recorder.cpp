@@ -1,5 +1,8 @@
 #include "orv/script/action_recorder.hpp"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <utility>
 
@@ -131,6 +134,15 @@ const std::string* element_id_of(const Step& step) {
   return nullptr;
 }
 
+// Only a regular file, or nothing, at the path is replaced: the rename would
+// put a file in place of a device (/dev/null), a FIFO, a folder or a link
+// named there, and those stay as they were.
+bool replaceable(const std::filesystem::path& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) return errno == ENOENT;
+  return S_ISREG(info.st_mode);
+}
+
 }  // namespace
 
 orv::BorrowCell<ScriptThreadState>& script_thread_state() {
@@ -258,7 +270,7 @@ void ActionRecorder::check_invariants() const {
 
 void ActionRecorder::flush() const {
   check_invariants();
-  if (!path_) return;
+  if (!path_ || !replaceable(*path_)) return;
   // A new file renamed over the old one: whoever reads the script, and a
   // crash at any moment, finds either the previous script or this one. No
   // sync: this runs on the UI thread after every action.

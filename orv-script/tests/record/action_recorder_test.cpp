@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -340,6 +342,39 @@ TEST(ActionRecorder, AnUnwritablePathOnlyCostsTheFile) {
     Recording::send(go, kind::click);
     ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(Recording::steps(), (std::vector<Step>{steps::Tap{.id = "go", .repeat = 1}}));
+  });
+}
+
+// A recording named at something that is not a regular file leaves it as it
+// was: no file is put in place of a device, a FIFO, a folder or a link.
+TEST(ActionRecorder, OnlyARegularFileOrNothingAtThePathIsReplaced) {
+  on_fresh_thread([] {
+    const orv::testing::TempFolder folder("orv-recorder-kinds");
+    std::ofstream(folder / "target.yaml") << "kept";
+    std::filesystem::create_symlink("/dev/null", folder / "device");
+    std::filesystem::create_symlink(folder / "target.yaml", folder / "link");
+    std::filesystem::create_symlink(folder / "absent", folder / "dangling");
+    std::filesystem::create_directory(folder / "folder");
+    ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
+    const auto kind_of = [](const std::filesystem::path& path) {
+      return std::filesystem::symlink_status(path).type();
+    };
+    Recording recording;
+    const NodeId go = recording.add("orv.button", "go");
+    for (const char* name : {"device", "link", "dangling", "folder", "fifo"}) {
+      const std::filesystem::path path = folder / name;
+      const std::filesystem::file_type before = kind_of(path);
+      ActionRecorder::start(path);
+      ::testing::internal::CaptureStdout();
+      Recording::send(go, kind::click);
+      ::testing::internal::GetCapturedStdout();
+      EXPECT_EQ(kind_of(path), before) << name;
+    }
+    EXPECT_EQ(orv::testing::file_contents(folder / "target.yaml"), "kept");
+    EXPECT_FALSE(std::filesystem::exists(folder / "absent"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 6) << "no temporary is left";
+    ActionRecorder::start(folder / "target.yaml");
+    EXPECT_TRUE(orv::testing::file_contents(folder / "target.yaml").starts_with("flow:")) << "a regular file is replaced";
   });
 }
 

@@ -130,22 +130,27 @@ std::string instance_name(std::string_view app_id) {
 }
 
 std::expected<InstancePaths, std::string> instance_paths(std::string_view app_id) {
-  std::filesystem::path folder;
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime && runtime[0] == '/' && check_private_folder(runtime)) {
-    folder = runtime;
-  } else {
-    folder = "/tmp/orv-" + std::to_string(geteuid());
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return std::unexpected(system_text("mkdir"));
-    if (auto ok = check_private_folder(folder); !ok) return std::unexpected(ok.error());
-  }
   // The kind of file comes before the name, so that no id's socket is
   // another id's lock: a lock "<socket>.lock" would be the socket of the id
   // with ".lock" added, whose claim would unlink it.
   const std::string name = instance_name(app_id);
-  InstancePaths paths{folder, folder / ("orv.instance." + name), folder / ("orv.instance-lock." + name)};
-  if (paths.socket.native().size() >= sizeof(sockaddr_un{}.sun_path))
-    return std::unexpected("the socket path is too long: " + paths.socket.string());
+  const auto paths_in = [&name](const std::filesystem::path& folder) {
+    return InstancePaths{folder, folder / ("orv.instance." + name), folder / ("orv.instance-lock." + name)};
+  };
+  const auto fits = [](const InstancePaths& paths) {
+    return paths.socket.native().size() < sizeof(sockaddr_un{}.sun_path);
+  };
+  // A runtime folder too deep to hold a socket's name is passed over like
+  // one that is not private, rather than running with no single instance.
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if (runtime && runtime[0] == '/' && check_private_folder(runtime)) {
+    if (InstancePaths paths = paths_in(runtime); fits(paths)) return paths;
+  }
+  const std::filesystem::path folder = "/tmp/orv-" + std::to_string(geteuid());
+  if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return std::unexpected(system_text("mkdir"));
+  if (auto ok = check_private_folder(folder); !ok) return std::unexpected(ok.error());
+  InstancePaths paths = paths_in(folder);
+  if (!fits(paths)) return std::unexpected("the socket path is too long: " + paths.socket.string());
   return paths;
 }
 

@@ -521,5 +521,16 @@ TEST_F(SingleInstance, AnOpenRuntimeFolderIsNotUsed) {
   EXPECT_EQ(st.st_uid, geteuid());
 }
 
+TEST_F(SingleInstance, ARuntimeFolderTooDeepForASocketNameIsPassedOver) {
+  const std::filesystem::path deep = folder / std::string(120, 'd');
+  ASSERT_TRUE(std::filesystem::create_directory(deep));
+  chmod(deep.c_str(), 0700);
+  setenv("XDG_RUNTIME_DIR", deep.c_str(), 1);
+  auto paths = instance_paths("orv.travel");
+  ASSERT_TRUE(paths) << paths.error();
+  EXPECT_EQ(paths->folder, "/tmp/orv-" + std::to_string(geteuid()));
+  EXPECT_LT(paths->socket.native().size(), sizeof(sockaddr_un{}.sun_path));
+}
+
 }  // namespace
 }  // namespace platform_os
