@@ -337,8 +337,10 @@ TEST(QueryFeaturesModel, RandomTapsAnswerAsThePlainGeometryDoes) {
     }
   });
   // The comparisons must mean something: most taps are decided, many hit.
+  // About one tap in eight hits; over 300 seeds it has come as low as one
+  // in eleven.
   EXPECT_GT(compared, seeds * 60 / 2);
-  EXPECT_GT(answered, seeds * 60 / 10);
+  EXPECT_GT(answered, seeds * 60 / 20);
 }
 
 }  // namespace
