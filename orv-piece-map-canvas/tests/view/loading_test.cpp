@@ -193,6 +193,45 @@ TEST(MapLoading, ALanguageChangeDropsTheResultsOfTheStyleBefore) {
   });
 }
 
+// The style asked for first answers last: whether it loads, is missing or
+// is no JSON, the map keeps the style asked for after it.
+TEST(MapLoading, AStyleOvertakenByTheNextOneChangesNothingWhenItArrives) {
+  struct Case {
+    const char* name;
+    const char* overtaken;
+  };
+  const Case cases[] = {
+      {"loads", "https://map.test/style-a.json"},
+      {"is missing", "https://map.test/missing.json"},
+      {"is no JSON", "https://map.test/broken.json"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    on_fresh_thread([&] {
+      ViewHarness h;
+      MapFiles::write_a_and_b(h.net);
+      h.net.write("broken.json", "{\"version\": ");
+      h.net.network->set_latency(800ms);
+      h.load(c.overtaken);
+      h.net.network->set_latency(20ms);
+      h.load(std::string(MapFiles::kStyle));
+      ASSERT_TRUE(h.settle([&] { return h.status() == MapStatus::ready(); }));
+      ASSERT_LT(h.net.clock->now(), 800ms) << "the first style was still on its way";
+      const SharedStyle style = h.view->inner.borrow()->style;
+
+      ASSERT_TRUE(h.settle([&] { return live_map_tasks() == 0; }));
+      ASSERT_GE(h.net.clock->now(), 800ms);
+      EXPECT_EQ(h.status(), MapStatus::ready());
+      EXPECT_EQ(h.view->inner.borrow()->style, style);
+      EXPECT_EQ(h.map.attribution.get_untracked(), "© OpenStreetMap contributors · Roads b");
+      h.request_all();
+      ASSERT_TRUE(h.settle_tiles());
+      EXPECT_EQ(h.count(State::Loaded), 42u);
+      h.expect_tiles_of("-b");
+    });
+  }
+}
+
 TEST(MapLoading, ASheetThatIsMissingLeavesTheIndex) {
   on_fresh_thread([] {
     ViewHarness h;
