@@ -35,6 +35,9 @@ void MapView::reset() {
     in->style.reset();
     in->sources.clear();
     in->tiles.clear();
+    // A tap pairs the style with the tiles the last frame placed; the old
+    // style's tiles would be read with the new style's layers.
+    in->placed_tiles.clear();
     in->sprite.reset();
     in->rasters.clear();
     in->raster_queue.clear();

@@ -190,7 +190,8 @@ class MapView : public std::enable_shared_from_this<MapView> {
                                          orv_part_http::client::HttpClient client = {});
 
   // Before every style load: raises the generation, drops the style, the
-  // sources, the tiles, the sprite, the rasters and the label image, and
+  // sources, the tiles (those last placed too), the sprite, the rasters and
+  // the label image, and
   // writes Loading, an empty attribution, no tapped features and no
   // pending tiles.
   void reset();
