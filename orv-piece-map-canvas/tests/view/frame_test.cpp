@@ -495,6 +495,64 @@ TEST(MapFrame, ALabelJobEndingAfterAResetStillLetsTheNextLabelJobStart) {
   });
 }
 
+// A label or raster bitmap painted for the style before a reset comes
+// after it: the map keeps the bitmap it shows, and no camera or drawing of
+// the old style comes with the stale one.
+TEST(MapFrame, ABitmapPaintedBeforeAResetNeverReplacesTheOneShown) {
+  for (const bool label : {true, false}) {
+    SCOPED_TRACE(label ? "label" : "raster");
+    on_fresh_thread([&] {
+      PieceScene scene;
+      const auto view = scene.view();
+      ASSERT_TRUE(scene.settle([&] { return ready_and_painted(*view); }));
+      ASSERT_TRUE(scene.settle([&] {  // nothing left that would draw again
+        const auto in = view->inner.borrow();
+        return in->label_content == in->content_generation && !in->label_tick && !in->pump_tick;
+      }));
+      TileId tile;
+      std::vector<std::pair<std::string, TileId>> painted_from;
+      std::uint64_t shown = 0;
+      Camera camera;
+      SharedStyle style;
+      {
+        auto in = view->inner.borrow_mut();
+        style = in->style;
+        camera = in->label_camera;
+        const auto& [painted, entry] = *in->rasters.begin();
+        tile = painted;
+        painted_from = entry.source_tiles;
+        shown = label ? in->label_image->id() : entry.image->id();
+        if (label) in->label_job_running = true;  // the stale job below
+        else in->raster_jobs = 1;
+      }
+      SourceTiles tiles;
+      for (const auto& [source, id] : painted_from) tiles.emplace_back(source, view->loaded_tile(source, id));
+      const std::uint64_t stale = view->generation++;
+      if (label) {
+        LabelJob job;
+        job.camera = camera;
+        job.camera.zoom += 1;
+        spawn_map_task(label_paint_task(view, std::move(job), stale));
+      } else {
+        spawn_map_task(raster_paint_task(view, tile, tiles, style, nullptr, 2.0, stale));
+      }
+      ASSERT_TRUE(scene.settle([&] {
+        const auto in = view->inner.borrow();
+        return !in->label_job_running && in->raster_jobs == 0;
+      })) << "the stale job ended";
+      scene.frames(3);
+      const auto in = view->inner.borrow();
+      if (label) {
+        EXPECT_EQ(in->label_image->id(), shown);
+        EXPECT_EQ(in->label_camera.zoom, camera.zoom);
+      } else {
+        ASSERT_TRUE(in->rasters.contains(tile));
+        EXPECT_EQ(in->rasters.at(tile).image->id(), shown);
+      }
+    });
+  }
+}
+
 // A backend that cannot paint the map's bitmaps fails the same drawing the
 // same way every time: the map settles on the fallback it has instead of
 // asking again on every frame, and asks again once the view changes.

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "orv/testing/log_capture.hpp"
 #include "support/view_harness.hpp"
 
@@ -191,6 +194,91 @@ TEST(MapLoading, ALanguageChangeDropsTheResultsOfTheStyleBefore) {
     EXPECT_EQ(h.count(State::Loaded), 42u);
     h.expect_tiles_of("-b");
   });
+}
+
+// The style asked for first answers last: whether it loads, is missing or
+// is no JSON, the map keeps the style asked for after it.
+TEST(MapLoading, AStyleOvertakenByTheNextOneChangesNothingWhenItArrives) {
+  struct Case {
+    const char* name;
+    const char* overtaken;
+  };
+  const Case cases[] = {
+      {"loads", "https://map.test/style-a.json"},
+      {"is missing", "https://map.test/missing.json"},
+      {"is no JSON", "https://map.test/broken.json"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    on_fresh_thread([&] {
+      ViewHarness h;
+      MapFiles::write_a_and_b(h.net);
+      h.net.write("broken.json", "{\"version\": ");
+      h.net.network->set_latency(800ms);
+      h.load(c.overtaken);
+      h.net.network->set_latency(20ms);
+      h.load(std::string(MapFiles::kStyle));
+      ASSERT_TRUE(h.settle([&] { return h.status() == MapStatus::ready(); }));
+      ASSERT_LT(h.net.clock->now(), 800ms) << "the first style was still on its way";
+      const SharedStyle style = h.view->inner.borrow()->style;
+
+      ASSERT_TRUE(h.settle([&] { return live_map_tasks() == 0; }));
+      ASSERT_GE(h.net.clock->now(), 800ms);
+      EXPECT_EQ(h.status(), MapStatus::ready());
+      EXPECT_EQ(h.view->inner.borrow()->style, style);
+      EXPECT_EQ(h.map.attribution.get_untracked(), "© OpenStreetMap contributors · Roads b");
+      h.request_all();
+      ASSERT_TRUE(h.settle_tiles());
+      EXPECT_EQ(h.count(State::Loaded), 42u);
+      h.expect_tiles_of("-b");
+    });
+  }
+}
+
+// The sprite of a style no longer shown comes after the next style's: its
+// index and its sheet alike stay off the map, whichever of them is late.
+TEST(MapLoading, TheSpriteOfTheStyleBeforeNeverReachesTheMap) {
+  struct Case {
+    const char* name;
+    const char* late;  // the file of the old sprite that takes long
+  };
+  const Case cases[] = {{"the index is late", "@2x.json"}, {"the sheet is late", "@2x.png"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    on_fresh_thread([&] {
+      ViewHarness h;
+      MapFiles::write(h.net);  // the sprite the next style names
+      std::ifstream png(h.net.dir / "sprite@2x.png", std::ios::binary);
+      const testing::Bytes sheet{std::istreambuf_iterator<char>(png), {}};
+      h.net.network->add_route(
+          [](std::string_view, std::string_view url) { return url.starts_with("https://old.test/"); },
+          [&](const orv_part_http::client::TransportRequest& request)
+              -> std::expected<orv_part_http::simulation::SimResponse, orv_part_http::client::HttpError> {
+            constexpr std::string_view kIndex = R"({"old": {"x": 0, "y": 0, "width": 1, "height": 1}})";
+            orv_part_http::simulation::SimResponse response;
+            response.body.push_back(request.url.ends_with("@2x.json") ? testing::Bytes(kIndex.begin(), kIndex.end())
+                                                                      : sheet);
+            if (request.url.ends_with(c.late)) response.extra_delay = 800ms;
+            return response;
+          });
+
+      h.load(R"({"version": 8, "sprite": "https://old.test/icons", "sources": {}, "layers": []})");
+      ASSERT_TRUE(h.settle([&] { return h.net.clock->now() >= 100ms; }));
+      h.load(R"({"version": 8, "sprite": "https://map.test/sprite", "sources": {}, "layers": []})");
+      ASSERT_TRUE(h.settle([&] {
+        const auto sprite = h.view->inner.borrow()->sprite;
+        return sprite && sprite->image;
+      }));
+      ASSERT_LT(h.net.clock->now(), 800ms) << "the old sprite was still on its way";
+
+      ASSERT_TRUE(h.settle([] { return live_map_tasks() == 0; }));
+      const auto sprite = h.view->inner.borrow()->sprite;
+      ASSERT_NE(sprite, nullptr);
+      EXPECT_TRUE(sprite->image.has_value());
+      EXPECT_TRUE(sprite->index.get("pin").has_value());
+      EXPECT_FALSE(sprite->index.get("old").has_value());
+    });
+  }
 }
 
 TEST(MapLoading, ASheetThatIsMissingLeavesTheIndex) {

@@ -594,5 +594,35 @@ TEST(MapMotion, ScrollsAndPansOnTheFrameClock) { run_gestures(kPanGestures); }
 
 TEST(MapMotion, GesturesOnTheFrameClock) { run_gestures(kGestures); }
 
+// Until a frame draws a new style, a tap finds none of the old style's
+// tiles: read with the new style's layers they would name features of a
+// map no longer there.
+TEST(MapMotion, ATapAfterTheStyleIsReplacedFindsOnlyWhatTheNewStyleDrew) {
+  on_fresh_thread([] {
+    // At zoom 2 a tile's square lies just right of and below the centre.
+    PieceScene scene(orv_piece_map::MapState::create(0, 0, 2));
+    const auto view = scene.view();
+    ASSERT_TRUE(scene.settle_painted());
+    const double x = PieceScene::kWidth / 2 + 5, y = PieceScene::kHeight / 2 + 5;
+    const auto layers = [&] {
+      view->tap_at(x, y);
+      std::vector<std::string> names;
+      for (const auto& feature : view->options.tapped_features.get_untracked()) names.push_back(feature.layer);
+      return names;
+    };
+    ASSERT_EQ(layers(), (std::vector<std::string>{"roads", "water"}));
+
+    std::string next = testing::MapFiles::style();
+    next.replace(next.find(R"("id": "water")"), std::string_view(R"("id": "water")").size(), R"("id": "shore")");
+    view->reset();
+    view->load_style(next, std::nullopt);  // an inline style is installed at once
+    ASSERT_NE(view->inner.borrow()->style, nullptr);
+    EXPECT_TRUE(layers().empty()) << "no frame has drawn the new style yet";
+
+    ASSERT_TRUE(scene.settle_painted());
+    EXPECT_EQ(layers(), (std::vector<std::string>{"roads", "shore"}));
+  });
+}
+
 }  // namespace
 }  // namespace orv_piece_map_canvas::view

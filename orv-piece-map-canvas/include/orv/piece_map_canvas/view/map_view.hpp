@@ -190,9 +190,9 @@ class MapView : public std::enable_shared_from_this<MapView> {
                                          orv_part_http::client::HttpClient client = {});
 
   // Before every style load: raises the generation, drops the style, the
-  // sources, the tiles, the sprite, the rasters and the label image, and
-  // writes Loading, an empty attribution, no tapped features and no
-  // pending tiles.
+  // sources, the tiles (those last placed too), the sprite, the rasters and
+  // the label image, and writes Loading, an empty attribution, no tapped
+  // features and no pending tiles.
   void reset();
   // Spawns the style loading task; answers its task id.
   std::uint64_t load_style(std::string style, std::optional<std::string> language);
