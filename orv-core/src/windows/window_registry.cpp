@@ -36,6 +36,10 @@ struct WindowsState {
   std::optional<orv_reactive::Trigger> trigger;
   std::optional<NodeId> current_window;
   bool closing_all = false;
+  // How often the application was asked to end. A close made while another
+  // is under way (by a clean-up of its scope, a close callback) may be the
+  // one that ends it; the close around it then must not end it again.
+  std::uint64_t quits = 0;
   std::optional<orv_spec::AppConfig> config;
   orv::BorrowCell<std::vector<std::pair<NodeId, NodeId>>> search_fields;  // (window, field)
 };
@@ -128,6 +132,7 @@ void end_application_if_last(const WindowRecord& closed) {
   }
   if (state().closing_all || status::keeps_running()) return;
   for (NodeId id : window_ids()) close_window_now(id);
+  ++state().quits;
   lifecycle::lifecycle_event(static_cast<std::uint8_t>(lifecycle::LifecyclePhase::WillTerminate));
   shell::backend_quit();
 }
@@ -298,6 +303,7 @@ void request_close(NodeId window) {
 }
 
 void close_window_now(NodeId window) {
+  const std::uint64_t quits = state().quits;
   std::optional<WindowRecord> closed;
   {
     auto registry = state().registry.borrow_mut();
@@ -332,7 +338,7 @@ void close_window_now(NodeId window) {
     t.layout_if_dirty();
   });
   for (const std::function<void()>& callback : *r.on_close) callback();
-  end_application_if_last(r);
+  if (state().quits == quits) end_application_if_last(r);
 }
 
 void raise_window(NodeId window) {
@@ -409,6 +415,7 @@ void quit_from_status_item() {
     const orv::Restore closing(state().closing_all, true);
     close_window_now(id);
   }
+  ++state().quits;
   lifecycle::lifecycle_event(static_cast<std::uint8_t>(lifecycle::LifecyclePhase::WillTerminate));
   shell::backend_quit();
 }

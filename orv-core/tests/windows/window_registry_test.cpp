@@ -285,6 +285,40 @@ TEST_F(WindowRegistry, LastWindowEndsTheApplicationUnlessKeptRunning) {
   }
 }
 
+// A window whose close closes the other one as well (a clean-up of its
+// scope, a close callback): the application ends once, whichever of the two
+// closes is the one that finds no window left.
+TEST_F(WindowRegistry, ClosingTheLastWindowsTogetherEndsTheApplicationOnce) {
+  for (const bool from_cleanup : {true, false}) {
+    on_fresh_thread([&] {
+      AppStart start(false);
+      const orv_reactive::Scope main_scope = orv_reactive::with_scope(
+          orv_reactive::Scope::root(), [] { return orv_reactive::Scope::new_child(); });
+      register_main_window(start.root, main_scope);
+      const NodeId second = AppStart::open_window("second");
+      if (from_cleanup) main_scope.on_cleanup([second] { close_window_now(second); });
+      int terminating = 0;
+      int windows_at_terminate = -1;
+      lifecycle::on_lifecycle(lifecycle::LifecyclePhase::WillTerminate, [&] {
+        ++terminating;
+        windows_at_terminate = static_cast<int>(window_ids().size());
+      });
+      if (from_cleanup) {
+        close_window_now(start.root);
+      } else {
+        // One after the other: only the second close ends it.
+        close_window_now(second);
+        EXPECT_EQ(terminating, 0);
+        close_window_now(start.root);
+      }
+      EXPECT_TRUE(window_ids().empty());
+      EXPECT_EQ(terminating, 1) << (from_cleanup ? "closed from the main window's clean-up" : "in turn");
+      EXPECT_EQ(windows_at_terminate, 0);
+      EXPECT_EQ(start.backend->calls_of("quit").size(), 1u);
+    });
+  }
+}
+
 // A clean-up that faults while Quit closes the windows must not leave the
 // registry believing Quit is still closing them: the last window closed
 // afterwards still ends the application.
