@@ -199,6 +199,24 @@ TEST(Start, ALinkAnotherThreadLeavesPendingOpensOnceOnTheUiThread) {
   });
 }
 
+// A worker may post after the run and its platform have ended (a job
+// finishing late): the call is dropped, and nothing of the platform that
+// is gone is touched.
+TEST(Start, APostAfterThePlatformIsGoneIsDropped) {
+  on_fresh_thread([] {
+    orv::testing::ScopedEnv env;
+    env.set("ORV_LOG", "off");
+    {
+      FakeStart backend;
+      run_app(config_titled("Orv"), backend, [](NodeId) {});
+    }
+    bool ran = false;
+    std::thread([&] { main_poster_call([&] { ran = true; }); }).join();
+    delayed_poster_call(5, [&] { ran = true; });
+    EXPECT_FALSE(ran);
+  });
+}
+
 TEST(Start, MainRootPassesSettingsBytesAndUrlsOnAndLaterDeepLinksAreRouted) {
   on_fresh_thread([] {
     orv::testing::ScopedEnv env;

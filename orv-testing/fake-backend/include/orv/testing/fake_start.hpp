@@ -17,6 +17,7 @@
 #include <string_view>
 
 #include "orv/core/shell/event_pump.hpp"
+#include "orv/core/shell/posters.hpp"
 #include "orv/core/shell/start.hpp"
 #include "orv/core/shell/tree_access.hpp"
 #include "orv/core/tree/tree.hpp"
@@ -42,6 +43,11 @@ class FakeStart final : public orv_core::shell::BackendStart {
   }
 
   ~FakeStart() override {
+    // The loop posts reach the fake (or the loop) by pointer: a worker that
+    // posts once they are gone finds its call dropped, as the platform's
+    // loop turns posts down once it has ended.
+    orv_core::shell::set_ui_loop_post({.post_main = [](orv_reactive::OneShot) {},
+                                       .post_delayed = [](std::uint32_t, orv_reactive::OneShot) {}});
     orv_core::shell::set_backend_event_source({});
     if (orv_core::shell::tree_installed())
       orv_core::shell::install_tree(std::unique_ptr<orv_core::tree::Tree>());
