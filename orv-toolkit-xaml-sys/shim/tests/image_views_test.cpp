@@ -246,6 +246,59 @@ TEST_F(ImageViews, AFileShownAgainIsDecodedOnceUntilItChangesOrGoes) {
   for (ElementHandle* image : {first, again, rewritten, gone}) orv_xaml_destroy_element(image);
 }
 
+// Application images are recoloured through their foreground: tinting off
+// gives the icon its own colours back, or the theme's in mode 2, which a
+// colour change does not touch.
+TEST_F(ImageViews, ApplicationImagesTintThroughTheirForeground) {
+  ElementHandle* tinted = orv_xaml_imageicon_new("pin", 0, 0xFF0000FF, 1);
+  ElementHandle* themed = orv_xaml_imageicon_new("pin", 0, 0xFF0000FF, 2);
+  ASSERT_NE(tinted, nullptr);
+  ASSERT_NE(themed, nullptr);
+  Element& icon = *element_of(tinted)->children()[0];
+  EXPECT_EQ(icon.get_string(Prop::uri_source), "ms-appx:///images/pin");
+  EXPECT_TRUE(icon.get_bool(Prop::show_as_monochrome));
+  EXPECT_EQ(icon.get_color(Prop::foreground), orv_ui::Color::argb(0xFF0000FF));
+  orv_xaml_image_view_set_recolor(tinted, 0xFF00FF00, 0);
+  EXPECT_FALSE(icon.get_bool(Prop::show_as_monochrome));
+  EXPECT_FALSE(icon.has_local(Prop::foreground));
+  orv_xaml_image_view_set_recolor(tinted, 0xFF00FF00, 1);
+  EXPECT_TRUE(icon.get_bool(Prop::show_as_monochrome));
+  EXPECT_EQ(icon.get_color(Prop::foreground), orv_ui::Color::argb(0xFF00FF00));
+  orv_xaml_image_view_recolor(tinted, 0xFFFF0000);
+  EXPECT_EQ(icon.get_color(Prop::foreground), orv_ui::Color::argb(0xFFFF0000));
+
+  Element& theme_icon = *element_of(themed)->children()[0];
+  EXPECT_TRUE(theme_icon.get_bool(Prop::show_as_monochrome));
+  EXPECT_FALSE(theme_icon.has_local(Prop::foreground));
+  orv_xaml_image_view_recolor(themed, 0xFF00FF00);  // mode 2: nothing
+  EXPECT_FALSE(theme_icon.has_local(Prop::foreground));
+  orv_xaml_image_view_set_recolor(themed, 0xFF00FF00, 1);
+  orv_xaml_image_view_set_recolor(themed, 0xFF00FF00, 0);  // back to the theme's
+  EXPECT_EQ(image_view_of(element_of(themed))->mode, 2);
+  EXPECT_TRUE(theme_icon.get_bool(Prop::show_as_monochrome));
+  EXPECT_FALSE(theme_icon.has_local(Prop::foreground));
+  orv_xaml_destroy_element(tinted);
+  orv_xaml_destroy_element(themed);
+}
+
+// A picture that cannot be shown changes nothing: a vector element keeps
+// its content and the description it rebuilds from.
+TEST_F(ImageViews, PicturesThatCannotBeShownLeaveAVectorElementAsItIs) {
+  ElementHandle* icon = orv_xaml_vector_icon_new("V 4 4\nP #FF102030 0 none 0\tM0 0 L4 0 L4 4 Z", 0, 0, 0);
+  const Element* content = element_of(icon)->children()[0].get();
+  const Bytes no_picture = {1, 2, 3, 4};
+  orv_xaml_image_view_set_cached(icon, 404);  // not registered
+  orv_xaml_image_view_set_data(icon, no_picture.data(), int32_t(no_picture.size()));
+  orv_xaml_image_view_set_data(icon, no_picture.data(), 0);
+  orv_xaml_image_view_set_data(icon, nullptr, 4);
+  ASSERT_EQ(orv_xaml_image_register(405, no_picture.data(), int32_t(no_picture.size())), 1);
+  orv_xaml_image_view_set_cached(icon, 405);  // registered, but no picture
+  orv_xaml_image_view_set_source(icon, "/nonexistent/picture.png");
+  EXPECT_EQ(element_of(icon)->children()[0].get(), content);
+  EXPECT_FALSE(image_view_of(element_of(icon))->description.empty());
+  orv_xaml_destroy_element(icon);
+}
+
 TEST_F(ImageViews, ApplicationImageNamesStayInsideTheImagesFolder) {
   for (const char* bad : {"../secret.png", "a/b.png", "..", ".", ""})
     EXPECT_EQ(load_application_image(bad), nullptr) << bad;
