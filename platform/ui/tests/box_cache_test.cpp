@@ -194,8 +194,8 @@ TEST(BoxCache, ABoxAClipCutsLooksTheSameInEveryFrame) {
 }
 
 // Boxes a clip leaves wholly out, past the window's edge or outside a
-// clipping parent (a list scrolled away), show nothing: seen once, they
-// are only remembered, as an unclipped box is, and no pixels are made.
+// clipping parent (a list scrolled away), show nothing: however often they
+// are seen, they are neither remembered nor given pixels.
 TEST(BoxCache, ABoxTheClipLeavesOutMakesNoPixels) {
   box_cache::clear();
   UiFixture f({240, 180});
@@ -214,8 +214,11 @@ TEST(BoxCache, ABoxTheClipLeavesOutMakesNoPixels) {
     (void)list->append_child(scrolled_away);
   }
   f.window->set_content(root);
-  f.window->paint();
-  EXPECT_EQ(box_cache::stats().entries, 12u);
+  for (int frame = 0; frame < 2; ++frame) {
+    f.window->invalidate_render();
+    f.window->paint();
+  }
+  EXPECT_EQ(box_cache::stats().entries, 0u);
   EXPECT_EQ(box_cache::stats().bytes, 0u);
   EXPECT_EQ(box_cache::stats().copies, 0u);
 }
