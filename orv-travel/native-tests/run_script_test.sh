@@ -4,7 +4,8 @@
 # the user means, and each printed snapshot path names the file written.
 # The script runs in a copy of the repository whose setup, build and
 # program are stand-ins: the program reports its folder and which of its
-# arguments name files, and writes each shot its script asks for.
+# arguments name files, and writes each shot its script asks for where
+# nothing or a regular file is, as the program does.
 set -uo pipefail
 run_script=$1
 scratch=$(mktemp -d)
@@ -20,7 +21,8 @@ echo "folder $PWD"
 for argument in "$@"; do [ -f "$argument" ] && echo "file $argument"; done
 IFS=';' read -rd '' -a commands < <(printf '%s' "$ORV_AUTODRIVE")
 for command in "${commands[@]}"; do
-  [[ "$command" == shot:* ]] && printf 'png' >"${command#shot:}"
+  shot=${command#shot:}
+  [[ "$command" == shot:* ]] && [[ ! -e "$shot" || -f "$shot" ]] && printf 'png' >"$shot"
 done
 exit 0
 EOF
@@ -65,4 +67,19 @@ if [[ $status != 0 || "$output" != "folder $scratch"$'\n'"c.png" || ! -s "$scrat
   echo "$output" >&2
   failures=$((failures + 1))
 fi
+
+# A shot named at a FIFO or a folder writes no picture: what is there stays,
+# and the run says no snapshot was written instead of printing the path.
+mkfifo "$scratch/user/pipe"
+for target in pipe shots; do
+  output=$(env ORV_AUTODRIVE="shot:$target" PATH="$scratch/bin:$PATH" ORV_DISPLAY_DRIVER=headless \
+    "$repo/scripts/run" 2>&1)
+  status=$?
+  if [[ $status == 0 || "$output" != *"no snapshot was written to $target"* ]] ||
+    ! [[ -p "$scratch/user/pipe" && -d "$scratch/user/shots" ]]; then
+    echo "FAIL shot at $target: status $status, printed:" >&2
+    echo "$output" >&2
+    failures=$((failures + 1))
+  fi
+done
 exit $((failures > 0))

@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <filesystem>
+#include <optional>
 #include <utility>
 
 #include "orv/base/panic.hpp"
@@ -134,13 +136,20 @@ const std::string* element_id_of(const Step& step) {
   return nullptr;
 }
 
-// Only a regular file, or nothing, at the path is replaced: the rename would
-// put a file in place of a device (/dev/null), a FIFO, a folder or a link
-// named there, and those stay as they were.
-bool replaceable(const std::filesystem::path& path) {
+// The file a recording at `path` rewrites: the one a link there names, so
+// that the link stays and what it points at holds the script, as a write
+// through the link would. Nothing for a path at which only a regular file,
+// or nothing, may be replaced: the rename would put a file in place of a
+// device (/dev/null), a FIFO, a folder or a link to nothing, and those stay
+// as they were.
+std::optional<std::filesystem::path> replaceable(const std::filesystem::path& path) {
+  std::error_code error;
+  std::filesystem::path target = std::filesystem::weakly_canonical(path, error);
+  if (error) return std::nullopt;
   struct stat info {};
-  if (::lstat(path.c_str(), &info) != 0) return errno == ENOENT;
-  return S_ISREG(info.st_mode);
+  if (::lstat(target.c_str(), &info) != 0) return errno == ENOENT ? std::optional(target) : std::nullopt;
+  if (!S_ISREG(info.st_mode)) return std::nullopt;
+  return target;
 }
 
 }  // namespace
@@ -270,11 +279,13 @@ void ActionRecorder::check_invariants() const {
 
 void ActionRecorder::flush() const {
   check_invariants();
-  if (!path_ || !replaceable(*path_)) return;
+  if (!path_) return;
+  const std::optional<std::filesystem::path> target = replaceable(*path_);
+  if (!target) return;
   // A new file renamed over the old one: whoever reads the script, and a
   // crash at any moment, finds either the previous script or this one. No
   // sync: this runs on the UI thread after every action.
-  (void)orv::file::replace_privately(*path_, path_->string() + ".", ".tmp", recorded_script_of(step_texts_),
+  (void)orv::file::replace_privately(*target, target->string() + ".", ".tmp", recorded_script_of(step_texts_),
                                      script_file_rename(), false);
 }
 

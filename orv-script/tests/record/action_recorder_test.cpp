@@ -346,7 +346,8 @@ TEST(ActionRecorder, AnUnwritablePathOnlyCostsTheFile) {
 }
 
 // A recording named at something that is not a regular file leaves it as it
-// was: no file is put in place of a device, a FIFO, a folder or a link.
+// was: no file is put in place of a device, a FIFO, a folder or a link. A
+// link to a file keeps pointing at it, and that file holds the script.
 TEST(ActionRecorder, OnlyARegularFileOrNothingAtThePathIsReplaced) {
   on_fresh_thread([] {
     const orv::testing::TempFolder folder("orv-recorder-kinds");
@@ -361,7 +362,7 @@ TEST(ActionRecorder, OnlyARegularFileOrNothingAtThePathIsReplaced) {
     };
     Recording recording;
     const NodeId go = recording.add("orv.button", "go");
-    for (const char* name : {"device", "link", "dangling", "folder", "fifo"}) {
+    for (const char* name : {"device", "dangling", "folder", "fifo"}) {
       const std::filesystem::path path = folder / name;
       const std::filesystem::file_type before = kind_of(path);
       ActionRecorder::start(path);
@@ -373,8 +374,13 @@ TEST(ActionRecorder, OnlyARegularFileOrNothingAtThePathIsReplaced) {
     EXPECT_EQ(orv::testing::file_contents(folder / "target.yaml"), "kept");
     EXPECT_FALSE(std::filesystem::exists(folder / "absent"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 6) << "no temporary is left";
+    ActionRecorder::start(folder / "link");
+    EXPECT_EQ(kind_of(folder / "link"), std::filesystem::file_type::symlink);
+    EXPECT_TRUE(orv::testing::file_contents(folder / "target.yaml").starts_with("flow:")) << "the linked file is replaced";
+    std::ofstream(folder / "target.yaml") << "kept";
     ActionRecorder::start(folder / "target.yaml");
     EXPECT_TRUE(orv::testing::file_contents(folder / "target.yaml").starts_with("flow:")) << "a regular file is replaced";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 6) << "no temporary is left";
   });
 }
 

@@ -110,22 +110,26 @@ struct Placement {
 
 // Copying the box's pixels composites them once where drawing composites
 // the background and then the ring: the same under a clip that keeps or
-// drops whole pixels, not under an antialiased one (none is answered), and
-// only at the operator that groups so. Whether the clip cuts the box, the
-// box in device pixels, is answered too: see `Placement::cut`. `s` is the
-// even scale of the matrix `m`.
+// drops whole pixels, not under an antialiased one, and only at the
+// operator that groups so. Whether the clip cuts the box, the box in device
+// pixels, is answered too: see `Placement::cut`. Nothing is answered under
+// an antialiased clip, nor for a box the clip leaves wholly out (scrolled
+// away, past the window): it shows nothing, and is not worth remembering
+// or making pixels for. `s` is the even scale of the matrix `m`.
 std::optional<bool> whole_pixel_clip_cuts(cairo_t* cr, const cairo_matrix_t& m, double s, Rect device_box) {
   cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
   std::optional<bool> cuts;
   if (list->status == CAIRO_STATUS_SUCCESS) {
-    cuts = true;
-    for (int i = 0; i < list->num_rectangles && *cuts; ++i) {
+    bool inside = false, overlaps = false;
+    for (int i = 0; i < list->num_rectangles && !inside; ++i) {
       const cairo_rectangle_t& r = list->rectangles[i];
-      const double x = m.x0 + s * r.x, y = m.y0 + s * r.y;
-      cuts = !(device_box.x >= x - kPixelSlack && device_box.y >= y - kPixelSlack &&
-               device_box.right() <= x + s * r.width + kPixelSlack &&
-               device_box.bottom() <= y + s * r.height + kPixelSlack);
+      const double x = m.x0 + s * r.x, y = m.y0 + s * r.y, right = x + s * r.width, bottom = y + s * r.height;
+      inside = device_box.x >= x - kPixelSlack && device_box.y >= y - kPixelSlack &&
+               device_box.right() <= right + kPixelSlack && device_box.bottom() <= bottom + kPixelSlack;
+      overlaps = overlaps || (device_box.x < right - kPixelSlack && device_box.right() > x + kPixelSlack &&
+                              device_box.y < bottom - kPixelSlack && device_box.bottom() > y + kPixelSlack);
     }
+    if (inside || overlaps) cuts = !inside;
   }
   cairo_rectangle_list_destroy(list);
   return cuts;

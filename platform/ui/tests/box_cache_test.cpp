@@ -193,6 +193,36 @@ TEST(BoxCache, ABoxAClipCutsLooksTheSameInEveryFrame) {
   EXPECT_LE(most_difference(partial, f.window->snapshot()), 1);
 }
 
+// Boxes a clip leaves wholly out, past the window's edge or outside a
+// clipping parent (a list scrolled away), show nothing: however often they
+// are seen, they are neither remembered nor given pixels.
+TEST(BoxCache, ABoxTheClipLeavesOutMakesNoPixels) {
+  box_cache::clear();
+  UiFixture f({240, 180});
+  Ref<Element> root = make(Kind::canvas);
+  Ref<Element> list = box(Kind::canvas, 10, 10, 100, 100);
+  list->set(Prop::clip_to_bounds, true);
+  (void)root->append_child(list);
+  for (int i = 0; i < 6; ++i) {
+    Ref<Element> below_window = box(Kind::border, 10, 200 + 30.0 * i, 40 + i, 20);
+    Ref<Element> scrolled_away = box(Kind::border, 0, 120 + 30.0 * i, 60 + i, 20);
+    for (Element* b : {below_window.get(), scrolled_away.get()}) {
+      b->set(Prop::corner_radius, CornerRadius::uniform(6));
+      b->set(Prop::background, solid(Color::rgb(20, 120, 60)));
+    }
+    (void)root->append_child(below_window);
+    (void)list->append_child(scrolled_away);
+  }
+  f.window->set_content(root);
+  for (int frame = 0; frame < 2; ++frame) {
+    f.window->invalidate_render();
+    f.window->paint();
+  }
+  EXPECT_EQ(box_cache::stats().entries, 0u);
+  EXPECT_EQ(box_cache::stats().bytes, 0u);
+  EXPECT_EQ(box_cache::stats().copies, 0u);
+}
+
 TEST(BoxCache, StaysWithinItsBoundsAndDropsBoxesOfAnotherScale) {
   box_cache::clear();
   UiFixture f({600, 400});
