@@ -86,7 +86,7 @@ bool has_focus(const Element& e) { return e.window() && e.window()->focused() ==
 void copy_state(const Element& from, Element& to) {
   for (Prop prop : {Prop::is_enabled, Prop::width, Prop::height, Prop::canvas_left, Prop::canvas_top,
                     Prop::visibility, Prop::opacity, Prop::render_transform, Prop::name, Prop::margin,
-                    Prop::text_alignment})
+                    Prop::text_alignment, Prop::flow_direction})
     if (from.has_local(prop)) to.set(prop, from.get(prop));
   // Only a local border: the plain look survives, the default stays default.
   if (from.has_local(Prop::border_thickness)) to.set(Prop::border_thickness, from.get(Prop::border_thickness));

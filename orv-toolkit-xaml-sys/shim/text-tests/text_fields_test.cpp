@@ -241,6 +241,17 @@ TEST_F(TextFields, AnUnfocusedFieldStaysUnfocusedAndAFieldWithoutParentIsLeftUnp
   EXPECT_EQ(element_of(rebuilt)->parent(), nullptr);
 }
 
+// A right-to-left field stays one: its direction goes with its alignment.
+TEST_F(TextFields, ARebuiltFieldKeepsItsDirection) {
+  ElementHandle* f = field("secret", panel);
+  orv_xaml_label_set_direction(f, 1, 0);
+  ElementHandle* secret = keep(orv_xaml_field_set_secure(f, 1, 5, record_change, record_focus));
+  ASSERT_NE(secret, nullptr);
+  const Element& s = *element_of(secret);
+  EXPECT_EQ(s.get_enum<orv_ui::FlowDirection>(Prop::flow_direction), orv_ui::FlowDirection::right_to_left);
+  EXPECT_EQ(s.get(Prop::text_alignment), element_of(f)->get(Prop::text_alignment));
+}
+
 // The transform the program gave the field is the rebuilt control's too:
 // read back, and the start of the next animated change.
 TEST_F(TextFields, ARebuiltFieldKeepsItsTransform) {
