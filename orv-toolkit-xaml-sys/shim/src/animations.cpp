@@ -198,6 +198,8 @@ CompositeTransform& composite_transform_of(Element& element) {
   return t;
 }
 
+const CompositeTransform* find_composite_transform(ElementKey element) { return composite_transforms.find(element); }
+
 void apply_composite_transform(Element& element) {
   if (CompositeTransform* t = composite_transforms.find(&element))
     element.set(Prop::render_transform, composite_matrix(*t, size_of(element)));

@@ -12,6 +12,7 @@
 #include "orv/ui/element.hpp"
 #include "orv/ui/storyboard.hpp"
 #include "orv_xaml.h"
+#include "side_table.hpp"
 
 namespace orv_toolkit_xaml_sys::shim {
 
@@ -52,6 +53,9 @@ struct CompositeTransform {
   double value(Part part) const { return animated[part].value_or(local[part]); }
 };
 CompositeTransform& composite_transform_of(orv_ui::Element& element);
+// The element's composite transform, or null when it has none; installs
+// nothing.
+const CompositeTransform* find_composite_transform(ElementKey element);
 // Writes the element's render transform from its composite transform.
 void apply_composite_transform(orv_ui::Element& element);
 

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <utility>
 
+#include "animations.hpp"
 #include "buttons.hpp"
 #include "containers.hpp"
 #include "control_names.hpp"
@@ -227,7 +228,13 @@ int32_t query_element(ElementHandle* handle, OrvXamlElementState* out) {
   int32_t bits = 0;
   out->opacity = e->get_double(Prop::opacity);
   bits |= 1;
-  bits |= 2;  // translations are not kept as a composite transform here
+  // The translation of the transform the transform entry drives, as it
+  // shows (mid-animation too); another element's fields stay untouched.
+  if (const CompositeTransform* t = find_composite_transform(e)) {
+    out->translate_x = t->value(CompositeTransform::kTranslateX);
+    out->translate_y = t->value(CompositeTransform::kTranslateY);
+  }
+  bits |= 2;
   bool hidden = false;
   const Element* root = window_root_of(*e, hidden);
   if (root && e->parent()) {

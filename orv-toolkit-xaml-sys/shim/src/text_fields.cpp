@@ -4,6 +4,7 @@
 #include <string>
 #include <utility>
 
+#include "animations.hpp"
 #include "control_names.hpp"
 #include "elements.hpp"
 #include "island.hpp"
@@ -85,7 +86,7 @@ bool has_focus(const Element& e) { return e.window() && e.window()->focused() ==
 void copy_state(const Element& from, Element& to) {
   for (Prop prop : {Prop::is_enabled, Prop::width, Prop::height, Prop::canvas_left, Prop::canvas_top,
                     Prop::visibility, Prop::opacity, Prop::render_transform, Prop::name, Prop::margin,
-                    Prop::text_alignment})
+                    Prop::text_alignment, Prop::flow_direction})
     if (from.has_local(prop)) to.set(prop, from.get(prop));
   // Only a local border: the plain look survives, the default stays default.
   if (from.has_local(Prop::border_thickness)) to.set(Prop::border_thickness, from.get(Prop::border_thickness));
@@ -93,6 +94,15 @@ void copy_state(const Element& from, Element& to) {
   for (Prop prop : {Prop::automation_name, Prop::automation_help_text, Prop::automation_item_status,
                     Prop::automation_control_type, Prop::automation_heading_level, Prop::automation_raw_view})
     if (from.has_local(prop)) to.set(prop, from.get(prop));
+  // The transform the program drives goes along as it shows, so that it
+  // reads back and the next change starts from there.
+  if (const CompositeTransform* transform = find_composite_transform(&from)) {
+    CompositeTransform shown;
+    for (int part = 0; part < CompositeTransform::kPartCount; ++part)
+      shown.local[part] = transform->value(CompositeTransform::Part(part));
+    composite_transform_of(to) = shown;
+    apply_composite_transform(to);
+  }
 }
 
 // Puts `field` where `old` was; false when `old` is not where its parent

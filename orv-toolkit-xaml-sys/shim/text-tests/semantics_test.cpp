@@ -180,6 +180,37 @@ TEST_F(Semantics, ElementStateGroups) {
   EXPECT_DOUBLE_EQ(state.alpha, 1);
 }
 
+// The translation is the element's transform's: what the transform entry
+// set, and mid-animation what shows. Without a transform the caller's
+// zeroed fields stay as they were.
+TEST_F(Semantics, TheTranslationIsReadFromTheElementsTransform) {
+  ElementHandle* plain = shown(orv_xaml_container_new(), root);
+  OrvXamlElementState untouched{};
+  untouched.translate_x = untouched.translate_y = -1;
+  EXPECT_EQ(orv_xaml_query_element(plain, &untouched) & 2, 2);
+  EXPECT_DOUBLE_EQ(untouched.translate_x, -1);
+  EXPECT_DOUBLE_EQ(untouched.translate_y, -1);
+
+  ElementHandle* moved = shown(orv_xaml_container_new(), root, 30, 40);
+  orv_xaml_set_transform(moved, 12, -7, 2, 2, 45, nullptr);
+  OrvXamlElementState state{};
+  EXPECT_EQ(orv_xaml_query_element(moved, &state) & 2, 2);
+  EXPECT_DOUBLE_EQ(state.translate_x, 12);
+  EXPECT_DOUBLE_EQ(state.translate_y, -7);
+  // The frame stays the element's own place, without the transform.
+  EXPECT_DOUBLE_EQ(state.x, 30);
+  EXPECT_DOUBLE_EQ(state.y, 40);
+
+  const double linear[] = {0, 1};
+  const OrvAnim slide{0, 1000, 0, 0, 2, 0, linear};
+  orv_xaml_set_transform(moved, 112, 93, 1, 1, 0, &slide);
+  settle(501);  // the frame past half the slide
+  OrvXamlElementState sliding{};
+  orv_xaml_query_element(moved, &sliding);
+  EXPECT_NEAR(sliding.translate_x, 62, 1);
+  EXPECT_NEAR(sliding.translate_y, 43, 1);
+}
+
 TEST_F(Semantics, AControlInsideADisabledControlReadsDisabled) {
   ElementHandle* disclosure = shown(orv_xaml_disclosure_new("More", 1, 0, ignore_int), root);
   ElementHandle* button = keep(orv_xaml_button_new("Save", 1, [](uint64_t) {}));

@@ -241,6 +241,40 @@ TEST_F(TextFields, AnUnfocusedFieldStaysUnfocusedAndAFieldWithoutParentIsLeftUnp
   EXPECT_EQ(element_of(rebuilt)->parent(), nullptr);
 }
 
+// A right-to-left field stays one: its direction goes with its alignment.
+TEST_F(TextFields, ARebuiltFieldKeepsItsDirection) {
+  ElementHandle* f = field("secret", panel);
+  orv_xaml_label_set_direction(f, 1, 0);
+  ElementHandle* secret = keep(orv_xaml_field_set_secure(f, 1, 5, record_change, record_focus));
+  ASSERT_NE(secret, nullptr);
+  const Element& s = *element_of(secret);
+  EXPECT_EQ(s.get_enum<orv_ui::FlowDirection>(Prop::flow_direction), orv_ui::FlowDirection::right_to_left);
+  EXPECT_EQ(s.get(Prop::text_alignment), element_of(f)->get(Prop::text_alignment));
+}
+
+// The transform the program gave the field is the rebuilt control's too:
+// read back, and the start of the next animated change.
+TEST_F(TextFields, ARebuiltFieldKeepsItsTransform) {
+  ElementHandle* f = field("secret", panel);
+  orv_xaml_set_transform(f, 20, 5, 2, 2, 0, nullptr);
+  settle();
+  const orv_ui::Value shown = element_of(f)->get(Prop::render_transform);
+  ElementHandle* secret = keep(orv_xaml_field_set_secure(f, 1, 5, record_change, record_focus));
+  ASSERT_NE(secret, nullptr);
+  EXPECT_EQ(element_of(secret)->get(Prop::render_transform), shown);
+  OrvXamlElementState state{};
+  EXPECT_EQ(orv_xaml_query_element(secret, &state) & 2, 2);
+  EXPECT_DOUBLE_EQ(state.translate_x, 20);
+  EXPECT_DOUBLE_EQ(state.translate_y, 5);
+
+  const double linear[] = {0, 1};
+  const OrvAnim slide{0, 1000, 0, 0, 2, 0, linear};
+  orv_xaml_set_transform(secret, 120, 5, 2, 2, 0, &slide);
+  settle(501);  // the frame past half the slide
+  orv_xaml_query_element(secret, &state);
+  EXPECT_NEAR(state.translate_x, 70, 1);  // from where it showed, not from 0
+}
+
 TEST_F(TextFields, AFailedSecureRebuildLeavesNoCharactersShowing) {
   ElementHandle* f = field("hunter2", panel);
   tc::arm_failure("PasswordBox.new");
