@@ -217,7 +217,9 @@ std::expected<void, std::string> fill_package(orv_ui::DataPackage& package, std:
       package.set_text(std::string(r.data.begin(), r.data.end()));
     }
     if (r.name == kPng) package.set_bitmap(r.data);
-    package.set_data(r.name, std::move(r.data));
+    // The in-app format carries the whole container, which a drop back into
+    // the process delivers; a representation of that name must not replace it.
+    if (r.name != kTransferFormat) package.set_data(r.name, std::move(r.data));
   }
   return {};
 }

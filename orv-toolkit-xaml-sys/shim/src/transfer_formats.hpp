@@ -51,7 +51,7 @@ std::string& current_drag_identifier();
 
 // Fills a drag's package from a payload: the whole payload under the
 // in-app format, text, files and PNG as the platform's own formats, and
-// every representation under its name. Fails with the failure text; what
+// every other representation under its name. Fails with the failure text; what
 // was set before the failure stays.
 std::expected<void, std::string> fill_package(orv_ui::DataPackage& package, std::span<const uint8_t> payload);
 // What a drop carries, as a payload: the in-app format unchanged, or a

@@ -139,6 +139,19 @@ TEST(Package, FilledFromAPayloadCarriesEveryForm) {
   current_drag_identifier().clear();
 }
 
+// A representation under the in-app name is the backend's own data, not the
+// container: a drop back into the process still receives the whole payload.
+TEST(Package, ARepresentationUnderTheInAppNameLeavesThePayloadWhole) {
+  orv_ui::DataPackage package;
+  orv_ui::Bytes payload = encode_payload(std::vector<Representation>{
+      {std::string(kTransferFormat), bytes("not a container")}, {"text/plain", bytes("hi")}});
+  ASSERT_TRUE(fill_package(package, payload));
+  EXPECT_EQ(*package.data(kTransferFormat), payload);
+  EXPECT_EQ(read_package(package).value(), payload);
+  EXPECT_EQ(*package.data("text/plain"), bytes("hi"));
+  current_drag_identifier().clear();
+}
+
 TEST(Package, UriListsSkipCommentsAndOtherSchemesAndNeedRealFiles) {
   orv_ui::DataPackage package;
   std::string list = "# a comment\r\n\r\nhttps://example.org/x\r\n" + file_uri_line("/proc/self/status");
