@@ -136,18 +136,23 @@ const std::string* element_id_of(const Step& step) {
   return nullptr;
 }
 
-// The file a recording at `path` rewrites: the one a link there names, so
-// that the link stays and what it points at holds the script, as a write
-// through the link would. Nothing for a path at which only a regular file,
-// or nothing, may be replaced: the rename would put a file in place of a
+// The file a recording at `path` rewrites: the path itself, or the file a
+// link there names, so that the link stays and what it points at holds the
+// script, as a write through the link would. Only that link is followed:
+// the rest of the path means what the system makes of it ("gone/../x" names
+// nothing, not "x"). Nothing for a path at which only a regular file, or
+// nothing, may be replaced: the rename would put a file in place of a
 // device (/dev/null), a FIFO, a folder or a link to nothing, and those stay
 // as they were.
 std::optional<std::filesystem::path> replaceable(const std::filesystem::path& path) {
-  std::error_code error;
-  std::filesystem::path target = std::filesystem::weakly_canonical(path, error);
-  if (error) return std::nullopt;
   struct stat info {};
-  if (::lstat(target.c_str(), &info) != 0) return errno == ENOENT ? std::optional(target) : std::nullopt;
+  if (::lstat(path.c_str(), &info) != 0) return errno == ENOENT ? std::optional(path) : std::nullopt;
+  std::filesystem::path target = path;
+  if (S_ISLNK(info.st_mode)) {
+    std::error_code error;
+    target = std::filesystem::canonical(path, error);
+    if (error || ::lstat(target.c_str(), &info) != 0) return std::nullopt;
+  }
   if (!S_ISREG(info.st_mode)) return std::nullopt;
   return target;
 }

@@ -333,16 +333,24 @@ TEST(ActionRecorder, AFailedReplacementKeepsThePreviousCompleteScript) {
   });
 }
 
+// A path through a folder that is not there names no file: not even the one
+// it would name once its ".." were taken away by the letter.
 TEST(ActionRecorder, AnUnwritablePathOnlyCostsTheFile) {
-  on_fresh_thread([] {
-    Recording recording;
-    ActionRecorder::start(recording.path.parent_path() / "missing" / "flow.yaml");
-    const NodeId go = recording.add("orv.button", "go");
-    ::testing::internal::CaptureStdout();
-    Recording::send(go, kind::click);
-    ::testing::internal::GetCapturedStdout();
-    EXPECT_EQ(Recording::steps(), (std::vector<Step>{steps::Tap{.id = "go", .repeat = 1}}));
-  });
+  for (const char* through : {"missing", "missing/.."}) {
+    SCOPED_TRACE(through);
+    on_fresh_thread([&] {
+      Recording recording;
+      std::ofstream(recording.path) << "kept";
+      ActionRecorder::start(recording.path.parent_path() / through / "flow.yaml");
+      const NodeId go = recording.add("orv.button", "go");
+      ::testing::internal::CaptureStdout();
+      Recording::send(go, kind::click);
+      ::testing::internal::GetCapturedStdout();
+      EXPECT_EQ(Recording::steps(), (std::vector<Step>{steps::Tap{.id = "go", .repeat = 1}}));
+      EXPECT_EQ(orv::testing::file_contents(recording.path), "kept");
+      EXPECT_EQ(recording.files(), (std::vector<std::string>{"flow.yaml"})) << "nothing else is written";
+    });
+  }
 }
 
 // A recording named at something that is not a regular file leaves it as it
