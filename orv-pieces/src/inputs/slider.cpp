@@ -25,7 +25,11 @@ double snap_slider_value(double reported, double minimum, double maximum,
   }
   check_bounds(minimum, maximum);
   const double k = std::round((reported - minimum) / *step);  // halves away from zero
-  return clamp_to_bounds(k * *step + minimum, minimum, maximum);
+  const double snapped = k * *step + minimum;
+  // An infinite step or minimum lays no grid (0 * inf, inf - inf): the
+  // report is kept within the bounds as without a step, never made NaN.
+  if (std::isnan(snapped)) return clamp_to_bounds(reported, minimum, maximum);
+  return clamp_to_bounds(snapped, minimum, maximum);
 }
 
 NodeId SliderPiece::build(BuildCtx ctx) && {

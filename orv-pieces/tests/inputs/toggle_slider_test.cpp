@@ -19,6 +19,7 @@ using testing::on_fresh_thread;
 using testing::PieceHarness;
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
 
 TEST(TogglePiece, PushesChangesOnlyAndWritesOnlyNewStates) {
   on_fresh_thread([] {
@@ -70,6 +71,12 @@ TEST(SliderPiece, SnapsReportedValuesToTheStepWithinTheRange) {
       {1, 14, std::nullopt, 20, 14},
       {0, 10, std::nullopt, 3.3, 3.3},
       {10, 0, std::nullopt, 3, 3},  // unchecked bounds without a step
+      // A step or minimum that lays no grid keeps the report within the bounds.
+      {0, 10, kInf, 5, 5},
+      {0, 10, kInf, 12, 10},
+      {-kInf, 10, 1, 3.5, 3.5},
+      {-kInf, 10, 1, 20, 10},
+      {0, kInf, 1, kInf, kInf},
   };
   for (const Case& c : cases)
     EXPECT_DOUBLE_EQ(snap_slider_value(c.reported, c.minimum, c.maximum, c.step), c.written)
