@@ -275,6 +275,40 @@ TEST_F(TextFields, ARebuiltFieldKeepsItsTransform) {
   EXPECT_NEAR(state.translate_x, 70, 1);  // from where it showed, not from 0
 }
 
+// A transform change under way when the field is rebuilt goes on, on the
+// rebuilt control: it ends where the program asked, and a later change on
+// the rebuilt field owns the transform.
+TEST_F(TextFields, ATransformChangeUnderWayGoesOnOnTheRebuiltField) {
+  const double linear[] = {0, 1};
+  const OrvAnim slide{0, 1000, 0, 0, 2, 0, linear};
+  const OrvAnim jump_later{600, 0, 0, 0, 0, 0, nullptr};
+  struct Case {
+    const char* name;
+    const OrvAnim* anim;
+    bool set_after_rebuild;  // a direct change on the rebuilt field at once
+    double ends_at;
+  };
+  const Case cases[] = {
+      {"sliding", &slide, false, 100},
+      {"jumping after a delay", &jump_later, false, 100},
+      {"replaced by a direct change", &slide, true, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ElementHandle* f = field("secret", panel);
+    orv_xaml_set_transform(f, 100, 0, 1, 1, 0, c.anim);
+    settle(300);
+    ElementHandle* secret = keep(orv_xaml_field_set_secure(f, 1, 5, record_change, record_focus));
+    ASSERT_NE(secret, nullptr);
+    if (c.set_after_rebuild) orv_xaml_set_transform(secret, 7, 0, 1, 1, 0, nullptr);
+    settle(800);
+    settle(100);
+    OrvXamlElementState state{};
+    orv_xaml_query_element(secret, &state);
+    EXPECT_DOUBLE_EQ(state.translate_x, c.ends_at);
+  }
+}
+
 TEST_F(TextFields, AFailedSecureRebuildLeavesNoCharactersShowing) {
   ElementHandle* f = field("hunter2", panel);
   tc::arm_failure("PasswordBox.new");
