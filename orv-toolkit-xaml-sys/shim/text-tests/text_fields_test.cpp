@@ -241,15 +241,28 @@ TEST_F(TextFields, AnUnfocusedFieldStaysUnfocusedAndAFieldWithoutParentIsLeftUnp
   EXPECT_EQ(element_of(rebuilt)->parent(), nullptr);
 }
 
-// A right-to-left field stays one: its direction goes with its alignment.
+// A field keeps the direction it was given, and its alignment with it,
+// whichever way the panel around it runs.
 TEST_F(TextFields, ARebuiltFieldKeepsItsDirection) {
-  ElementHandle* f = field("secret", panel);
-  orv_xaml_label_set_direction(f, 1, 0);
-  ElementHandle* secret = keep(orv_xaml_field_set_secure(f, 1, 5, record_change, record_focus));
-  ASSERT_NE(secret, nullptr);
-  const Element& s = *element_of(secret);
-  EXPECT_EQ(s.get_enum<orv_ui::FlowDirection>(Prop::flow_direction), orv_ui::FlowDirection::right_to_left);
-  EXPECT_EQ(s.get(Prop::text_alignment), element_of(f)->get(Prop::text_alignment));
+  using orv_ui::FlowDirection;
+  const struct {
+    int32_t right_to_left;
+    FlowDirection panel, kept;
+  } cases[] = {
+      {1, FlowDirection::left_to_right, FlowDirection::right_to_left},
+      {0, FlowDirection::right_to_left, FlowDirection::left_to_right},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.right_to_left);
+    element_of(panel)->set(Prop::flow_direction, orv_ui::enum_value(c.panel));
+    ElementHandle* f = field("secret", panel);
+    orv_xaml_label_set_direction(f, c.right_to_left, 2);
+    ElementHandle* secret = keep(orv_xaml_field_set_secure(f, 1, 5, record_change, record_focus));
+    ASSERT_NE(secret, nullptr);
+    const Element& s = *element_of(secret);
+    EXPECT_EQ(s.get_enum<FlowDirection>(Prop::flow_direction), c.kept);
+    EXPECT_EQ(s.get_enum<orv_ui::TextAlignment>(Prop::text_alignment), orv_ui::TextAlignment::right);
+  }
 }
 
 // The transform the program gave the field is the rebuilt control's too:
