@@ -228,7 +228,8 @@ void hand_over_composite_transform(Element& from, Element& to) {
     if (found == table->end()) continue;
     PropertyAnimation moving = std::move(found->second);
     table->erase(found);
-    if (moving.owner) *moving.owner = Owner{orv_ui::Weak<Element>(&to), transform_target(to, CompositeTransform::Part(i))};
+    if (moving.owner)
+      *moving.owner = Owner{orv_ui::Weak<Element>(&to), transform_target(to, CompositeTransform::Part(i))};
     animations[&to].insert_or_assign(std::string(kTransformProperties[i]), std::move(moving));
   }
 }
