@@ -20,7 +20,15 @@ using orv_ui::AnimatedValue;
 using orv_ui::Element;
 using orv_ui::Prop;
 
+// Where an animation under way writes; shared by its closures, which are
+// copied freely, so that a control rebuilt in its place can take it over.
+struct Owner {
+  orv_ui::Weak<Element> element;
+  AnimationTarget target;
+};
+
 struct PropertyAnimation {
+  std::shared_ptr<Owner> owner;
   std::shared_ptr<orv_ui::Storyboard> running;
   std::optional<uint64_t> generation;  // of the latest animation started
   std::optional<uint64_t> delayed;     // a jump to the end still due after its delay
@@ -31,10 +39,15 @@ SideTable<std::map<std::string, PropertyAnimation, std::less<>>> animations;
 SideTable<CompositeTransform> composite_transforms;
 uint64_t animation_counter = 0;
 constexpr std::string_view kColorProperty = "BgColor";
+constexpr std::string_view kTransformProperties[] = {"TranslateX", "TranslateY", "ScaleX", "ScaleY", "Rotation"};
 
-// Shared by the closures of one animation, which are copied freely.
+// Shared by the closures of one target, which are copied freely.
 std::shared_ptr<const orv_ui::Weak<Element>> weak_of(Element& e) {
   return std::make_shared<const orv_ui::Weak<Element>>(&e);
+}
+
+std::shared_ptr<Owner> owner_of(Element& e, AnimationTarget target) {
+  return std::make_shared<Owner>(Owner{orv_ui::Weak<Element>(&e), std::move(target)});
 }
 
 // Rounds halves away from zero.
@@ -53,16 +66,16 @@ void animate(Element& element, std::string_view property, AnimatedValue from, An
       uint64_t due = ++animation_counter;
       PropertyAnimation& entry = animations[&element][std::string(property)];
       entry.generation = entry.delayed = due;
-      run_after_ms(uint32_t(anim->delay_ms), [weak = weak_of(element), name = std::string(property),
-                                              set = target.set_local, to, due] {
-        orv_ui::Ref<Element> e = weak->lock();
+      entry.owner = owner_of(element, std::move(target));
+      run_after_ms(uint32_t(anim->delay_ms), [owner = entry.owner, name = std::string(property), to, due] {
+        orv_ui::Ref<Element> e = owner->element.lock();
         if (!e) return;
         auto* table = animations.find(e.get());
         if (!table) return;
         auto found = table->find(name);
         if (found == table->end() || found->second.delayed != due) return;
         found->second.delayed.reset();
-        set(to);
+        owner->target.set_local(to);
       });
     } else {
       target.set_local(to);
@@ -79,22 +92,24 @@ void animate(Element& element, std::string_view property, AnimatedValue from, An
   storyboard->repeat_count = anim->repeat == 0xFFFFFFFFu ? std::numeric_limits<double>::infinity()
                                                          : (double(anim->repeat) + 1) * (anim->auto_reverse ? 0.5 : 1);
   storyboard->begin_time = round_ticks(anim->delay_ms * 10000.0);
-  storyboard->set_target(target.set_animated, target.clear_animated);
   target.set_local(from);  // shows during the delay
+  auto owner = owner_of(element, std::move(target));
+  storyboard->set_target([owner](const AnimatedValue& v) { owner->target.set_animated(v); },
+                         [owner] { owner->target.clear_animated(); });
   uint64_t n_started = ++animation_counter;
   PropertyAnimation& entry = animations[&element][std::string(property)];
   entry.generation = n_started;
   entry.running = storyboard;
-  storyboard->completed = [weak = weak_of(element), name = std::string(property), set = target.set_local,
-                           to, n_started] {
-    orv_ui::Ref<Element> e = weak->lock();
+  entry.owner = owner;
+  storyboard->completed = [owner, name = std::string(property), to, n_started] {
+    orv_ui::Ref<Element> e = owner->element.lock();
     if (!e) return;
     auto* table = animations.find(e.get());
     if (!table) return;
     auto found = table->find(name);
     if (found == table->end() || !found->second.running || found->second.generation != n_started) return;
     found->second.generation.reset();
-    set(to);
+    owner->target.set_local(to);
     auto running = std::move(found->second.running);
     running->stop();
     table->erase(found);
@@ -200,6 +215,25 @@ CompositeTransform& composite_transform_of(Element& element) {
 
 const CompositeTransform* find_composite_transform(ElementKey element) { return composite_transforms.find(element); }
 
+void hand_over_composite_transform(Element& from, Element& to) {
+  const CompositeTransform* transform = composite_transforms.find(&from);
+  if (!transform) return;
+  const CompositeTransform shown = *transform;
+  composite_transform_of(to) = shown;
+  apply_composite_transform(to);
+  auto* table = animations.find(&from);
+  if (!table) return;
+  for (int i = 0; i < CompositeTransform::kPartCount; ++i) {
+    auto found = table->find(kTransformProperties[i]);
+    if (found == table->end()) continue;
+    PropertyAnimation moving = std::move(found->second);
+    table->erase(found);
+    if (moving.owner)
+      *moving.owner = Owner{orv_ui::Weak<Element>(&to), transform_target(to, CompositeTransform::Part(i))};
+    animations[&to].insert_or_assign(std::string(kTransformProperties[i]), std::move(moving));
+  }
+}
+
 void apply_composite_transform(Element& element) {
   if (CompositeTransform* t = composite_transforms.find(&element))
     element.set(Prop::render_transform, composite_matrix(*t, size_of(element)));
@@ -244,16 +278,15 @@ void set_transform(ElementHandle* element, double translate_x, double translate_
   Element* e = element_of(element);
   if (!e) return;
   CompositeTransform& t = composite_transform_of(*e);
-  static constexpr std::string_view names[] = {"TranslateX", "TranslateY", "ScaleX", "ScaleY", "Rotation"};
   const double values[] = {translate_x, translate_y, scale_x, scale_y, rotation};
   for (int i = 0; i < CompositeTransform::kPartCount; ++i) {
     auto part = CompositeTransform::Part(i);
     AnimationTarget target = transform_target(*e, part);
     if (anim) {
       // From what shows now: a running animation goes on from where it is.
-      animate_double(*e, names[i], t.value(part), values[i], anim, std::move(target));
+      animate_double(*e, kTransformProperties[i], t.value(part), values[i], anim, std::move(target));
     } else {
-      stop_animation(*e, names[i]);
+      stop_animation(*e, kTransformProperties[i]);
       target.set_local(values[i]);
     }
   }

@@ -56,6 +56,10 @@ CompositeTransform& composite_transform_of(orv_ui::Element& element);
 // The element's composite transform, or null when it has none; installs
 // nothing.
 const CompositeTransform* find_composite_transform(ElementKey element);
+// Gives `to`, a control rebuilt in place of `from`, the composite transform
+// of `from` as it shows, and the transform changes under way on `from`:
+// they go on on `to`. Nothing happens when `from` has none.
+void hand_over_composite_transform(orv_ui::Element& from, orv_ui::Element& to);
 // Writes the element's render transform from its composite transform.
 void apply_composite_transform(orv_ui::Element& element);
 

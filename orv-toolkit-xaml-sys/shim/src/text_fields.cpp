@@ -94,15 +94,6 @@ void copy_state(const Element& from, Element& to) {
   for (Prop prop : {Prop::automation_name, Prop::automation_help_text, Prop::automation_item_status,
                     Prop::automation_control_type, Prop::automation_heading_level, Prop::automation_raw_view})
     if (from.has_local(prop)) to.set(prop, from.get(prop));
-  // The transform the program drives goes along as it shows, so that it
-  // reads back and the next change starts from there.
-  if (const CompositeTransform* transform = find_composite_transform(&from)) {
-    CompositeTransform shown;
-    for (int part = 0; part < CompositeTransform::kPartCount; ++part)
-      shown.local[part] = transform->value(CompositeTransform::Part(part));
-    composite_transform_of(to) = shown;
-    apply_composite_transform(to);
-  }
 }
 
 // Puts `field` where `old` was; false when `old` is not where its parent
@@ -202,6 +193,9 @@ ElementHandle* field_set_secure(ElementHandle* handle, int32_t secure, uint64_t 
     return nullptr;
   }
   **rebuildable_fields.find(old) = false;
+  // The transform the program drives goes along, changes under way
+  // included, so that it reads back and the next change starts from there.
+  hand_over_composite_transform(*old, field);
   // The field's context menu goes with it.
   if (Element* menu = orv_ui::context_flyout(*old)) {
     Ref<Element> moving(menu);

@@ -241,15 +241,28 @@ TEST_F(TextFields, AnUnfocusedFieldStaysUnfocusedAndAFieldWithoutParentIsLeftUnp
   EXPECT_EQ(element_of(rebuilt)->parent(), nullptr);
 }
 
-// A right-to-left field stays one: its direction goes with its alignment.
+// A field keeps the direction it was given, and its alignment with it,
+// whichever way the panel around it runs.
 TEST_F(TextFields, ARebuiltFieldKeepsItsDirection) {
-  ElementHandle* f = field("secret", panel);
-  orv_xaml_label_set_direction(f, 1, 0);
-  ElementHandle* secret = keep(orv_xaml_field_set_secure(f, 1, 5, record_change, record_focus));
-  ASSERT_NE(secret, nullptr);
-  const Element& s = *element_of(secret);
-  EXPECT_EQ(s.get_enum<orv_ui::FlowDirection>(Prop::flow_direction), orv_ui::FlowDirection::right_to_left);
-  EXPECT_EQ(s.get(Prop::text_alignment), element_of(f)->get(Prop::text_alignment));
+  using orv_ui::FlowDirection;
+  const struct {
+    int32_t right_to_left;
+    FlowDirection panel, kept;
+  } cases[] = {
+      {1, FlowDirection::left_to_right, FlowDirection::right_to_left},
+      {0, FlowDirection::right_to_left, FlowDirection::left_to_right},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.right_to_left);
+    element_of(panel)->set(Prop::flow_direction, orv_ui::enum_value(c.panel));
+    ElementHandle* f = field("secret", panel);
+    orv_xaml_label_set_direction(f, c.right_to_left, 2);
+    ElementHandle* secret = keep(orv_xaml_field_set_secure(f, 1, 5, record_change, record_focus));
+    ASSERT_NE(secret, nullptr);
+    const Element& s = *element_of(secret);
+    EXPECT_EQ(s.get_enum<FlowDirection>(Prop::flow_direction), c.kept);
+    EXPECT_EQ(s.get_enum<orv_ui::TextAlignment>(Prop::text_alignment), orv_ui::TextAlignment::right);
+  }
 }
 
 // The transform the program gave the field is the rebuilt control's too:
@@ -273,6 +286,40 @@ TEST_F(TextFields, ARebuiltFieldKeepsItsTransform) {
   settle(501);  // the frame past half the slide
   orv_xaml_query_element(secret, &state);
   EXPECT_NEAR(state.translate_x, 70, 1);  // from where it showed, not from 0
+}
+
+// A transform change under way when the field is rebuilt goes on, on the
+// rebuilt control: it ends where the program asked, and a later change on
+// the rebuilt field owns the transform.
+TEST_F(TextFields, ATransformChangeUnderWayGoesOnOnTheRebuiltField) {
+  const double linear[] = {0, 1};
+  const OrvAnim slide{0, 1000, 0, 0, 2, 0, linear};
+  const OrvAnim jump_later{600, 0, 0, 0, 0, 0, nullptr};
+  struct Case {
+    const char* name;
+    const OrvAnim* anim;
+    bool set_after_rebuild;  // a direct change on the rebuilt field at once
+    double ends_at;
+  };
+  const Case cases[] = {
+      {"sliding", &slide, false, 100},
+      {"jumping after a delay", &jump_later, false, 100},
+      {"replaced by a direct change", &slide, true, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ElementHandle* f = field("secret", panel);
+    orv_xaml_set_transform(f, 100, 0, 1, 1, 0, c.anim);
+    settle(300);
+    ElementHandle* secret = keep(orv_xaml_field_set_secure(f, 1, 5, record_change, record_focus));
+    ASSERT_NE(secret, nullptr);
+    if (c.set_after_rebuild) orv_xaml_set_transform(secret, 7, 0, 1, 1, 0, nullptr);
+    settle(800);
+    settle(100);
+    OrvXamlElementState state{};
+    orv_xaml_query_element(secret, &state);
+    EXPECT_DOUBLE_EQ(state.translate_x, c.ends_at);
+  }
 }
 
 TEST_F(TextFields, AFailedSecureRebuildLeavesNoCharactersShowing) {
