@@ -189,6 +189,30 @@ TEST(List, AnEmptyListNeverReportsEndReached) {
   });
 }
 
+// A distance to the end that is not a number tells nothing about where the
+// user is: it neither reports the end nor stops the list following it.
+TEST(List, ADistanceToTheEndThatIsNotANumberCountsAsNotMeasured) {
+  on_fresh_thread([] {
+    ListFixture f;
+    auto items = Signal<Texts>::create({"a", "b"});
+    int fired = 0;
+    auto row_list = text_list(items, std::make_shared<CellCounter>());
+    row_list.end_reached = EndReached{[&] { ++fired; }, 100};
+    row_list.follow_end = 40;
+    f.build(std::move(row_list));
+    f.native->show_range(0, 1, 30);
+    ASSERT_EQ(fired, 1);
+    f.native->show_range(0, 1, 300);  // arms it again
+    f.native->show_range(0, 1, std::nan(""));
+    EXPECT_EQ(fired, 1) << "not a number is not near the end";
+
+    f.native->show_range(0, 1, 30);
+    f.native->show_range(0, 1, std::nan(""));
+    PieceHarness::write(items, Texts{"a", "b", "c"});
+    EXPECT_EQ(count_of<list::ListScrollToEnd>(f.deliver()), 1u) << "still following from 30";
+  });
+}
+
 TEST(List, TheFirstRunSendsNothingAndAKeyedChangeIsOneIncrementalApply) {
   on_fresh_thread([] {
     ListFixture f;
