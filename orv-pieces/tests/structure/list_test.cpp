@@ -724,6 +724,26 @@ TEST(List, SwipeActionsRunTheHandlerOfTheChosenActionOnItsSide) {
   });
 }
 
+// A row past the end (the items shrank since the native list asked, or an
+// event names it) is no row: the providers are never asked about it.
+TEST(List, SwipeActionsForARowPastTheEndAskNoProvider) {
+  on_fresh_thread([] {
+    ListFixture f;
+    std::vector<std::uint64_t> asked;
+    auto row_list = text_list(Signal<Texts>::create({"a", "b"}), std::make_shared<CellCounter>());
+    row_list.trailing_swipe = [&](std::uint64_t row) {
+      asked.push_back(row);
+      return std::vector<RowSwipeAction>{{{"Flag", std::nullopt, 0, std::nullopt}, [] {}}};
+    };
+    const NodeId node = f.build(std::move(row_list));
+    EXPECT_TRUE(f.native->driver().swipe_offer(2, list::SwipeSide::Trailing).empty());
+    shell::send_node_event(node.to_word(),
+                           NativeEvent{event_kind::swipe_action,
+                                       orv_core::tree::AnyValue::of(orv_core::tree::SwipeChoice{5, 0, 1})});
+    EXPECT_TRUE(asked.empty());
+  });
+}
+
 TEST(List, SelectedRowsAndScrollRequestsArePostedOncePerChange) {
   on_fresh_thread([] {
     PostingListFixture f;
