@@ -1,5 +1,8 @@
 #include "orv/core/shell/list_cell_driver.hpp"
 
+#include <cmath>
+#include <optional>
+
 #include "orv/core/list/cell_target.hpp"
 #include "orv/core/list/visible_rows.hpp"
 #include "orv/core/shell/event_pump.hpp"
@@ -139,9 +142,12 @@ void add_list_cell_entries(list::ListDriver& driver, NodeId list,
     driver.visible_first = [visible](std::uint64_t i) {
       report_visible_rows(*visible, i, false, i, std::nullopt);
     };
+    // A distance to the end that is not a number was not measured: it is
+    // passed on as none, not as 0, which would say the user is at the end.
     driver.visible_range = [visible](list::VisibleRange range) {
-      report_visible_rows(*visible, range.first, true, range.last,
-                          range.value > 0 ? range.value : 0.0);
+      std::optional<double> to_end;
+      if (!std::isnan(range.value)) to_end = range.value > 0 ? range.value : 0.0;
+      report_visible_rows(*visible, range.first, true, range.last, to_end);
     };
   }
   if (config.reset_notification != 0)

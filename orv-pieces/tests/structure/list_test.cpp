@@ -189,6 +189,30 @@ TEST(List, AnEmptyListNeverReportsEndReached) {
   });
 }
 
+// A distance to the end that is not a number tells nothing about where the
+// user is: it neither reports the end nor stops the list following it.
+TEST(List, ADistanceToTheEndThatIsNotANumberCountsAsNotMeasured) {
+  on_fresh_thread([] {
+    ListFixture f;
+    auto items = Signal<Texts>::create({"a", "b"});
+    int fired = 0;
+    auto row_list = text_list(items, std::make_shared<CellCounter>());
+    row_list.end_reached = EndReached{[&] { ++fired; }, 100};
+    row_list.follow_end = 40;
+    f.build(std::move(row_list));
+    f.native->show_range(0, 1, 30);
+    ASSERT_EQ(fired, 1);
+    f.native->show_range(0, 1, 300);  // arms it again
+    f.native->show_range(0, 1, std::nan(""));
+    EXPECT_EQ(fired, 1) << "not a number is not near the end";
+
+    f.native->show_range(0, 1, 30);
+    f.native->show_range(0, 1, std::nan(""));
+    PieceHarness::write(items, Texts{"a", "b", "c"});
+    EXPECT_EQ(count_of<list::ListScrollToEnd>(f.deliver()), 1u) << "still following from 30";
+  });
+}
+
 TEST(List, TheFirstRunSendsNothingAndAKeyedChangeIsOneIncrementalApply) {
   on_fresh_thread([] {
     ListFixture f;
@@ -697,6 +721,26 @@ TEST(List, SwipeActionsRunTheHandlerOfTheChosenActionOnItsSide) {
     driver.swipe_perform(1, list::SwipeSide::Leading, 0);
     driver.swipe_perform(2, list::SwipeSide::Trailing, 0);
     EXPECT_EQ(ran, (Texts{"delete 1"}));
+  });
+}
+
+// A row past the end (the items shrank since the native list asked, or an
+// event names it) is no row: the providers are never asked about it.
+TEST(List, SwipeActionsForARowPastTheEndAskNoProvider) {
+  on_fresh_thread([] {
+    ListFixture f;
+    std::vector<std::uint64_t> asked;
+    auto row_list = text_list(Signal<Texts>::create({"a", "b"}), std::make_shared<CellCounter>());
+    row_list.trailing_swipe = [&](std::uint64_t row) {
+      asked.push_back(row);
+      return std::vector<RowSwipeAction>{{{"Flag", std::nullopt, 0, std::nullopt}, [] {}}};
+    };
+    const NodeId node = f.build(std::move(row_list));
+    EXPECT_TRUE(f.native->driver().swipe_offer(2, list::SwipeSide::Trailing).empty());
+    shell::send_node_event(node.to_word(),
+                           NativeEvent{event_kind::swipe_action,
+                                       orv_core::tree::AnyValue::of(orv_core::tree::SwipeChoice{5, 0, 1})});
+    EXPECT_TRUE(asked.empty());
   });
 }
 

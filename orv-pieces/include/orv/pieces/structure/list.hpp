@@ -244,7 +244,11 @@ NodeId List<T, K>::build(BuildCtx ctx) && {
       if (const auto* row = e.payload_as<std::uint64_t>()) on_delete(*row);
     });
   }
-  auto provider = [leading = leading_swipe, trailing = trailing_swipe](bool on_trailing) {
+  // The provider of a side, or none: none for a row past the end, which is
+  // no row the application could offer actions for.
+  auto provider = [rows, leading = leading_swipe, trailing = trailing_swipe](
+                      bool on_trailing, std::uint64_t row) -> SwipeProvider {
+    if (row >= rows->count()) return nullptr;
     return on_trailing ? trailing : leading;
   };
   if (leading_swipe || trailing_swipe) {
@@ -252,7 +256,7 @@ NodeId List<T, K>::build(BuildCtx ctx) && {
       if (e.kind != event_kind::swipe_action) return;
       const auto* choice = e.payload_as<orv_core::tree::SwipeChoice>();
       if (!choice) return;
-      const SwipeProvider offer = provider(choice->trailing != 0);
+      const SwipeProvider offer = provider(choice->trailing != 0, choice->row);
       if (!offer) return;
       const std::vector<RowSwipeAction> actions = offer(choice->row);
       if (choice->action < actions.size() && actions[choice->action].handler)
@@ -318,7 +322,7 @@ NodeId List<T, K>::build(BuildCtx ctx) && {
     config.swipe = list::SwipePair{
         [provider](std::uint64_t row, list::SwipeSide side) {
           std::vector<list::SwipeAction> looks;
-          if (const SwipeProvider offer = provider(side == list::SwipeSide::Trailing))
+          if (const SwipeProvider offer = provider(side == list::SwipeSide::Trailing, row))
             for (const RowSwipeAction& action : offer(row)) looks.push_back(action.look);
           return looks;
         },
