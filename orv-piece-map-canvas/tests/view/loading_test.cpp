@@ -169,6 +169,16 @@ TEST(MapLoading, ATileWhoseSlotWasEvictedIsDroppedYetCounted) {
   });
 }
 
+// The second of the two test styles is the one shown: its attribution, and
+// its own tiles, all of them, once asked for.
+void expect_style_b_shown(ViewHarness& h) {
+  EXPECT_EQ(h.map.attribution.get_untracked(), "© OpenStreetMap contributors · Roads b");
+  h.request_all();
+  ASSERT_TRUE(h.settle_tiles());
+  EXPECT_EQ(h.count(State::Loaded), 42u);
+  h.expect_tiles_of("-b");
+}
+
 TEST(MapLoading, ALanguageChangeDropsTheResultsOfTheStyleBefore) {
   on_fresh_thread([] {
     ViewHarness h;
@@ -188,11 +198,7 @@ TEST(MapLoading, ALanguageChangeDropsTheResultsOfTheStyleBefore) {
     EXPECT_EQ(h.view->options.pending_tiles.get_untracked(), 0u);
 
     ASSERT_TRUE(h.settle([&] { return h.status() == MapStatus::ready(); }));
-    EXPECT_EQ(h.map.attribution.get_untracked(), "© OpenStreetMap contributors · Roads b");
-    h.request_all();
-    ASSERT_TRUE(h.settle_tiles());
-    EXPECT_EQ(h.count(State::Loaded), 42u);
-    h.expect_tiles_of("-b");
+    expect_style_b_shown(h);
   });
 }
 
@@ -226,11 +232,7 @@ TEST(MapLoading, AStyleOvertakenByTheNextOneChangesNothingWhenItArrives) {
       ASSERT_GE(h.net.clock->now(), 800ms);
       EXPECT_EQ(h.status(), MapStatus::ready());
       EXPECT_EQ(h.view->inner.borrow()->style, style);
-      EXPECT_EQ(h.map.attribution.get_untracked(), "© OpenStreetMap contributors · Roads b");
-      h.request_all();
-      ASSERT_TRUE(h.settle_tiles());
-      EXPECT_EQ(h.count(State::Loaded), 42u);
-      h.expect_tiles_of("-b");
+      expect_style_b_shown(h);
     });
   }
 }
