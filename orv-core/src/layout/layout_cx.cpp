@@ -75,26 +75,7 @@ void LayoutCx::set_content_size(double w, double h) {
 
 void layout_flatten_children(const LayoutCx& cx, std::span<const NodeId> children,
                              std::vector<NodeId>& out) {
-  for (NodeId child : children) {
-    if (!cx.child_traits(child).transparent) {
-      out.push_back(child);
-      continue;
-    }
-    // Groups nested in groups take no layout level of their own: a list of
-    // what is still to visit, not a nested call per group, holds the way
-    // through any run of them.
-    std::vector<NodeId> pending{child};
-    while (!pending.empty()) {
-      const NodeId at = pending.back();
-      pending.pop_back();
-      if (cx.child_traits(at).transparent) {
-        const std::vector<NodeId> inner = cx.child_children(at);
-        pending.insert(pending.end(), inner.rbegin(), inner.rend());
-      } else {
-        out.push_back(at);
-      }
-    }
-  }
+  for_each_flattened_child(cx, children, [&out](NodeId child, const LayoutTraits&) { out.push_back(child); });
 }
 
 }  // namespace orv_core::layout

@@ -42,30 +42,10 @@ struct Flat {
 };
 
 void flatten_into(const LayoutCx& cx, Children children, Flat& out) {
-  // Groups nested in groups are expanded from a list of what is still to
-  // visit, not a nested call per group, so any run of them is flattened.
-  std::vector<NodeId> pending;
-  for (NodeId child : children) {
-    const LayoutTraits t = cx.child_traits(child);
-    if (!t.transparent) {
-      out.ids.push_back(child);
-      out.traits.push_back(t);
-      continue;
-    }
-    pending.push_back(child);
-    while (!pending.empty()) {
-      const NodeId at = pending.back();
-      pending.pop_back();
-      const LayoutTraits inner_traits = cx.child_traits(at);
-      if (inner_traits.transparent) {
-        const std::vector<NodeId> inner = cx.child_children(at);
-        pending.insert(pending.end(), inner.rbegin(), inner.rend());
-      } else {
-        out.ids.push_back(at);
-        out.traits.push_back(inner_traits);
-      }
-    }
-  }
+  for_each_flattened_child(cx, children, [&out](NodeId child, const LayoutTraits& traits) {
+    out.ids.push_back(child);
+    out.traits.push_back(traits);
+  });
 }
 
 Flat flatten(const LayoutCx& cx, Children children) {

@@ -73,6 +73,34 @@ class LayoutCx {
   std::optional<tree::AnyValue> ancestor_value() const { return std::nullopt; }
 };
 
+// Calls `visit(child, traits)` for each of `children` in order, with every
+// transparent group replaced by its own children, recursively. Groups nested
+// in groups take no level of their own: a list of what is still to visit,
+// not a nested call per group, holds the way through any run of them.
+template <class Visit>
+void for_each_flattened_child(const LayoutCx& cx, std::span<const NodeId> children, Visit&& visit) {
+  for (NodeId child : children) {
+    const LayoutTraits traits = cx.child_traits(child);
+    if (!traits.transparent) {
+      visit(child, traits);
+      continue;
+    }
+    const std::vector<NodeId> inner = cx.child_children(child);
+    std::vector<NodeId> pending(inner.rbegin(), inner.rend());
+    while (!pending.empty()) {
+      const NodeId at = pending.back();
+      pending.pop_back();
+      const LayoutTraits at_traits = cx.child_traits(at);
+      if (at_traits.transparent) {
+        const std::vector<NodeId> grandchildren = cx.child_children(at);
+        pending.insert(pending.end(), grandchildren.rbegin(), grandchildren.rend());
+      } else {
+        visit(at, at_traits);
+      }
+    }
+  }
+}
+
 // Appends `children` to `out`, replacing every transparent group by its own
 // children, recursively and in order.
 void layout_flatten_children(const LayoutCx& cx, std::span<const NodeId> children,
