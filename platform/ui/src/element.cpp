@@ -16,6 +16,7 @@
 #include "orv/ui/window.hpp"
 #include "damage.hpp"
 #include "flow_direction.hpp"
+#include "tree_walk.hpp"
 #include "z_order.hpp"
 
 namespace orv_ui {
@@ -126,13 +127,7 @@ void Element::detach(Element& child) {
 }
 
 void Element::set_window(Window* window) {
-  std::vector<Element*> pending{this};
-  while (!pending.empty()) {
-    Element& at = *pending.back();
-    pending.pop_back();
-    at.window_ = window;
-    for (const Ref<Element>& child : at.children_) pending.push_back(child.get());
-  }
+  walk(*this, [window](Element& e) { e.window_ = window; });
 }
 
 std::expected<void, UiError> Element::append_child(const Ref<Element>& child) {
@@ -221,17 +216,11 @@ void Element::uncheck_group() {
   while (top->parent_) top = top->parent_;
   std::string group = get_string(Prop::group_name);
   std::vector<Ref<Element>> others;
-  // In document order, from a list of what is still to visit: the tree may
-  // hold a chain far deeper than a nested call per level could walk.
-  std::vector<Element*> pending{top};
-  while (!pending.empty()) {
-    Element& e = *pending.back();
-    pending.pop_back();
+  walk(*top, [&](Element& e) {
     if (&e != this && e.kind_ == Kind::radio_button && e.get_string(Prop::group_name) == group &&
         e.get_bool(Prop::is_checked))
       others.emplace_back(&e);
-    for (auto child = e.children_.rbegin(); child != e.children_.rend(); ++child) pending.push_back(child->get());
-  }
+  });
   for (const auto& other : others) other->set(Prop::is_checked, false);
 }
 

@@ -27,6 +27,7 @@
 #include "drop_down_list.hpp"
 #include "tab_navigation.hpp"
 #include "text_input_view.hpp"
+#include "tree_walk.hpp"
 #include "window_registry.hpp"
 #include "z_order.hpp"
 
@@ -39,20 +40,6 @@ constexpr int kMaxLayoutRounds = 8;
 // Paints of a region grown by the slanted elements it cut, before one of
 // the whole window.
 constexpr int kMaxRegionRounds = 4;
-
-// Visits `e` and its subtree in document order. A list of what is still to
-// visit, not a nested call per level, holds the way through a deep tree.
-template <class F>
-void walk(Element& e, F&& f) {
-  std::vector<Element*> pending{&e};
-  while (!pending.empty()) {
-    Element& at = *pending.back();
-    pending.pop_back();
-    f(at);
-    const auto children = at.children();
-    for (auto c = children.rbegin(); c != children.rend(); ++c) pending.push_back(c->get());
-  }
-}
 
 bool shown(const Element& e) {
   for (const Element* a = &e; a; a = a->parent())
