@@ -154,6 +154,32 @@ TEST(TravelApp, TheMenuFollowsThePathAndAnOpenPageIsNotBuiltAgain) {
   });
 }
 
+// The layout direction is the one the application started with: a language
+// chosen later changes the words, not the direction.
+TEST(TravelApp, ALanguageChosenWhileRunningKeepsTheStartingLayoutDirection) {
+  struct Case {
+    const char* start;
+    std::int64_t option;  // of the language picker
+    const char* title;    // the Settings page's title in the chosen language
+    bool rtl;
+  };
+  for (const Case c : {Case{"en", 6, "الإعدادات", false}, Case{"ar", 0, "Settings", true}}) {
+    SCOPED_TRACE(c.start);
+    testing::on_fresh_thread([&] {
+      TravelRun app(c.start);
+      app.start();
+      app.go({AppRoute::settings()});
+      const std::optional<NodeId> picker = app.find("language_picker");
+      ASSERT_TRUE(picker);
+      orv_core::shell::send_node_event(picker->to_word(),
+                                       {orv_core::tree::event_kind::selected, orv_core::tree::AnyValue::of(c.option)});
+      app.backend.fake().run_posted();
+      EXPECT_EQ(route_title_text(AppRoute::settings()), c.title);
+      EXPECT_EQ(orv_core::settings::layout_is_rtl(), c.rtl);
+    });
+  }
+}
+
 // A tag with a region or extension speaks its catalogue's language, and the
 // language picker opens on it as on the plain id.
 TEST(TravelApp, ARegionalLocaleSettlesOnItsCataloguesIdSoThePickerShowsIt) {
