@@ -30,6 +30,7 @@
 #include "orv/pieces/containers/stacks.hpp"
 #include "orv/travel/map_piece.hpp"
 #include "orv/travel/texts.hpp"
+#include "orv/travel/world_map.hpp"
 #include "support/travel_run.hpp"
 #include "support/travel_support.hpp"
 
@@ -110,6 +111,73 @@ TEST(TravelApp, BackIsOfferedAwayFromDiscover) {
                                                       "NavUpdate.BackFlag(0)", "NavUpdate.BackFlag(1)",
                                                       "NavUpdate.BackFlag(0)"}));
   });
+}
+
+// The menu selects the entry of the route on top, whoever wrote the path:
+// a pin, the path itself or a save. A path whose top is already open
+// builds nothing, and a save replaces the trip screen by the saved one.
+TEST(TravelApp, TheMenuFollowsThePathAndAnOpenPageIsNotBuiltAgain) {
+  testing::on_fresh_thread([] {
+    TravelRun app("en");
+    app.start();
+    std::size_t seen = 0;
+    const auto nav_updates = [&] {
+      std::vector<std::string> out;
+      const std::vector<orv::testing::UpdateRecord>& updates = app.backend.fake().updates();
+      for (; seen < updates.size(); ++seen)
+        if (updates[seen].kind.starts_with("orv.nav")) out.push_back(updates[seen].update);
+      return out;
+    };
+    EXPECT_EQ(nav_updates(), (std::vector<std::string>{"NavUpdate.ShowPage(\"Discover\", 1)",
+                                                       "NavMenuUpdate.Selection(0)", "NavUpdate.BackFlag(0)"}));
+
+    const WorldMap& world = app.state->world;
+    orv_reactive::batch([&] { world.state.tapped.set(orv_piece_map::MapTap{.marker = world.world_marker_ids[1]}); });
+    app.backend.fake().run_posted();
+    EXPECT_EQ(nav_updates(), (std::vector<std::string>{"NavUpdate.PopPage()", "NavUpdate.ShowPage(\"Tokyo\", 1)",
+                                                       "NavMenuUpdate.Selection(2)", "NavUpdate.BackFlag(1)"}));
+    EXPECT_EQ(app.text("trip_title"), "Tokyo");
+
+    app.go({AppRoute::city_page(3)});
+    const std::optional<NodeId> page = app.find("travel_screen");
+    EXPECT_EQ(nav_updates(), (std::vector<std::string>{"NavUpdate.PopPage()", "NavUpdate.ShowPage(\"London\", 1)",
+                                                       "NavMenuUpdate.Selection(4)"}));
+    app.go({AppRoute::city_page(3)});
+    EXPECT_EQ(nav_updates(), std::vector<std::string>{}) << "London's page is open already";
+    EXPECT_EQ(app.find("travel_screen"), page);
+
+    app.press("save_trip");
+    EXPECT_EQ(nav_updates(), (std::vector<std::string>{"NavUpdate.PopPage()", "NavUpdate.ShowPage(\"My trip\", 1)",
+                                                       "NavMenuUpdate.Selection(29)"}));
+    EXPECT_FALSE(app.find("travel_screen"));
+    EXPECT_EQ(app.text("saved_city"), "London");
+  });
+}
+
+// The layout direction is the one the application started with: a language
+// chosen later changes the words, not the direction.
+TEST(TravelApp, ALanguageChosenWhileRunningKeepsTheStartingLayoutDirection) {
+  struct Case {
+    const char* start;
+    std::int64_t option;  // of the language picker
+    const char* title;    // the Settings page's title in the chosen language
+    bool rtl;
+  };
+  for (const Case c : {Case{"en", 6, "الإعدادات", false}, Case{"ar", 0, "Settings", true}}) {
+    SCOPED_TRACE(c.start);
+    testing::on_fresh_thread([&] {
+      TravelRun app(c.start);
+      app.start();
+      app.go({AppRoute::settings()});
+      const std::optional<NodeId> picker = app.find("language_picker");
+      ASSERT_TRUE(picker);
+      orv_core::shell::send_node_event(picker->to_word(),
+                                       {orv_core::tree::event_kind::selected, orv_core::tree::AnyValue::of(c.option)});
+      app.backend.fake().run_posted();
+      EXPECT_EQ(route_title_text(AppRoute::settings()), c.title);
+      EXPECT_EQ(orv_core::settings::layout_is_rtl(), c.rtl);
+    });
+  }
 }
 
 // A tag with a region or extension speaks its catalogue's language, and the

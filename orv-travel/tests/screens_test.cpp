@@ -15,6 +15,7 @@
 #include "orv/reactive/scope.hpp"
 #include "orv/travel/screens.hpp"
 #include "orv/travel/texts.hpp"
+#include "orv/travel/world_map.hpp"
 #include "support/travel_support.hpp"
 
 namespace orv_travel {
@@ -237,6 +238,33 @@ TEST(DiscoverScreen, PhotoHeightFollowsTheWindowsHeightClass) {
     orv_core::ambient::pin_size_class({WidthClass::Compact, HeightClass::Medium});
     EXPECT_EQ(home_photo_height(), 300);
     orv_core::ambient::unpin_size_class();
+  });
+}
+
+// The zoom buttons move the world map by whole steps within 0..22, and the
+// world view asks for the box that holds every city, whatever the zoom.
+TEST(DiscoverScreen, CameraButtonsZoomWithinTheRangeAndTheWorldViewFitsEveryCity) {
+  with_screen_harness([](PieceHarness& harness) {
+    const NavigationPath path = NavigationPath::create({});
+    const WorldMap world = create_world_map(path);
+    harness.build(discover_screen(path, world.state));
+    const auto zoom = [&] { return world.state.zoom.get_untracked(); };
+    press("map_zoom_in");
+    EXPECT_DOUBLE_EQ(zoom(), 1.7);
+    for (int press_count = 0; press_count < 25; ++press_count) press("map_zoom_in");
+    EXPECT_DOUBLE_EQ(zoom(), 22);
+    press("map_zoom_out");
+    EXPECT_DOUBLE_EQ(zoom(), 21);
+    for (int press_count = 0; press_count < 25; ++press_count) press("map_zoom_out");
+    EXPECT_DOUBLE_EQ(zoom(), 0);
+
+    for (int press_count = 0; press_count < 5; ++press_count) press("map_zoom_in");
+    press("map_world");
+    const std::optional<orv_piece_map::CameraRequest> request = world.state.camera_request.get_untracked();
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->target, (decltype(request->target){orv_piece_map::FitBounds{
+                                   .padding = 24, .first = {.lon = -130, .lat = -40}, .second = {.lon = 155, .lat = 65}}}));
+    EXPECT_TRUE(path.get_untracked().empty()) << "the camera buttons navigate nowhere";
   });
 }
 
