@@ -420,13 +420,14 @@ NodeId build_marked(NavSpec spec, BuildCtx ctx, bool outermost) {
   bind_node_handler(nav, [controller](const NativeEvent& event) {
     if (event.kind == event_kind::back_requested) {
       const auto& pending = *controller->context.pending;
-      if (pending.empty()) return;
       const auto* value = event.payload_as<std::uint8_t>();
       const std::uint8_t byte = value ? *value : 0;
-      // On a gated route with at most one page, back is the gate's dismissal.
+      // On a gated route with at most one page, none included (tabs keep no
+      // back actions), back is the gate's dismissal.
       if (byte == 0 && controller->context.layout->gated && pending.size() <= 1 && controller->gate) {
         if (const SharedGate gate = gate_of(*controller->gate)) return gate->answer(0);
       }
+      if (pending.empty()) return;
       const std::shared_ptr<const PendingAction> action = pending.back();
       (*action)(byte);
     } else if (event.kind == event_kind::navigate) {

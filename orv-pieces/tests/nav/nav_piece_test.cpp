@@ -398,6 +398,18 @@ TEST(NavGates, BackOnAGatedRouteWithOnePageAnswersTheGate) {
   });
 }
 
+TEST(NavGates, BackOnAGatedRouteWithNoPendingPageAnswersTheGate) {
+  on_fresh_thread([] {
+    PieceHarness h;  // tabs push no back actions: the pending list stays empty
+    auto gate = std::make_shared<HeldGate>();
+    const NodeId nav =
+        h.build(travel(Path::create({{TripRoute::City, 1}})).mode(NavMode::Tabs).gate(GateSignal::create(gate)));
+    ASSERT_EQ(h.props_of<tree::NavProps>(nav).mode, std::uint8_t(NavMode::Tabs));
+    PieceHarness::send(nav, event_kind::back_requested, tree::AnyValue::of(std::uint8_t{0}));
+    EXPECT_EQ(gate->answers, (std::vector<std::uint8_t>{0}));
+  });
+}
+
 }  // namespace
 }  // namespace orv_pieces::nav
 
