@@ -118,7 +118,8 @@ std::vector<RenderedFeature> query_features(const style::MapStyle& style, const 
         if (kind == LayerType::Kind::Fill) {
           hit = polygon && fill_hit(project_feature(feature, placed.origin_x, placed.origin_y, scale, true), p);
         } else if (const auto* line = layer.kind.get<style::LineProperties>()) {
-          const double d = std::max(std::max(line->line_width.evaluate_number(ctx), 0.0) / 2, kMinLineTolerance);
+          // A width that is not a number counts as 0, as a negative one does.
+          const double d = std::fmax(std::fmax(line->line_width.evaluate_number(ctx), 0.0) / 2, kMinLineTolerance);
           hit = line_hit(project_feature(feature, placed.origin_x, placed.origin_y, scale, polygon), p, d, polygon);
         } else if (const auto* circle = layer.kind.get<style::CircleProperties>()) {
           // A radius that is not a number counts as 0, as the drawing does.

@@ -69,6 +69,16 @@ TEST(QueryFeatures, ACircleWhoseRadiusIsNotANumberHitsAsAPoint) {
   EXPECT_EQ(hits(*style, tiles, 450, 457), std::vector<std::string>{});
 }
 
+// A line whose width is not a number is found within the least tolerance,
+// as one of width 0 is.
+TEST(QueryFeatures, ALineWhoseWidthIsNotANumberHitsWithinTheLeastTolerance) {
+  const auto style = parsed_fixture_style(R"(
+    {"id": "line", "type": "line", "source": "s", "source-layer": "shapes", "paint": {"line-width": ["/", 0, 0]}})");
+  const auto tiles = placed(decoded_fixture(kFeatures));
+  EXPECT_EQ(hits(*style, tiles, 200, 105), std::vector<std::string>{"line:road"});
+  EXPECT_EQ(hits(*style, tiles, 200, 107), std::vector<std::string>{});
+}
+
 TEST(QueryFeatures, LayersTopFirstFeaturesLastDrawnFirst) {
   const auto style = parsed_fixture_style(R"(
     {"id": "low", "type": "line", "source": "s", "source-layer": "shapes"},
