@@ -163,7 +163,8 @@ void apply_inline_css(RunStyle& style, std::string_view css) {
 
 void read_length(double& field, std::string_view value) {
   while (value.ends_with("px")) value.remove_suffix(2);
-  if (auto n = read_f64(value)) field = *n;
+  // The text layout places a paragraph only a finite distance away.
+  if (auto n = read_f64(value); n && std::isfinite(*n)) field = *n;
 }
 
 void apply_block_css(ParagraphFormat& format, std::string_view css) {

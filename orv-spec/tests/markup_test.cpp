@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include "peak_heap.hpp"
 
 namespace orv_spec {
@@ -120,6 +122,21 @@ TEST(Markup, BlockCss) {
   EXPECT_EQ(styled.paragraphs[0].indent, 0.0);
   EXPECT_EQ(styled.paragraphs[1].indent, 24.0);
   EXPECT_EQ(styled.paragraphs[2].alignment, TextAlignment::Center);
+}
+
+TEST(Markup, BlockLengthsThatAreNoFiniteNumberChangeNothing) {
+  // Paragraph lengths reach the text layout, which cannot place a paragraph
+  // an endless or not-a-number distance away.
+  constexpr std::string_view kLengths[] = {"inf", "-infinity", "NaN", "nan px", "1e400px"};
+  for (std::string_view length : kLengths) {
+    SCOPED_TRACE(length);
+    const std::string css = fmt::format("margin-top: {0}; margin-bottom: {0}; margin-left: {0}", length);
+    const StyledText styled = read("<blockquote style=\"" + css + "\">q</blockquote>");
+    ASSERT_EQ(styled.paragraphs.size(), 1u);
+    EXPECT_EQ(styled.paragraphs[0].space_before, 0.0);
+    EXPECT_EQ(styled.paragraphs[0].space_after, 0.0);
+    EXPECT_EQ(styled.paragraphs[0].indent, 24.0);  // the block quote's own indent stays
+  }
 }
 
 TEST(Markup, Links) {
