@@ -276,6 +276,8 @@ TEST(WebEvalStep, PollsUntilTheEngineAnswers) {
         {"abc", false, {.id = "web", .script = "c", .contains = "z", .text = "abc"},
          R"(web_eval "web": result "abc" does not contain "z")"},
         {"ReferenceError", true, {.id = "web", .script = "e"}, R"(web_eval "web": ReferenceError)"},
+        // An engine's error text that is no UTF-8 stays readable, and the answer writable.
+        {"no file caf\xE9", true, {.id = "web", .script = "f"}, "web_eval \"web\": no file caf\uFFFD"},
         {"{}", false, {.id = "web", .script = "any"}, std::nullopt},
     };
     for (const auto& c : cases) {

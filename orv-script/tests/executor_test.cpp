@@ -9,6 +9,7 @@
 #include "installed_tree.hpp"
 #include "orv/core/windows/window_registry.hpp"
 #include "orv/script/step_job.hpp"
+#include "orv/script_protocol/response.hpp"
 #include "orv/spec/renderer_fallback.hpp"
 
 namespace orv_script {
@@ -83,6 +84,16 @@ TEST(Executor, IdentityAnswersData) {
   answer = run_step_on_ui_thread(steps::IdCatalog{}, 1);
   ASSERT_TRUE(answer.ok);
   EXPECT_EQ(answer.data->find("schema_version")->as_u64(), 1u);
+
+  // An id made of the application's data may hold bytes that are no UTF-8;
+  // the answer must still go out as the success it is, not as the bare
+  // failure line that stands in for an answer that cannot be written.
+  tree.add("orv.button", "caf\xE9");
+  answer = run_step_on_ui_thread(steps::IdMounted{}, 1);
+  ASSERT_TRUE(answer.ok);
+  EXPECT_EQ(*answer.data, orv_json::Value(orv_json::Array{"caf\uFFFD", "go", "row"}));
+  std::string line;
+  EXPECT_TRUE(orv_script_protocol::write_response(answer, line)) << line;
 }
 
 TEST(Executor, WaitIdleWaitsForAnimations) {

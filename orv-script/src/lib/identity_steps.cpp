@@ -3,6 +3,7 @@
 // settle, and memory. Each performs one check; the runner repeats
 // retryable failures until the step's deadline.
 
+#include "orv/base/utf8.hpp"
 #include "orv/script/memory.hpp"
 #include "orv/script/step_executor.hpp"
 #include "orv/script/tree_access.hpp"
@@ -18,7 +19,12 @@ StepOutcome run(const steps::IdCatalog&, std::uint32_t) {
 
 StepOutcome run(const steps::IdMounted&, std::uint32_t) {
   orv_json::Array prefixes;
-  for (std::string& prefix : tree_access::element_id_prefixes()) prefixes.emplace_back(std::move(prefix));
+  // An id made of the application's data need not be UTF-8: written as it
+  // is, this success would reach the client as a bare failure.
+  for (std::string& prefix : tree_access::element_id_prefixes()) {
+    orv::utf8::make_valid(prefix);
+    prefixes.emplace_back(std::move(prefix));
+  }
   return data_outcome(std::move(prefixes));
 }
 

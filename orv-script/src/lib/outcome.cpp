@@ -28,6 +28,11 @@ StepOutcome data_outcome(orv_json::Value data) {
 }
 
 StepOutcome failure_outcome(std::string message, bool retryable) {
+  // Messages carry texts of the application, its pieces and the backend
+  // (an engine's error, an element id), which need not be UTF-8; an answer
+  // holding such bytes cannot be written and would reach the client as a
+  // bare failure without its message.
+  orv::utf8::make_valid(message);
   StepOutcome outcome;
   outcome.error = std::move(message);
   outcome.retryable = retryable;
