@@ -1,6 +1,7 @@
 #include "orv/core/menu/standard_menus.hpp"
 
-#include <unicode/uchar.h>
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
 
 #include <algorithm>
 #include <array>
@@ -54,11 +55,13 @@ std::string normalize_menu_title(std::string_view title) {
   for (char c : title)
     if (c != '&') without_markers.push_back(c);
   const std::string_view trimmed = orv::utf8::trim_white_space(without_markers);
+  // The full mapping, language-neutral: a word's closing capital sigma
+  // becomes the final sigma, as it is spelt in lower case.
+  icu::UnicodeString text = icu::UnicodeString::fromUTF8(
+      icu::StringPiece(trimmed.data(), static_cast<std::int32_t>(trimmed.size())));
+  text.toLower(icu::Locale::getRoot());
   std::string lowered;
-  lowered.reserve(trimmed.size());
-  for (std::size_t pos = 0; pos < trimmed.size();)
-    orv::utf8::append(lowered, static_cast<char32_t>(u_tolower(
-                                   static_cast<UChar32>(orv::utf8::decode(trimmed, pos)))));
+  text.toUTF8String(lowered);
   return lowered;
 }
 

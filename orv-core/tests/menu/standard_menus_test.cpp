@@ -103,5 +103,22 @@ TEST(StandardMenus, TitlesMatchWithoutMarkersCaseOrSpace) {
   EXPECT_EQ(normalize_menu_title(" &&Fi&le\t"), "file");
 }
 
+// The full lowercase mapping, not one code point for one: a capital sigma
+// ending a word becomes the final sigma, and a dotted capital I two points.
+TEST(StandardMenus, TitlesLowercaseWithTheFullMapping) {
+  struct Case {
+    std::string_view title;
+    std::string_view normalized;
+  };
+  const Case cases[] = {
+      {"ΡΥΘΜΙΣΕΙΣ", "ρυθμισεις"},
+      {"Σ ΟΣ ", "σ ος"},
+      {"\u0130&ndex", "i\u0307ndex"},
+      {"&ABC \xff", "abc \xef\xbf\xbd"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(normalize_menu_title(c.title), c.normalized) << c.title;
+  EXPECT_TRUE(menu_titles_match("ΡΥΘΜΙΣΕΙΣ", "ρυθμισεις"));
+}
+
 }  // namespace
 }  // namespace orv_core::menu

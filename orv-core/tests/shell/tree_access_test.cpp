@@ -132,6 +132,40 @@ TEST(TreeAccess, NodeInItsWordFormIsReadWithAnOddVersion) {
   EXPECT_EQ(node.version, 5u);
 }
 
+// What the action recorder names a node by: its label when it has one that
+// is not empty, else the text its control shows.
+TEST(TreeAccess, DisplayTextIsTheLabelElseTheValueText) {
+  struct Case {
+    std::optional<std::string> label;
+    std::string value_text;
+    std::optional<std::string> shown;
+  };
+  const Case cases[] = {
+      {"Save", "draft", "Save"},
+      {"", "draft", "draft"},
+      {std::nullopt, "draft", "draft"},
+      {"", "", std::nullopt},
+      {std::nullopt, "", std::nullopt},
+  };
+  on_fresh_thread([&] {
+    InstalledTree t;
+    for (const Case& c : cases) {
+      const NodeId node = t.add();
+      with_tree([&](tree::NodeOps& ops) {
+        if (c.label) ops.merge_node_props(node, orv_spec::NodeProps{.label = *c.label});
+        ops.set_value(node, 0, c.value_text);
+      });
+      using Answer = std::optional<std::optional<std::string>>;
+      EXPECT_EQ(try_node_display_text(node.to_word()), Answer(c.shown))
+          << c.label.value_or("(none)") << " / " << c.value_text;
+    }
+    const NodeId node = t.add();
+    std::optional<std::optional<std::string>> nested;
+    with_tree([&](tree::NodeOps&) { nested = try_node_display_text(node.to_word()); });
+    EXPECT_EQ(nested, std::nullopt) << "a busy tree answers nothing at all";
+  });
+}
+
 TEST(TreeAccess, EmptySelectorFindsNothing) {
   on_fresh_thread([] {
     InstalledTree t;
