@@ -27,7 +27,9 @@ VisibleRowsEvent rows_of(VisibleRows& state, std::uint64_t a, bool range, std::u
     rows.end = range ? std::max(rows.first, rows_up_to(c)) : std::min(rows.first + 1, count);
   } else {
     rows.first = std::min(a, count);
-    rows.end = std::min((range ? c : a) + 1, count);
+    // The last index may be the largest there is: one past it is the count.
+    const std::uint64_t last = range ? c : a;
+    rows.end = last < count ? last + 1 : count;
   }
   return rows;
 }
