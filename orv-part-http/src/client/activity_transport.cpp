@@ -126,6 +126,9 @@ class ActivityTransportImpl final : public Transport {
             : declared_length(request.body);
     auto handle = inner_->start_request(
         std::move(request), std::make_shared<ActivitySink>(tracker, std::move(sink), upload));
+    // A transport of the application's own may give no handle for a request
+    // it failed at once; the exchange still grants to and cancels it.
+    if (!handle) handle = empty_request_handle();
     return std::make_shared<ActivityRequestHandle>(std::move(tracker), std::move(handle));
   }
 
@@ -134,6 +137,7 @@ class ActivityTransportImpl final : public Transport {
     auto tracker = ActivityTracker::begin(log_, request.method, request.url, simulated_);
     auto handle = inner_->start_websocket(
         std::move(request), std::make_shared<ActivityWebSocketSink>(tracker, std::move(sink)));
+    if (!handle) handle = empty_websocket_handle();
     return std::make_shared<ActivityWebSocketHandle>(std::move(tracker), std::move(handle));
   }
 

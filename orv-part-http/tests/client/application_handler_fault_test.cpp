@@ -195,5 +195,72 @@ TEST(ApplicationHandlerFault, ATransportHandleThatPanicsLeavesTheExchangeToEnd) 
   }
 }
 
+TEST(ApplicationHandlerFault, ATransportThatGivesNoHandleIsTakenAsHavingNothingToCancel) {
+  // An application's transport that returns no handle, as one may for a
+  // request it failed at once: the exchange still cancels that handle, or
+  // grants to it and cancels it when the caller lets go.
+  class HandlelessTransport final : public Transport {
+   public:
+    explicit HandlelessTransport(bool fail_at_once) : fail_at_once_(fail_at_once) {}
+    NetworkStatus network_status() override { return {0, 0}; }
+    TransportCapabilities capabilities() override { return {1, 2, 3, 4, 11}; }
+    std::shared_ptr<RequestHandle> start_request(TransportRequest request,
+                                                 std::shared_ptr<TransportEventSink> sink) override {
+      if (fail_at_once_) {
+        sink->on_event(FailedEvent{HttpError::connect_failed()});
+      } else {
+        sink->on_event(HeadEvent{std::nullopt, {}, std::move(request.url), 200});
+        this->sink = std::move(sink);
+      }
+      return nullptr;
+    }
+    std::shared_ptr<WebSocketHandle> start_websocket(TransportRequest,
+                                                     std::shared_ptr<WebSocketEventSink> sink) override {
+      sink->on_event(WsError{HttpError::connect_failed()});
+      return nullptr;
+    }
+    std::shared_ptr<TransportEventSink> sink;
+
+   private:
+    bool fail_at_once_;
+  };
+
+  {
+    SCOPED_TRACE("failed at once");
+    ClientConfig config;
+    config.transport = std::make_shared<HandlelessTransport>(true);
+    auto future = HttpClient::from_config(std::move(config)).send(HttpRequest::get("https://a.example/"));
+    auto result = wait_for(future);
+    ASSERT_FALSE(result.has_value());
+    EXPECT_EQ(result.error(), HttpError::connect_failed());
+  }
+  {
+    SCOPED_TRACE("dropped while streaming");
+    auto transport = std::make_shared<HandlelessTransport>(false);
+    ClientConfig config;
+    config.transport = transport;
+    std::optional<ResponseFuture> future =
+        HttpClient::from_config(std::move(config)).send(HttpRequest::get("https://a.example/"));
+    ASSERT_TRUE(transport->sink);
+    future.reset();
+    transport->sink.reset();  // it holds the exchange, which holds the transport
+  }
+  {
+    SCOPED_TRACE("a WebSocket");
+    class NoSink final : public WebSocketEventSink {
+     public:
+      void on_event(WebSocketEvent) override {}
+    };
+    auto wrapped = ActivityTransport::wrap(std::make_shared<HandlelessTransport>(true),
+                                           std::make_shared<ActivityLog>(), false);
+    auto socket = wrapped->start_websocket(TransportRequest{}, std::make_shared<NoSink>());
+    std::optional<std::expected<void, HttpError>> sent;
+    socket->send(WsText{"hi"}, [&](std::expected<void, HttpError> result) { sent = std::move(result); });
+    ASSERT_TRUE(sent.has_value());
+    EXPECT_EQ(*sent, std::unexpected(HttpError::unsupported()));
+    socket->close(1000, "");
+  }
+}
+
 }  // namespace
 }  // namespace orv_part_http::client
