@@ -147,6 +147,37 @@ TEST_F(Signals, ReadInsideItsOwnUpdateFaults) {
   EXPECT_EQ(fault_of([&] { count.update([&](int&) { count.set(3); }); }), kSignalWriteDuringRead);
 }
 
+// An update closure that faults after changing a value in place leaves the
+// change in the signal, so its dependants must hear of it; a value kept in
+// the node is changed through a copy, which the fault drops.
+TEST_F(Signals, AnUpdateThatFaultsAfterChangingInPlaceStillNotifies) {
+  auto text = Signal<std::string>::create("a");
+  auto count = Signal<int>::create(1);
+  auto shown = Memo<std::string>::create([=] { return text.get() + std::to_string(count.get()); });
+  int* runs = count_runs([=] { shown.get(); });
+  EXPECT_EQ(shown.get(), "a1");
+
+  EXPECT_EQ(fault_of([&] {
+              text.update([](std::string& t) {
+                t += "b";
+                orv::panic("stopped halfway");
+              });
+            }),
+            "stopped halfway");
+  EXPECT_EQ(fault_of([&] {
+              count.update([](int& c) {
+                c = 2;
+                orv::panic("stopped halfway");
+              });
+            }),
+            "stopped halfway");
+  rt().drain();
+  EXPECT_EQ(text.get_untracked(), "ab");
+  EXPECT_EQ(count.get_untracked(), 1);
+  EXPECT_EQ(shown.get(), "ab1") << "the memo sees the value the signal holds";
+  EXPECT_EQ(*runs, 1);
+}
+
 TEST_F(Signals, GetSubscribesAndGetUntrackedDoesNot) {
   auto seen = Signal<int>::create(0);
   auto peeked = Signal<int>::create(0);

@@ -215,8 +215,15 @@ class Signal {
     } else {
       Rc<ValueCell> cell(node->value.cell());
       if (T* current = cell_value<T>(cell.get())) {
-        CellWrite hold(*cell);
-        changed = change(*current);
+        try {
+          CellWrite hold(*cell);
+          changed = change(*current);
+        } catch (...) {
+          // The value is changed in place: a change that faults may have
+          // left part of itself behind, which the dependants must hear of.
+          detail::finish_write(runtime, id_, true);
+          throw;
+        }
       }
     }
     detail::finish_write(runtime, id_, changed);
