@@ -406,10 +406,12 @@ NodeId detail::build_native_tree(std::shared_ptr<TreeShared<T>> s, BuildCtx ctx)
         // application writes back puts the row back.
         s->note_open(change->row, open);
         sources::key_set_source_set_member(*o.expanded, open, o.key(*item));
-        // A source that refused the change without a word: the row goes back now.
+        // A source that refused the change without a word: the row goes back
+        // now, and nothing changed to tell the application of.
         if (sources::key_set_source_contains(*o.expanded, o.key(*item)) != open) {
           s->note_open(change->row, !open);
           s->set_native_expanded(change->row, !open);
+          return;
         }
       } else {
         if (s->expanded.contains(change->row) == open) return;
