@@ -592,6 +592,20 @@ TEST(ComposedTree, AnExpandedBindingIsWrittenAndRowsThatGoAwayAreSafe) {
   });
 }
 
+TEST(ComposedTree, ARowTheExpandedSourceRefusesStaysClosedAndTellsNothing) {
+  on_fresh_thread([] {
+    ComposedFixture f;
+    std::vector<std::pair<std::string, bool>> heard;
+    auto tree = entry_tree(Signal<Entries>::create({{"a", {}}, {"b", "a"}, {"d", {}}}));
+    tree.expanded = Signal<sources::SharedKeySetSource>::create(std::make_shared<const LockedKeySet>());
+    tree.on_expand = [&](const Entry& e, bool open) { heard.emplace_back(e.key, open); };
+    f.build(std::move(tree));
+    f.expand("a", true);
+    EXPECT_EQ(shown_rows(f.node), (Lines{"a", "d"}));
+    EXPECT_TRUE(heard.empty());
+  });
+}
+
 TEST(ComposedTree, ExpandedRowsThatGoAwayComeBackClosed) {
   on_fresh_thread([] {
     ComposedFixture f;

@@ -256,12 +256,14 @@ struct TreeShared {
 
   // Expands or collapses a row the piece shows itself (the composed
   // rendering): nothing when it is already so; otherwise the binding or
-  // the piece's own set changes and on_expand hears of it.
+  // the piece's own set changes and on_expand hears of it. A binding that
+  // refuses the change leaves nothing to hear.
   void set_expanded(std::uint64_t key, bool open) {
     const auto item = item_of(key);
     if (!item || is_expanded(key) == open) return;
     if (options.expanded) {
       sources::key_set_source_set_member(*options.expanded, open, options.key(*item));
+      if (is_expanded(key) != open) return;
     } else {
       note_open(key, open);
       expansion.notify();
