@@ -3,6 +3,8 @@
 #include "orv/core/shell/wrappers.hpp"
 #include "orv/core/toolbar/toolbar_model.hpp"
 #include "orv/core/toolbar/toolbar_scope.hpp"
+#include "orv/core/windows/window_registry.hpp"
+#include "orv/pieces/handlers.hpp"
 #include "orv/pieces/runtime_access.hpp"
 #include "orv/reactive/effect.hpp"
 #include "orv/reactive/scope.hpp"
@@ -110,7 +112,24 @@ void nav_search_install(const NavPageSearch& search, NodeId nav, const tree::Nav
     // The window whose toolbar scope is open, as for toolbar items.
     const NodeId window = core::toolbar_scope_window();
     core::register_inline_search(window, nav);
-    scope.on_cleanup([nav] { core::unregister_inline_search(nav); });
+    // The element is the window's search field: what is typed into it
+    // arrives as search events on the element itself, and is stored as
+    // shown before the query is set, as the toolbar's is.
+    orv_core::windows::register_search_field(nav);
+    scope.on_cleanup([nav] {
+      core::unregister_inline_search(nav);
+      orv_core::windows::unregister_search_field(nav);
+    });
+    bind_node_handler(nav, [last_text, query = search.query, on_submit = search.on_submit](const NativeEvent& event) {
+      const auto* text = event.payload_as<std::string>();
+      if (!text) return;
+      if (event.kind == event_kind::toolbar_search_changed) {
+        *last_text = *text;
+        if (const SharedTextBinding binding = query.get_untracked()) binding->set(*text);
+      } else if (event.kind == event_kind::toolbar_search_submitted && on_submit) {
+        on_submit(*text);
+      }
+    });
   }
 
   orv_reactive::Effect::create([search, last_text, in_toolbar, owner, nav] {

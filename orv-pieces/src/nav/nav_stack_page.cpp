@@ -31,10 +31,12 @@ bool gate_current(const std::optional<GateSignal>& gate) {
   return g && g->current();
 }
 
-// The page shown while the gate is current, with the scope its content lives in.
+// The page shown while the gate is current, with the scope its content
+// lives in and whether it put a placeholder on the pending list.
 struct GatePage {
   Scope scope;
   NodeId node;
+  bool pending = false;
 };
 
 void remove_gate_page(GatePage page, const NavContext& context, std::uint64_t& suppressed) {
@@ -45,7 +47,9 @@ void remove_gate_page(GatePage page, const NavContext& context, std::uint64_t& s
     send_nav(context.nav, {Update::PopPage{}});
     shell::after_backend_call();
   }
-  if (!context.pending->empty()) context.pending->pop_back();
+  // Only the page's own entry goes: one it never pushed is another page's
+  // back action.
+  if (page.pending && !context.pending->empty()) context.pending->pop_back();
   context.layout->page_sizes.erase(page.node);
   shell::tree_remove_and_layout(page.node);
 }
@@ -96,7 +100,7 @@ void nav_page_register(const NavStackPage& page, const NavContext& context,
           }
           send_nav(context.nav, {Update::ShowPage{title, member}});
           shell::tree_layout_now();
-          *shown = GatePage{child, node};
+          *shown = GatePage{child, node, page.placeholder != nullptr};
         } else if (!current && *shown) {
           remove_gate_page(*std::exchange(*shown, std::nullopt), context, *suppressed);
         }

@@ -4,6 +4,7 @@
 
 #include "orv/core/toolbar/toolbar_model.hpp"
 #include "orv/core/toolbar/toolbar_scope.hpp"
+#include "orv/core/windows/window_registry.hpp"
 #include "orv/pieces/node_building.hpp"
 #include "orv/pieces/testing/piece_harness.hpp"
 #include "orv/reactive/scope.hpp"
@@ -216,6 +217,35 @@ TEST(NavSearch, AnInlineSearchBelongsToTheWindowOfTheOpenToolbarScope) {
   });
 }
 
+
+// What automation types into an inline search reaches the query and the
+// submit action through the navigation element, which the window names as
+// its search field while the search is installed.
+TEST(NavSearch, AnInlineSearchTakesTypedTextAndSubmitsThroughTheElement) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    h.backend->set_capability(Cap::ToolbarSearch, Support::Unsupported);
+    SearchFixture f;
+    const NodeId nav = build_native_node(h.root_ctx(), "orv.nav", tree::AnyValue::of(tree::NavProps{}));
+    const NavPageSearch search = f.search();
+    const Scope scope = orv_reactive::with_scope(Scope::current(), [] { return Scope::new_child(); });
+    orv_reactive::with_scope(scope, [&] { nav_search_install(search, nav, nav_search_props(search)); });
+    EXPECT_EQ(orv_core::windows::key_window_search_field(), std::optional(nav));
+
+    PieceHarness::send(nav, event_kind::toolbar_search_changed, tree::AnyValue::of(std::string("rome")));
+    EXPECT_EQ(f.query.get_untracked(), "rome");
+    for (const auto& u : h.updates_of<tree::NavSearchUpdate>(nav))
+      EXPECT_FALSE(std::holds_alternative<tree::NavSearchUpdate::Text>(u.change)) << "the typed text is not sent back";
+    EXPECT_EQ(f.submits, 0);
+    PieceHarness::send(nav, event_kind::toolbar_search_submitted, tree::AnyValue::of(std::string("rome")));
+    EXPECT_EQ(f.submits, 1);
+
+    scope.dispose();
+    EXPECT_EQ(orv_core::windows::key_window_search_field(), std::nullopt);
+    PieceHarness::send(nav, event_kind::toolbar_search_changed, tree::AnyValue::of(std::string("oslo")));
+    EXPECT_EQ(f.query.get_untracked(), "rome") << "a removed search takes nothing";
+  });
+}
 
 // Two navigations searching inline in one window, the older one going
 // first (a screen rebuilt before the old one is disposed): the newer keeps

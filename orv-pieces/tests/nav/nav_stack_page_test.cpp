@@ -158,6 +158,26 @@ TEST(NavStackPage, AGatePageTheNativeSideClosedIsNotClosedAgain) {
   });
 }
 
+TEST(NavStackPage, AGatePageWithoutPlaceholderLeavesThePendingActionsBelowIt) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    const NodeId nav = build_native_node(h.root_ctx(), "orv.nav", tree::AnyValue::of(tree::NavProps{}));
+    const auto below = std::make_shared<const PendingAction>([](std::uint8_t) {});
+    const NavContext context{nav, std::make_shared<NavLayoutState>(), std::make_shared<PendingList>(PendingList{below}),
+                             std::make_shared<bool>(false), std::make_shared<std::uint64_t>(0), 2};
+    auto gate = std::make_shared<TestGate>();
+    NavStackPage page = page_with(gate);
+    page.placeholder = nullptr;
+    nav_page_register(page, context);
+
+    PieceHarness::write(gate->open, true);
+    EXPECT_EQ(*context.pending, PendingList{below}) << "the page pushed nothing";
+    PieceHarness::write(gate->open, false);
+    EXPECT_EQ(pages(h, nav), 0u);
+    EXPECT_EQ(*context.pending, PendingList{below}) << "the back action of the page below stays";
+  });
+}
+
 // Content that registers one toolbar item in the scope it is built in, and
 // records that scope's owner and placement. Only the first build does: the
 // gate page builds the content again.

@@ -203,11 +203,18 @@ TEST(TreePiece, ARowTheUserOpensThatTheExpandedBindingRefusesClosesAgain) {
       orv_reactive::Effect::create([keys] {
         if (!keys.get().empty()) keys.set({});
       });
+      std::vector<std::pair<std::string, bool>> heard;
+      tree.on_expand = [&](const Entry& e, bool open) { heard.emplace_back(e.key, open); };
       f.build(std::move(tree));
       PieceHarness::send(f.node, event_kind::row_expanded,
                          orv_core::tree::AnyValue::of(orv_core::tree::RowExpansion{k("a"), 1}));
       EXPECT_TRUE(keys.get_untracked().empty());
       EXPECT_EQ(f.updates(), (Lines{"collapse a"}));
+      // Only a set that took the row tells the application it opened.
+      const std::vector<std::pair<std::string, bool>> told =
+          refusal == ItsEffectWritesTheSetBack ? std::vector<std::pair<std::string, bool>>{{"a", true}}
+                                               : std::vector<std::pair<std::string, bool>>{};
+      EXPECT_EQ(heard, told);
     });
   }
 }
@@ -582,6 +589,20 @@ TEST(ComposedTree, AnExpandedBindingIsWrittenAndRowsThatGoAwayAreSafe) {
     EXPECT_EQ(shown_rows(f.node), (Lines{"a", "b", "d"}));
     PieceHarness::write(items, Entries{{"d", {}}});
     EXPECT_EQ(shown_rows(f.node), (Lines{"d"}));
+  });
+}
+
+TEST(ComposedTree, ARowTheExpandedSourceRefusesStaysClosedAndTellsNothing) {
+  on_fresh_thread([] {
+    ComposedFixture f;
+    std::vector<std::pair<std::string, bool>> heard;
+    auto tree = entry_tree(Signal<Entries>::create({{"a", {}}, {"b", "a"}, {"d", {}}}));
+    tree.expanded = Signal<sources::SharedKeySetSource>::create(std::make_shared<const LockedKeySet>());
+    tree.on_expand = [&](const Entry& e, bool open) { heard.emplace_back(e.key, open); };
+    f.build(std::move(tree));
+    f.expand("a", true);
+    EXPECT_EQ(shown_rows(f.node), (Lines{"a", "d"}));
+    EXPECT_TRUE(heard.empty());
   });
 }
 

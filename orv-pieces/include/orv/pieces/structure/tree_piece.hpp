@@ -256,12 +256,14 @@ struct TreeShared {
 
   // Expands or collapses a row the piece shows itself (the composed
   // rendering): nothing when it is already so; otherwise the binding or
-  // the piece's own set changes and on_expand hears of it.
+  // the piece's own set changes and on_expand hears of it. A binding that
+  // refuses the change leaves nothing to hear.
   void set_expanded(std::uint64_t key, bool open) {
     const auto item = item_of(key);
     if (!item || is_expanded(key) == open) return;
     if (options.expanded) {
       sources::key_set_source_set_member(*options.expanded, open, options.key(*item));
+      if (is_expanded(key) != open) return;
     } else {
       note_open(key, open);
       expansion.notify();
@@ -406,10 +408,12 @@ NodeId detail::build_native_tree(std::shared_ptr<TreeShared<T>> s, BuildCtx ctx)
         // application writes back puts the row back.
         s->note_open(change->row, open);
         sources::key_set_source_set_member(*o.expanded, open, o.key(*item));
-        // A source that refused the change without a word: the row goes back now.
+        // A source that refused the change without a word: the row goes back
+        // now, and nothing changed to tell the application of.
         if (sources::key_set_source_contains(*o.expanded, o.key(*item)) != open) {
           s->note_open(change->row, !open);
           s->set_native_expanded(change->row, !open);
+          return;
         }
       } else {
         if (s->expanded.contains(change->row) == open) return;
