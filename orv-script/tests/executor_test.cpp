@@ -94,6 +94,17 @@ TEST(Executor, IdentityAnswersData) {
   EXPECT_EQ(*answer.data, orv_json::Value(orv_json::Array{"caf\uFFFD", "go", "row"}));
   std::string line;
   EXPECT_TRUE(orv_script_protocol::write_response(answer, line)) << line;
+
+  // Replacement characters can make two families one and move a family in
+  // byte order: the answer still lists each once, ascending.
+  tree.add("orv.button", "caf\xE8");
+  tree.add("orv.button", "caf\xEF\xBF\xBD");
+  tree.add("orv.button", "a\xFF");
+  tree.add("orv.button", "a\U0001F600");
+  answer = run_step_on_ui_thread(steps::IdMounted{}, 1);
+  ASSERT_TRUE(answer.ok);
+  EXPECT_EQ(*answer.data,
+            orv_json::Value(orv_json::Array{"a\uFFFD", "a\U0001F600", "caf\uFFFD", "go", "row"}));
 }
 
 TEST(Executor, WaitIdleWaitsForAnimations) {

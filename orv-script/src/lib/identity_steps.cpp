@@ -3,6 +3,8 @@
 // settle, and memory. Each performs one check; the runner repeats
 // retryable failures until the step's deadline.
 
+#include <algorithm>
+
 #include "orv/base/utf8.hpp"
 #include "orv/script/memory.hpp"
 #include "orv/script/step_executor.hpp"
@@ -18,13 +20,16 @@ StepOutcome run(const steps::IdCatalog&, std::uint32_t) {
 }
 
 StepOutcome run(const steps::IdMounted&, std::uint32_t) {
-  orv_json::Array prefixes;
   // An id made of the application's data need not be UTF-8: written as it
-  // is, this success would reach the client as a bare failure.
-  for (std::string& prefix : tree_access::element_id_prefixes()) {
-    orv::utf8::make_valid(prefix);
-    prefixes.emplace_back(std::move(prefix));
-  }
+  // is, this success would reach the client as a bare failure. Replacement
+  // characters can make two families one and move a family in byte order,
+  // so the list is put back in order without repeats.
+  std::vector<std::string> families = tree_access::element_id_prefixes();
+  for (std::string& family : families) orv::utf8::make_valid(family);
+  std::ranges::sort(families);
+  families.erase(std::ranges::unique(families).begin(), families.end());
+  orv_json::Array prefixes;
+  for (std::string& family : families) prefixes.emplace_back(std::move(family));
   return data_outcome(std::move(prefixes));
 }
 
