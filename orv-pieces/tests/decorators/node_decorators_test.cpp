@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "orv/core/menu/menu_registry.hpp"
-#include "orv/core/shell/event_pump.hpp"
 #include "orv/core/shell/start.hpp"
 #include "orv/core/shell/tree_access.hpp"
 #include "orv/core/shell/tree_direct.hpp"
@@ -113,9 +112,9 @@ TEST(NodeDecorators, AFlagStateFollowsItsSourceOnlyWhenItChanges) {
   });
 }
 
-// The accessibility view answers the first props it is given with an event
-// whose handler moves the label and the state on: the node must end up
-// with the values they moved to, not keep the first ones.
+// The node's view answers the first props it is given with an event whose
+// handler moves the label and the state on: the node must end up with the
+// values they moved to, not keep the first ones.
 TEST(NodeDecorators, SourcesThatMoveOnWhileTheirFirstValuesAreMergedAreFollowed) {
   on_fresh_thread([] {
     PieceHarness h;
@@ -126,30 +125,16 @@ TEST(NodeDecorators, SourcesThatMoveOnWhileTheirFirstValuesAreMergedAreFollowed)
       label.set("Stadt");
       state.set(1);
     });
-    // Armed once the label is built: the next props pushed are the merge's.
-    auto armed_at = std::make_shared<std::optional<std::size_t>>();
-    struct ArmingLabel {
-      std::shared_ptr<std::optional<std::size_t>> armed_at;
-      PieceHarness* h;
-      NodeId build(BuildCtx ctx) && {
-        const NodeId node = LabelPiece("x").build(ctx);
-        *armed_at = accessibility_calls(*h);
-        return node;
-      }
-    };
-    shell::set_backend_event_source([&h, armed_at, reporter] {
-      if (*armed_at && accessibility_calls(h) > **armed_at) {
-        armed_at->reset();
-        h.backend->report_native_event(h.handle(reporter), NativeEvent{event_kind::click, {}});
-      }
-      return h.backend->take_events();
-    });
+    testing::EventOnNextCall view(h, "set_accessibility", reporter);
     AccessibilitySpec spec;
+    // Read first while the decorator makes its patch, just before the merge.
+    spec.first_state = FlagSource::computed([state, &view] {
+      view.arm();
+      return state.get();
+    });
     spec.label = TextSource::computed([label] { return label.get(); });
-    spec.first_state = FlagSource::computed([state] { return state.get(); });
-    const NodeId node =
-        dress(ArmingLabel{armed_at, &h}).accessibility(std::move(spec)).build(h.root_ctx());
-    EXPECT_FALSE(armed_at->has_value()) << "the event was raised by the merge";
+    const NodeId node = dress(LabelPiece("x")).accessibility(std::move(spec)).build(h.root_ctx());
+    EXPECT_TRUE(view.raised()) << "the merge raised the event";
     EXPECT_EQ(accessibility_of(h, node).label, orv_spec::TextValue("Stadt"));
     EXPECT_EQ(accessibility_of(h, node).tri_state_a, 1);
   });
