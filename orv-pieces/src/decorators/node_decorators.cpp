@@ -64,8 +64,9 @@ SplitAccessibility split_accessibility_spec(AccessibilitySpec spec) {
   auto text = [&](std::optional<TextSource>& source, std::optional<orv_spec::TextValue>& field,
                   TextSetter setter) {
     if (!source) return;
-    field = source->get_untracked();
-    if (source->is_computed()) out.texts.emplace_back(std::move(*source), setter);
+    std::string now = source->get_untracked();
+    field = now;
+    if (source->is_computed()) out.texts.emplace_back(std::move(*source), std::move(now), setter);
   };
   text(spec.label, out.patch.label, text_patch<&NodeProps::label>);
   text(spec.value, out.patch.value, text_patch<&NodeProps::value>);
@@ -84,12 +85,14 @@ NodeId AccessibilityDecorator::build(BuildCtx ctx) && {
         [target, setter = binding.setter](std::uint8_t flag) { merge(target, setter(flag)); },
         binding.current);
   }
+  // Each effect starts from the value that went into the merge: one read
+  // again here would miss a change made while the merge let the shell
+  // catch up, and the node would keep the value it was built with.
   for (TextBinding& binding : split.texts) {
-    std::string now = binding.source.get_untracked();
     bind_effect<std::string>(
         [source = std::move(binding.source)] { return source.get(); },
         [target, setter = binding.setter](const std::string& text) { merge(target, setter(text)); },
-        std::move(now));
+        std::move(binding.current));
   }
   return node;
 }

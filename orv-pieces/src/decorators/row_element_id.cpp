@@ -24,12 +24,14 @@ void set_row_id(const RowElementIdDecorator::Value& value, NodeId node, std::uin
 
 NodeId RowElementIdDecorator::build(BuildCtx ctx) && {
   const NodeId node = std::move(inner).build(ctx);
-  const TreeRowRef first = value.row.get_untracked();
-  set_row_id(value, node, first.key);
+  const TreeRowRef built = value.row.get_untracked();
+  set_row_id(value, node, built.key);
+  // The first run acts only when the cell was given another row while its
+  // id was being set (an event the shell let through meanwhile).
   orv_reactive::Effect::create(
-      [value = std::move(value), node, first = true]() mutable {
+      [value = std::move(value), node, built, first = true]() mutable {
         const TreeRowRef now = value.row.get();
-        if (std::exchange(first, false)) return;
+        if (std::exchange(first, false) && now == built) return;
         orv_reactive::untrack([&] {
           if (value.refresh) value.refresh(now.key);
           if (value.level) *value.level = now.level;

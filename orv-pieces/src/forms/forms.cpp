@@ -70,11 +70,14 @@ bool grouped_form_sections() { return supported(Cap::FormTrailing) && !supported
 void forms_label_accessibility(NodeId control, const TextSource& label) {
   const auto props = shell::with_tree([&](tree::NodeOps& t) { return t.node_props(control); });
   if (props && props->label) return;  // the control's own label wins
-  merge_label(control, label.get_untracked());
+  // The effect starts from the text merged, not from a second read: the
+  // merge lets the shell catch up, and a change made then must still arrive.
+  std::string now = label.get_untracked();
+  merge_label(control, now);
   if (!label.is_computed()) return;
   bind_effect<std::string>([label] { return label.get(); },
                            [control](const std::string& text) { merge_label(control, text); },
-                           label.get_untracked());
+                           std::move(now));
 }
 
 NodeId FormPiece::build(BuildCtx ctx) && {

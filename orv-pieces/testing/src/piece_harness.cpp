@@ -193,4 +193,21 @@ EventProbe::EventProbe(PieceHarness& h) : h_(h) {
 
 void EventProbe::watch(NodeId node) { state_->watched.push_back(h_.handle(node)); }
 
+EventOnNextCall::EventOnNextCall(PieceHarness& h, std::string call, NodeId target) : h_(h) {
+  state_->call = std::move(call);
+  shell::set_backend_event_source([state = state_, backend = h.backend, view = h.handle(target)] {
+    if (state->armed_at && backend->calls_of(state->call).size() > *state->armed_at) {
+      state->armed_at.reset();
+      state->raised = true;
+      backend->report_native_event(view, orv_core::tree::NativeEvent{event_kind::click, {}});
+    }
+    return backend->take_events();
+  });
+}
+
+void EventOnNextCall::arm() {
+  if (state_->armed_at || state_->raised) return;
+  state_->armed_at = h_.backend->calls_of(state_->call).size();
+}
+
 }  // namespace orv_pieces::testing

@@ -113,6 +113,10 @@ TEST(LayoutDecorators, ASizeOfBothFixedAxesIsALayoutBoundaryAndBadLengthsLayOutA
     };
     EXPECT_TRUE(boundary(dress(LabelPiece("a")).size(20.0, 20.0).build(h.root_ctx())));
     EXPECT_FALSE(boundary(dress(LabelPiece("b")).size(20.0, std::nullopt).build(h.root_ctx())));
+    EXPECT_FALSE(boundary(dress(LabelPiece("c"))
+                              .size(20.0, NumberSource::computed([] { return 20.0; }))
+                              .build(h.root_ctx())))
+        << "a computed length may change, so what holds it must hear of it";
   });
 }
 

@@ -112,6 +112,34 @@ TEST(NodeDecorators, AFlagStateFollowsItsSourceOnlyWhenItChanges) {
   });
 }
 
+// The node's view answers the first props it is given with an event whose
+// handler moves the label and the state on: the node must end up with the
+// values they moved to, not keep the first ones.
+TEST(NodeDecorators, SourcesThatMoveOnWhileTheirFirstValuesAreMergedAreFollowed) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    auto label = Signal<std::string>::create("Ville");
+    auto state = Signal<std::uint8_t>::create(0);
+    const NodeId reporter = build_native_node(h.root_ctx(), "orv.probe", AnyValue{});
+    bind_node_handler(reporter, [=](const NativeEvent&) {
+      label.set("Stadt");
+      state.set(1);
+    });
+    testing::EventOnNextCall view(h, "set_accessibility", reporter);
+    AccessibilitySpec spec;
+    // Read first while the decorator makes its patch, just before the merge.
+    spec.first_state = FlagSource::computed([state, &view] {
+      view.arm();
+      return state.get();
+    });
+    spec.label = TextSource::computed([label] { return label.get(); });
+    const NodeId node = dress(LabelPiece("x")).accessibility(std::move(spec)).build(h.root_ctx());
+    EXPECT_TRUE(view.raised()) << "the merge raised the event";
+    EXPECT_EQ(accessibility_of(h, node).label, orv_spec::TextValue("Stadt"));
+    EXPECT_EQ(accessibility_of(h, node).tri_state_a, 1);
+  });
+}
+
 struct LinkCase {
   const char* link;
   std::vector<std::string> routed;

@@ -6,7 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "orv/pieces/handlers.hpp"
 #include "orv/pieces/leaves/label.hpp"
+#include "orv/pieces/node_building.hpp"
 #include "orv/pieces/testing/piece_harness.hpp"
 
 namespace orv_pieces::decorators {
@@ -43,6 +45,33 @@ TEST(RowElementIdDecorator, TheRowsIdFollowsTheCellFromRowToRow) {
     PieceHarness::write(row, TreeRowRef{9, 0});
     EXPECT_EQ(refreshed, (std::vector<std::uint64_t>{2, 9}));
     EXPECT_EQ(h.element_id(node), "row.rome") << "a row that is gone leaves the id as it was";
+  });
+}
+
+// The cell's view answers the first id it is given with an event whose
+// handler moves the cell to another row: the row state, level and id must
+// follow that row, not stay with the one the cell was built for.
+TEST(RowElementIdDecorator, ARowTakenWhileTheFirstIdIsSetIsFollowed) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    std::vector<std::uint64_t> refreshed;
+    auto row = Signal<TreeRowRef>::create({1, 0});
+    auto level = std::make_shared<std::uint16_t>(0);
+    const NodeId reporter = build_native_node(h.root_ctx(), "orv.probe", orv_core::tree::AnyValue{});
+    bind_node_handler(reporter, [row](const NativeEvent&) { row.set({2, 3}); });
+    testing::EventOnNextCall view(h, "set_accessibility", reporter);
+    const NodeId node = h.build(RowElementIdDecorator{
+        leaves::LabelPiece("Paris"),
+        {row, [&](std::uint64_t key) { refreshed.push_back(key); },
+         [&](std::uint64_t key) -> std::optional<std::string> {
+           view.arm();  // the id is set right after it is made
+           return key == 1 ? "row.paris" : "row.rome";
+         },
+         level}});
+    EXPECT_TRUE(view.raised()) << "setting the id raised the event";
+    EXPECT_EQ(refreshed, (std::vector<std::uint64_t>{2}));
+    EXPECT_EQ(*level, 3);
+    EXPECT_EQ(h.element_id(node), "row.rome");
   });
 }
 

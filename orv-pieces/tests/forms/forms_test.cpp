@@ -8,6 +8,7 @@
 #include "orv/core/layout/builtin_layouts.hpp"
 #include "orv/core/shell/wrappers.hpp"
 #include "orv/pieces/forms/form_row_layout.hpp"
+#include "orv/pieces/handlers.hpp"
 #include "orv/pieces/inputs/text_field.hpp"
 #include "orv/pieces/inputs/toggle.hpp"
 #include "orv/pieces/leaves/label.hpp"
@@ -178,6 +179,27 @@ TEST(FormRow, WithoutFieldLabelsTheLabelComesFirstAndNamesTheControl) {
     const auto& props = h.backend->view(h.handle(h.children(own)[1])).accessibility;
     ASSERT_TRUE(props && props->label);
     EXPECT_EQ(props->label->view(), "Own") << "the control's own label wins";
+  });
+}
+
+// The control's view answers its first label with an event whose handler
+// changes the label: the control ends up named by the changed one.
+TEST(FormRow, ALabelChangedWhileItIsFirstGivenToTheControlIsFollowed) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    auto label = Signal<std::string>::create("Alerts");
+    const NodeId control = h.build(leaves::LabelPiece("x"));
+    const NodeId reporter = build_native_node(h.root_ctx(), "orv.probe", tree::AnyValue{});
+    bind_node_handler(reporter, [label](const NativeEvent&) { label.set("Sounds"); });
+    testing::EventOnNextCall view(h, "set_accessibility", reporter);
+    forms_label_accessibility(control, sources::TextSource::computed([label, &view] {
+                                view.arm();
+                                return label.get();
+                              }));
+    EXPECT_TRUE(view.raised()) << "the label's merge raised the event";
+    const auto& props = h.backend->view(h.handle(control)).accessibility;
+    ASSERT_TRUE(props && props->label);
+    EXPECT_EQ(props->label->view(), "Sounds");
   });
 }
 

@@ -41,6 +41,7 @@ using TextSetter = orv_spec::NodeProps (*)(std::string text);
 using FlagSetter = orv_spec::NodeProps (*)(std::uint8_t flag);
 struct TextBinding {
   TextSource source;
+  std::string current;
   TextSetter setter;
 };
 struct FlagBinding {
@@ -54,7 +55,7 @@ struct SplitAccessibility {
   std::vector<FlagBinding> flags;
 };
 // The patch with every source's current value (read untracked) and a
-// binding for each computed source.
+// binding for each computed source, holding the value the patch carries.
 SplitAccessibility split_accessibility_spec(AccessibilitySpec spec);
 
 struct AccessibilityDecorator {

@@ -168,4 +168,24 @@ class EventProbe {
   std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
+// A native view that reports an event while it takes a change: once armed,
+// the backend raises an event for `target` (a click) as soon as it has
+// recorded one more call named `call`. The event arrives when whoever made
+// the call lets the shell catch up. Arms once; raises once.
+class EventOnNextCall {
+ public:
+  EventOnNextCall(PieceHarness& h, std::string call, NodeId target);
+  void arm();
+  bool raised() const { return state_->raised; }
+
+ private:
+  struct State {
+    std::string call;
+    std::optional<std::size_t> armed_at;
+    bool raised = false;
+  };
+  PieceHarness& h_;
+  std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
 }  // namespace orv_pieces::testing
