@@ -72,7 +72,7 @@ ValueRef Evaluator::eval_node(const Expr& e, ExprValue& out) {
   if (depth_ >= kMaxDepth) [[unlikely]]
     return too_deep(e);
   orv::DepthGuard guard(depth_);
-  return std::visit([&](const auto& n) { return node(e, n, out); }, e.kind);
+  return std::visit([&](const auto& n) { return node(e, unboxed(n), out); }, e.kind);
 }
 
 std::unexpected<ExprError> Evaluator::too_deep(const Expr& e) { return fail(e, "Expression nesting is too deep."); }

@@ -2,6 +2,10 @@
 
 namespace orv_piece_map::expression {
 
+// A large style holds hundreds of thousands of nodes, nearly all of small
+// kinds: a kind that outgrows the rest belongs out of line.
+static_assert(sizeof(Expr) <= 192, "keep large node kinds in OutOfLine");
+
 namespace {
 
 template <class... F>
@@ -21,54 +25,54 @@ void add(std::vector<const Expr*>& out, const std::vector<ExprPtr>& list) {
 
 std::vector<const Expr*> Expr::children() const {
   std::vector<const Expr*> out;
-  std::visit(Overloaded{
-                 [](const node::Literal&) {},
-                 [&](const node::Assertion& n) { add(out, n.args); },
-                 [&](const node::Coercion& n) { add(out, n.args); },
-                 [&](const node::Compound& n) { add(out, n.args); },
-                 [&](const node::Let& n) {
-                   for (const auto& [name, value] : n.bindings) add(out, value);
-                   add(out, n.result);
-                 },
-                 [](const node::Var&) {},
-                 [&](const node::At& n) { add(out, n.index), add(out, n.array); },
-                 [&](const node::In& n) { add(out, n.needle), add(out, n.haystack); },
-                 [&](const node::IndexOf& n) {
-                   add(out, n.needle), add(out, n.haystack), add(out, n.start);
-                 },
-                 [&](const node::Slice& n) { add(out, n.input), add(out, n.start), add(out, n.end); },
-                 [&](const node::Length& n) { add(out, n.input); },
-                 [&](const node::Case& n) {
-                   for (const auto& [condition, output] : n.branches) add(out, condition), add(out, output);
-                   add(out, n.otherwise);
-                 },
-                 [&](const node::Coalesce& n) { add(out, n.args); },
-                 [&](const node::Match& n) {
-                   add(out, n.input), add(out, n.outputs), add(out, n.otherwise);
-                 },
-                 [&](const node::Step& n) { add(out, n.input), add(out, n.outputs); },
-                 [&](const node::Interpolate& n) { add(out, n.input), add(out, n.outputs); },
-                 [&](const node::Comparison& n) {
-                   add(out, n.lhs), add(out, n.rhs), add(out, n.collator);
-                 },
-                 [&](const node::Collator& n) {
-                   add(out, n.case_sensitive), add(out, n.diacritic_sensitive), add(out, n.locale);
-                 },
-                 [&](const node::NumberFormat& n) {
-                   add(out, n.number), add(out, n.currency), add(out, n.unit);
-                   add(out, n.min_fraction_digits), add(out, n.max_fraction_digits);
-                 },
-                 [&](const node::Format& n) {
-                   for (const auto& s : n.sections) {
-                     add(out, s.content), add(out, s.font_scale), add(out, s.text_font);
-                     add(out, s.text_color), add(out, s.vertical_align);
-                   }
-                 },
-                 [&](const node::Image& n) { add(out, n.name); },
-                 [](const node::GlobalState&) {},
-                 [&](const node::SemiliteralArray& n) { add(out, n.items); },
-             },
-             kind);
+  const Overloaded visitor{
+      [](const node::Literal&) {},
+      [&](const node::Assertion& n) { add(out, n.args); },
+      [&](const node::Coercion& n) { add(out, n.args); },
+      [&](const node::Compound& n) { add(out, n.args); },
+      [&](const node::Let& n) {
+        for (const auto& [name, value] : n.bindings) add(out, value);
+        add(out, n.result);
+      },
+      [](const node::Var&) {},
+      [&](const node::At& n) { add(out, n.index), add(out, n.array); },
+      [&](const node::In& n) { add(out, n.needle), add(out, n.haystack); },
+      [&](const node::IndexOf& n) {
+        add(out, n.needle), add(out, n.haystack), add(out, n.start);
+      },
+      [&](const node::Slice& n) { add(out, n.input), add(out, n.start), add(out, n.end); },
+      [&](const node::Length& n) { add(out, n.input); },
+      [&](const node::Case& n) {
+        for (const auto& [condition, output] : n.branches) add(out, condition), add(out, output);
+        add(out, n.otherwise);
+      },
+      [&](const node::Coalesce& n) { add(out, n.args); },
+      [&](const node::Match& n) {
+        add(out, n.input), add(out, n.outputs), add(out, n.otherwise);
+      },
+      [&](const node::Step& n) { add(out, n.input), add(out, n.outputs); },
+      [&](const node::Interpolate& n) { add(out, n.input), add(out, n.outputs); },
+      [&](const node::Comparison& n) {
+        add(out, n.lhs), add(out, n.rhs), add(out, n.collator);
+      },
+      [&](const node::Collator& n) {
+        add(out, n.case_sensitive), add(out, n.diacritic_sensitive), add(out, n.locale);
+      },
+      [&](const node::NumberFormat& n) {
+        add(out, n.number), add(out, n.currency), add(out, n.unit);
+        add(out, n.min_fraction_digits), add(out, n.max_fraction_digits);
+      },
+      [&](const node::Format& n) {
+        for (const auto& s : n.sections) {
+          add(out, s.content), add(out, s.font_scale), add(out, s.text_font);
+          add(out, s.text_color), add(out, s.vertical_align);
+        }
+      },
+      [&](const node::Image& n) { add(out, n.name); },
+      [](const node::GlobalState&) {},
+      [&](const node::SemiliteralArray& n) { add(out, n.items); },
+  };
+  std::visit([&](const auto& n) { visitor(unboxed(n)); }, kind);
   return out;
 }
 

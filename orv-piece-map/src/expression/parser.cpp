@@ -208,7 +208,18 @@ ExprPtr adapt(ParsingContext& ctx, ExprPtr e, const ExprType& expected, TypeAnno
   return e;
 }
 
+thread_local DocumentParseBudget* innermost_document_budget = nullptr;
+
 }  // namespace
+
+DocumentParseBudget::DocumentParseBudget(std::size_t steps)
+    : steps_(steps), enclosing_(innermost_document_budget) {
+  innermost_document_budget = this;
+}
+
+DocumentParseBudget::~DocumentParseBudget() { innermost_document_budget = enclosing_; }
+
+DocumentParseBudget* DocumentParseBudget::current() { return innermost_document_budget; }
 
 void ParsingContext::error(std::string message, std::initializer_list<std::size_t> extra) {
   std::string k = key_;

@@ -71,7 +71,8 @@ const Value* default_sprite_entry(const orv_json::Array& entries) {
   return it == entries.end() ? nullptr : &*it;
 }
 
-std::expected<MapStyle, MapError> parse_style(const Value& document) {
+std::expected<MapStyle, MapError> parse_style(const Value& document, std::size_t expression_steps) {
+  const expression::DocumentParseBudget budget(expression_steps);
   if (!document.is_object()) return std::unexpected(MapError::invalid("style is not an object"));
   const Value* version = document.find("version");
   if (!version || version->number_kind() != orv_json::NumberKind::NonNegative || version->as_u64() != 8u) {

@@ -329,6 +329,30 @@ TEST(ParserTest, NestedEvenLetsHitTheParseBudget) {
   EXPECT_EQ(parse_error(R"(["let", "a", 1, "b", ["let", "c", 2, "d", 3]])"), "");
 }
 
+TEST(ParserTest, ContextsMadeWhileADocumentBudgetLivesShareIt) {
+  const orv_json::Value sum = json(R"(["+", 1, ["get", "a"], ["get", "b"]])");  // 6 steps
+  auto parses = [&] {
+    ParsingContext ctx;
+    return parse_node(ctx, sum, nullptr) != nullptr;
+  };
+  {
+    const DocumentParseBudget document(15);
+    EXPECT_TRUE(parses());
+    EXPECT_TRUE(parses());
+    {
+      // An inner budget is spent alone, and the outer one holds again after it.
+      const DocumentParseBudget inner(5);
+      EXPECT_FALSE(parses());
+    }
+    ParsingContext third;
+    EXPECT_FALSE(parse_node(third, sum, nullptr));
+    ASSERT_EQ(third.errors().size(), 1u);
+    EXPECT_EQ(third.errors().front().to_string(), "expression[2][1]: Expression is too complex.");
+  }
+  EXPECT_EQ(DocumentParseBudget::current(), nullptr);
+  EXPECT_TRUE(parses());
+}
+
 // ["any", branch(0), ..., branch(count - 1)], with $ in `branch` for the index.
 std::string any_of_indexed_branches(int count, std::string_view branch) {
   std::string text = R"(["any")";

@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "../expression/expr_support.hpp"
+#include "orv/piece_map/style/label_language.hpp"
 #include "orv/piece_map/style/style.hpp"
 
 namespace {
 
 using namespace orv_piece_map::style;
 using orv_piece_map::expression::Color;
+using orv_piece_map::expression::DocumentParseBudget;
 using orv_piece_map::expression::EvaluationContext;
 using orv_piece_map::expression::testing::json;
 
@@ -25,8 +27,9 @@ auto read_ok(Read read, std::string_view text) {
   return result ? std::move(*result) : typename decltype(result)::value_type{};
 }
 
-std::string style_error(std::string_view document) { return error_of(parse_style, document); }
-MapStyle style_ok(std::string_view document) { return read_ok(parse_style, document); }
+constexpr auto read_style = [](const orv_json::Value& document) { return parse_style(document); };
+std::string style_error(std::string_view document) { return error_of(read_style, document); }
+MapStyle style_ok(std::string_view document) { return read_ok(read_style, document); }
 std::string layer_error(std::string_view layer) { return error_of(parse_layer, layer); }
 StyleLayer layer_ok(std::string_view layer) { return read_ok(parse_layer, layer); }
 
@@ -61,6 +64,58 @@ TEST(ParseStyle, AStyleOfMoreLayersThanAnyRealOneIsRefused) {
   };
   EXPECT_EQ(style_ok(document(10000)).layers.size(), 10000u);
   EXPECT_EQ(style_error(document(10001)), "invalid: style has more than 10000 layers");
+}
+
+// Each expression below parses well within its own budget; all of a
+// document's share one more, so many large ones cannot build trees of any
+// size together. The layer whose expression runs out fails the read.
+TEST(ParseStyle, TheExpressionsOfADocumentShareOneParseBudget) {
+  // A symbol layer whose text field joins 200 feature properties, and a
+  // filter of about the same size.
+  std::string pieces = R"(["concat")";
+  for (int i = 0; i < 200; ++i) pieces += R"(, ["get", "k)" + std::to_string(i) + R"("])";
+  pieces += "]";
+  const std::string text_layer = R"({"type": "symbol", "layout": {"text-field": )" + pieces + R"(}, "id": )";
+  const std::string filter_layer = R"({"type": "fill", "filter": ["==", )" + pieces + R"(, "x"], "id": )";
+  auto document = [&](std::initializer_list<std::string> layers) {
+    std::string text = R"({"version": 8, "layers": [)";
+    for (const std::string& layer : layers) text += (text.back() == '[' ? "" : ",") + layer + "}";
+    return json(text + "]}");
+  };
+  auto error_of = [](const orv_json::Value& style, std::size_t steps) {
+    const auto read = parse_style(style, steps);
+    return read ? std::string() : read.error().to_string();
+  };
+  const orv_json::Value three =
+      document({text_layer + R"("a")", text_layer + R"("b")", filter_layer + R"("c")"});
+  struct Case {
+    std::size_t steps;
+    std::string_view error;  // "" when the style reads
+  };
+  const Case cases[] = {
+      {3000, ""},
+      {1000, "invalid: layer c: filter: invalid: expression[1][99]: Expression is too complex."},
+      {500, "invalid: layer b: text-field: invalid: expression[50]: Expression is too complex."},
+  };
+  for (const auto& [steps, error] : cases) EXPECT_EQ(error_of(three, steps), error) << steps;
+  // Each read has a budget of its own: one refused does not hold back the next.
+  EXPECT_EQ(error_of(three, 1000), error_of(three, 1000));
+  // The default holds a style far larger than these.
+  EXPECT_EQ(error_of(three, DocumentParseBudget::kDefaultSteps), "");
+}
+
+// A template rewritten for a label language parses to a node per piece: a
+// long one counts against the document's budget like any large expression.
+TEST(ParseStyle, ALabelLanguageRewriteCountsAgainstTheDocumentBudget) {
+  std::string field;
+  for (int i = 0; i < 300; ++i) field += "{a}";
+  orv_json::Value style =
+      json(R"({"version": 8, "layers": [{"id": "t", "type": "symbol", "layout": {"text-field": ")" + field + R"("}}]})");
+  localize_text_fields(style, "en");
+  EXPECT_TRUE(parse_style(style, 10000));
+  const auto refused = parse_style(style, 1000);
+  ASSERT_FALSE(refused);
+  EXPECT_TRUE(refused.error().to_string().ends_with(": Expression is too complex.")) << refused.error().to_string();
 }
 
 TEST(ParseStyle, BareDocumentHasNothing) {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 #include <variant>
@@ -164,12 +165,34 @@ struct SemiliteralArray {
 
 }  // namespace node
 
+// A node kind far larger than the rest, held on the heap: inline, every node
+// of a tree would take its size, and a large tree is mostly small nodes.
+template <typename Node>
+struct OutOfLine {
+  OutOfLine(Node n) : node(std::make_unique<const Node>(std::move(n))) {}  // NOLINT: implicit, as an inline kind
+  std::unique_ptr<const Node> node;
+};
+
+template <typename Node>
+const Node& unboxed(const Node& n) {
+  return n;
+}
+template <typename Node>
+const Node& unboxed(const OutOfLine<Node>& n) {
+  return *n.node;
+}
+
+template <typename Node, typename... Kinds>
+constexpr bool held_out_of_line(std::variant<Kinds...>*) {
+  return (std::is_same_v<OutOfLine<Node>, Kinds> || ...);
+}
+
 using ExprKind =
     std::variant<node::Literal, node::Assertion, node::Coercion, node::Compound, node::Let, node::Var,
                  node::At, node::In, node::IndexOf, node::Slice, node::Length, node::Case,
-                 node::Coalesce, node::Match, node::Step, node::Interpolate, node::Comparison,
-                 node::Collator, node::NumberFormat, node::Format, node::Image, node::GlobalState,
-                 node::SemiliteralArray>;
+                 node::Coalesce, OutOfLine<node::Match>, node::Step, OutOfLine<node::Interpolate>,
+                 node::Comparison, node::Collator, OutOfLine<node::NumberFormat>, node::Format,
+                 node::Image, node::GlobalState, node::SemiliteralArray>;
 
 struct Expr {
   ExprType ty;
@@ -178,7 +201,12 @@ struct Expr {
 
   template <typename Node>
   const Node* as() const {
-    return std::get_if<Node>(&kind);
+    if constexpr (held_out_of_line<Node>(static_cast<ExprKind*>(nullptr))) {
+      const auto* box = std::get_if<OutOfLine<Node>>(&kind);
+      return box ? box->node.get() : nullptr;
+    } else {
+      return std::get_if<Node>(&kind);
+    }
   }
   // Direct sub-expressions in the language's order. A "var" has none: its
   // bound expression belongs to the "let".

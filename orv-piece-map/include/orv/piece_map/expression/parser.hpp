@@ -13,6 +13,38 @@
 
 namespace orv_piece_map::expression {
 
+// The parse steps all the expressions of one document may take together.
+// Each expression's own budget widens with its size, so without this a large
+// document of large expressions could build trees of any size in total.
+// While one is alive, every `ParsingContext` made on the same thread spends
+// from it as well; one made inside another's lifetime shadows it until it ends.
+class DocumentParseBudget {
+ public:
+  // Far more than real styles take (about one step per value of their
+  // expressions' JSON), few enough that the nodes stay within some hundreds
+  // of megabytes.
+  static constexpr std::size_t kDefaultSteps = 2'000'000;
+
+  explicit DocumentParseBudget(std::size_t steps = kDefaultSteps);
+  ~DocumentParseBudget();
+  DocumentParseBudget(const DocumentParseBudget&) = delete;
+  DocumentParseBudget& operator=(const DocumentParseBudget&) = delete;
+
+  // The innermost live budget of this thread, or null.
+  static DocumentParseBudget* current();
+
+  // False once more than the budget's steps have been spent.
+  bool spend(std::size_t steps) {
+    spent_ += steps;
+    return spent_ <= steps_;
+  }
+
+ private:
+  std::size_t steps_;
+  std::size_t spent_ = 0;
+  DocumentParseBudget* enclosing_;
+};
+
 // How a node is adapted to the type its place expects.
 enum class TypeAnnotation { Assert, Coerce, Omit };
 
@@ -46,10 +78,12 @@ class ParsingContext {
   // False, with the error filed, once the budget is spent.
   bool spend(std::size_t steps) {
     nodes += steps;
-    if (nodes <= node_budget) return true;
+    const bool document_allows = !document_budget || document_budget->spend(steps);
+    if (nodes <= node_budget && document_allows) return true;
     error("Expression is too complex.");
     return false;
   }
+  DocumentParseBudget* document_budget = DocumentParseBudget::current();  // null: no document bound
   std::size_t folded_bytes = 0;  // size of the values folded into literals so far
   std::size_t fold_work = 0;     // work the folding evaluations have done so far
 

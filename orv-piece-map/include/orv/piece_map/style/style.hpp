@@ -4,6 +4,7 @@
 // style never changes; the map shares it read-only between threads.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <expected>
 #include <map>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "orv/json/value.hpp"
+#include "orv/piece_map/expression/parser.hpp"
 #include "orv/piece_map/map_error.hpp"
 #include "orv/piece_map/style/layer.hpp"
 
@@ -48,8 +50,12 @@ struct MapStyle {
 // Fails with the first of "style is not an object", "style version must be
 // 8" (only the unsigned integer 8 is accepted), "source {name} is not an
 // object" (in name order), or the first layer's error. Fields of the wrong
-// kind are no error: they stay unset or empty.
-std::expected<MapStyle, MapError> parse_style(const orv_json::Value& document);
+// kind are no error: they stay unset or empty. The expressions of all layers
+// share `expression_steps` parse steps; the one that runs out fails with
+// "Expression is too complex.", as an expression past its own budget does.
+std::expected<MapStyle, MapError> parse_style(
+    const orv_json::Value& document,
+    std::size_t expression_steps = expression::DocumentParseBudget::kDefaultSteps);
 
 // The first item of a sprite array that is an object whose "id" is "default".
 const orv_json::Value* default_sprite_entry(const orv_json::Array& entries);
