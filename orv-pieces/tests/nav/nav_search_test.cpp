@@ -273,5 +273,41 @@ TEST(NavSearch, AnInlineSearchGoesWithItsOwnNavigationOnly) {
   });
 }
 
+// Two navigations searching inline in one window (one nested in the
+// other, or a screen rebuilt over the old one), either going first: the one
+// left is the window's search field, and what is typed into it reaches its
+// own query only.
+TEST(NavSearch, TheInlineSearchLeftIsTheWindowsFieldWhicheverGoesFirst) {
+  for (const bool newer_goes_first : {true, false}) {
+    on_fresh_thread([&] {
+      PieceHarness h;
+      h.backend->set_capability(Cap::ToolbarSearch, Support::Unsupported);
+      SearchFixture older_query, newer_query;
+      const auto install = [&](SearchFixture& f) {
+        const NodeId nav = build_native_node(h.root_ctx(), "orv.nav", tree::AnyValue::of(tree::NavProps{}));
+        const NavPageSearch search = f.search();
+        const Scope scope = orv_reactive::with_scope(Scope::current(), [] { return Scope::new_child(); });
+        orv_reactive::with_scope(scope, [&] { nav_search_install(search, nav, nav_search_props(search)); });
+        return std::pair(nav, scope);
+      };
+      const auto [older, older_scope] = install(older_query);
+      const auto [newer, newer_scope] = install(newer_query);
+      EXPECT_EQ(orv_core::windows::key_window_search_field(), std::optional(newer));
+
+      (newer_goes_first ? newer_scope : older_scope).dispose();
+      const NodeId left = newer_goes_first ? older : newer;
+      SearchFixture& left_query = newer_goes_first ? older_query : newer_query;
+      SearchFixture& gone_query = newer_goes_first ? newer_query : older_query;
+      EXPECT_EQ(orv_core::windows::key_window_search_field(), std::optional(left)) << newer_goes_first;
+      PieceHarness::send(left, event_kind::toolbar_search_changed, tree::AnyValue::of(std::string("rome")));
+      EXPECT_EQ(left_query.query.get_untracked(), "rome") << newer_goes_first;
+      EXPECT_EQ(gone_query.query.get_untracked(), "par") << newer_goes_first;
+
+      (newer_goes_first ? older_scope : newer_scope).dispose();
+      EXPECT_EQ(orv_core::windows::key_window_search_field(), std::nullopt) << newer_goes_first;
+    });
+  }
+}
+
 }  // namespace
 }  // namespace orv_pieces::nav
