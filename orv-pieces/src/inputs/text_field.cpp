@@ -111,6 +111,8 @@ BuiltTextField build_text_field(TextFieldPiece piece, BuildCtx ctx) {
   props.plain = piece.plain;
   props.style_flag = piece.style_flag;
   props.alignment = piece.alignment;
+  const std::string placeholder = props.placeholder;
+  const std::string field_label_text = props.field_label;
   const NodeId node = build_native_node(ctx, "orv.text_field", AnyValue::of(std::move(props)));
 
   piece_enabled_effect(node, piece.enabled,
@@ -176,12 +178,12 @@ BuiltTextField build_text_field(TextFieldPiece piece, BuildCtx ctx) {
   });
 
   if (piece.placeholder) {
-    sources::bind_text_source(std::move(*piece.placeholder), node, false, [](const std::string& text) {
+    sources::bind_text_source(std::move(*piece.placeholder), placeholder, node, false, [](const std::string& text) {
       return AnyValue::of(TextFieldUpdate{TextFieldUpdate::Placeholder{text}});
     });
   }
   if (field_label) {
-    sources::bind_text_source(std::move(*field_label), node, false, [](const std::string& text) {
+    sources::bind_text_source(std::move(*field_label), field_label_text, node, false, [](const std::string& text) {
       return AnyValue::of(TextFieldUpdate{TextFieldUpdate::FieldLabel{text}});
     });
   }

@@ -93,7 +93,7 @@ NodeId build_native_button(ButtonPiece b, BuildCtx ctx, std::uint8_t overlay) {
     });
   }
   if (!b.icon) {
-    sources::bind_text_source(std::move(b.title), node, true, [](const std::string& text) {
+    sources::bind_text_source(std::move(b.title), title, node, true, [](const std::string& text) {
       return AnyValue::of(ButtonUpdate{ButtonUpdate::Title{text}});
     });
   } else if (b.title.is_computed() || b.icon->is_computed() || (b.tint && b.tint->is_computed())) {

@@ -161,7 +161,8 @@ NodeId build_label(LabelSettings s, BuildCtx ctx) {
   style->underline = s.underline;
   style->strikethrough = s.strikethrough;
   style->markdown = s.markdown;
-  LabelContent content = LabelPiece::build_content(*style, s.text.get_untracked(), s.runs);
+  std::string built_text = s.text.get_untracked();
+  LabelContent content = LabelPiece::build_content(*style, built_text, s.runs);
   LineSources line_sources{s.letter_spacing, s.line_height, s.line_limit, s.truncation};
   const LabelLines lines = line_sources.read(false);
 
@@ -183,7 +184,7 @@ NodeId build_label(LabelSettings s, BuildCtx ctx) {
   if (s.on_select) bind_selection_handler(node, style, std::move(s.on_select));
 
   const bool styled = s.markdown || style->styles_runs();
-  sources::bind_text_source(s.text, node, true, [style, styled](const std::string& text) {
+  sources::bind_text_source(s.text, std::move(built_text), node, true, [style, styled](const std::string& text) {
     LabelContent rebuilt = LabelPiece::build_content(*style, text, {});
     if (styled)
       return AnyValue::of(

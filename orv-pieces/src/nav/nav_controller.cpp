@@ -94,7 +94,7 @@ namespace {
 // context (split and stack) or under the condition that its tab is the
 // current one (tabs and rail).
 void build_page_content(NavController& c, const RouteKey& key, NavMode mode, const orv_reactive::Scope& child,
-                        NodeId page, std::optional<sources::TextSource> title_source) {
+                        NodeId page, std::optional<sources::TextSource> title_source, const std::string& title) {
   orv_reactive::with_scope(child, [&] {
     AnyPiece content = c.page_builder ? c.page_builder(key) : nav_page_for_route(*c.shared, key);
     if (replaces_top(mode)) {
@@ -111,13 +111,14 @@ void build_page_content(NavController& c, const RouteKey& key, NavMode mode, con
     std::function<bool()> on_screen;
     if (!replaces_top(mode)) on_screen = [tab = c.tab_on_screen, key] { return *tab == key; };
     if (title_source)
-      sources::bind_text_effect(std::move(*title_source), [nav = c.context.nav, on_screen = std::move(on_screen),
-                                                           named = c.header_named](const std::string& text) {
-        if (on_screen && !on_screen()) return;
-        *named = true;
-        send_nav(nav, {Update::Title{text}});
-        shell::after_backend_call();
-      });
+      sources::bind_text_effect(std::move(*title_source), title,
+                                [nav = c.context.nav, on_screen = std::move(on_screen),
+                                 named = c.header_named](const std::string& text) {
+                                  if (on_screen && !on_screen()) return;
+                                  *named = true;
+                                  send_nav(nav, {Update::Title{text}});
+                                  shell::after_backend_call();
+                                });
   });
 }
 
@@ -235,7 +236,7 @@ void open_path(NavController& c, const RouteKey& key, bool may_hold) {
 
   const orv_reactive::Scope child = orv_reactive::with_scope(c.scope, [] { return orv_reactive::Scope::new_child(); });
   try {
-    build_page_content(c, key, mode, child, page, std::move(title_source));
+    build_page_content(c, key, mode, child, page, std::move(title_source), title);
   } catch (...) {
     // A page whose content faults leaves nothing behind: no half-built
     // page, no back action of its own, so the next opening starts clean.
@@ -250,7 +251,9 @@ void open_path(NavController& c, const RouteKey& key, bool may_hold) {
     send_nav(c.context.nav, {Update::CurrentPage{c.stack.size() - 1}});
     shell::after_backend_call();
     *c.tab_on_screen = key;
-    name_shown_tab(c, title);
+    // Read again: a change made while the tab was built and not yet on
+    // screen was not sent by the title's effect.
+    name_shown_tab(c, page_title(c, key, *position));
   }
   shell::tree_layout_now();
   c.current_path = key;

@@ -13,6 +13,7 @@
 #include "orv/core/shell/tree_access.hpp"
 #include "orv/core/shell/wrappers.hpp"
 #include "orv/core/tree/tree.hpp"
+#include "orv/pieces/handlers.hpp"
 #include "orv/pieces/leaves/label.hpp"
 #include "orv/pieces/nav/cover.hpp"
 #include "orv/pieces/nav/nav_page.hpp"
@@ -283,6 +284,47 @@ TEST(NavPiece, AHeaderATabsTitleNamedGoesOnNamingTheTabShown) {
       EXPECT_EQ(titles().back(), shown.header) << "the header names the tab shown";
     }
   });
+}
+
+// A destination titled by `title`, whatever it reads at the time.
+NavDestination titled_by(Signal<std::string> title) {
+  NavDestination d;
+  d.title = sources::TextSource::computed([title] { return title.get(); });
+  return d;
+}
+
+// The city page's content answers its creation with an event whose handler
+// renames the city: the header ends up with the new name, sent once.
+TEST(NavPiece, ATitleChangedWhileThePageIsBuiltNamesTheHeader) {
+  for (const NavMode mode : {NavMode::Stack, NavMode::Tabs}) {
+    on_fresh_thread([mode] {
+      SCOPED_TRACE(mode == NavMode::Stack ? "stack" : "tabs");
+      PieceHarness h;
+      h.backend->set_capability(orv_core::Cap::NavTabs, orv_core::Support::Supported);
+      auto path = Path::create({});
+      auto language = Signal<std::string>::create("en");
+      auto city = Signal<std::string>::create("London");
+      const NodeId reporter = build_native_node(h.root_ctx(), "orv.probe", tree::AnyValue{});
+      bind_node_handler(reporter, [city](const tree::NativeEvent&) { city.set("Londres"); });
+      testing::EventOnNextCall view(h, "create_view", reporter);
+      const NodeId nav = h.build(NavPiece<TripRoute>("Travel", path)
+                                     .mode(mode)
+                                     .destination(TripRoute{}, in_language(language, "Discover", "Découvrir"))
+                                     .destination({TripRoute::City, 3}, titled_by(city))
+                                     .screen([&view](const TripRoute& route) -> AnyPiece {
+                                       if (route.kind == TripRoute::City) view.arm();
+                                       return leaves::LabelPiece("screen");
+                                     }));
+      // A shown tab names the shared header only once a tab has named it.
+      if (mode == NavMode::Tabs) PieceHarness::write(language, std::string("fr"));
+      const std::size_t before = header_titles(h, nav).size();
+      PieceHarness::write(path, std::vector<TripRoute>{{TripRoute::City, 3}});
+      EXPECT_TRUE(view.raised()) << "building the page raised the event";
+      std::vector<std::string> sent = header_titles(h, nav);
+      sent.erase(sent.begin(), sent.begin() + static_cast<std::ptrdiff_t>(before));
+      EXPECT_EQ(sent, (std::vector<std::string>{"Londres"}));
+    });
+  }
 }
 
 // A navigation whose one page holds another navigation with two pages.
