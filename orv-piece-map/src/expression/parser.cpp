@@ -332,9 +332,12 @@ ExprPtr parse_node(ParsingContext& ctx, const orv_json::Value& json, const ExprT
       return nullptr;
     }
     // Each fold is bounded as one evaluation; together they could still hold
-    // a large constant once per use.
-    ctx.folded_bytes += value_size(*folded);
-    if (ctx.folded_bytes > Evaluator::kMaxBuiltBytes) {
+    // a large constant once per use. A few steps of lets can double a
+    // constant per level, so the document's budget holds what they fold too.
+    const std::size_t bytes = value_size(*folded);
+    ctx.folded_bytes += bytes;
+    const bool document_allows = !ctx.document_budget || ctx.document_budget->spend(bytes / kStringBytesPerStep);
+    if (ctx.folded_bytes > Evaluator::kMaxBuiltBytes || !document_allows) {
       ctx.error("Expression is too complex.");
       return nullptr;
     }

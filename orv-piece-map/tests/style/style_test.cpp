@@ -104,6 +104,33 @@ TEST(ParseStyle, TheExpressionsOfADocumentShareOneParseBudget) {
   EXPECT_EQ(error_of(three, DocumentParseBudget::kDefaultSteps), "");
 }
 
+// A few steps of lets double a constant at each level, so the values folded
+// while parsing count against the document's budget as well: parsed once,
+// their size is what a document of that size would hold.
+TEST(ParseStyle, ConstantsFoldedWhileParsingCountAgainstTheDocumentBudget) {
+  // Ten lets, each binding the concat of the one before with itself: a
+  // 128 KiB text from about a hundred parse steps.
+  std::string doubled = "[\"var\", \"x10\"]";
+  for (int i = 10; i >= 1; --i) {
+    const std::string before = "\"x" + std::to_string(i - 1) + "\"";
+    doubled = "[\"let\", \"x" + std::to_string(i) + "\", [\"concat\", [\"var\", " + before + "], [\"var\", " +
+              before + "]], " + doubled + "]";
+  }
+  doubled = "[\"let\", \"x0\", \"" + std::string(128, 'a') + "\", " + doubled + "]";
+  std::string layers;
+  for (const char* id : {"a", "b", "c"}) {
+    layers += std::string(layers.empty() ? "" : ",") + R"({"type": "symbol", "id": ")" + id +
+              R"(", "layout": {"text-field": )" + doubled + "}}";
+  }
+  const orv_json::Value style = json(R"({"version": 8, "layers": [)" + layers + "]}");
+  ASSERT_TRUE(parse_style(style)) << "the default holds them";
+  const auto refused = parse_style(style, 5000);
+  ASSERT_FALSE(refused) << "three times about a hundred steps, but megabytes of text";
+  EXPECT_TRUE(refused.error().to_string().starts_with("invalid: layer a: text-field: invalid: "))
+      << refused.error().to_string();
+  EXPECT_TRUE(refused.error().to_string().ends_with(": Expression is too complex.")) << refused.error().to_string();
+}
+
 // A template rewritten for a label language parses to a node per piece: a
 // long one counts against the document's budget like any large expression.
 TEST(ParseStyle, ALabelLanguageRewriteCountsAgainstTheDocumentBudget) {

@@ -112,6 +112,33 @@ TEST(NodeDecorators, AFlagStateFollowsItsSourceOnlyWhenItChanges) {
   });
 }
 
+// Computed sources whose values hold still while the node is built add no
+// props call to the one merge a node of fixed sources takes.
+TEST(NodeDecorators, ComputedSourcesSendNothingMoreWhenBuilt) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    auto calls_on = [&](NodeId node) {
+      return h.backend->calls_of("set_accessibility(" + std::to_string(h.handle(node)) + ")").size();
+    };
+    auto spec_of = [](bool computed) {
+      auto text = [computed](std::string value) {
+        return computed ? TextSource::computed([value] { return value; }) : TextSource(std::string_view(value));
+      };
+      AccessibilitySpec spec;
+      spec.label = text("Ville");
+      spec.value = text("12");
+      spec.hint = text("Opens the city");
+      spec.first_state = computed ? FlagSource::computed([] { return std::uint8_t{1}; }) : FlagSource(std::uint8_t{1});
+      return spec;
+    };
+    const NodeId fixed = dress(LabelPiece("x")).accessibility(spec_of(false)).build(h.root_ctx());
+    const NodeId computed = dress(LabelPiece("y")).accessibility(spec_of(true)).build(h.root_ctx());
+    EXPECT_EQ(calls_on(computed), calls_on(fixed));
+    EXPECT_EQ(accessibility_of(h, computed).hint, orv_spec::TextValue("Opens the city"));
+    EXPECT_EQ(accessibility_of(h, computed).tri_state_a, 1);
+  });
+}
+
 // The node's view answers the first props it is given with an event whose
 // handler moves the label and the state on: the node must end up with the
 // values they moved to, not keep the first ones.

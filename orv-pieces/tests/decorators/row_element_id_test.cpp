@@ -75,6 +75,51 @@ TEST(RowElementIdDecorator, ARowTakenWhileTheFirstIdIsSetIsFollowed) {
   });
 }
 
+// The row the cell is given while its first id is being set decides what
+// the first run does: the row built with needs nothing more, and a row of
+// the same key at another level still moves the level on.
+TEST(RowElementIdDecorator, TheFirstRunActsOnlyWhenTheRowDiffersFromTheOneBuiltWith) {
+  struct Case {
+    TreeRowRef given;
+    std::vector<std::uint64_t> refreshed;
+    std::uint16_t level;
+    std::string id;
+  };
+  const Case cases[] = {
+      {{1, 0}, {}, 0, "row.paris"},
+      {{1, 3}, {1}, 3, "row.paris"},
+      {{2, 0}, {2}, 0, "row.rome"},
+  };
+  for (const Case& c : cases) {
+    on_fresh_thread([&] {
+      PieceHarness h;
+      std::vector<std::uint64_t> refreshed;
+      auto row = Signal<TreeRowRef>::create({1, 0});
+      auto level = std::make_shared<std::uint16_t>(0);
+      const NodeId reporter = build_native_node(h.root_ctx(), "orv.probe", orv_core::tree::AnyValue{});
+      bind_node_handler(reporter, [row, given = c.given](const NativeEvent&) { row.set(given); });
+      testing::EventOnNextCall view(h, "set_accessibility", reporter);
+      const NodeId node = h.build(RowElementIdDecorator{
+          leaves::LabelPiece("Paris"),
+          {row, [&](std::uint64_t key) { refreshed.push_back(key); },
+           [&](std::uint64_t key) -> std::optional<std::string> {
+             view.arm();
+             return key == 1 ? "row.paris" : "row.rome";
+           },
+           level}});
+      const std::string at = "given {" + std::to_string(c.given.key) + ", " + std::to_string(c.given.level) + "}";
+      ASSERT_TRUE(view.raised()) << at;
+      EXPECT_EQ(refreshed, c.refreshed) << at;
+      EXPECT_EQ(*level, c.level) << at;
+      EXPECT_EQ(h.element_id(node), c.id) << at;
+      if (c.refreshed.empty()) {
+        EXPECT_EQ(h.backend->calls_of("set_accessibility(" + std::to_string(h.handle(node)) + ")").size(), 1u)
+            << "the id is sent once";
+      }
+    });
+  }
+}
+
 TEST(RowElementIdDecorator, WithoutAnIdCallableOnlyTheRowStateFollows) {
   on_fresh_thread([] {
     PieceHarness h;

@@ -203,6 +203,20 @@ TEST(FormRow, ALabelChangedWhileItIsFirstGivenToTheControlIsFollowed) {
   });
 }
 
+TEST(FormRow, AComputedLabelIsGivenToTheControlOnceWhenItHoldsStill) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    auto label = Signal<std::string>::create("Alerts");
+    const NodeId control = h.build(leaves::LabelPiece("x"));
+    const std::string call = "set_accessibility(" + std::to_string(h.handle(control)) + ")";
+    const std::size_t before = h.backend->calls_of(call).size();
+    forms_label_accessibility(control, sources::TextSource::computed([label] { return label.get(); }));
+    EXPECT_EQ(h.backend->calls_of(call).size(), before + 1);
+    PieceHarness::write(label, std::string("Sounds"));
+    EXPECT_EQ(h.backend->calls_of(call).size(), before + 2);
+  });
+}
+
 TEST(FormRow, AControlThatShowsTheLabelItselfHasNoLabelNode) {
   on_fresh_thread([] {
     PieceHarness h;
