@@ -24,8 +24,8 @@ std::optional<TouchSample> read_gesture_record(std::string_view record) {
 
   const auto id = parse_int<std::uint64_t>(fields[0], true);
   if (!id) return std::nullopt;
-  // Any phase past the last one is "cancelled", however large.
-  const auto phase = parse_int<std::uint64_t>(fields[1], true);
+  // A phase is a byte; past the last one ("cancelled") it is capped below.
+  const auto phase = parse_int<std::uint8_t>(fields[1], true);
   if (!phase) return std::nullopt;
   const auto x = parse_double(fields[2], kRealSyntax);
   if (!x) return std::nullopt;
@@ -38,7 +38,7 @@ std::optional<TouchSample> read_gesture_record(std::string_view record) {
 
   TouchSample sample;
   sample.id = *id;
-  sample.phase = static_cast<std::uint8_t>(std::min<std::uint64_t>(*phase, 4));
+  sample.phase = std::min<std::uint8_t>(*phase, 4);
   sample.x = *x;
   sample.y = *y;
   // A pressure that is not a number counts as none. The touch event

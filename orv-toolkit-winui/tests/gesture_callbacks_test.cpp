@@ -60,7 +60,7 @@ TEST_F(GestureCallbacks, TracesDeliverTheRecordsThatRead) {
 }
 
 RC_GTEST_PROP(GestureRecord, WhatTheShimWritesReadsBack,
-              (std::uint32_t id, std::uint16_t phase, std::int32_t device)) {
+              (std::uint32_t id, std::uint8_t phase, std::int32_t device)) {
   const double x = *rc::gen::inRange(-100000, 100000) / 8.0;
   const double y = *rc::gen::inRange(-100000, 100000) / 8.0;
   const double pressure = *rc::gen::inRange(0, 10000) / 10000.0;

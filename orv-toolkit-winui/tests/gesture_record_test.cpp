@@ -20,9 +20,10 @@ TEST(GestureRecord, FieldRules) {
   };
   const Case kCases[] = {
       {"7,9,1,1,1,0", TouchSample{1, 1, 7, 1, 4, 0}},             // phase capped at 4
-      {"7,256,1,1,1,0", TouchSample{1, 1, 7, 1, 4, 0}},           // phases past a byte too
-      {"7,300,1,1,1,0", TouchSample{1, 1, 7, 1, 4, 0}},
-      {"7,4294967296,1,1,1,0", TouchSample{1, 1, 7, 1, 4, 0}},
+      {"7,255,1,1,1,0", TouchSample{1, 1, 7, 1, 4, 0}},
+      {"7,256,1,1,1,0", std::nullopt},                            // a phase is a byte
+      {"7,300,1,1,1,0", std::nullopt},
+      {"7,4294967296,1,1,1,0", std::nullopt},
       {"7,-1,1,1,1,0", std::nullopt},                             // no phase is negative
       {"7,0,1,1,1.7,0", TouchSample{1, 1, 7, 1, 0, 0}},           // pressure clamped
       {"7,0,1,1,-0.2,2", TouchSample{1, 1, 7, 0, 0, 2}},
