@@ -70,7 +70,9 @@ void check_payload(const std::string& payload) {
 
 void check_uri(const std::string& uri) {
   const auto path = path_of_uri(uri);
-  if (!path || path->empty() || !absolute(*path) || path->find('\\') != std::string::npos) return;
+  if (!path || path->empty()) return;
+  ASSERT_TRUE(absolute(*path)) << uri;
+  if (path->find('\\') != std::string::npos) return;
   std::string line = file_uri_line(*path);
   line.resize(line.size() - 2);
   const auto again = path_of_uri(line);
