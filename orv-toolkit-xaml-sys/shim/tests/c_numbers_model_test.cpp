@@ -1,6 +1,6 @@
-// Numbers in vector icon and canvas texts, damaged by seeded mutation and
-// read both by the shim and by the C library itself on a NUL-ended copy in
-// the "C" locale: both must agree on whether a number begins the text, on
+// Numbers in vector icon texts, damaged by seeded mutation and read both
+// by the shim and by the C library itself on a NUL-ended copy in the "C"
+// locale: both must agree on whether a number begins the text, on
 // its value and on how many bytes it takes. On a failure the test names the
 // seed (MODEL_FIRST_SEED=<seed> MODEL_SEEDS=1 runs it alone).
 
