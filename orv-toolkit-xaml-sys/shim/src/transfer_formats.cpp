@@ -166,9 +166,14 @@ std::expected<std::string, std::string> path_of_uri(std::string_view uri) {
   if (path.empty()) return std::unexpected("not a file");
   // A drive path: /C:/dir/a.txt names C:/dir/a.txt. Only a letter and a
   // colon ending the first segment make a drive; /a:b is a POSIX path.
-  const bool drive = path.size() > 2 && path[0] == '/' && std::isalpha(static_cast<unsigned char>(path[1])) &&
-                     path[2] == ':' && (path.size() == 3 || path[3] == '/');
-  if (drive) path.erase(0, 1);
+  auto drive_at = [&](std::size_t at) {
+    return path.size() > at + 1 && std::isalpha(static_cast<unsigned char>(path[at])) && path[at + 1] == ':' &&
+           (path.size() == at + 2 || path[at + 2] == '/');
+  };
+  if (path[0] == '/' && drive_at(1)) path.erase(0, 1);
+  // "file:a.txt" names no file: a relative path would be looked up in
+  // whatever folder this process runs in, not where the sender meant.
+  else if (path[0] != '/' && !drive_at(0)) return std::unexpected("not a file");
   return path;
 }
 

@@ -110,6 +110,14 @@ TEST(FileUri, ReadingAsATable) {
       {"file:///a:b", "/a:b"},
       {"file:///1:/x", "/1:/x"},
       {"file:///ab:/x", "/ab:/x"},
+      // Without "//" the path stands alone, and must still be absolute.
+      {"file:/srv/x", "/srv/x"},
+      {"file:C:/x", "C:/x"},
+      {"file:%2Fsrv", "/srv"},
+      {"file:a.txt", std::nullopt},
+      {"file:../x", std::nullopt},
+      {"file:ab:/x", std::nullopt},
+      {"file:.", std::nullopt},
   };
   for (const Case& c : cases) {
     auto path = path_of_uri(c.uri);
