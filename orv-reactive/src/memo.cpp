@@ -234,22 +234,30 @@ void Runtime::refresh_marked_chain(const Surroundings& around, const ReactiveNod
   // The list stays as it is while held.
   const orv::Restore<bool> held(chain.held, true);
   // Each memo computes with its frame at `depth`, and the depth stays above
-  // it in between: no code runs there.
+  // it in between: no code runs there. The room for that frame is made
+  // once: code the computes run may move the frames, but never takes room
+  // away.
+  if (depth == check_room_) [[unlikely]]
+    grow_check_stack(depth);
   check_depth_ = depth + 1;
   bool changed = true;
   try {
     for (;;) {
       if (changed) {
-        std::uint32_t above = depth;
-        push_check_frame(*memo, above, check_stack_.data() + depth);
+        ++memo->in_use;
+        check_stack_[depth].node = memo;
         compute_in_walk(around, *memo);
-        if (--memo->in_use == 0 && memo->removed) {
-          check_depth_ = depth;
-          end_observing(around);
-          release_removed(*memo);
-          return;
+        --memo->in_use;
+        // A removal, as any change of links, moves the count on.
+        if (link_changes_ != links) [[unlikely]] {
+          if (memo->in_use == 0 && memo->removed) {
+            check_depth_ = depth;
+            end_observing(around);
+            release_removed(*memo);
+            return;
+          }
+          break;
         }
-        if (link_changes_ != links) break;
       } else {
         memo->state = NodeState::clean;
       }

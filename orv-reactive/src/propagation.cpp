@@ -359,7 +359,10 @@ void Runtime::skip_over_cap(ReactiveNode& effect) {
   set_clean_unrun(effect);
 }
 
-void Runtime::run_round(std::uint64_t round) {
+// Starts on a cache line, so that the loop inside that takes every effect
+// up keeps its place against the lines whatever the length of the code
+// before it: moved by 32 bytes, it made a drain of 1,000 effects 4 % slower.
+[[gnu::aligned(64)]] void Runtime::run_round(std::uint64_t round) {
   // Both lists keep their buffers from drain to drain; a nested drain (from a
   // turn-end callback) finds no spare and uses a list of its own.
   EffectQueue taken = std::exchange(spare_taken_, {});
