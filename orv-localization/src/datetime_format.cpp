@@ -24,7 +24,7 @@ namespace {
 
 constexpr std::int64_t kSecondsPerDay = 86400;
 constexpr std::int32_t kFirstLocaleYear = 1;
-constexpr std::int32_t kLastLocaleYear = 9999;
+constexpr std::int32_t kLastLocaleYear = 5'828'962;  // its calendar ends on 5828963-12-20
 
 bool all_digits(std::string_view text, std::size_t size) {
   return text.size() == size && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -176,9 +176,9 @@ std::string FluentDateTime::format(orv::fluent::Memo& memo) const {
   if (day.month < 1 || day.month > 12 || day.day < 1 || day.day > orv::civil::days_in_month(day.year, day.month) ||
       clock.hour > 23 || clock.minute > 59 || clock.second > 60)
     return format_plain();
-  // The locale data is trusted with the four-digit years only: it writes a
-  // year before 1 as a year of an era its patterns do not name (0000 as
-  // "1"), and pins dates beyond some five million years to its own last day.
+  // Years the locale data cannot show as they are: it writes a year before
+  // 1 as a year of an era its patterns do not name (0000 as "1", -0001 as
+  // "2"), and pins later dates than its calendar holds to its own last day.
   if (day.year < kFirstLocaleYear || day.year > kLastLocaleYear) return format_plain();
   // Style code + 1 wraps "none" (255) to 0.
   std::uint32_t key = static_cast<std::uint8_t>(date_style + 1) << 8 | static_cast<std::uint8_t>(time_style + 1);

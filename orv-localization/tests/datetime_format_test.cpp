@@ -96,6 +96,16 @@ TEST(FluentDateTime, PlainFormWhenTheDateDoesNotExist) {
   far.set("s", -63250000000.0);  // the sign stands before four digits
   EXPECT_EQ(format_one("en", "m = { DATETIME($s) }", far), "-0035-09-08 19:33:20");
   EXPECT_EQ(format_one("en", "m = { DATETIME(\"9999-12-31\") }"), "Dec 31, 9999");
+  // Later years are the locale data's as long as its calendar holds them.
+  struct Year {
+    double seconds;
+    const char* text;
+  };
+  for (const Year& year : {Year{253402300800.0, "Jan 1, 10000"}, Year{183882138336000.0, "Dec 31, 5828962"},
+                           Year{183882138422400.0, "5828963-01-01 00:00"}}) {
+    far.set("s", year.seconds);
+    EXPECT_EQ(format_one("en", "m = { DATETIME($s, timeStyle: \"none\") }", far), year.text);
+  }
   EXPECT_EQ(FluentDateTime(IsoDate{2024, 5, 1}, IsoTime{14, 30, 0}, 1, 2).format_plain(), "2024-05-01 14:30");
   EXPECT_EQ(FluentDateTime(std::nullopt, IsoTime{9, 5, 7}, 255, 2).format_plain(), "09:05:07");
 }

@@ -14,6 +14,8 @@ namespace {
 // rather than taken into memory.
 constexpr std::size_t kMaxStoreBytes = 16 << 20;
 
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
 }  // namespace
 
 RenameFunction& store_rename() {
@@ -24,6 +26,9 @@ RenameFunction& store_rename() {
 std::string format_store(const PrefsMap& entries) {
   std::string text;
   for (const auto& [key, value] : entries) {
+    // A first key that begins with U+FEFF would read back as a byte-order
+    // mark and lose it; an escaped character reads back as itself.
+    if (text.empty() && key.starts_with(kByteOrderMark)) text += '\\';
     text += prefs_escape(key);
     text += '=';
     text += prefs_escape(value);
@@ -34,6 +39,9 @@ std::string format_store(const PrefsMap& entries) {
 
 PrefsMap parse_store(std::string_view text) {
   PrefsMap entries;
+  // Editors on Windows often save UTF-8 with a byte-order mark; it belongs
+  // to the file, not to the first key.
+  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);

@@ -42,11 +42,26 @@ TEST_F(StoreTest, ReadsHandWrittenFiles) {
       {"last line without line feed keeps its CR", "a=1\nb=2\r", {{"a", "1"}, {"b", "2\r"}}},
       {"unknown escape", "k=\\t\n", {{"k", "t"}}},
       {"empty file", "", {}},
+      {"byte-order mark", "\xEF\xBB\xBF" "orv.nav.a=1\nb=2\n", {{"orv.nav.a", "1"}, {"b", "2"}}},
+      {"only the first mark is the file's", "\xEF\xBB\xBF\xEF\xBB\xBF" "k=v\n", {{"\xEF\xBB\xBF" "k", "v"}}},
   };
   for (const Case& c : cases) {
     write_file(c.text);
     EXPECT_EQ(prefs_load(), c.entries) << c.name;
   }
+}
+
+TEST_F(StoreTest, AByteOrderMarkIsNeitherPartOfAKeyNorWrittenBack) {
+  write_file("\xEF\xBB\xBF" "orv.nav.tab=2\n");
+  EXPECT_EQ(prefs_get("orv.nav.tab"), "2");
+  ASSERT_TRUE(prefs_set("orv.nav.b", "x"));
+  EXPECT_EQ(read_file(), "orv.nav.b=x\norv.nav.tab=2\n");
+  // A key of its own that begins with U+FEFF survives being written first.
+  std::filesystem::remove(store());
+  const std::string key = "\xEF\xBB\xBF" "k";
+  ASSERT_TRUE(prefs_set(key, "v"));
+  EXPECT_EQ(read_file(), "\\\xEF\xBB\xBF" "k=v\n");
+  EXPECT_EQ(prefs_load(), (PrefsMap{{key, "v"}}));
 }
 
 TEST_F(StoreTest, ASaveWritesOneLinePerKeyInByteOrder) {

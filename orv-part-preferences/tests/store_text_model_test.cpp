@@ -28,10 +28,11 @@ namespace {
 
 using test::StoreTest;
 
-// The file format read plainly: lines split at line feeds (a carriage
-// return before one goes with it), split at the first "=", both sides
-// unescaped, a later key replacing an earlier one.
+// The file format read plainly: a leading byte-order mark dropped, lines
+// split at line feeds (a carriage return before one goes with it), split at
+// the first "=", both sides unescaped, a later key replacing an earlier one.
 PrefsMap reference_read(std::string_view text) {
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   const auto unescape = [](std::string_view escaped) {
     std::string plain;
     for (std::size_t i = 0; i < escaped.size(); ++i) {
@@ -73,6 +74,8 @@ std::string reference_text(const PrefsMap& entries) {
   };
   std::string text;
   for (const auto& [key, value] : entries) text += escape(key) + "=" + escape(value) + "\n";
+  // A first key that would read as a byte-order mark has its U+FEFF escaped.
+  if (text.starts_with("\xEF\xBB\xBF")) text.insert(0, "\\");
   return text;
 }
 

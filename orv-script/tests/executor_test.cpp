@@ -7,6 +7,7 @@
 
 #include "orv/testing/fresh_process.hpp"
 #include "installed_tree.hpp"
+#include "orv/core/shell/main_tasks.hpp"
 #include "orv/core/windows/window_registry.hpp"
 #include "orv/script/step_job.hpp"
 #include "orv/script_protocol/response.hpp"
@@ -211,6 +212,37 @@ TEST(StepJob, RunsOnceUnlessCancelled) {
     auto cancelled = run_job(true);
     EXPECT_THROW(cancelled.get(), std::future_error) << "a cancelled job answers nothing";
   }
+}
+
+// A step that faults still answers, so the runner does not mistake it for a
+// UI thread that never answered; the fault itself goes on to the poster's
+// guard.
+TEST(StepJob, AFaultingStepAnswersWithTheFault) {
+  struct Case {
+    const char* name;
+    std::function<void()> fault;
+    std::string error;
+  };
+  const Case cases[] = {
+      {"std::exception", [] { throw std::runtime_error("boom"); }, "the step panicked: boom"},
+      {"no message", [] { throw 7; }, "the step panicked: a panic with no message"},
+  };
+  InstalledTree tree;
+  for (const Case& c : cases) {
+    orv_core::shell::set_undo_hook([&](std::uint8_t) { c.fault(); });
+    std::promise<orv_script_protocol::Response> reply;
+    auto answer = reply.get_future();
+    EXPECT_ANY_THROW(
+        (StepJob{std::move(reply), steps::Undo{}, std::make_shared<std::atomic<bool>>(false), 3}.run()))
+        << c.name;
+    ASSERT_EQ(answer.wait_for(std::chrono::seconds(0)), std::future_status::ready) << c.name;
+    const auto got = answer.get();
+    EXPECT_FALSE(got.ok) << c.name;
+    EXPECT_EQ(got.error, c.error);
+    EXPECT_FALSE(got.retryable) << c.name << ": a step that faulted part-way is not run again";
+    EXPECT_FALSE(got.main_thread_stalled) << c.name;
+  }
+  orv_core::shell::set_undo_hook({});
 }
 
 }  // namespace

@@ -188,7 +188,7 @@ void read_cookie_file(std::string_view text) {
 
 void read_certificate(std::span<const std::uint8_t> der) {
   (void)spki_digest(der);
-  const std::vector<KeyPin> pins = {{"*.example", {}}, {"host.example", {1, 2, 3}}};
+  const std::vector<KeyPin> pins = {{"*.example", {}}, {"host.example", std::array<std::uint8_t, 32>{1, 2, 3}}};
   (void)pin_verdict(pins, "Host.Example", {Bytes(der.begin(), der.end())});
 }
 

@@ -207,7 +207,14 @@ void Exchange::on_event(std::uint64_t generation, TransportEvent event) {
     return;
   }
   if (auto* head = std::get_if<HeadEvent>(&event)) {
-    handle_head(std::move(*head), actions);
+    // A transport owes one head per attempt. A second one taken as a new
+    // response would splice its body onto the first's, or restart under a
+    // body already handed out.
+    if (stage_ == Stage::Streaming || holds_head_back_locked()) {
+      fail_locked(HttpError::transport("the transport sent a second response head"), actions);
+    } else {
+      handle_head(std::move(*head), actions);
+    }
   } else if (auto* chunk = std::get_if<ChunkEvent>(&event)) {
     if (stage_ == Stage::Streaming || holds_head_back_locked()) {
       accept_chunk_locked(std::move(chunk->bytes), actions);

@@ -99,7 +99,7 @@ PinVerdict pin_verdict(std::span<const KeyPin> pins, std::string_view host, cons
     const auto digest = spki_digest(certificate);
     if (!digest) continue;
     for (const KeyPin* pin : applying) {
-      if (pin->spki_sha256 == *digest) return PinVerdict::Matched;
+      if (pin->digest == *digest) return PinVerdict::Matched;  // never for a pin without one
     }
   }
   return PinVerdict::Mismatch;

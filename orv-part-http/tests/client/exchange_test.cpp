@@ -494,6 +494,44 @@ TEST_F(ExchangeTest, EventsOfARestartedAttemptAreIgnored) {
   EXPECT_EQ(body_text(*result), "ok");
 }
 
+// One head per attempt is the transport's part. A second one is a fault of
+// the transport, never a new response: taken as one it would splice two
+// bodies into a response or restart under a body already handed out.
+TEST_F(ExchangeTest, ASecondHeadOfOneAttemptFailsTheExchange) {
+  struct Case {
+    const char* name;
+    std::uint16_t first_status;
+    std::uint16_t second_status;
+    HeaderList second_headers;
+  };
+  const Case cases[] = {
+      {"a redirect while the body streams", 200, 302, {{"Location", "/other"}}},
+      {"a plain head while the body streams", 200, 200, {}},
+      {"a head while a redirect waits for the hook", 302, 200, {}},
+  };
+  std::vector<RedirectResponder> waiting;  // the hook answers only at the end
+  for (const Case& c : cases) {
+    ClientConfig config;
+    config.redirect_hook = std::make_shared<const RedirectHook>(
+        [&waiting](const RedirectInfo&, RedirectResponder responder) { waiting.push_back(std::move(responder)); });
+    const std::size_t calls = transport->call_count();
+    auto future = client(std::move(config)).send(HttpRequest::get("https://a.example/x"));
+    auto call = transport->last_call();
+    call->handle->head(c.first_status, {{"Location", "/next"}}, call->request.url);
+    call->handle->chunk("first ");
+    call->handle->head(c.second_status, c.second_headers, call->request.url);
+    call->handle->chunk("second");
+    call->handle->end();
+    auto result = wait_for(future);
+    ASSERT_FALSE(result.has_value()) << c.name << ": " << body_text(*result);
+    EXPECT_EQ(result.error().message(), "the transport sent a second response head") << c.name;
+    EXPECT_TRUE(call->handle->cancelled()) << c.name;
+    EXPECT_EQ(transport->call_count(), calls + 1) << c.name << ": no attempt after the fault";
+  }
+  for (RedirectResponder& responder : waiting) responder.answer(RedirectAnswer::Follow);
+  EXPECT_EQ(transport->call_count(), std::size(cases));
+}
+
 TEST_F(ExchangeTest, QuestionsAreAnsweredThroughTheHandle) {
   transport->caps.set(TransportCapabilities::kQuestions);
   auto future = client().send(HttpRequest::get("https://a.example/"));

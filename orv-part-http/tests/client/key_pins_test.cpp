@@ -81,6 +81,14 @@ TEST(KeyPins, VerdictsOnChains) {
   // The absolute form of a pinned name is still pinned.
   EXPECT_EQ(pin_verdict(pins, "api.example.", {leaf.der}), PinVerdict::Mismatch);
   EXPECT_EQ(pin_verdict(pins, "A.shop.example.", {intermediate.der}), PinVerdict::Matched);
+
+  // A pin without a digest applies to its host but matches no key.
+  const std::vector<KeyPin> blocked = {{"blocked.test", std::nullopt}, {"*.example", std::nullopt},
+                                       {"*.example", leaf.key_digest}};
+  EXPECT_EQ(pin_verdict(blocked, "blocked.test", {leaf.der, intermediate.der}), PinVerdict::Mismatch);
+  EXPECT_EQ(pin_verdict(blocked, "a.example", {intermediate.der}), PinVerdict::Mismatch);
+  EXPECT_EQ(pin_verdict(blocked, "a.example", {leaf.der}), PinVerdict::Matched);
+  EXPECT_EQ(pin_verdict(blocked, "elsewhere.test", {leaf.der}), PinVerdict::NoPins);
 }
 
 }  // namespace

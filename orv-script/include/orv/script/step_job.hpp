@@ -20,7 +20,8 @@ struct StepJob {
   std::shared_ptr<std::atomic<bool>> cancelled;
   std::uint32_t sequence = 0;
 
-  // UI thread.
+  // UI thread. A step that faults answers the non-retryable "the step
+  // panicked: <message>" and the fault is thrown on to the caller.
   void run() &&;
 };
 

@@ -36,9 +36,10 @@ struct ClientIdentity {
 };
 
 // A host pattern and the SHA-256 digest of a server's SubjectPublicKeyInfo.
+// A pin without a digest matches no key: its hosts fail every chain.
 struct KeyPin {
   std::string host_pattern;
-  std::array<std::uint8_t, 32> spki_sha256{};
+  std::optional<std::array<std::uint8_t, 32>> digest;
 };
 
 inline constexpr std::uint64_t kDefaultByteLimitSmall = 8'388'608;   // 8 MiB
