@@ -195,7 +195,7 @@ void open_path(NavController& c, const RouteKey& key, bool may_hold) {
       c.held = true;
       c.held_from = shown;
       send_nav(c.context.nav, {Update::Hold{1}});
-      c.context.pending->push_back(std::make_shared<const PendingAction>([](std::uint8_t) {}));
+      c.context.pending->push_back(std::make_shared<const PendingAction>([](std::uint8_t) { return false; }));
     } else if (!gated && gate_live && c.held) {
       release_hold(c);
     }
@@ -226,9 +226,12 @@ void open_path(NavController& c, const RouteKey& key, bool may_hold) {
     std::shared_ptr<const PendingAction> on_back = c.page_action;
     if (dismiss_on_back)
       on_back = std::make_shared<const PendingAction>([gate = c.gate](std::uint8_t) {
-        if (const SharedGate g = gate_of(*gate)) g->answer(0);
+        const SharedGate g = gate_of(*gate);
+        if (g) g->answer(0);
+        return g != nullptr;
       });
-    c.context.pending->push_back(on_back ? on_back : std::make_shared<const PendingAction>([](std::uint8_t) {}));
+    c.context.pending->push_back(
+        on_back ? on_back : std::make_shared<const PendingAction>([](std::uint8_t) { return false; }));
     *c.header_named = true;
     send_nav(c.context.nav, {Update::ShowPage{title, member}});
     shell::after_backend_call();
@@ -263,6 +266,23 @@ void open_path(NavController& c, const RouteKey& key, bool may_hold) {
 }  // namespace
 
 void nav_open_path(NavController& c, const RouteKey& key) { open_path(c, key, true); }
+
+bool nav_go_back(NavController& c, std::uint8_t byte) {
+  const PendingList& pending = *c.context.pending;
+  // On a gated route with at most one page, none included (tabs keep no
+  // back actions), back is the gate's dismissal, which goes back only when
+  // the gate stood in the way.
+  if (byte == 0 && c.context.layout->gated && pending.size() <= 1 && c.gate) {
+    if (const SharedGate gate = gate_of(*c.gate)) {
+      const bool blocked = gate->blocks();
+      gate->answer(0);
+      return blocked;
+    }
+  }
+  if (pending.empty()) return false;
+  const std::shared_ptr<const PendingAction> action = pending.back();
+  return (*action)(byte);
+}
 
 void nav_gate_follow(NavController& c, bool open) {
   if (!c.held || !c.current_path) return;

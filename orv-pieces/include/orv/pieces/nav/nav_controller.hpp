@@ -65,6 +65,12 @@ struct NavController {
 // destination only clears the selection: the page on screen stays.
 void nav_open_path(NavController& controller, const RouteKey& key);
 
+// One step back, as the element's back event takes it: the gate's
+// dismissal on a gated route with at most one page, else the top page's
+// back action. Answers whether it went back: whether the gate blocked, or
+// what the back action answers.
+bool nav_go_back(NavController& controller, std::uint8_t byte);
+
 // Follows the gate while navigation is held: an open gate lets the held
 // route's page open; a gate that stays closed drops the hold and goes back
 // to the route shown before.
