@@ -332,6 +332,7 @@ NodeId build_marked(NavSpec spec, BuildCtx ctx, bool outermost) {
         // tab shows: the tab on screen and its row are the path's.
         std::exception_ptr fault;
         if (paged) {
+          nav_drop_back_actions(*controller);
           const std::vector<RouteKey> routes = *controller->routes;
           for (const RouteKey& route : routes) {
             try {

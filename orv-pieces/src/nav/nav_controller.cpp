@@ -35,14 +35,14 @@ void pop_pending(NavController& c) {
 }
 
 // Disposes a page and removes its node; a page of a split or stack also
-// leaves the native stack and takes its back action along.
+// leaves the native stack, and a page with a back action takes it along.
 void discard_page(NavController& c, const NavStackEntry& entry, bool stacked) {
   entry.scope.dispose();
   if (stacked) {
     send_nav(c.context.nav, {Update::PopPage{}});
     shell::after_backend_call();
-    pop_pending(c);
   }
+  if (entry.backs) pop_pending(c);
   c.context.layout->page_sizes.erase(entry.page);
   shell::tree_remove_and_layout(entry.page);
 }
@@ -70,6 +70,11 @@ void dismiss_gate(const NavController& c) {
 void nav_clear_stack(NavController& c) {
   while (!c.stack.empty()) remove_top(c);
   c.current_path.reset();
+}
+
+void nav_drop_back_actions(NavController& c) {
+  for (auto entry = c.stack.rbegin(); entry != c.stack.rend(); ++entry)
+    if (std::exchange(entry->backs, false)) pop_pending(c);
 }
 
 void nav_drop_vanished_pages(NavController& c) {
@@ -243,13 +248,13 @@ void open_path(NavController& c, const RouteKey& key, bool may_hold) {
   } catch (...) {
     // A page whose content faults leaves nothing behind: no half-built
     // page, no back action of its own, so the next opening starts clean.
-    discard_page(c, {key, child, page}, replaces_top(mode));
+    discard_page(c, {key, child, page, replaces_top(mode)}, replaces_top(mode));
     // A split or stack then shows no page: no row stays highlighted for the
     // one it replaced, which could not be picked again.
     if (replaces_top(mode)) select(c, std::nullopt);
     throw;
   }
-  c.stack.push_back({key, child, page});
+  c.stack.push_back({key, child, page, replaces_top(mode)});
   if (!replaces_top(mode)) {
     send_nav(c.context.nav, {Update::CurrentPage{c.stack.size() - 1}});
     shell::after_backend_call();

@@ -825,6 +825,34 @@ TEST(NavPiece, TurningIntoTabsKeepsTheShownPageAndTurningBackRebuildsIt) {
   });
 }
 
+// Tabs keep no back actions: the split's page kept as a tab leaves its back
+// action behind, so back on that tab does what it does on tabs built as
+// tabs; the split built again gets its page's back action anew.
+TEST(NavPiece, ThePageKeptAsATabLeavesItsBackActionBehind) {
+  on_fresh_thread([] {
+    namespace ambient = orv_core::ambient;
+    PieceHarness h;
+    allow_adaptive_tabs(h);
+    h.backend->set_capability(orv_core::Cap::NavDrawer, orv_core::Support::Supported);
+    pin_height(ambient::HeightClass::Expanded);
+    const std::vector<TripRoute> city{{TripRoute::City, 1}};
+    auto path = Path::create(city);
+    const NodeId nav = h.build(four_destinations(path).root_route(home));
+    ASSERT_EQ(h.props_of<tree::NavProps>(nav).mode, std::uint8_t(NavMode::Split));
+
+    pin_height(ambient::HeightClass::Compact);
+    ASSERT_EQ(pages_of(h, nav).size(), 5u) << "the sidebar and four tabs";
+    PieceHarness::send(nav, event_kind::back_requested, tree::AnyValue::of(std::uint8_t{0}));
+    EXPECT_EQ(path.get_untracked(), city) << "the tab stays";
+    EXPECT_FALSE(orv_core::nav::nav_back());
+
+    pin_height(ambient::HeightClass::Expanded);
+    orv_reactive::batch([&] { EXPECT_TRUE(orv_core::nav::nav_back()); });
+    EXPECT_TRUE(path.get_untracked().empty()) << "back to the root from the split's page";
+    orv_reactive::batch([] { ambient::unpin_size_class(); });
+  });
+}
+
 // A destination whose page faults while the tabs are made is reported,
 // and the tab on screen and the row selected are still the current route's.
 TEST(NavPiece, APageThatFaultsWhileTheTabsAreMadeLeavesTheCurrentRouteOnScreen) {

@@ -22,6 +22,9 @@ struct NavStackEntry {
   RouteKey key;
   orv_reactive::Scope scope;
   NodeId page;
+  // The page's back action is on the pending list: a page opened in a split
+  // or stack, until the navigation turns into tabs.
+  bool backs = false;
 };
 
 struct NavController {
@@ -78,6 +81,10 @@ void nav_gate_follow(NavController& controller, bool open);
 
 // Disposes and removes every page of the stack.
 void nav_clear_stack(NavController& controller);
+
+// Turning into tabs or rail: the pages kept become tabs, which have no back
+// action of their own, so theirs leave the pending list.
+void nav_drop_back_actions(NavController& controller);
 
 // Tabs and rail keep a page per destination opened: the pages of
 // destinations that are no longer among the routes are disposed and
