@@ -372,11 +372,16 @@ NodeId build_marked(NavSpec spec, BuildCtx ctx, bool outermost) {
       }
       const bool still_there =
           controller->current_path && nav_route_position(now.routes, *controller->current_path).has_value();
+      const bool none_before = last.routes.empty();
       last = std::move(now);
       nav_drop_vanished_pages(*controller);
       if (controller->current_path && !still_there) {
         const RouteKey gone = *std::exchange(controller->current_path, std::nullopt);
-        if (!controller->routes->empty()) {
+        if (controller->routes->empty()) {
+          // No destination is left to show instead: the page of the one that
+          // left goes too (tabs dropped theirs above).
+          nav_clear_stack(*controller);
+        } else {
           const RouteKey instead = controller->routes->front();
           nav_open_path(*controller, instead);
           // A path still naming the route that left would be reported, saved
@@ -384,6 +389,10 @@ NodeId build_marked(NavSpec spec, BuildCtx ctx, bool outermost) {
           // page shown now.
           if (controller->current_key() == gone) controller->set_route(instead);
         }
+      } else if (none_before && !controller->current_path &&
+                 nav_route_position(*controller->routes, controller->current_key())) {
+        // Destinations again after none: the route the path names shows.
+        nav_open_path(*controller, controller->current_key());
       }
     });
   });

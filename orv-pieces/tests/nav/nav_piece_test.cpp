@@ -929,6 +929,42 @@ TEST(NavPiece, TabsOfDestinationsThatLeaveTheGroupAreDisposed) {
   });
 }
 
+// When the last destination leaves, the page of the one shown goes with it,
+// in a split, a stack and tabs alike; the route the path names shows again
+// once it is a destination again.
+TEST(NavPiece, TheShownPageLeavesWithTheLastDestinationAndReturnsWithIt) {
+  for (const std::optional<NavMode> mode : {std::optional<NavMode>(), std::optional(NavMode::Stack),
+                                            std::optional(NavMode::Tabs)}) {
+    on_fresh_thread([mode] {
+      PieceHarness h;
+      h.backend->set_capability(orv_core::Cap::NavTabs, orv_core::Support::Supported);
+      auto cities = Signal<std::vector<int>>::create({1, 2});
+      auto disposed = std::make_shared<std::vector<std::string>>();
+      auto path = Path::create({{TripRoute::City, 1}});
+      NavPiece<TripRoute> piece("Travel", path);
+      piece = std::move(piece).group(city_group(cities)).screen([disposed](const TripRoute& r) -> AnyPiece {
+        orv_reactive::Scope::current().on_cleanup(
+            [disposed, key = NavRouteTraits<TripRoute>::path(r)] { disposed->push_back(key); });
+        return leaves::LabelPiece("page");
+      });
+      if (mode) piece = std::move(piece).mode(*mode);
+      const NodeId nav = h.build(std::move(piece));
+      const std::string what = mode == NavMode::Tabs ? "tabs" : mode ? "stack" : "split";
+      ASSERT_EQ(pages_of(h, nav).size(), 2u) << what;
+
+      PieceHarness::write(cities, std::vector<int>{});
+      EXPECT_EQ(*disposed, std::vector<std::string>{"city-1"}) << what;
+      EXPECT_EQ(pages_of(h, nav).size(), 1u) << what << ": only the sidebar";
+
+      PieceHarness::write(cities, std::vector<int>{1});
+      const std::vector<NodeId> pages = pages_of(h, nav);
+      ASSERT_EQ(pages.size(), 2u) << what;
+      EXPECT_EQ(h.props_of<tree::NavPageProps>(pages.back()).title, "City 1") << what;
+      EXPECT_EQ(orv_core::nav::current_route_path(), "city-1") << what;
+    });
+  }
+}
+
 // The navigation state kept in memory, as the preferences store keeps it.
 class MemoryNavStore final : public orv_core::nav::NavStateStore {
  public:
