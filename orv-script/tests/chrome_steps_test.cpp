@@ -225,15 +225,31 @@ TEST(ToolbarStep, DeliversTheEventsOfTheItemsKind) {
   });
 }
 
+// The field shows the text before it hears of it, as typing leaves it: a
+// handler that keeps the query then has nothing to send back.
 TEST(ToolbarStep, SearchFallsBackToTheNavigationSearchField) {
-  on_fresh_thread_with_tree([](InstalledTree& tree) {
-    auto field = probe(tree.add("orv.text_field", "nav-search"));
-    orv_core::windows::register_search_field(*tree_access::find_by_element_id("nav-search"));
-    expect_failure(run(steps::Toolbar{.item = "orv::search"}),
-                   "toolbar: orv::search rides the navigation surface here, which takes text (or key) only", false);
-    ASSERT_TRUE(run(steps::Toolbar{.item = "orv::search", .text = "lima", .submit = true}).ok);
-    EXPECT_EQ(field->events, (Strings{R"(ToolbarSearchChanged("lima"))", R"(ToolbarSearchSubmitted("lima"))"}));
-  });
+  const struct {
+    const char* kind;
+    const char* shown;  // what the backend is told, with the text
+  } cases[] = {
+      {"orv.text_field", "TextFieldUpdate.SetText(\"lima\""},
+      {"orv.nav", "NavSearchUpdate.Text(\"lima\")"},
+  };
+  for (const auto& c : cases) {
+    on_fresh_thread_with_tree([&](InstalledTree& tree) {
+      auto field = probe(tree.add(c.kind, "nav-search"));
+      orv_core::windows::register_search_field(*tree_access::find_by_element_id("nav-search"));
+      expect_failure(run(steps::Toolbar{.item = "orv::search"}),
+                     "toolbar: orv::search rides the navigation surface here, which takes text (or key) only", false);
+      tree.fake->clear_calls();
+      ASSERT_TRUE(run(steps::Toolbar{.item = "orv::search", .text = "lima", .submit = true}).ok);
+      EXPECT_EQ(field->events, (Strings{R"(ToolbarSearchChanged("lima"))", R"(ToolbarSearchSubmitted("lima"))"}))
+          << c.kind;
+      const auto& calls = tree.fake->calls();
+      EXPECT_EQ(std::ranges::count_if(calls, [&](const std::string& call) { return call.contains(c.shown); }), 1)
+          << c.kind << " shows the text once";
+    });
+  }
 }
 
 // A web view whose engine answers when the test says so.

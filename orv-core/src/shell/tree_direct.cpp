@@ -56,6 +56,12 @@ void set_node_text(NodeId node, std::string_view text) {
                      false);
       return true;
     }
+    // A navigation element's text is the query of the search field it shows.
+    if (kind == "orv.nav") {
+      t.update_props(node, tree::AnyValue::of(tree::NavSearchUpdate{tree::NavSearchUpdate::Text{std::string(text)}}),
+                     false);
+      return true;
+    }
     return false;
   });
   if (sent_as_props) return;

@@ -58,6 +58,33 @@ TEST(TreeDirect, ALabelGetsASynthesizedTextEventAndTypingAddsTheChange) {
   });
 }
 
+// A field shows the text it is given and hears nothing of it: a navigation
+// element's text is its search field's query.
+TEST(TreeDirect, FieldsShowTheTextAsAnUpdateAndGetNoEvent) {
+  const struct {
+    const char* kind;
+    const char* update;
+  } cases[] = {
+      {"orv.text_field", "TextFieldUpdate.SetText(\"Lisbon\""},
+      {"orv.text_area", "TextAreaUpdate.Text(\"Lisbon\")"},
+      {"orv.nav", "NavSearchUpdate.Text(\"Lisbon\")"},
+  };
+  for (const auto& c : cases) {
+    on_fresh_thread([&] {
+      InstalledTree t;
+      const NodeId field = t.add(c.kind);
+      std::vector<std::string> log;
+      backend_call([&](tree::NodeOps& ops) { ops.add_handler(field, std::make_shared<TextRecorder>(log)); });
+      t.fake->clear_calls();
+      set_node_text(field, "Lisbon");
+      EXPECT_TRUE(log.empty()) << c.kind;
+      EXPECT_EQ(std::ranges::count_if(t.fake->calls(), [&](const std::string& call) { return call.contains(c.update); }),
+                1)
+          << c.kind;
+    });
+  }
+}
+
 TEST(TreeDirect, ListCallsMakeOneCallEachAndLeaveTheCatchUpToTheirCaller) {
   on_fresh_thread([] {
     EXPECT_EQ(fault_of([] { direct_list_set_selection(NodeId{1, 7}, {}); }),

@@ -187,9 +187,11 @@ NodeId build_marked(NavSpec spec, BuildCtx ctx, bool outermost) {
   controller->page_action = std::make_shared<const PendingAction>(
       [collapses, route_or_root, set_route = spec.set_route, current = controller->current_key,
        default_key = spec.default_key](std::uint8_t) {
-        if (!collapses) return;
+        if (!collapses) return false;
         const auto root = route_or_root(RouteKey());
-        if (root && *root != current()) set_route(*root);
+        if (!root || *root == current()) return false;
+        set_route(*root);
+        return true;
       });
   // With a gate, each destination's page is a stack page that follows it.
   if (spec.gate) {
@@ -204,7 +206,7 @@ NodeId build_marked(NavSpec spec, BuildCtx ctx, bool outermost) {
       page.gate = gate;
       page.content = [shared, key] { return nav_page_for_route(*shared, key); };
       page.shared = shared;
-      page.placeholder = std::make_shared<const PendingAction>([](std::uint8_t) {});
+      page.placeholder = std::make_shared<const PendingAction>([](std::uint8_t) { return false; });
       if (c) page.context = c->context;
       return page;
     };
@@ -330,6 +332,7 @@ NodeId build_marked(NavSpec spec, BuildCtx ctx, bool outermost) {
         // tab shows: the tab on screen and its row are the path's.
         std::exception_ptr fault;
         if (paged) {
+          nav_drop_back_actions(*controller);
           const std::vector<RouteKey> routes = *controller->routes;
           for (const RouteKey& route : routes) {
             try {
@@ -369,11 +372,16 @@ NodeId build_marked(NavSpec spec, BuildCtx ctx, bool outermost) {
       }
       const bool still_there =
           controller->current_path && nav_route_position(now.routes, *controller->current_path).has_value();
+      const bool none_before = last.routes.empty();
       last = std::move(now);
       nav_drop_vanished_pages(*controller);
       if (controller->current_path && !still_there) {
         const RouteKey gone = *std::exchange(controller->current_path, std::nullopt);
-        if (!controller->routes->empty()) {
+        if (controller->routes->empty()) {
+          // No destination is left to show instead: the page of the one that
+          // left goes too (tabs dropped theirs above).
+          nav_clear_stack(*controller);
+        } else {
           const RouteKey instead = controller->routes->front();
           nav_open_path(*controller, instead);
           // A path still naming the route that left would be reported, saved
@@ -381,6 +389,10 @@ NodeId build_marked(NavSpec spec, BuildCtx ctx, bool outermost) {
           // page shown now.
           if (controller->current_key() == gone) controller->set_route(instead);
         }
+      } else if (none_before && !controller->current_path &&
+                 nav_route_position(*controller->routes, controller->current_key())) {
+        // Destinations again after none: the route the path names shows.
+        nav_open_path(*controller, controller->current_key());
       }
     });
   });
@@ -419,17 +431,8 @@ NodeId build_marked(NavSpec spec, BuildCtx ctx, bool outermost) {
   // URL goes to the route table.
   bind_node_handler(nav, [controller](const NativeEvent& event) {
     if (event.kind == event_kind::back_requested) {
-      const auto& pending = *controller->context.pending;
       const auto* value = event.payload_as<std::uint8_t>();
-      const std::uint8_t byte = value ? *value : 0;
-      // On a gated route with at most one page, none included (tabs keep no
-      // back actions), back is the gate's dismissal.
-      if (byte == 0 && controller->context.layout->gated && pending.size() <= 1 && controller->gate) {
-        if (const SharedGate gate = gate_of(*controller->gate)) return gate->answer(0);
-      }
-      if (pending.empty()) return;
-      const std::shared_ptr<const PendingAction> action = pending.back();
-      (*action)(byte);
+      nav_go_back(*controller, value ? *value : 0);
     } else if (event.kind == event_kind::navigate) {
       if (const auto* url = event.payload_as<std::string>()) orv_core::nav::route_url(*url);
     }
@@ -461,12 +464,8 @@ NodeId build_marked(NavSpec spec, BuildCtx ctx, bool outermost) {
       if (controller->current_path != *route || controller->current_key() != *route) set_route(*route);
       return true;
     };
-    router.back = [controller](bool) {
-      const auto& pending = *controller->context.pending;
-      if (pending.size() < 2) return false;
-      (*pending.back())(0);
-      return true;
-    };
+    // The route table's back step is the element's back event.
+    router.back = [controller](bool) { return nav_go_back(*controller, 0); };
     router.current_segment = [current = spec.current_key] { return orv_reactive::untrack(current); };
     router.push = [set_route = spec.set_route, parses = spec.parses](std::string_view segment) {
       if (!parses(RouteKey(segment))) return false;

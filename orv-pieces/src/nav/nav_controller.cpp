@@ -35,14 +35,14 @@ void pop_pending(NavController& c) {
 }
 
 // Disposes a page and removes its node; a page of a split or stack also
-// leaves the native stack and takes its back action along.
+// leaves the native stack, and a page with a back action takes it along.
 void discard_page(NavController& c, const NavStackEntry& entry, bool stacked) {
   entry.scope.dispose();
   if (stacked) {
     send_nav(c.context.nav, {Update::PopPage{}});
     shell::after_backend_call();
-    pop_pending(c);
   }
+  if (entry.backs) pop_pending(c);
   c.context.layout->page_sizes.erase(entry.page);
   shell::tree_remove_and_layout(entry.page);
 }
@@ -70,6 +70,11 @@ void dismiss_gate(const NavController& c) {
 void nav_clear_stack(NavController& c) {
   while (!c.stack.empty()) remove_top(c);
   c.current_path.reset();
+}
+
+void nav_drop_back_actions(NavController& c) {
+  for (auto entry = c.stack.rbegin(); entry != c.stack.rend(); ++entry)
+    if (std::exchange(entry->backs, false)) pop_pending(c);
 }
 
 void nav_drop_vanished_pages(NavController& c) {
@@ -195,7 +200,7 @@ void open_path(NavController& c, const RouteKey& key, bool may_hold) {
       c.held = true;
       c.held_from = shown;
       send_nav(c.context.nav, {Update::Hold{1}});
-      c.context.pending->push_back(std::make_shared<const PendingAction>([](std::uint8_t) {}));
+      c.context.pending->push_back(std::make_shared<const PendingAction>([](std::uint8_t) { return false; }));
     } else if (!gated && gate_live && c.held) {
       release_hold(c);
     }
@@ -226,9 +231,12 @@ void open_path(NavController& c, const RouteKey& key, bool may_hold) {
     std::shared_ptr<const PendingAction> on_back = c.page_action;
     if (dismiss_on_back)
       on_back = std::make_shared<const PendingAction>([gate = c.gate](std::uint8_t) {
-        if (const SharedGate g = gate_of(*gate)) g->answer(0);
+        const SharedGate g = gate_of(*gate);
+        if (g) g->answer(0);
+        return g != nullptr;
       });
-    c.context.pending->push_back(on_back ? on_back : std::make_shared<const PendingAction>([](std::uint8_t) {}));
+    c.context.pending->push_back(
+        on_back ? on_back : std::make_shared<const PendingAction>([](std::uint8_t) { return false; }));
     *c.header_named = true;
     send_nav(c.context.nav, {Update::ShowPage{title, member}});
     shell::after_backend_call();
@@ -240,13 +248,13 @@ void open_path(NavController& c, const RouteKey& key, bool may_hold) {
   } catch (...) {
     // A page whose content faults leaves nothing behind: no half-built
     // page, no back action of its own, so the next opening starts clean.
-    discard_page(c, {key, child, page}, replaces_top(mode));
+    discard_page(c, {key, child, page, replaces_top(mode)}, replaces_top(mode));
     // A split or stack then shows no page: no row stays highlighted for the
     // one it replaced, which could not be picked again.
     if (replaces_top(mode)) select(c, std::nullopt);
     throw;
   }
-  c.stack.push_back({key, child, page});
+  c.stack.push_back({key, child, page, replaces_top(mode)});
   if (!replaces_top(mode)) {
     send_nav(c.context.nav, {Update::CurrentPage{c.stack.size() - 1}});
     shell::after_backend_call();
@@ -263,6 +271,23 @@ void open_path(NavController& c, const RouteKey& key, bool may_hold) {
 }  // namespace
 
 void nav_open_path(NavController& c, const RouteKey& key) { open_path(c, key, true); }
+
+bool nav_go_back(NavController& c, std::uint8_t byte) {
+  const PendingList& pending = *c.context.pending;
+  // On a gated route with at most one page, none included (tabs keep no
+  // back actions), back is the gate's dismissal, which goes back only when
+  // the gate stood in the way.
+  if (byte == 0 && c.context.layout->gated && pending.size() <= 1 && c.gate) {
+    if (const SharedGate gate = gate_of(*c.gate)) {
+      const bool blocked = gate->blocks();
+      gate->answer(0);
+      return blocked;
+    }
+  }
+  if (pending.empty()) return false;
+  const std::shared_ptr<const PendingAction> action = pending.back();
+  return (*action)(byte);
+}
 
 void nav_gate_follow(NavController& c, bool open) {
   if (!c.held || !c.current_path) return;

@@ -730,6 +730,52 @@ TEST(NavPiece, ARoutedCoverOnAPageOfTheOutermostNavigationTakesTheBackStep) {
 }
 
 
+// The route table's back step goes where the element's back event goes and
+// answers whether it went: a split that folds into a drawer goes back to
+// its root, a gated route dismisses the gate (and went back if the gate
+// stood in the way), and a split that keeps its sidebar has nothing to go
+// back to.
+TEST(NavPiece, TheRouteTablesBackStepIsTheBackEvent) {
+  struct Case {
+    const char* what;
+    orv_core::Cap cap;
+    orv_core::Support answer;
+    std::optional<bool> gate_blocks;  // none: no gate
+    bool went_back;
+    std::vector<TripRoute> path_after;
+  };
+  const std::vector<TripRoute> city{{TripRoute::City, 3}};
+  const Case cases[] = {
+      {"a split that folds into a drawer", orv_core::Cap::NavDrawer, orv_core::Support::Supported, {}, true, {}},
+      {"a split that keeps its sidebar", orv_core::Cap::NavDrawer, orv_core::Support::Unsupported, {}, false, city},
+      {"a gated route, the gate blocking", orv_core::Cap::NavContentList, orv_core::Support::Unsupported, true, true,
+       city},
+      {"a gated route, the gate open", orv_core::Cap::NavContentList, orv_core::Support::Unsupported, false, false,
+       city},
+  };
+  for (const Case& c : cases) {
+    on_fresh_thread([&] {
+      PieceHarness h;
+      h.backend->set_capability(c.cap, c.answer);
+      auto path = Path::create(city);
+      auto gate = std::make_shared<HeldGate>();
+      gate->blocking = c.gate_blocks.value_or(false);
+      NavPiece<TripRoute> piece = travel(path).root_route(home);
+      if (c.gate_blocks) piece = std::move(piece).gate(GateSignal::create(gate));
+      const NodeId nav = h.build(std::move(piece));
+      bool went_back = false;
+      orv_reactive::batch([&] { went_back = orv_core::nav::nav_back(); });
+      EXPECT_EQ(went_back, c.went_back) << c.what;
+      EXPECT_EQ(path.get_untracked(), c.path_after) << c.what;
+      EXPECT_EQ(gate->answers, c.gate_blocks ? std::vector<std::uint8_t>{0} : std::vector<std::uint8_t>{}) << c.what;
+      if (!c.path_after.empty()) return;
+      EXPECT_EQ(h.props_of<tree::NavPageProps>(pages_of(h, nav).back()).title, "Discover") << c.what;
+      EXPECT_FALSE(orv_core::nav::nav_back()) << c.what << ": at the root there is nothing more";
+    });
+  }
+}
+
+
 TEST(NavPiece, DestinationsAppendOneOrAListInArgumentOrder) {
   on_fresh_thread([] {
     PieceHarness h;
@@ -775,6 +821,34 @@ TEST(NavPiece, TurningIntoTabsKeepsTheShownPageAndTurningBackRebuildsIt) {
     EXPECT_EQ(*built, (std::vector<std::string>{"city-0", "discover", "trip", "city-0"}))
         << "a split keeps one page, built for the current route";
     EXPECT_EQ(pages_of(h, nav).size(), 2u);
+    orv_reactive::batch([] { ambient::unpin_size_class(); });
+  });
+}
+
+// Tabs keep no back actions: the split's page kept as a tab leaves its back
+// action behind, so back on that tab does what it does on tabs built as
+// tabs; the split built again gets its page's back action anew.
+TEST(NavPiece, ThePageKeptAsATabLeavesItsBackActionBehind) {
+  on_fresh_thread([] {
+    namespace ambient = orv_core::ambient;
+    PieceHarness h;
+    allow_adaptive_tabs(h);
+    h.backend->set_capability(orv_core::Cap::NavDrawer, orv_core::Support::Supported);
+    pin_height(ambient::HeightClass::Expanded);
+    const std::vector<TripRoute> city{{TripRoute::City, 1}};
+    auto path = Path::create(city);
+    const NodeId nav = h.build(four_destinations(path).root_route(home));
+    ASSERT_EQ(h.props_of<tree::NavProps>(nav).mode, std::uint8_t(NavMode::Split));
+
+    pin_height(ambient::HeightClass::Compact);
+    ASSERT_EQ(pages_of(h, nav).size(), 5u) << "the sidebar and four tabs";
+    PieceHarness::send(nav, event_kind::back_requested, tree::AnyValue::of(std::uint8_t{0}));
+    EXPECT_EQ(path.get_untracked(), city) << "the tab stays";
+    EXPECT_FALSE(orv_core::nav::nav_back());
+
+    pin_height(ambient::HeightClass::Expanded);
+    orv_reactive::batch([&] { EXPECT_TRUE(orv_core::nav::nav_back()); });
+    EXPECT_TRUE(path.get_untracked().empty()) << "back to the root from the split's page";
     orv_reactive::batch([] { ambient::unpin_size_class(); });
   });
 }
@@ -853,6 +927,42 @@ TEST(NavPiece, TabsOfDestinationsThatLeaveTheGroupAreDisposed) {
     EXPECT_EQ(pages_of(h, nav).size(), 2u) << "the sidebar and the tab opened instead";
     EXPECT_EQ(h.props_of<tree::NavPageProps>(pages_of(h, nav)[1]).title, "Discover");
   });
+}
+
+// When the last destination leaves, the page of the one shown goes with it,
+// in a split, a stack and tabs alike; the route the path names shows again
+// once it is a destination again.
+TEST(NavPiece, TheShownPageLeavesWithTheLastDestinationAndReturnsWithIt) {
+  for (const std::optional<NavMode> mode : {std::optional<NavMode>(), std::optional(NavMode::Stack),
+                                            std::optional(NavMode::Tabs)}) {
+    on_fresh_thread([mode] {
+      PieceHarness h;
+      h.backend->set_capability(orv_core::Cap::NavTabs, orv_core::Support::Supported);
+      auto cities = Signal<std::vector<int>>::create({1, 2});
+      auto disposed = std::make_shared<std::vector<std::string>>();
+      auto path = Path::create({{TripRoute::City, 1}});
+      NavPiece<TripRoute> piece("Travel", path);
+      piece = std::move(piece).group(city_group(cities)).screen([disposed](const TripRoute& r) -> AnyPiece {
+        orv_reactive::Scope::current().on_cleanup(
+            [disposed, key = NavRouteTraits<TripRoute>::path(r)] { disposed->push_back(key); });
+        return leaves::LabelPiece("page");
+      });
+      if (mode) piece = std::move(piece).mode(*mode);
+      const NodeId nav = h.build(std::move(piece));
+      const std::string what = mode == NavMode::Tabs ? "tabs" : mode ? "stack" : "split";
+      ASSERT_EQ(pages_of(h, nav).size(), 2u) << what;
+
+      PieceHarness::write(cities, std::vector<int>{});
+      EXPECT_EQ(*disposed, std::vector<std::string>{"city-1"}) << what;
+      EXPECT_EQ(pages_of(h, nav).size(), 1u) << what << ": only the sidebar";
+
+      PieceHarness::write(cities, std::vector<int>{1});
+      const std::vector<NodeId> pages = pages_of(h, nav);
+      ASSERT_EQ(pages.size(), 2u) << what;
+      EXPECT_EQ(h.props_of<tree::NavPageProps>(pages.back()).title, "City 1") << what;
+      EXPECT_EQ(orv_core::nav::current_route_path(), "city-1") << what;
+    });
+  }
 }
 
 // The navigation state kept in memory, as the preferences store keeps it.

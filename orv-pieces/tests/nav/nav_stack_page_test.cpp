@@ -37,7 +37,7 @@ NavStackPage page_with(std::shared_ptr<TestGate> gate) {
   page.gate_title = sources::TextSource("Unsaved trip");
   page.gate = GateSignal::create(gate);
   page.content = [] { return AnyPiece(leaves::LabelPiece("trip content")); };
-  page.placeholder = std::make_shared<const PendingAction>([](std::uint8_t) {});
+  page.placeholder = std::make_shared<const PendingAction>([](std::uint8_t) { return false; });
   return page;
 }
 
@@ -162,7 +162,7 @@ TEST(NavStackPage, AGatePageWithoutPlaceholderLeavesThePendingActionsBelowIt) {
   on_fresh_thread([] {
     PieceHarness h;
     const NodeId nav = build_native_node(h.root_ctx(), "orv.nav", tree::AnyValue::of(tree::NavProps{}));
-    const auto below = std::make_shared<const PendingAction>([](std::uint8_t) {});
+    const auto below = std::make_shared<const PendingAction>([](std::uint8_t) { return false; });
     const NavContext context{nav, std::make_shared<NavLayoutState>(), std::make_shared<PendingList>(PendingList{below}),
                              std::make_shared<bool>(false), std::make_shared<std::uint64_t>(0), 2};
     auto gate = std::make_shared<TestGate>();

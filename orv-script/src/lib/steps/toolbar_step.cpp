@@ -10,6 +10,8 @@
 #include "lib/steps/input_cases.hpp"
 #include "lib/steps/input_support.hpp"
 #include "orv/core/menu/menu_registry.hpp"
+#include "orv/core/shell/tree_access.hpp"
+#include "orv/core/shell/tree_direct.hpp"
 #include "orv/core/toolbar/toolbar_model.hpp"
 #include "orv/core/tree/event_kinds.hpp"
 #include "orv/core/windows/window_registry.hpp"
@@ -25,6 +27,10 @@ StepOutcome final_failure(std::string message) { return failure_outcome(std::mov
 StepOutcome search_field_step(const steps::Toolbar& step, const std::optional<std::string>& text, NodeId field) {
   if (!text)
     return final_failure("toolbar: orv::search rides the navigation surface here, which takes text (or key) only");
+  // The field shows the text first, as typing would have left it, so the
+  // query that follows finds it shown and is not sent back.
+  orv_core::shell::set_node_text(field, *text);
+  orv_core::shell::after_backend_call();
   input::deliver(field, input::native_event(kind::toolbar_search_changed, *text));
   if (step.submit) input::deliver(field, input::native_event(kind::toolbar_search_submitted, *text));
   drain();

@@ -26,8 +26,9 @@ inline constexpr std::uint8_t kSynthesizedTextEvent = tree::event_kind::custom;
 inline constexpr std::string_view kSynthesizedTextSource = "orv:synthesized-text";
 using SynthesizedText = tree::CustomEvent;
 
-// Text areas and text fields take the text as a props update; any other
-// node gets a synthesized text event. Does not pump.
+// Text areas, text fields and a navigation element's search field take the
+// text as a props update; any other node gets a synthesized text event.
+// Does not pump.
 void set_node_text(NodeId node, std::string_view text);
 // Sets the text, catches up, then tells the node its text changed (kind 1),
 // as typing would.

@@ -24,8 +24,9 @@ namespace orv_pieces::nav {
 using orv_core::tree::NodeId;
 
 // What the back event does while a page is on top; called with the low byte
-// of the event's value.
-using PendingAction = std::function<void(std::uint8_t)>;
+// of the event's value, it answers whether it went back (one that does
+// nothing now answers false, and the route table's back step goes on).
+using PendingAction = std::function<bool(std::uint8_t)>;
 using PendingList = std::vector<std::shared_ptr<const PendingAction>>;
 using Condition = std::shared_ptr<const std::function<bool()>>;
 

@@ -22,6 +22,9 @@ struct NavStackEntry {
   RouteKey key;
   orv_reactive::Scope scope;
   NodeId page;
+  // The page's back action is on the pending list: a page opened in a split
+  // or stack, until the navigation turns into tabs.
+  bool backs = false;
 };
 
 struct NavController {
@@ -65,6 +68,12 @@ struct NavController {
 // destination only clears the selection: the page on screen stays.
 void nav_open_path(NavController& controller, const RouteKey& key);
 
+// One step back, as the element's back event takes it: the gate's
+// dismissal on a gated route with at most one page, else the top page's
+// back action. Answers whether it went back: whether the gate blocked, or
+// what the back action answers.
+bool nav_go_back(NavController& controller, std::uint8_t byte);
+
 // Follows the gate while navigation is held: an open gate lets the held
 // route's page open; a gate that stays closed drops the hold and goes back
 // to the route shown before.
@@ -72,6 +81,10 @@ void nav_gate_follow(NavController& controller, bool open);
 
 // Disposes and removes every page of the stack.
 void nav_clear_stack(NavController& controller);
+
+// Turning into tabs or rail: the pages kept become tabs, which have no back
+// action of their own, so theirs leave the pending list.
+void nav_drop_back_actions(NavController& controller);
 
 // Tabs and rail keep a page per destination opened: the pages of
 // destinations that are no longer among the routes are disposed and
