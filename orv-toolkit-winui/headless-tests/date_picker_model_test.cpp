@@ -79,10 +79,7 @@ class DatePickerModel {
   explicit DatePickerModel(std::uint64_t seed) : random_(seed), seed_(seed) {}
 
   void run(int turns) {
-    orv_spec::RendererMap renderers;
-    const orv_spec::Renderer dates = datepicker_renderer();
-    renderers.emplace(dates.kind, dates);
-    PiecePipeline pipeline(std::move(renderers));
+    PiecePipeline pipeline({&datepicker_renderer});
     pipeline_ = &pipeline;
     locale_ = orv_localization::current_locale_signal();
     locale_.set(kLanguages[0].tag);
@@ -333,10 +330,7 @@ TEST(DatePickerModel, KeysStopAtTheEndsOfTheYearsTheCalendarHolds) {
                         // Not round to a year before the minimum, clamped up to it.
                         {last, kKeyEnd, kKeyRight, last, Date{2024, 6, 15}}};
   std::thread([&] {
-    orv_spec::RendererMap renderers;
-    const orv_spec::Renderer dates = datepicker_renderer();
-    renderers.emplace(dates.kind, dates);
-    PiecePipeline pipeline(std::move(renderers));
+    PiecePipeline pipeline({&datepicker_renderer});
     for (const Case& c : cases) {
       SCOPED_TRACE(fmt::format("from {}, keys {} {}", c.shown.fmt(), c.to_end, c.past_end));
       const Signal<Date> value = Signal<Date>::create(c.shown);

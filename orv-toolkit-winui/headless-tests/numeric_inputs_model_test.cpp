@@ -99,10 +99,7 @@ class NumericInputsModel {
   explicit NumericInputsModel(std::uint64_t seed) : random_(seed), seed_(seed) {}
 
   void run(int turns) {
-    orv_spec::RendererMap renderers;
-    const orv_spec::Renderer dates = datepicker_renderer();
-    renderers.emplace(dates.kind, dates);
-    PiecePipeline pipeline(std::move(renderers));
+    PiecePipeline pipeline({&datepicker_renderer});
     pipeline_ = &pipeline;
     amount_ = Signal<double>::create(5);
     day_ = Signal<OrvCivilDate>::create(civil(2024, 5, 5));

@@ -9,7 +9,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -24,6 +26,7 @@
 #include "orv/pieces/piece.hpp"
 #include "orv/reactive/runtime.hpp"
 #include "orv/reactive/scope.hpp"
+#include "orv/spec/renderer.hpp"
 #include "orv/testing/model_seeds.hpp"
 #include "orv/toolkit_winui/winui_start.hpp"
 #include "orv/ui/test_control.hpp"
@@ -78,6 +81,9 @@ class PiecePipeline {
     orv_reactive::Runtime::current().add_turn_end_hook([] { orv_core::shell::tree_layout_if_dirty(); });
     scope_ = orv_reactive::with_scope(orv_reactive::Scope::root(), [] { return orv_reactive::Scope::new_child(); });
   }
+  // With the renderers these make, as in `PiecePipeline({&datepicker_renderer})`.
+  explicit PiecePipeline(std::initializer_list<orv_spec::RendererEntry> makers)
+      : PiecePipeline(orv_spec::renderer_registry_build(std::span(makers.begin(), makers.size()))) {}
 
   // A tree leaves the views still in it to the end of the process, and a
   // scope's disposal removes no node: the root's content leaves the tree as
