@@ -22,6 +22,7 @@
 #include <string>
 #include <utility>
 
+#include "orv/base/civil_days.hpp"
 #include "orv/localization/negotiation.hpp"
 #include "orv/pieces/inputs/date_picker.hpp"
 #include "orv/reactive/effect.hpp"
@@ -62,11 +63,7 @@ std::optional<Date> shown_date(const orv_ui::Element& picker) {
   return Date{std::int32_t(std::int64_t(tm.tm_year) + 1900), std::uint8_t(tm.tm_mon + 1), std::uint8_t(tm.tm_mday)};
 }
 
-int month_length(std::int64_t year, int month) {
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return month == 2 && leap ? 29 : kDays[month - 1];
-}
+int month_length(std::int64_t year, int month) { return int(orv::civil::days_in_month(year, unsigned(month))); }
 
 struct Language {
   const char* tag;

@@ -21,6 +21,7 @@
 #include <string>
 #include <thread>
 
+#include "orv/base/civil_days.hpp"
 #include "orv/pieces/containers/stacks.hpp"
 #include "orv/pieces/inputs/date_picker.hpp"
 #include "orv/pieces/inputs/text_field.hpp"
@@ -52,11 +53,7 @@ const OrvCivilDate kFirst{2024, 1, 1}, kLast{2024, 12, 31};
 OrvCivilDate civil(std::int32_t y, int m, int d) { return *OrvCivilDate::make(y, std::uint32_t(m), std::uint32_t(d)); }
 OrvCivilDate day_at(std::int64_t days) { return OrvCivilDate::from_days_since_epoch(days); }
 std::int64_t days_of(OrvCivilDate d) { return d.days_since_epoch(); }
-int month_length(std::int64_t year, int month) {
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return month == 2 && leap ? 29 : kDays[month - 1];
-}
+int month_length(std::int64_t year, int month) { return int(orv::civil::days_in_month(year, unsigned(month))); }
 
 // The amount's text: clamped into the range, one decimal.
 std::string amount_text(double v) {
