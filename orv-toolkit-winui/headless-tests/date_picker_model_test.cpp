@@ -216,12 +216,6 @@ class DatePickerModel {
     ++expected_;
   }
 
-  void press(std::uint32_t k) {
-    tc::inject_key(pipeline_->window(), k, true, 0);
-    tc::inject_key(pipeline_->window(), k, false, 0);
-    pipeline_->settle();
-  }
-
   // Home or End in the open calendar, at the first or the last month the
   // calendar holds a key past its end too, then Enter.
   void keys() {
@@ -233,11 +227,11 @@ class DatePickerModel {
     const Date first = first_of(*month);
     const Date day = home ? first : Date{first.year, first.month, std::uint8_t(month_length(first.year, first.month))};
     if (!pickable(day)) return;  // the keyboard would stop inside the range, in another month
-    press(home ? orv_ui::kKeyHome : orv_ui::kKeyEnd);
+    pipeline_->key(home ? orv_ui::kKeyHome : orv_ui::kKeyEnd);
     paged_ = month;
-    if (home && day == Date{kMinYear + 1900, 1, 1}) press(pick(2) ? orv_ui::kKeyLeft : orv_ui::kKeyPageUp);
-    if (!home && day == Date{kMaxYear, 12, 31}) press(pick(2) ? orv_ui::kKeyRight : orv_ui::kKeyPageDown);
-    press(orv_ui::kKeyEnter);
+    if (home && day == Date{kMinYear + 1900, 1, 1}) pipeline_->key(pick(2) ? orv_ui::kKeyLeft : orv_ui::kKeyPageUp);
+    if (!home && day == Date{kMaxYear, 12, 31}) pipeline_->key(pick(2) ? orv_ui::kKeyRight : orv_ui::kKeyPageDown);
+    pipeline_->key(orv_ui::kKeyEnter);
     choose(day, *shown);
   }
 

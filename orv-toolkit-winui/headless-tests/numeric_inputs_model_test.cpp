@@ -151,18 +151,6 @@ class NumericInputsModel {
   std::size_t pick(std::size_t n) { return std::size_t(random_() % n); }
   bool chance(int in) { return random_() % std::uint64_t(in) == 0; }
 
-  void key(std::uint32_t code, std::uint32_t modifiers = 0) {
-    tc::inject_key(pipeline_->window(), code, true, modifiers);
-    tc::inject_key(pipeline_->window(), code, false, modifiers);
-    pipeline_->settle();
-  }
-  void click(const orv_ui::Element& e) {
-    pipeline_->pass_time();
-    const orv_ui::Size size = e.actual_size();
-    tc::click_at(pipeline_->window(), e.transform_to_window().apply({size.width / 2, size.height / 2}));
-    pipeline_->settle();
-  }
-
   // What a write of the amount leaves, the application's rule applied.
   void write_amount(double v) {
     if (v == kRefused) {
@@ -251,17 +239,17 @@ class NumericInputsModel {
 
   // The user replaces the amount's text, then maybe presses Enter.
   void type_amount() {
-    click(*field_);
+    pipeline_->click(*field_);
     open_ = false;  // a press outside the calendar closes it
     if (pipeline_->window().focused() != field_) return;
-    key(0x41, orv_ui::kModControl);
+    pipeline_->key(0x41, orv_ui::kModControl);
     const char* texts[] = {"7", "8", "12", "abc", " 2 ", "-1", "4.26", "nan", "1e400", "+3", "", "9.04"};
     const std::string text = texts[pick(std::size(texts))];
-    if (text.empty()) key(orv_ui::kKeyBack);
+    if (text.empty()) pipeline_->key(orv_ui::kKeyBack);
     else tc::inject_text(pipeline_->window(), text);
     pipeline_->settle();
     if (!enabled_model_) {  // a field turned off while focused takes no keys
-      if (chance(2)) key(orv_ui::kKeyEnter);
+      if (chance(2)) pipeline_->key(orv_ui::kKeyEnter);
       return;
     }
     if (text != shown_text_) {
@@ -269,7 +257,7 @@ class NumericInputsModel {
       typed_ = text;
     }
     if (chance(2)) {
-      key(orv_ui::kKeyEnter);
+      pipeline_->key(orv_ui::kKeyEnter);
       commit_amount();
     }
   }
@@ -298,7 +286,7 @@ class NumericInputsModel {
   // and picks it with Enter, or leaves with Escape.
   void use_calendar() {
     if (!open_ || chance(4)) {
-      click(*picker_);
+      pipeline_->click(*picker_);
       if (enabled_model_) {
         open_ = !open_;
         month_.reset();
@@ -316,7 +304,7 @@ class NumericInputsModel {
                                     orv_ui::kKeyDown,   orv_ui::kKeyPageUp,   orv_ui::kKeyPageDown,
                                     orv_ui::kKeyHome,   orv_ui::kKeyEnd};
       const std::uint32_t k = keys[pick(std::size(keys))];
-      key(k);
+      pipeline_->key(k);
       if (!reached || !open_) continue;
       const OrvCivilDate from = day_at(focused_day());
       std::int64_t to = days_of(from);
@@ -341,10 +329,10 @@ class NumericInputsModel {
       month_ = std::int64_t(day_at(to).year) * 12 + day_at(to).month - 1;
     }
     if (chance(3)) {
-      key(orv_ui::kKeyEscape);
+      pipeline_->key(orv_ui::kKeyEscape);
       if (reached) open_ = false;
     } else if (chance(2)) {
-      key(orv_ui::kKeyEnter);
+      pipeline_->key(orv_ui::kKeyEnter);
       if (!reached) return;
       if (!open_) {
         open_ = true;

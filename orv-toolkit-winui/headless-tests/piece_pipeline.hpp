@@ -196,6 +196,21 @@ class PiecePipeline {
     return found;
   }
 
+  // A key pressed and released, and what it set off settled.
+  void key(std::uint32_t code, std::uint32_t modifiers = 0) {
+    orv_ui::test_control::inject_key(window(), code, true, modifiers);
+    orv_ui::test_control::inject_key(window(), code, false, modifiers);
+    settle();
+  }
+  // A click on `e` halfway down, `fraction` of the way across, after time
+  // has passed (so it is no double click), and what it set off settled.
+  void click(const orv_ui::Element& e, double fraction = 0.5) {
+    pass_time();
+    const orv_ui::Size size = e.actual_size();
+    orv_ui::test_control::click_at(window(), e.transform_to_window().apply({size.width * fraction, size.height / 2}));
+    settle();
+  }
+
   // A tap at the centre of `e`, when that is inside the window.
   bool tap(const orv_ui::Element& e) {
     const orv_ui::Size size = e.actual_size();
