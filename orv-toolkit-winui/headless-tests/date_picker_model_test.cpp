@@ -339,9 +339,7 @@ TEST(DatePickerModel, KeysStopAtTheEndsOfTheYearsTheCalendarHolds) {
       tc::click_at(pipeline.window(), calendar->transform_to_window().apply({kCell * 3.5, kCell + kNames + kCell * 1.5}));
       pipeline.settle();
       for (const std::uint32_t k : {c.to_end, c.past_end, std::uint32_t(orv_ui::kKeyEnter)}) {
-        tc::inject_key(pipeline.window(), k, true, 0);
-        tc::inject_key(pipeline.window(), k, false, 0);
-        pipeline.settle();
+        pipeline.key(k);
       }
       EXPECT_EQ(value.get_untracked().fmt(), c.picked.fmt());
       const std::optional<Date> shown = shown_date(*calendar);
