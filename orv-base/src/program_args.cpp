@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -69,6 +70,17 @@ int usage_error(std::string_view program, std::string_view message, std::string_
   std::fflush(stdout);
   fmt::print(stderr, "{}: {}\n{}", program, message, usage);
   return 2;
+}
+
+std::expected<ProgramArgs, int> read_program_args_or_status(std::string_view program, std::string_view usage, int argc,
+                                                            char** argv, std::span<const OptionSpec> options) {
+  auto args = read_program_args(argc, argv, options);
+  if (!args) return std::unexpected(usage_error(program, args.error(), usage));
+  if (args->help) {
+    std::fwrite(usage.data(), 1, usage.size(), stdout);
+    return std::unexpected(0);
+  }
+  return *std::move(args);
 }
 
 }  // namespace orv

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -19,10 +22,15 @@ struct Case {
   bool help = false;
 };
 
-std::expected<orv::ProgramArgs, std::string> read(std::vector<std::string> args) {
+std::vector<char*> argv_of(std::vector<std::string>& args) {
   args.insert(args.begin(), "program");
   std::vector<char*> argv;
   for (std::string& arg : args) argv.push_back(arg.data());
+  return argv;
+}
+
+std::expected<orv::ProgramArgs, std::string> read(std::vector<std::string> args) {
+  std::vector<char*> argv = argv_of(args);
   return orv::read_program_args(static_cast<int>(argv.size()), argv.data(), kOptions);
 }
 
@@ -70,6 +78,43 @@ TEST(ProgramArgs, TheLastValueGivenCounts) {
   EXPECT_EQ(args->value("--zoom"), "2");
   EXPECT_FALSE(args->has("--yaml"));
   EXPECT_EQ(args->value("--yaml"), std::nullopt);
+}
+
+TEST(ProgramArgs, HelpAndUsageErrorsEndTheProgramWithTheirStatus) {
+  constexpr std::string_view kUsage = "usage: program [--zoom Z] FILE\n";
+  const struct {
+    std::vector<std::string> args;
+    std::optional<int> status;  // none: the program goes on
+    std::string out, err;
+  } cases[] = {
+      {{"a", "--zoom", "2"}, std::nullopt, "", ""},
+      {{"a", "--help"}, 0, std::string(kUsage), ""},
+      {{"-h", "--x"}, 0, std::string(kUsage), ""},
+      {{"--x"}, 2, "", "tool: unknown option --x\n" + std::string(kUsage)},
+      {{"--zoom"}, 2, "", "tool: --zoom needs a value\n" + std::string(kUsage)},
+  };
+  for (auto c : cases) {
+    const std::string where = testing::PrintToString(c.args);
+    std::vector<char*> argv = argv_of(c.args);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    const auto args =
+        orv::read_program_args_or_status("tool", kUsage, static_cast<int>(argv.size()), argv.data(), kOptions);
+    std::fflush(stdout);
+    std::fflush(stderr);
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(out, c.out) << where;
+    EXPECT_EQ(err, c.err) << where;
+    if (!c.status) {
+      ASSERT_TRUE(args) << where << ": status " << args.error();
+      EXPECT_EQ(args->operands, std::vector<std::string>{"a"}) << where;
+      EXPECT_EQ(args->value("--zoom"), "2") << where;
+    } else {
+      ASSERT_FALSE(args) << where;
+      EXPECT_EQ(args.error(), *c.status) << where;
+    }
+  }
 }
 
 }  // namespace

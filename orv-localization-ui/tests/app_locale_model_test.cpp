@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "orv/base/ascii.hpp"
 #include "orv/base/utf8.hpp"
 #include "orv/localization/negotiation.hpp"
 #include "orv/localization/state.hpp"
@@ -49,9 +50,7 @@ struct LocaleModel {
     return default_locale;
   }
   static bool right_to_left(std::string_view tag) {
-    std::string first(tag.substr(0, tag.find_first_of("-_")));
-    for (char& c : first)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    const std::string first = orv::ascii::lowered(tag.substr(0, tag.find_first_of("-_")));
     for (std::string_view code : {"ar", "he", "iw", "fa", "ur", "ps", "sd", "ug", "yi", "dv", "ku"})
       if (first == code) return true;
     return false;

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "orv/base/ascii.hpp"
 #include "orv/base/utf8.hpp"
 #include "orv/spec/styled_text.hpp"
 #include "styled_text_checks.hpp"
@@ -20,12 +21,7 @@ namespace {
 
 const FontSpec kBase = FontSpec::named(6);
 
-std::string lowered(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c | 0x20);
-  return out;
-}
+using orv::ascii::lowered;
 
 // One "property: value" at a time, both trimmed, the property lower-cased.
 template <class Apply>

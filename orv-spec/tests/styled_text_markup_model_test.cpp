@@ -20,6 +20,7 @@
 
 #include <fmt/format.h>
 
+#include "orv/base/ascii.hpp"
 #include "orv/base/utf8.hpp"
 #include "orv/spec/styled_text.hpp"
 #include "orv/testing/model_seeds.hpp"
@@ -425,12 +426,7 @@ const char* const kBlockNames[] = {"p", "P", "div", "pre", "blockquote", "li", "
 
 // --- the generator ------------------------------------------------------------------
 
-std::string lowered(std::string_view text) {
-  std::string out(text);
-  for (char& c : out)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c | 0x20);
-  return out;
-}
+using orv::ascii::lowered;
 
 class Generator {
  public:

@@ -22,6 +22,7 @@
 #include <string>
 #include <utility>
 
+#include "orv/base/civil_days.hpp"
 #include "orv/localization/negotiation.hpp"
 #include "orv/pieces/inputs/date_picker.hpp"
 #include "orv/reactive/effect.hpp"
@@ -62,11 +63,7 @@ std::optional<Date> shown_date(const orv_ui::Element& picker) {
   return Date{std::int32_t(std::int64_t(tm.tm_year) + 1900), std::uint8_t(tm.tm_mon + 1), std::uint8_t(tm.tm_mday)};
 }
 
-int month_length(std::int64_t year, int month) {
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return month == 2 && leap ? 29 : kDays[month - 1];
-}
+int month_length(std::int64_t year, int month) { return int(orv::civil::days_in_month(year, unsigned(month))); }
 
 struct Language {
   const char* tag;
@@ -79,10 +76,7 @@ class DatePickerModel {
   explicit DatePickerModel(std::uint64_t seed) : random_(seed), seed_(seed) {}
 
   void run(int turns) {
-    orv_spec::RendererMap renderers;
-    const orv_spec::Renderer dates = datepicker_renderer();
-    renderers.emplace(dates.kind, dates);
-    PiecePipeline pipeline(std::move(renderers));
+    PiecePipeline pipeline({&datepicker_renderer});
     pipeline_ = &pipeline;
     locale_ = orv_localization::current_locale_signal();
     locale_.set(kLanguages[0].tag);
@@ -222,12 +216,6 @@ class DatePickerModel {
     ++expected_;
   }
 
-  void press(std::uint32_t k) {
-    tc::inject_key(pipeline_->window(), k, true, 0);
-    tc::inject_key(pipeline_->window(), k, false, 0);
-    pipeline_->settle();
-  }
-
   // Home or End in the open calendar, at the first or the last month the
   // calendar holds a key past its end too, then Enter.
   void keys() {
@@ -239,11 +227,11 @@ class DatePickerModel {
     const Date first = first_of(*month);
     const Date day = home ? first : Date{first.year, first.month, std::uint8_t(month_length(first.year, first.month))};
     if (!pickable(day)) return;  // the keyboard would stop inside the range, in another month
-    press(home ? orv_ui::kKeyHome : orv_ui::kKeyEnd);
+    pipeline_->key(home ? orv_ui::kKeyHome : orv_ui::kKeyEnd);
     paged_ = month;
-    if (home && day == Date{kMinYear + 1900, 1, 1}) press(pick(2) ? orv_ui::kKeyLeft : orv_ui::kKeyPageUp);
-    if (!home && day == Date{kMaxYear, 12, 31}) press(pick(2) ? orv_ui::kKeyRight : orv_ui::kKeyPageDown);
-    press(orv_ui::kKeyEnter);
+    if (home && day == Date{kMinYear + 1900, 1, 1}) pipeline_->key(pick(2) ? orv_ui::kKeyLeft : orv_ui::kKeyPageUp);
+    if (!home && day == Date{kMaxYear, 12, 31}) pipeline_->key(pick(2) ? orv_ui::kKeyRight : orv_ui::kKeyPageDown);
+    pipeline_->key(orv_ui::kKeyEnter);
     choose(day, *shown);
   }
 
@@ -333,10 +321,7 @@ TEST(DatePickerModel, KeysStopAtTheEndsOfTheYearsTheCalendarHolds) {
                         // Not round to a year before the minimum, clamped up to it.
                         {last, kKeyEnd, kKeyRight, last, Date{2024, 6, 15}}};
   std::thread([&] {
-    orv_spec::RendererMap renderers;
-    const orv_spec::Renderer dates = datepicker_renderer();
-    renderers.emplace(dates.kind, dates);
-    PiecePipeline pipeline(std::move(renderers));
+    PiecePipeline pipeline({&datepicker_renderer});
     for (const Case& c : cases) {
       SCOPED_TRACE(fmt::format("from {}, keys {} {}", c.shown.fmt(), c.to_end, c.past_end));
       const Signal<Date> value = Signal<Date>::create(c.shown);
@@ -354,9 +339,7 @@ TEST(DatePickerModel, KeysStopAtTheEndsOfTheYearsTheCalendarHolds) {
       tc::click_at(pipeline.window(), calendar->transform_to_window().apply({kCell * 3.5, kCell + kNames + kCell * 1.5}));
       pipeline.settle();
       for (const std::uint32_t k : {c.to_end, c.past_end, std::uint32_t(orv_ui::kKeyEnter)}) {
-        tc::inject_key(pipeline.window(), k, true, 0);
-        tc::inject_key(pipeline.window(), k, false, 0);
-        pipeline.settle();
+        pipeline.key(k);
       }
       EXPECT_EQ(value.get_untracked().fmt(), c.picked.fmt());
       const std::optional<Date> shown = shown_date(*calendar);

@@ -235,11 +235,7 @@ class DocTabsModel {
         pipeline_->pass_time();
         if (!pipeline_->window().focus(row)) return;
         const std::size_t to = std::min(*at + 1, strip().tabs().size() - 1);
-        for (const std::uint32_t key : {onward, orv_ui::kKeyEnter}) {
-          orv_ui::test_control::inject_key(pipeline_->window(), key, true);
-          orv_ui::test_control::inject_key(pipeline_->window(), key, false);
-          pipeline_->settle();
-        }
+        for (const std::uint32_t key : {onward, orv_ui::kKeyEnter}) pipeline_->key(key);
         return picked(to);
       }
       case 11: {  // the keyboard: the add button focused, Enter
@@ -247,9 +243,7 @@ class DocTabsModel {
         // The strip's add button always shows, so the window can focus it.
         expect_actions("orv:tab-new::0;");
         if (!pipeline_->window().focus(strip().add_button())) return;
-        orv_ui::test_control::inject_key(pipeline_->window(), orv_ui::kKeyEnter, true);
-        orv_ui::test_control::inject_key(pipeline_->window(), orv_ui::kKeyEnter, false);
-        pipeline_->settle();
+        pipeline_->key(orv_ui::kKeyEnter);
         return;
       }
       case 4:

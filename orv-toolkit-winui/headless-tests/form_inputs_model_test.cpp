@@ -177,17 +177,6 @@ class FormInputsModel {
     return fmt::format("{:.0f}", clamped(v, kStepperMin, kStepperMax));
   }
 
-  void key(std::uint32_t code, std::uint32_t modifiers = 0) {
-    tc::inject_key(pipeline_->window(), code, true, modifiers);
-    tc::inject_key(pipeline_->window(), code, false, modifiers);
-    pipeline_->settle();
-  }
-  void click(const orv_ui::Element& e, double fraction = 0.5) {
-    pipeline_->pass_time();
-    const orv_ui::Size size = e.actual_size();
-    tc::click_at(pipeline_->window(), e.transform_to_window().apply({size.width * fraction, size.height / 2}));
-    pipeline_->settle();
-  }
   // What leaving a field commits: the name's pending text again, the
   // count's typed text read and clamped (the field then shows the count).
   void left_fields(const orv_ui::Element* focused_before) {
@@ -232,8 +221,8 @@ class FormInputsModel {
       case 2:
       case 3: type_name(); break;
       case 4:  // the user flips the switch, by a click or, once it has the focus, by Space
-        if (pipeline_->window().focused() == toggle_ && chance(2)) key(orv_ui::kKeySpace);
-        else click(*toggle_);
+        if (pipeline_->window().focused() == toggle_ && chance(2)) pipeline_->key(orv_ui::kKeySpace);
+        else pipeline_->click(*toggle_);
         if (model_.enabled) {
           model_.on = !model_.on;
           ++expected_.on;
@@ -256,7 +245,7 @@ class FormInputsModel {
       case 8:
       case 9: {  // a step button
         const bool up = chance(2);
-        click(up ? *plus_ : *minus_);
+        pipeline_->click(up ? *plus_ : *minus_);
         left_fields(focused);
         focused = pipeline_->window().focused();
         if (!std::isnan(model_.count)) {
@@ -334,12 +323,12 @@ class FormInputsModel {
   // The user adds a letter at the end of the name or takes the last away.
   void type_name() {
     if (!model_.enabled) return;
-    click(*name_field_);
-    key(orv_ui::kKeyEnd);
+    pipeline_->click(*name_field_);
+    pipeline_->key(orv_ui::kKeyEnd);
     std::string edited = name_shown_;
     if (chance(3)) {
       if (edited.empty()) return;
-      key(orv_ui::kKeyBack);
+      pipeline_->key(orv_ui::kKeyBack);
       edited = characters(edited, count_characters(edited) - 1);
     } else {
       const char* letters[] = {"x", "é", "y"};
@@ -353,7 +342,7 @@ class FormInputsModel {
     name_pending_ = true;
     ++expected_.name;
     if (chance(3)) {  // and presses Enter
-      key(orv_ui::kKeyEnter);
+      pipeline_->key(orv_ui::kKeyEnter);
       commit_name();
     }
   }
@@ -361,18 +350,18 @@ class FormInputsModel {
   // The user drags the slider's thumb to a point, then maybe keys it on.
   void slide() {
     const double fraction = double(pick(11)) / 10;
-    click(*slider_, fraction);
+    pipeline_->click(*slider_, fraction);
     if (chance(2)) {
       const std::uint32_t keys[] = {orv_ui::kKeyRight, orv_ui::kKeyLeft, orv_ui::kKeyHome, orv_ui::kKeyEnd};
-      key(keys[pick(std::size(keys))]);
+      pipeline_->key(keys[pick(std::size(keys))]);
     }
     if (model_.enabled) slid_ = true;
   }
 
   // The user replaces the count's text and maybe presses Enter.
   void type_count() {
-    click(*count_field_);
-    key(0x41, orv_ui::kModControl);
+    pipeline_->click(*count_field_);
+    pipeline_->key(0x41, orv_ui::kModControl);
     const char* texts[] = {"7", "12", "abc", " 2 ", "-1", "4"};
     const std::string text = texts[pick(std::size(texts))];
     tc::inject_text(pipeline_->window(), text);
@@ -382,11 +371,11 @@ class FormInputsModel {
       count_typed_ = text;
     }
     if (chance(2)) {
-      key(orv_ui::kKeyEnter);
+      pipeline_->key(orv_ui::kKeyEnter);
       commit_count();
     } else if (chance(2)) {  // or an arrow, which steps from what was typed
       const bool up = chance(2);
-      key(up ? orv_ui::kKeyUp : orv_ui::kKeyDown);
+      pipeline_->key(up ? orv_ui::kKeyUp : orv_ui::kKeyDown);
       const std::string before = stepper_text(model_.count);
       const std::optional<std::string> typed = count_typed_;
       // The arrow commits what was typed, as Enter does, then steps. Both

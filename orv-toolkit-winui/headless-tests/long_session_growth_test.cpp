@@ -245,11 +245,7 @@ TEST(LongSession, CoversAndDialogsOpenedAndClosedLeaveNothingBehind) {
     pipeline.build(orv_pieces::containers::StackPiece{
         orv_pieces::containers::children(ButtonPiece(TextSource("behind")), std::move(cover))});
     int covers_shown = 0, answers = 0;
-    const auto escape = [&] {
-      orv_ui::test_control::inject_key(pipeline.window(), orv_ui::kKeyEscape, true);
-      orv_ui::test_control::inject_key(pipeline.window(), orv_ui::kKeyEscape, false);
-      pipeline.settle();
-    };
+    const auto escape = [&] { pipeline.key(orv_ui::kKeyEscape); };
     expect_no_growth([&](int cycles) {
       for (int i = 0; i < cycles; ++i) {
         const std::string text = fmt::format("c{}", i % 3);

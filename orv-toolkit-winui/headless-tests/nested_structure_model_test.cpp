@@ -348,12 +348,6 @@ class NestedStructureModel {
     return nullptr;
   }
 
-  void key(std::uint32_t code) {
-    orv_ui::test_control::inject_key(pipeline_->window(), code, true);
-    orv_ui::test_control::inject_key(pipeline_->window(), code, false);
-    pipeline_->settle();
-  }
-
   template <class... A>
   void note(fmt::format_string<A...> f, A&&... a) {
     turn_ += fmt::format(f, std::forward<A>(a)...) + "; ";
@@ -407,13 +401,13 @@ class NestedStructureModel {
         break;
       case 2:  // the user presses Enter: the focused button, if any, is clicked
         note("enter");
-        key(orv_ui::kKeyEnter);
+        pipeline_->key(orv_ui::kKeyEnter);
         if (focus_.at == Focus::item && items_[focus_.index].what == What::button && can_hold(focus_))
           ++expected_clicks_;
         break;
       case 3: {  // the user presses Tab: the focus goes to a control that can hold it
         note("tab");
-        key(orv_ui::kKeyTab);
+        pipeline_->key(orv_ui::kKeyTab);
         focus_ = focus_of(pipeline_->window().focused());
         EXPECT_TRUE(can_hold(focus_)) << "Tab took the focus to a control that cannot hold it";
         break;

@@ -21,6 +21,7 @@
 #include <string>
 #include <thread>
 
+#include "orv/base/civil_days.hpp"
 #include "orv/pieces/containers/stacks.hpp"
 #include "orv/pieces/inputs/date_picker.hpp"
 #include "orv/pieces/inputs/text_field.hpp"
@@ -52,11 +53,7 @@ const OrvCivilDate kFirst{2024, 1, 1}, kLast{2024, 12, 31};
 OrvCivilDate civil(std::int32_t y, int m, int d) { return *OrvCivilDate::make(y, std::uint32_t(m), std::uint32_t(d)); }
 OrvCivilDate day_at(std::int64_t days) { return OrvCivilDate::from_days_since_epoch(days); }
 std::int64_t days_of(OrvCivilDate d) { return d.days_since_epoch(); }
-int month_length(std::int64_t year, int month) {
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return month == 2 && leap ? 29 : kDays[month - 1];
-}
+int month_length(std::int64_t year, int month) { return int(orv::civil::days_in_month(year, unsigned(month))); }
 
 // The amount's text: clamped into the range, one decimal.
 std::string amount_text(double v) {
@@ -99,10 +96,7 @@ class NumericInputsModel {
   explicit NumericInputsModel(std::uint64_t seed) : random_(seed), seed_(seed) {}
 
   void run(int turns) {
-    orv_spec::RendererMap renderers;
-    const orv_spec::Renderer dates = datepicker_renderer();
-    renderers.emplace(dates.kind, dates);
-    PiecePipeline pipeline(std::move(renderers));
+    PiecePipeline pipeline({&datepicker_renderer});
     pipeline_ = &pipeline;
     amount_ = Signal<double>::create(5);
     day_ = Signal<OrvCivilDate>::create(civil(2024, 5, 5));
@@ -156,18 +150,6 @@ class NumericInputsModel {
 
   std::size_t pick(std::size_t n) { return std::size_t(random_() % n); }
   bool chance(int in) { return random_() % std::uint64_t(in) == 0; }
-
-  void key(std::uint32_t code, std::uint32_t modifiers = 0) {
-    tc::inject_key(pipeline_->window(), code, true, modifiers);
-    tc::inject_key(pipeline_->window(), code, false, modifiers);
-    pipeline_->settle();
-  }
-  void click(const orv_ui::Element& e) {
-    pipeline_->pass_time();
-    const orv_ui::Size size = e.actual_size();
-    tc::click_at(pipeline_->window(), e.transform_to_window().apply({size.width / 2, size.height / 2}));
-    pipeline_->settle();
-  }
 
   // What a write of the amount leaves, the application's rule applied.
   void write_amount(double v) {
@@ -257,17 +239,17 @@ class NumericInputsModel {
 
   // The user replaces the amount's text, then maybe presses Enter.
   void type_amount() {
-    click(*field_);
+    pipeline_->click(*field_);
     open_ = false;  // a press outside the calendar closes it
     if (pipeline_->window().focused() != field_) return;
-    key(0x41, orv_ui::kModControl);
+    pipeline_->key(0x41, orv_ui::kModControl);
     const char* texts[] = {"7", "8", "12", "abc", " 2 ", "-1", "4.26", "nan", "1e400", "+3", "", "9.04"};
     const std::string text = texts[pick(std::size(texts))];
-    if (text.empty()) key(orv_ui::kKeyBack);
+    if (text.empty()) pipeline_->key(orv_ui::kKeyBack);
     else tc::inject_text(pipeline_->window(), text);
     pipeline_->settle();
     if (!enabled_model_) {  // a field turned off while focused takes no keys
-      if (chance(2)) key(orv_ui::kKeyEnter);
+      if (chance(2)) pipeline_->key(orv_ui::kKeyEnter);
       return;
     }
     if (text != shown_text_) {
@@ -275,7 +257,7 @@ class NumericInputsModel {
       typed_ = text;
     }
     if (chance(2)) {
-      key(orv_ui::kKeyEnter);
+      pipeline_->key(orv_ui::kKeyEnter);
       commit_amount();
     }
   }
@@ -304,7 +286,7 @@ class NumericInputsModel {
   // and picks it with Enter, or leaves with Escape.
   void use_calendar() {
     if (!open_ || chance(4)) {
-      click(*picker_);
+      pipeline_->click(*picker_);
       if (enabled_model_) {
         open_ = !open_;
         month_.reset();
@@ -322,7 +304,7 @@ class NumericInputsModel {
                                     orv_ui::kKeyDown,   orv_ui::kKeyPageUp,   orv_ui::kKeyPageDown,
                                     orv_ui::kKeyHome,   orv_ui::kKeyEnd};
       const std::uint32_t k = keys[pick(std::size(keys))];
-      key(k);
+      pipeline_->key(k);
       if (!reached || !open_) continue;
       const OrvCivilDate from = day_at(focused_day());
       std::int64_t to = days_of(from);
@@ -347,10 +329,10 @@ class NumericInputsModel {
       month_ = std::int64_t(day_at(to).year) * 12 + day_at(to).month - 1;
     }
     if (chance(3)) {
-      key(orv_ui::kKeyEscape);
+      pipeline_->key(orv_ui::kKeyEscape);
       if (reached) open_ = false;
     } else if (chance(2)) {
-      key(orv_ui::kKeyEnter);
+      pipeline_->key(orv_ui::kKeyEnter);
       if (!reached) return;
       if (!open_) {
         open_ = true;

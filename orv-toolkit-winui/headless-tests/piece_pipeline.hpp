@@ -9,7 +9,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -24,6 +26,7 @@
 #include "orv/pieces/piece.hpp"
 #include "orv/reactive/runtime.hpp"
 #include "orv/reactive/scope.hpp"
+#include "orv/spec/renderer.hpp"
 #include "orv/testing/model_seeds.hpp"
 #include "orv/toolkit_winui/winui_start.hpp"
 #include "orv/ui/test_control.hpp"
@@ -78,6 +81,9 @@ class PiecePipeline {
     orv_reactive::Runtime::current().add_turn_end_hook([] { orv_core::shell::tree_layout_if_dirty(); });
     scope_ = orv_reactive::with_scope(orv_reactive::Scope::root(), [] { return orv_reactive::Scope::new_child(); });
   }
+  // With the renderers these make, as in `PiecePipeline({&datepicker_renderer})`.
+  explicit PiecePipeline(std::initializer_list<orv_spec::RendererEntry> makers)
+      : PiecePipeline(orv_spec::renderer_registry_build(std::span(makers.begin(), makers.size()))) {}
 
   // A tree leaves the views still in it to the end of the process, and a
   // scope's disposal removes no node: the root's content leaves the tree as
@@ -188,6 +194,21 @@ class PiecePipeline {
     };
     if (orv_ui::Element* root = window().content()) walk(walk, *root);
     return found;
+  }
+
+  // A key pressed and released, and what it set off settled.
+  void key(std::uint32_t code, std::uint32_t modifiers = 0) {
+    orv_ui::test_control::inject_key(window(), code, true, modifiers);
+    orv_ui::test_control::inject_key(window(), code, false, modifiers);
+    settle();
+  }
+  // A click on `e` halfway down, `fraction` of the way across, after time
+  // has passed (so it is no double click), and what it set off settled.
+  void click(const orv_ui::Element& e, double fraction = 0.5) {
+    pass_time();
+    const orv_ui::Size size = e.actual_size();
+    orv_ui::test_control::click_at(window(), e.transform_to_window().apply({size.width * fraction, size.height / 2}));
+    settle();
   }
 
   // A tap at the centre of `e`, when that is inside the window.

@@ -249,25 +249,12 @@ class RecorderReplayModel {
     if (std::ranges::equal(state->recorder.steps(), with)) expected_ = std::move(with);
   }
 
-  void click(const orv_ui::Element& e, double fraction = 0.5) {
-    pipeline_->pass_time();
-    const orv_ui::Size size = e.actual_size();
-    tc::click_at(pipeline_->window(), e.transform_to_window().apply({size.width * fraction, size.height / 2}));
-    pipeline_->settle();
-  }
-
-  void key(std::uint32_t code, std::uint32_t modifiers = 0) {
-    tc::inject_key(pipeline_->window(), code, true, modifiers);
-    tc::inject_key(pipeline_->window(), code, false, modifiers);
-    pipeline_->settle();
-  }
-
   void user_action() {
     const FormState before = form_->state();
     switch (pick(7)) {
       case 0: {
         const std::size_t i = pick(kButtons);
-        click(*controls_.buttons[i]);
+        pipeline_->click(*controls_.buttons[i]);
         note(fmt::format("click go{}", i));
         expect_step(steps::Tap{.id = fmt::format("go{}", i), .repeat = 1});
         break;
@@ -278,12 +265,12 @@ class RecorderReplayModel {
                                 "null", "yes", "1:20", "[", "{", "&", "*", "|", ">", "%", "@", "\t", "\r\n"};
         std::string text;
         for (std::size_t n = 1 + pick(3); n > 0; --n) text += pieces[pick(std::size(pieces))];
-        click(*controls_.field);
+        pipeline_->click(*controls_.field);
         // At the end, over the whole text, or a letter taken away first.
         switch (pick(3)) {
-          case 0: key(0x41, orv_ui::kModControl); break;
-          case 1: key(orv_ui::kKeyEnd), key(orv_ui::kKeyBack); break;
-          default: key(orv_ui::kKeyEnd); break;
+          case 0: pipeline_->key(0x41, orv_ui::kModControl); break;
+          case 1: pipeline_->key(orv_ui::kKeyEnd), pipeline_->key(orv_ui::kKeyBack); break;
+          default: pipeline_->key(orv_ui::kKeyEnd); break;
         }
         if (pick(4) != 0) tc::inject_text(pipeline_->window(), text);
         pipeline_->settle();
@@ -296,13 +283,13 @@ class RecorderReplayModel {
         break;
       }
       case 3:
-        click(*controls_.toggle);
+        pipeline_->click(*controls_.toggle);
         note("flip");
         expect_step(steps::Toggle{.id = "on", .value = form_->state().on});
         break;
       case 4: {
         const double fraction = double(pick(11)) / 10;
-        click(*controls_.slider, fraction);
+        pipeline_->click(*controls_.slider, fraction);
         note(fmt::format("slide to {}", fraction));
         const Step step = steps::SetValue{.id = "level", .value = form_->state().level};
         if (form_->state().level != before.level) expect_step(step);

@@ -300,12 +300,6 @@ class TextEditingModel {
     return 0;
   }
 
-  void settle_key(std::uint32_t code, std::uint32_t modifiers) {
-    tc::inject_key(pipeline_->window(), code, true, modifiers);
-    tc::inject_key(pipeline_->window(), code, false, modifiers);
-    pipeline_->settle();
-  }
-
   // The user's edit replaced the box's text: the piece cuts it to the
   // maximum length (the caret stays, within the cut text), the signal takes
   // it, even when the cut gives the text back as it was.
@@ -391,7 +385,7 @@ class TextEditingModel {
       }
       default: {  // Tab leaves the field for the other one
         if (!focused_ || !chance(3)) break;
-        settle_key(kKeyTab, chance(2) ? kShift : 0);
+        pipeline_->key(kKeyTab, chance(2) ? kShift : 0);
         lose_focus();
         break;
       }
@@ -411,7 +405,7 @@ class TextEditingModel {
 
   void delete_key() {
     const bool back = chance(2), control = chance(3);
-    settle_key(back ? kKeyBack : kKeyDelete, control ? kControl : 0);
+    pipeline_->key(back ? kKeyBack : kKeyDelete, control ? kControl : 0);
     if (!focused_ || !writable()) return;
     std::size_t lo = box_.lo(), hi = box_.hi();
     if (lo == hi) {
@@ -426,8 +420,7 @@ class TextEditingModel {
 
   void arrow() {
     const bool right = chance(2), control = chance(3), shift = chance(2);
-    settle_key(right ? kKeyRight : kKeyLeft,
-               (control ? kControl : 0) | (shift ? kShift : 0));
+    pipeline_->key(right ? kKeyRight : kKeyLeft, (control ? kControl : 0) | (shift ? kShift : 0));
     if (!focused_) return;
     if (shift) {
       box_.active = control ? word_beside(box_.active, right) : stop_beside(box_.active, right);
@@ -445,7 +438,7 @@ class TextEditingModel {
 
   void home_end() {
     const bool home = chance(2), shift = chance(2), control = chance(3);
-    settle_key(home ? kKeyHome : kKeyEnd, (shift ? kShift : 0) | (control ? kControl : 0));
+    pipeline_->key(home ? kKeyHome : kKeyEnd, (shift ? kShift : 0) | (control ? kControl : 0));
     if (!focused_) return;
     if (variant_.area && !control) {  // the line's ends
       const std::u32string& t = box_.text;
@@ -468,7 +461,7 @@ class TextEditingModel {
     // The other field would copy to the clipboard the model keeps.
     if (!focused_) return;
     detail_ = fmt::format("key {:#x} writable {} before {}..{}", key, writable(), box_.anchor, box_.active);
-    settle_key(key, kControl);
+    pipeline_->key(key, kControl);
     if (key == kKeyA) {
       box_.anchor = 0;
       box_.active = box_.text.size();
@@ -502,7 +495,7 @@ class TextEditingModel {
     // Up and Down go to the nearest place on screen in a multi-line box.
     if (variant_.area && (key == kKeyUp || key == kKeyDown)) return;
     const bool control = key == kKeyZ || key == kKeyY;
-    settle_key(key, control ? kControl : (chance(3) ? kShift : 0));
+    pipeline_->key(key, control ? kControl : (chance(3) ? kShift : 0));
     if (!focused_ || key != kKeyEnter) return;
     // A multi-line box takes Enter as a line break, a field submits.
     if (variant_.area && writable()) replace_selection(U"\r");

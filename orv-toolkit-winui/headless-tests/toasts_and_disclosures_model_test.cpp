@@ -75,10 +75,7 @@ class ToastsAndDisclosuresModel {
   explicit ToastsAndDisclosuresModel(std::uint64_t seed) : random_(seed), seed_(seed) {}
 
   void run(int turns) {
-    orv_spec::RendererMap renderers;
-    const orv_spec::Renderer disclosure = disclosure_renderer();
-    renderers.emplace(disclosure.kind, disclosure);
-    PiecePipeline pipeline(std::move(renderers));
+    PiecePipeline pipeline({&disclosure_renderer});
     pipeline_ = &pipeline;
     const tree::NodeId stack = pipeline.build(orv_pieces::containers::StackPiece{});
     // Two labels to show toasts over, the outer disclosure under them, the

@@ -87,10 +87,7 @@ class ValuePickersModel {
   explicit ValuePickersModel(std::uint64_t seed) : random_(seed), seed_(seed) {}
 
   void run(int turns) {
-    orv_spec::RendererMap renderers;
-    for (const orv_spec::Renderer& r : {colorpicker_renderer(), timepicker_renderer(), searchfield_renderer()})
-      renderers.emplace(r.kind, r);
-    PiecePipeline pipeline(std::move(renderers));
+    PiecePipeline pipeline({&colorpicker_renderer, &timepicker_renderer, &searchfield_renderer});
     pipeline_ = &pipeline;
     alpha_flag_ = pick(2) == 0;
     tree::ColorProps colour{"Tint", 0.2, 0.4, 0.6, 0.5, alpha_flag_};

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "entry_support.hpp"
+#include "orv/base/ascii.hpp"
 #include "orv/base/utf8.hpp"
 #include "orv/core/documents/opened_files.hpp"
 #include "orv/core/urls/deep_links.hpp"
@@ -107,18 +108,11 @@ bool is_link(std::string_view text) {
          !orv_core::urls::is_absolute_path(text);
 }
 
-bool ascii_iequal(std::string_view a, std::string_view b) {
-  return std::ranges::equal(a, b, [](char x, char y) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return lower(x) == lower(y);
-  });
-}
-
 // What a link leaves to route, when anything.
 std::optional<std::string> route_named(std::string_view link) {
   const std::size_t separator = link.find("://");
   if (separator == std::string_view::npos) return std::string(link);
-  if (!ascii_iequal(link.substr(0, separator), "travel")) return std::nullopt;
+  if (!orv::ascii::equals_ignoring_case(link.substr(0, separator), "travel")) return std::nullopt;
   return std::string(link.substr(separator + 3));
 }
 

@@ -96,12 +96,8 @@ int write_seeds(std::string_view program, const std::filesystem::path& folder) {
 
 int run_program(std::string_view program, int argc, char** argv) {
   static constexpr orv::OptionSpec kOptions[] = {{"--runs", true}, {"--seed", true}, {"--seeds-to", true}};
-  const auto args = orv::read_program_args(argc, argv, kOptions);
-  if (!args) return orv::usage_error(program, args.error(), usage_text(program));
-  if (args->help) {
-    std::fputs(usage_text(program).c_str(), stdout);
-    return 0;
-  }
+  const auto args = orv::read_program_args_or_status(program, usage_text(program), argc, argv, kOptions);
+  if (!args) return args.error();
   unsigned long runs = 10000, seed = 1;
   std::optional<std::string> seeds_to;
   // Every option is checked before anything is written.

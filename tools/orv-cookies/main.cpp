@@ -24,12 +24,8 @@ constexpr std::string_view kUsage =
 int run_program(int argc, char** argv) {
   using orv_part_http::client::CookieJar;
   using orv_part_http::client::HeaderList;
-  const auto args = orv::read_program_args(argc, argv, {});
-  if (!args) return orv::usage_error("orv-cookies", args.error(), kUsage);
-  if (args->help) {
-    std::cout << kUsage;
-    return 0;
-  }
+  const auto args = orv::read_program_args_or_status("orv-cookies", kUsage, argc, argv);
+  if (!args) return args.error();
   if (args->operands.size() != 2) return orv::usage_error("orv-cookies", "expected SET_URL GET_URL", kUsage);
   auto set_url = orv_url::Url::parse(args->operands[0]);
   auto get_url = orv_url::Url::parse(args->operands[1]);

@@ -84,12 +84,8 @@ namespace {
 
 int run_program(int argc, char** argv) {
   static constexpr orv::OptionSpec kOptions[] = {{"--type", true}};
-  const auto args = orv::read_program_args(argc, argv, kOptions);
-  if (!args) return orv::usage_error("orv-expr-eval", args.error(), kUsage);
-  if (args->help) {
-    std::cout << kUsage;
-    return 0;
-  }
+  const auto args = orv::read_program_args_or_status("orv-expr-eval", kUsage, argc, argv, kOptions);
+  if (!args) return args.error();
   if (args->operands.size() != 1) return orv::usage_error("orv-expr-eval", "expected one EXPRESSION", kUsage);
   std::optional<ex::ExprType> type;
   if (const auto name = args->value("--type")) {

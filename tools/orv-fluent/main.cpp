@@ -31,12 +31,8 @@ int usage_error(std::string_view message) { return orv::usage_error("orv-fluent"
 
 int run_program(int argc, char** argv) {
   static constexpr orv::OptionSpec kOptions[] = {{"--locale", true}, {"--no-isolating", false}};
-  const auto read = orv::read_program_args(argc, argv, kOptions);
-  if (!read) return usage_error(read.error());
-  if (read->help) {
-    std::cout << kUsage;
-    return 0;
-  }
+  const auto read = orv::read_program_args_or_status("orv-fluent", kUsage, argc, argv, kOptions);
+  if (!read) return read.error();
   const std::string locale = read->value("--locale").value_or("");
   const bool isolating = !read->has("--no-isolating");
   const std::vector<std::string>& positional = read->operands;

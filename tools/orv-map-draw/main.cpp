@@ -172,12 +172,8 @@ int run(const orv::ProgramArgs& args) {
 int run_program(int argc, char** argv) {
   static constexpr orv::OptionSpec kOptions[] = {
       {"--zoom", true}, {"--at", true}, {"--sprite", true}, {"--markers", true}};
-  const auto args = orv::read_program_args(argc, argv, kOptions);
-  if (!args) return orv::usage_error("orv-map-draw", args.error(), kUsage);
-  if (args->help) {
-    std::fputs(kUsage, stdout);
-    return 0;
-  }
+  const auto args = orv::read_program_args_or_status("orv-map-draw", kUsage, argc, argv, kOptions);
+  if (!args) return args.error();
   try {
     return run(*args);
   } catch (const BadArgument& bad) {

@@ -77,12 +77,8 @@ void print_json(const std::vector<mvt::TileLayer>& layers) {
 }
 
 int run_program(int argc, char** argv) {
-  const auto args = orv::read_program_args(argc, argv, {});
-  if (!args) return orv::usage_error("orv-mvt-dump", args.error(), kUsage);
-  if (args->help) {
-    std::fputs(kUsage, stdout);
-    return 0;
-  }
+  const auto args = orv::read_program_args_or_status("orv-mvt-dump", kUsage, argc, argv);
+  if (!args) return args.error();
   if (args->operands.size() != 1) return orv::usage_error("orv-mvt-dump", "expected one TILE_FILE", kUsage);
   const std::string& path = args->operands[0];
   const auto file = orv::read_program_input(path);

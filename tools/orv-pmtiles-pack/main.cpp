@@ -73,12 +73,8 @@ double tile_lat(std::uint32_t y, std::uint8_t z) {
 }
 
 int run_program(int argc, char** argv) {
-  const auto args = orv::read_program_args(argc, argv, {});
-  if (!args) return orv::usage_error("orv-pmtiles-pack", args.error(), kUsage);
-  if (args->help) {
-    std::fputs(kUsage, stdout);
-    return 0;
-  }
+  const auto args = orv::read_program_args_or_status("orv-pmtiles-pack", kUsage, argc, argv);
+  if (!args) return args.error();
   if (args->operands.size() != 2) return orv::usage_error("orv-pmtiles-pack", "expected DIR ARCHIVE", kUsage);
   const fs::path dir = args->operands[0];
   writer::PackInput input;

@@ -126,12 +126,8 @@ std::string naming(const std::string& archive, const MapError& error) {
 }
 
 int run_program(int argc, char** argv) {
-  const auto args = orv::read_program_args(argc, argv, {});
-  if (!args) return orv::usage_error("orv-pmtiles", args.error(), kUsage);
-  if (args->help) {
-    std::fputs(kUsage, stdout);
-    return 0;
-  }
+  const auto args = orv::read_program_args_or_status("orv-pmtiles", kUsage, argc, argv);
+  if (!args) return args.error();
   const std::vector<std::string>& operands = args->operands;
   if (operands.size() != 1 && operands.size() != 4)
     return orv::usage_error("orv-pmtiles", "expected ARCHIVE or ARCHIVE Z X Y", kUsage);

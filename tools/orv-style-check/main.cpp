@@ -67,12 +67,8 @@ void print_layer(const st::StyleLayer& layer, const ex::EvaluationContext& ctx) 
 
 int run_program(int argc, char** argv) {
   static constexpr orv::OptionSpec kOptions[] = {{"--lang", true}, {"--zoom", true}};
-  const auto args = orv::read_program_args(argc, argv, kOptions);
-  if (!args) return orv::usage_error("orv-style-check", args.error(), kUsage);
-  if (args->help) {
-    std::cout << kUsage;
-    return 0;
-  }
+  const auto args = orv::read_program_args_or_status("orv-style-check", kUsage, argc, argv, kOptions);
+  if (!args) return args.error();
   if (args->operands.size() != 1) return orv::usage_error("orv-style-check", "expected one STYLE_FILE", kUsage);
   const std::string& path = args->operands[0];
   const std::string language = args->value("--lang").value_or("");

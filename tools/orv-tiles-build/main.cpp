@@ -40,12 +40,8 @@ int fail(const std::string& message) {
 int run_program(int argc, char** argv) {
   static constexpr orv::OptionSpec kOptions[] = {
       {"--max-zoom", true}, {"--attribution", true}, {"--land", true}, {"--countries", true}};
-  const auto args = orv::read_program_args(argc, argv, kOptions);
-  if (!args) return orv::usage_error("orv-tiles-build", args.error(), kUsage);
-  if (args->help) {
-    std::fputs(kUsage, stdout);
-    return 0;
-  }
+  const auto args = orv::read_program_args_or_status("orv-tiles-build", kUsage, argc, argv, kOptions);
+  if (!args) return args.error();
   if (args->operands.size() != 2) return orv::usage_error("orv-tiles-build", "expected TOPOJSON DIR", kUsage);
   // An empty name would put the tiles in the working folder, past the
   // new-or-empty check, and a failed run could not take them back.

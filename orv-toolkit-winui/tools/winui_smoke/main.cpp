@@ -79,12 +79,8 @@ void root_view(NodeId parent) {
 
 int run_program(int argc, char** argv) {
   constexpr std::string_view kUsage = "usage: winui_smoke   (reads ORV_WINDOW, ORV_OPEN_URL, ORV_AUTODRIVE, ORV_LOG, ORV_DISPLAY_DRIVER)\n";
-  const auto args = orv::read_program_args(argc, argv, {});
-  if (!args) return orv::usage_error("winui_smoke", args.error(), kUsage);
-  if (args->help) {
-    std::fputs(kUsage.data(), stdout);
-    return 0;
-  }
+  const auto args = orv::read_program_args_or_status("winui_smoke", kUsage, argc, argv);
+  if (!args) return args.error();
   if (!args->operands.empty()) return orv::usage_error("winui_smoke", "unexpected operand " + args->operands[0], kUsage);
   orv_core::urls::add_url_handler([](std::string_view url) {
     say("opened URL " + std::string(url));

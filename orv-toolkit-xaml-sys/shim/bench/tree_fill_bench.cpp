@@ -46,6 +46,20 @@ ElementHandle* empty_tree() {
   return tree;
 }
 
+// The realised query for every node, as the backend's flush asks it.
+int32_t realised_pass(ElementHandle* tree, uint64_t rows) {
+  int32_t realised = 0;
+  double width = 0;
+  for (uint64_t id = 1; id <= rows; ++id) realised += orv_xaml_tree_is_realized(tree, id, &width);
+  return realised;
+}
+
+// Rows per second over all iterations.
+void count_rows(benchmark::State& state, uint64_t rows) {
+  state.counters["rows_per_second"] =
+      benchmark::Counter(double(rows) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
 void fill(benchmark::State& state, bool deep) {
   t::reset();
   const auto rows = uint64_t(state.range(0));
@@ -57,16 +71,12 @@ void fill(benchmark::State& state, bool deep) {
       orv_xaml_tree_add_node(tree, id, has_parent ? id - 1 : 0, has_parent ? 1 : 0, title.c_str(), 0, 0, 1);
     }
     orv_xaml_tree_end_update(tree);
-    int32_t realised = 0;
-    double width = 0;
-    for (uint64_t id = 1; id <= rows; ++id) realised += orv_xaml_tree_is_realized(tree, id, &width);
-    benchmark::DoNotOptimize(realised);
+    benchmark::DoNotOptimize(realised_pass(tree, rows));
     orv_xaml_tree_free(tree);
     orv_xaml_destroy_element(tree);
     t::reset();
   }
-  state.counters["rows_per_second"] =
-      benchmark::Counter(double(rows) * double(state.iterations()), benchmark::Counter::kIsRate);
+  count_rows(state, rows);
 }
 
 constexpr uint64_t kFolderEntries = 8;
@@ -79,13 +89,6 @@ void add_folders(ElementHandle* tree, uint64_t rows, bool expanded) {
     const uint64_t parent = id > 1 ? (id - 2) / kFolderEntries + 1 : 0;
     orv_xaml_tree_add_node(tree, id, parent, id > 1 ? 1 : 0, title.c_str(), 0, 0, expanded ? 1 : 0);
   }
-}
-
-int32_t realised_pass(ElementHandle* tree, uint64_t rows) {
-  int32_t realised = 0;
-  double width = 0;
-  for (uint64_t id = 1; id <= rows; ++id) realised += orv_xaml_tree_is_realized(tree, id, &width);
-  return realised;
 }
 
 enum class After { expand_all, collapse_all, refill };
@@ -117,8 +120,7 @@ void change(benchmark::State& state, After after) {
     orv_xaml_destroy_element(tree);
     t::reset();
   }
-  state.counters["rows_per_second"] =
-      benchmark::Counter(double(rows) * double(state.iterations()), benchmark::Counter::kIsRate);
+  count_rows(state, rows);
 }
 
 void BM_TapInLargeSelection(benchmark::State& state) {
@@ -179,8 +181,7 @@ void BM_FillPlainRows(benchmark::State& state) {
     orv_xaml_destroy_element(panel);
     t::reset();
   }
-  state.counters["rows_per_second"] =
-      benchmark::Counter(double(rows) * double(state.iterations()), benchmark::Counter::kIsRate);
+  count_rows(state, rows);
 }
 
 BENCHMARK(BM_FillPlainRows)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);

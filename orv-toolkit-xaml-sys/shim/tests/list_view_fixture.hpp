@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -88,14 +89,23 @@ class ListView : public ShimWindowTest {
     ShimWindowTest::TearDown();
   }
   ElementHandle* make_list(int32_t rows, double viewport = 440, int32_t selectable = 1, int32_t activatable = 1,
-                           int32_t draggable = 0) {
+                           int32_t draggable = 0, std::span<const int32_t> headers = {},
+                           std::span<const int32_t> inert = {}) {
     list = orv_winui_list_new(44, selectable, activatable, draggable, on_relayout, on_select, on_prepare, on_action, on_move_target,
                               on_move, on_user_scroll);
     orv_winui_list_frame(list, 300, viewport);
     orv_xaml_add_child(root, list);
+    if (!headers.empty()) orv_winui_list_headers(list, headers.data(), int32_t(headers.size()));
+    if (!inert.empty()) orv_winui_list_set_inert(list, inert.data(), int32_t(inert.size()));
     orv_winui_list_set_length(list, rows);
     settle();
     return list;
+  }
+  // The same in sections: a header at each row of `headers` and the rows
+  // of `inert` taking no part, both known before the rows are.
+  ElementHandle* make_sectioned_list(int32_t rows, std::span<const int32_t> headers,
+                                     std::span<const int32_t> inert = {}) {
+    return make_list(rows, 440, 1, 1, 0, headers, inert);
   }
   std::vector<OrvWinuiVisibleCell> cells() {
     int32_t n = orv_winui_list_cells_visible(list, nullptr, 0);

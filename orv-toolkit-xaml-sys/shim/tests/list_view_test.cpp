@@ -181,15 +181,8 @@ TEST_F(ListView, TheVisibleCellCountIsStableAndHonoursTheCapacity) {
 }
 
 TEST_F(ListView, HeaderAndInertRowsGetCellsOfTheirOwnKind) {
-  list = orv_winui_list_new(44, 1, 1, 0, on_relayout, on_select, on_prepare, on_action, on_move_target, on_move,
-                            on_user_scroll);
-  orv_winui_list_frame(list, 300, 440);
-  orv_xaml_add_child(root, list);
   const int32_t headers[] = {0, 4, 4}, inert[] = {4, 7};
-  orv_winui_list_headers(list, headers, 3);
-  orv_winui_list_set_inert(list, inert, 2);
-  orv_winui_list_set_length(list, 10);
-  settle();
+  make_sectioned_list(10, headers, inert);
   for (const auto& c : cells()) {
     orv_ui::Element* root_of_cell = element_of(c.cell)->parent();
     bool header_kind = root_of_cell->parent() && root_of_cell->parent()->kind() == orv_ui::Kind::canvas;
@@ -281,14 +274,8 @@ TEST_F(ListView, ADisposedListIsDeafAndItsEntriesDoNothing) {
 }
 
 TEST_F(ListView, ThePinnedHeaderFollowsTheSectionAndIsPushedByTheNext) {
-  list = orv_winui_list_new(44, 1, 1, 0, on_relayout, on_select, on_prepare, on_action, on_move_target, on_move,
-                            on_user_scroll);
-  orv_winui_list_frame(list, 300, 440);
-  orv_xaml_add_child(root, list);
   const int32_t headers[] = {0, 10};
-  orv_winui_list_headers(list, headers, 2);
-  orv_winui_list_set_length(list, 40);
-  settle();
+  make_sectioned_list(40, headers);
   ElementHandle* host = nullptr;
   double width = 0;
   EXPECT_EQ(orv_winui_list_pinned_header(list, &host, &width), -1);  // header 0 is in view
@@ -475,15 +462,8 @@ class ListKeys : public ListView {
 constexpr uint32_t kPageDown = 0x22, kHome = 0x24, kEnd = 0x23;
 
 TEST_F(ListKeys, NavigationSkipsHeaderAndInertRows) {
-  list = orv_winui_list_new(44, 1, 1, 0, on_relayout, on_select, on_prepare, on_action, on_move_target, on_move,
-                            on_user_scroll);
-  orv_winui_list_frame(list, 300, 440);
-  orv_xaml_add_child(root, list);
   const int32_t headers[] = {3, 4, 20}, inert[] = {0};
-  orv_winui_list_headers(list, headers, 3);
-  orv_winui_list_set_inert(list, inert, 1);
-  orv_winui_list_set_length(list, 30);
-  settle();
+  make_sectioned_list(30, headers, inert);
   const struct {
     int32_t from;
     uint32_t key;
@@ -657,14 +637,8 @@ TEST_F(ListKeys, ARevealThatCannotLandLeavesTheLoopIdle) {
     SCOPED_TRACE(taken_out ? "out of the window" : "in the window");
     seen = Calls{};
     seen.measured_height = [](int32_t) { return 44.0; };
-    list = orv_winui_list_new(44, 1, 1, 0, on_relayout, on_select, on_prepare, on_action, on_move_target, on_move,
-                              on_user_scroll);
-    orv_winui_list_frame(list, 300, 440);
-    orv_xaml_add_child(root, list);
     const int32_t headers[] = {0, 10};
-    orv_winui_list_headers(list, headers, 2);
-    orv_winui_list_set_length(list, 40);
-    settle();
+    make_sectioned_list(40, headers);
     wheel(-120 * 11);
     orv_winui_list_pinned_header_place(list, 10, 300, 60);
     wheel(120 * 30);

@@ -61,6 +61,16 @@ struct Stage : UiFixture {
     const Element* e = window->focused();
     return e ? e->get_string(Prop::name) : "(none)";
   }
+  // Another modal layer across the window from `top`, holding one button,
+  // added over everything so far (and shown).
+  Ref<Element> add_layer(double top, double height, const char* button) {
+    Ref<Element> added = box(Kind::canvas, 0, top, 400, height);
+    added->set(Prop::background, solid(Color::argb(0xFFFFFFFF)));
+    added->set(Prop::is_modal, true);
+    (void)added->append_child(named(box(Kind::button, 10, 10, 100, 30), button));
+    (void)window->content()->append_child(added);
+    return added;
+  }
 
   Ref<Element> page = box(Kind::canvas, 0, 0, 400, 300);
   Ref<Element> page_field = named(box(Kind::text_box, 10, 10, 150, 30), "page field");
@@ -170,12 +180,7 @@ TEST(ModalLayer, TheFlagClearedOrSetOnAShownLayerGivesBackOrTakesTheFocus) {
 
 TEST(ModalLayer, LayersOverLayersHandTheFocusBackOneByOne) {
   Stage s;
-  Ref<Element> upper = box(Kind::canvas, 0, 200, 400, 100);
-  upper->set(Prop::background, solid(Color::argb(0xFFFFFFFF)));
-  upper->set(Prop::is_modal, true);
-  Ref<Element> upper_button = named(box(Kind::button, 10, 10, 100, 30), "upper button");
-  (void)upper->append_child(upper_button);
-  (void)s.window->content()->append_child(upper);
+  Ref<Element> upper = s.add_layer(200, 100, "upper button");
   s.show(*upper, false);
   ASSERT_TRUE(s.window->focus(*s.page_field, FocusState::pointer));
   s.show(*s.layer, true);
@@ -197,12 +202,7 @@ TEST(ModalLayer, LayersOverLayersHandTheFocusBackOneByOne) {
 // one would, and gives it back there.
 TEST(ModalLayer, ALayerBroughtBackOverAnotherTakesTheFocusFromIt) {
   Stage s;
-  Ref<Element> other = box(Kind::canvas, 0, 0, 400, 150);
-  other->set(Prop::background, solid(Color::argb(0xFFFFFFFF)));
-  other->set(Prop::is_modal, true);
-  Ref<Element> other_button = named(box(Kind::button, 10, 10, 100, 30), "other button");
-  (void)other->append_child(other_button);
-  (void)s.window->content()->append_child(other);
+  s.add_layer(0, 150, "other button");
   s.show(*s.layer, true);
   EXPECT_EQ(s.focused_name(), "other button") << "the last shown in tree order is on top";
   // The lower layer comes to the top, as a cover presented again does.
@@ -251,12 +251,8 @@ TEST(ModalLayer, LayersHiddenInAnyOrderGiveTheFocusBackWhereItWasFirst) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Stage s;
-    Ref<Element> upper = box(Kind::canvas, 0, 200, 400, 100);
-    upper->set(Prop::background, solid(Color::argb(0xFFFFFFFF)));
-    upper->set(Prop::is_modal, true);
-    (void)upper->append_child(named(box(Kind::button, 10, 10, 100, 30), "upper button"));
+    Ref<Element> upper = s.add_layer(200, 100, "upper button");
     Element& root = *s.window->content();
-    (void)root.append_child(upper);
     s.show(*upper, false);
     ASSERT_TRUE(s.window->focus(*s.page_button, FocusState::keyboard));
     s.show(*s.layer, true);

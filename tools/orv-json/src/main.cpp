@@ -21,12 +21,8 @@ constexpr std::string_view kUsage =
     "error (with its line and column) on standard error and exits with status 1.\n";
 
 int run_program(int argc, char** argv) {
-  const auto args = orv::read_program_args(argc, argv, {});
-  if (!args) return orv::usage_error("orv-json", args.error(), kUsage);
-  if (args->help) {
-    std::cout << kUsage;
-    return 0;
-  }
+  const auto args = orv::read_program_args_or_status("orv-json", kUsage, argc, argv);
+  if (!args) return args.error();
   if (!args->operands.empty()) return orv::usage_error("orv-json", "unexpected operand " + args->operands[0], kUsage);
 
   const auto input = orv::read_standard_input();

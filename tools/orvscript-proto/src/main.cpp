@@ -43,12 +43,8 @@ std::string response_line(const proto::Response& response) {
 
 int run_program(int argc, char** argv) {
   static constexpr orv::OptionSpec kOptions[] = {{"--token", true}, {"--yaml", false}};
-  const auto args = orv::read_program_args(argc, argv, kOptions);
-  if (!args) return orv::usage_error("orvscript-proto", args.error(), kUsage);
-  if (args->help) {
-    std::cout << kUsage;
-    return 0;
-  }
+  const auto args = orv::read_program_args_or_status("orvscript-proto", kUsage, argc, argv, kOptions);
+  if (!args) return args.error();
   if (!args->operands.empty())
     return orv::usage_error("orvscript-proto", "unexpected operand " + args->operands[0], kUsage);
   const std::optional<std::string> token = args->value("--token");

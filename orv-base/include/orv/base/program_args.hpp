@@ -38,4 +38,11 @@ std::expected<ProgramArgs, std::string> read_program_args(int argc, char** argv,
 // gives 2, a usage error's status.
 int usage_error(std::string_view program, std::string_view message, std::string_view usage);
 
+// What every program does first: reads its arguments as above and answers
+// "--help" by printing the usage on standard output (status 0) and a usage
+// error as `usage_error` does (status 2). The error is the status to exit
+// with; the arguments come back only when the program is to go on.
+std::expected<ProgramArgs, int> read_program_args_or_status(std::string_view program, std::string_view usage, int argc,
+                                                            char** argv, std::span<const OptionSpec> options = {});
+
 }  // namespace orv

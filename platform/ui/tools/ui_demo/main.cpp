@@ -31,12 +31,8 @@ int fail(const std::string& message) {
 
 int run_program(int argc, char** argv) {
   static constexpr orv::OptionSpec kOptions[] = {{"--out", true}, {"--frames", true}};
-  const auto args = orv::read_program_args(argc, argv, kOptions);
-  if (!args) return orv::usage_error("ui_demo", args.error(), kUsage);
-  if (args->help) {
-    std::fputs(kUsage, stdout);
-    return 0;
-  }
+  const auto args = orv::read_program_args_or_status("ui_demo", kUsage, argc, argv, kOptions);
+  if (!args) return args.error();
   if (!args->operands.empty()) return orv::usage_error("ui_demo", "unexpected operand " + args->operands[0], kUsage);
   const std::optional<std::string> out = args->value("--out");
   std::optional<int> frames;
