@@ -70,9 +70,14 @@ class JsonMutator {
       case 8: return std::int64_t{-1} << 62;
       case 9: return 0.5;
       case 10: return "";
-      case 11: return std::string(1 + below(20000), "a{[\\é"[below(5)]);
+      case 11: {
+        static constexpr std::string_view kPieces[] = {"a", "{", "\\", "é", "東"};
+        std::string text;
+        for (auto n = 1 + below(20000); n > 0; --n) text += kPieces[below(std::size(kPieces))];
+        return text;
+      }
       case 12: return "#zzz";
-      case 13: return "\xED\xA0\x80";
+      case 13: return std::string("\0\xEF\xBF\xBD\n", 5);
       case 14: return std::string(names_.empty() ? "get" : names_[below(names_.size())]);
       default: return 5e-324;
     }
