@@ -72,7 +72,8 @@ TEST(PmtilesMutationModel, DamagedArchivesOpenAndReadOrFailWithTheReadersError) 
             EXPECT_TRUE(is_reader_error(tile.error())) << tile.error().to_string();
           }
         }
-    // An open and 85 fetches, each of at most the root, three leaves and the tile.
+    // An open (header, root, metadata) and 85 fetches, each of at most four
+    // leaves or three and the tile.
     EXPECT_LE(file.ranges.size(), 3 + 85 * 4u);
   });
   // Damage past the header and root is read by the fetches, so some opens
