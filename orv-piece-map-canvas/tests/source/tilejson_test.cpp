@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "orv/piece_map_canvas/source/template_source.hpp"
+#include "orv/testing/model_seeds.hpp"
+#include "support/mutation.hpp"
 
 namespace orv_piece_map_canvas::source {
 namespace {
@@ -34,6 +36,38 @@ TEST(TileJson, FieldsOfTheRightKindAreRead) {
     ASSERT_TRUE(parsed) << c.members << ": " << parsed.error().to_string();
     EXPECT_EQ(*parsed, c.fields) << c.members;
   }
+}
+
+// A document with every field, damaged by seed: it reads, or fails with a
+// TileJSON error; the templates it gives expand for any tile to a URL no
+// more than a few times their length.
+TEST(TileJsonMutationModel, DamagedDocumentsReadOrFailWithATileJsonError) {
+  constexpr std::string_view kDocument =
+      R"({"tilejson": "3.0.0", "tiles": ["https://a.invalid/{z}/{x}/{y}.pbf", "https://b.invalid/{z}/{x}/{-y}"],)"
+      R"( "bounds": [-180, -85.05, 180, 85.05], "minzoom": 0, "maxzoom": 14, "scheme": "xyz",)"
+      R"( "attribution": "<a href=\"https://x.invalid\">&copy; X</a>"})";
+  constexpr std::string_view kTokens[] = {"{z}", "{x}", "{y}", "{-y}", "{", "}", "[", "]", ",", "\"", "1e309",
+                                          "-1", "4294967296", "null", "\\u0000", "\\ud800"};
+  ASSERT_TRUE(parse_tilejson(kDocument));
+  const HttpClient client;
+  std::size_t read = 0;
+  orv::testing::for_each_model_seed(1, 2000, [&](std::uint64_t seed) {
+    orv_piece_map::testing::Mutator mutator(seed);
+    const std::string damaged = mutator.mutate_text(kDocument, kTokens);
+    SCOPED_TRACE(damaged);
+    auto parsed = parse_tilejson(damaged);
+    if (!parsed) {
+      EXPECT_TRUE(parsed.error().to_string().starts_with("invalid: TileJSON: ")) << parsed.error().to_string();
+      return;
+    }
+    ++read;
+    std::size_t longest = 0;
+    for (const std::string& t : parsed->tiles) longest = std::max(longest, t.size());
+    const auto source = build_template_source(client, std::move(*parsed)).value();
+    for (const TileId tile : {TileId{0, 0, 0}, TileId{14, 16383, 0}, TileId{30, (1u << 30) - 1, (1u << 30) - 1}})
+      EXPECT_LE(expand_tile_url(*source, tile).size(), 4 * longest);
+  });
+  EXPECT_GT(read, 20u);
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+
+#include "orv/piece_map/expression/parser.hpp"
 
 namespace orv_piece_map::style {
 
@@ -80,6 +83,13 @@ bool are_match_labels(std::span<const orv_json::Value> values) {
 orv_json::Value member_or_null(const orv_json::Object& object, std::string_view key) {
   const auto it = object.find(key);
   return it == object.end() ? orv_json::Value() : it->second;
+}
+
+bool charge_copies(std::size_t copies, const orv_json::Value& value) {
+  expression::DocumentParseBudget* budget = expression::DocumentParseBudget::current();
+  if (!budget || copies == 0) return true;
+  const std::size_t each = expression::parse_cost(value);
+  return budget->spend(each > SIZE_MAX / copies ? SIZE_MAX : copies * each);
 }
 
 }  // namespace orv_piece_map::style

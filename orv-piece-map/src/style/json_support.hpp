@@ -1,6 +1,7 @@
 #pragma once
 // JSON helpers shared by the legacy conversions.
 
+#include <cstddef>
 #include <span>
 #include <string>
 #include <string_view>
@@ -30,5 +31,14 @@ bool are_match_labels(std::span<const orv_json::Value> values);
 
 // A copy of member `key` of `object`, or null when it has none.
 orv_json::Value member_or_null(const orv_json::Object& object, std::string_view key);
+
+// Charges `copies` copies of `value` that a conversion is about to write to
+// the document's parse budget, when one is live; false once it is spent,
+// and the parse that follows is then refused as too complex. The legacy
+// forms repeat a filter's key per value and a function's property per stop
+// and default per zoom: counted like the values the parser folds, a long
+// key over many values cannot build gigabytes from a document of a few
+// megabytes.
+bool charge_copies(std::size_t copies, const orv_json::Value& value);
 
 }  // namespace orv_piece_map::style

@@ -88,6 +88,9 @@ Value convert_in(const std::string& key, std::span<const Value> values, bool neg
     }
     return Array{"match", getter, std::move(labels), !negate, negate};
   }
+  // A test per value, each with the getter: past the document's budget the
+  // parse that follows is refused, so nothing is built for it.
+  if (!charge_copies(values.size(), getter)) return false;
   Array chain{negate ? "all" : "any"};
   for (const Value& v : values) chain.emplace_back(Array{negate ? "!=" : "==", getter, v});
   return chain;

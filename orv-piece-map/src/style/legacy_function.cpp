@@ -95,10 +95,19 @@ bool takes_case_form(const std::vector<Stop>& stops) {
   return std::ranges::all_of(inputs, &Value::is_number) && !are_match_labels(inputs);
 }
 
+MapError too_complex() { return MapError::invalid("expression: Expression is too complex."); }
+
 std::expected<Value, MapError> convert_property_function(const Object& f, const PropertySpec& spec,
                                                          bool exponential_default, const std::vector<Stop>& stops) {
   const std::string type = function_type(f, exponential_default);
   const Value getter = property_getter(f);
+  // The getter is written once per stop in the case form, else once, and
+  // once more beside the default; the default once. A zoom-and-property
+  // function writes them again for every zoom.
+  const bool case_form = type == "categorical" && takes_case_form(stops);
+  const Value* d = member(f, "default");
+  if (!charge_copies((case_form ? stops.size() : 1) + 1, getter) || (d && !charge_copies(1, *d)))
+    return std::unexpected(too_complex());
   if (type == "interval") {
     Array curve{"step", Array{"number", getter}};
     for (const Stop& s : stops) append_stop_pair(curve, s.input, s.output, true);
@@ -111,7 +120,7 @@ std::expected<Value, MapError> convert_property_function(const Object& f, const 
     return wrap_with_default(f, getter, std::move(curve));
   }
   if (type == "categorical") {
-    if (takes_case_form(stops)) {
+    if (case_form) {
       Array curve{"case"};
       for (const Stop& s : stops) {
         curve.push_back(Array{"==", getter, s.input});

@@ -353,6 +353,16 @@ TEST(ParserTest, ContextsMadeWhileADocumentBudgetLivesShareIt) {
   EXPECT_TRUE(parses());
 }
 
+// Conversions charge copies by the product of their count and size, which
+// saturates: a spent budget stays spent whatever is charged after.
+TEST(ParserTest, ASpentDocumentBudgetStaysSpent) {
+  DocumentParseBudget document(100);
+  EXPECT_TRUE(document.spend(100));
+  EXPECT_FALSE(document.spend(SIZE_MAX));
+  EXPECT_FALSE(document.spend(2));
+  EXPECT_FALSE(document.spend(0));
+}
+
 // ["any", branch(0), ..., branch(count - 1)], with $ in `branch` for the index.
 std::string any_of_indexed_branches(int count, std::string_view branch) {
   std::string text = R"(["any")";

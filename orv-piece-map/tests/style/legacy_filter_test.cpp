@@ -183,6 +183,28 @@ TEST(ParseFilter, LargeLegacyFiltersConvertAndParse) {
   EXPECT_EQ(passes(filter, R"({"a": 20000})"), "false");
 }
 
+// Values that are not all labels become one test per value, each with the
+// getter: a 64 KiB key over two thousand values would build 128 MiB from a
+// filter of 200 KiB. What the conversion writes counts against the
+// document's budget: such a filter is refused without being built, a short
+// key over the same values still converts and parses.
+TEST(ParseFilter, CopiesOfTheKeyCountAgainstTheDocumentBudget) {
+  std::string values;
+  for (int i = 0; i < 2000; ++i) values += ", " + std::to_string(i) + ".5";
+  const std::string long_key = "\"" + std::string(64 * 1024, 'k') + "\"";
+  for (const char* op : {"in", "!in"}) {
+    const orv_json::Value filter = json("[\"" + std::string(op) + "\", " + long_key + values + "]");
+    const orv_piece_map::expression::DocumentParseBudget budget;
+    ExpectedTypes types;
+    EXPECT_LT(orv_piece_map::expression::parse_cost(convert_filter(filter, types)), 100u) << op;
+    const auto refused = parse_filter(filter);
+    ASSERT_FALSE(refused) << op;
+    EXPECT_TRUE(refused.error().to_string().ends_with(": Expression is too complex.")) << refused.error().to_string();
+  }
+  const orv_piece_map::expression::DocumentParseBudget budget;
+  EXPECT_TRUE(parse_filter(json(R"(["in", "k")" + values + "]")));
+}
+
 TEST(ParseFilter, ParserErrorsComeBackUnchanged) {
   auto bad = parse_filter(json(R"(["==", "a"])"));
   ASSERT_FALSE(bad);

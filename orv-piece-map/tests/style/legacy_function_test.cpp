@@ -3,6 +3,7 @@
 
 #include "../expression/expr_support.hpp"
 #include "orv/piece_map/expression/json_value.hpp"
+#include "orv/piece_map/expression/parser.hpp"
 #include "orv/piece_map/style/legacy_function.hpp"
 #include "orv/piece_map/style/property_value.hpp"
 
@@ -165,6 +166,39 @@ TEST(ConvertFunction, ManyZoomGroupsAreFormedInOnePass) {
   ASSERT_TRUE(result);
   ASSERT_TRUE(result->as_array());
   EXPECT_EQ(result->as_array()->size(), 3u + 2 * kZooms);  // operator, curve type, input, then the stops
+}
+
+// The case form writes the getter once per stop, and a zoom-and-property
+// function the default once per zoom: a 64 KiB property or default over
+// two thousand stops would build 128 MiB from a document of 200 KiB. What a
+// conversion writes counts against the document's budget, so such a
+// function is refused before it is built; a short one still converts.
+TEST(ConvertFunction, CopiesOfThePropertyAndDefaultCountAgainstTheDocumentBudget) {
+  const std::string long_text = "\"" + std::string(64 * 1024, 'p') + "\"";
+  std::string categorical, zooms;
+  for (int i = 0; i < 2000; ++i) {
+    categorical += fmt::format("{}[{}.5, 1]", i ? "," : "", i);
+    zooms += fmt::format(R"({}[{{"zoom": {}, "value": 1}}, 2])", i ? "," : "", i);
+  }
+  struct Case {
+    std::string function;
+    bool converts;
+  };
+  const Case cases[] = {
+      {R"({"type": "categorical", "property": )" + long_text + R"(, "stops": [)" + categorical + "]}", false},
+      {R"({"type": "categorical", "property": "p", "stops": [)" + categorical + "]}", true},
+      {R"({"property": "p", "default": )" + long_text + R"(, "stops": [)" + zooms + "]}", false},
+      {R"({"property": "p", "default": 3, "stops": [)" + zooms + "]}", true},
+  };
+  const PropertySpec spec = property_spec("line-width");
+  for (const Case& c : cases) {
+    const orv_piece_map::expression::DocumentParseBudget budget;
+    const auto result = convert_function(*json(c.function).as_object(), spec, true, false);
+    EXPECT_EQ(result.has_value(), c.converts) << c.function.substr(0, 80);
+    if (!c.converts && !result) {
+      EXPECT_EQ(result.error().to_string(), "invalid: expression: Expression is too complex.");
+    }
+  }
 }
 
 TEST(ConvertFunction, IdentityOfAStringPropertyAssertsAString) {

@@ -2,7 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
+
+#include "orv/json/writer.hpp"
+#include "orv/testing/model_seeds.hpp"
+#include "support/json_mutation.hpp"
+#include "support/mutation.hpp"
 
 namespace {
 
@@ -108,6 +114,55 @@ TEST(TopoJsonTest, RepeatedArcsCannotGrowWithoutBound) {
   const auto topo = read_topojson(topology(R"({"a":{"type":"LineString","arcs":)" + indices + "}}", "[" + arc + "]"));
   ASSERT_FALSE(topo);
   EXPECT_EQ(topo.error(), "TopoJSON: too many positions");
+}
+
+// A topology using every geometry type, quantised, damaged by seed as
+// parsed JSON and as text: it reads as longitudes and latitudes over its own
+// arcs, or fails with a TopoJSON error.
+TEST(TopoJsonMutationModel, DamagedTopologiesReadOrFailWithATopoJsonError) {
+  constexpr std::string_view kTopology = R"({"type": "Topology",
+    "transform": {"scale": [0.01, 0.005], "translate": [-180, -90]},
+    "arcs": [[[0, 0], [100, 0], [0, 100]], [[100, 100], [-100, 0], [0, -100]], [[5, 5], [10, 10]]],
+    "objects": {
+      "countries": {"type": "GeometryCollection", "geometries": [
+        {"type": "Polygon", "arcs": [[0, 1]], "properties": {"name": "A"}},
+        {"type": "MultiPolygon", "arcs": [[[0, 1]], [[-1, -2]]]},
+        {"type": "GeometryCollection", "geometries": [{"type": "LineString", "arcs": [2, -3]}, {"type": null}]}]},
+      "rivers": {"type": "MultiLineString", "arcs": [[2], [-3, 0]]},
+      "cities": {"type": "MultiPoint", "coordinates": [[10, 20], [30000, 30000]]},
+      "capital": {"type": "Point", "coordinates": [18000, 9000], "properties": {"name": "C"}}}})";
+  constexpr std::string_view kNames[] = {"Topology", "GeometryCollection", "Polygon", "MultiPolygon", "LineString",
+                                         "MultiLineString", "Point", "MultiPoint", "arcs", "coordinates"};
+  constexpr std::string_view kTokens[] = {"[", "]", "{", "}", ",", "-", "1e309", "-2147483649", "9007199254740993",
+                                          "null", "\"arcs\""};
+  const std::string valid(kTopology);
+  ASSERT_TRUE(read_topojson(valid)) << read_topojson(valid).error();
+  const orv_json::Value document = orv_json::parse(valid).value();
+  const auto expect_reads_or_refuses = [](const std::string& text) {
+    const auto topo = read_topojson(text);
+    if (!topo) {
+      EXPECT_TRUE(topo.error().starts_with("TopoJSON: ")) << topo.error();
+      return;
+    }
+    const auto placed = [](const orv_piece_map::writer::LonLat& p) { return std::abs(p.lon) <= 180 && std::abs(p.lat) <= 90; };
+    for (const Line& arc : topo->arcs) EXPECT_TRUE(std::ranges::all_of(arc, placed));
+    for (const auto& [name, geometries] : topo->objects)
+      for (const TopoGeometry& g : geometries) {
+        for (std::size_t arc : g.arcs) EXPECT_LT(arc, topo->arcs.size());
+        EXPECT_TRUE(std::ranges::all_of(g.points, placed));
+      }
+  };
+  orv::testing::for_each_model_seed(1, 1500, [&](std::uint64_t seed) {
+    std::string damaged;
+    if (seed % 2) {
+      orv_piece_map::testing::JsonMutator mutator(seed, kNames);
+      EXPECT_TRUE(orv_json::write(mutator.mutate(document), damaged));
+    } else {
+      damaged = orv_piece_map::testing::Mutator(seed).mutate_text(valid, kTokens);
+    }
+    SCOPED_TRACE(damaged);
+    expect_reads_or_refuses(damaged);
+  });
 }
 
 }  // namespace

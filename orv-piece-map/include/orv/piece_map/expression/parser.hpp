@@ -4,6 +4,7 @@
 // (property_expression.hpp), which makes the context and renders the errors.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,9 +34,10 @@ class DocumentParseBudget {
   // The innermost live budget of this thread, or null.
   static DocumentParseBudget* current();
 
-  // False once more than the budget's steps have been spent.
+  // False once more than the budget's steps have been spent. The count
+  // saturates, so a charge past any budget cannot wrap it back within.
   bool spend(std::size_t steps) {
-    spent_ += steps;
+    spent_ = steps > SIZE_MAX - spent_ ? SIZE_MAX : spent_ + steps;
     return spent_ <= steps_;
   }
 
