@@ -2,7 +2,7 @@
 """Drives orv-script-harness over its loopback script server, as a script
 client would: one JSON request per line, one response line each.
 
-    drive_harness.py <harness> session|soak|stall
+    drive_harness.py <harness> session|soak|stall|quit
 
 Every mode starts its own harness on a free 127.0.0.1 port and ends it by
 closing its stdin; any failed check exits non-zero with the reason."""
@@ -372,5 +372,35 @@ def stall(program):
     harness.close()
 
 
+def quit_mid_step(program):
+    """The program ends while a client is in the middle of a step that would
+    hold its connection for 20 s, with a memory watch writing beside it: the
+    end waits for neither, and the client sees its connection end."""
+    harness = Harness(program)
+    client = harness.connect()
+    client.send_line(json.dumps({"token": TOKEN, "step": {"op": "memory_watch", "interval_ms": 100}}))
+    check("memory_sample" in client.read_json(), "the watch's first sample")
+    check(client.read_json()["ok"], "memory_watch answer")
+    # Sent together: once the first is answered the server holds the second,
+    # read with it, and takes it up at once.
+    client.sock.sendall((json.dumps({"token": TOKEN, "step": {"op": "id_mounted"}}) + "\n" +
+                         json.dumps({"token": TOKEN, "step": {"op": "wait_for", "id": "never", "timeout_secs": 20}})
+                         + "\n").encode())
+    while True:
+        answer = client.read_json()
+        if "memory_sample" not in answer:
+            break
+    check(answer["ok"] and "go" in answer["data"], "id_mounted: %s" % answer)
+    harness.close()
+    try:
+        while client.read_line() is not None:
+            pass
+    except ConnectionResetError:
+        pass
+    except socket.timeout:
+        raise AssertionError("the connection outlived the program")
+    client.close()
+
+
 if __name__ == "__main__":
-    run_modes({"session": session, "soak": soak, "stall": stall})
+    run_modes({"session": session, "soak": soak, "stall": stall, "quit": quit_mid_step})
