@@ -186,10 +186,14 @@ std::string FluentDateTime::format(orv::fluent::Memo& memo) const {
       key, [&] { return make_date_format(memo.language_tag(), date_style, time_style); },
       [&](icu::DateFormat* formatter) {
         if (!formatter) return format_plain();
-        double seconds = static_cast<double>(orv::civil::days_from_date(day.year, day.month, day.day)) * kSecondsPerDay +
-                         clock.hour * 3600 + clock.minute * 60 + clock.second;
+        const std::int64_t seconds = orv::civil::days_from_date(day.year, day.month, day.day) * kSecondsPerDay +
+                                     clock.hour * 3600 + clock.minute * 60 + clock.second;
+        // The middle of the second: past some two million years a count of
+        // milliseconds is rounded to a double, and the second's own start
+        // could round into the second before it.
+        const std::int64_t millis = seconds * 1000 + 500;
         icu::UnicodeString text;
-        formatter->format(seconds * 1000.0, text);
+        formatter->format(static_cast<double>(millis), text);
         std::string out;
         text.toUTF8String(out);
         return out;

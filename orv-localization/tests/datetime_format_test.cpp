@@ -106,6 +106,13 @@ TEST(FluentDateTime, PlainFormWhenTheDateDoesNotExist) {
     far.set("s", year.seconds);
     EXPECT_EQ(format_one("en", "m = { DATETIME($s, timeStyle: \"none\") }", far), year.text);
   }
+  // Past some two million years a millisecond count no longer fits a double
+  // exactly: the second shown is still the one given.
+  for (const Year& late : {Year{183882103821297.0, "12:34:57\u202FPM"}, Year{183882103776001.0, "12:00:01\u202FAM"},
+                           Year{183882103862399.0, "11:59:59\u202FPM"}}) {
+    far.set("s", late.seconds);
+    EXPECT_EQ(format_one("en", "m = { DATETIME($s, dateStyle: \"none\", timeStyle: \"medium\") }", far), late.text);
+  }
   EXPECT_EQ(FluentDateTime(IsoDate{2024, 5, 1}, IsoTime{14, 30, 0}, 1, 2).format_plain(), "2024-05-01 14:30");
   EXPECT_EQ(FluentDateTime(std::nullopt, IsoTime{9, 5, 7}, 255, 2).format_plain(), "09:05:07");
 }

@@ -432,7 +432,7 @@ NodeId build_marked(NavSpec spec, BuildCtx ctx, bool outermost) {
   bind_node_handler(nav, [controller](const NativeEvent& event) {
     if (event.kind == event_kind::back_requested) {
       const auto* value = event.payload_as<std::uint8_t>();
-      nav_go_back(*controller, value ? *value : 0);
+      nav_go_back(*controller, value ? *value : 0, BackFrom::Element);
     } else if (event.kind == event_kind::navigate) {
       if (const auto* url = event.payload_as<std::string>()) orv_core::nav::route_url(*url);
     }
@@ -464,8 +464,9 @@ NodeId build_marked(NavSpec spec, BuildCtx ctx, bool outermost) {
       if (controller->current_path != *route || controller->current_key() != *route) set_route(*route);
       return true;
     };
-    // The route table's back step is the element's back event.
-    router.back = [controller](bool) { return nav_go_back(*controller, 0); };
+    // The route table's back step is the element's back event, but for a
+    // gate that does not stand in the way: that one is left alone.
+    router.back = [controller](bool) { return nav_go_back(*controller, 0, BackFrom::RouteTable); };
     router.current_segment = [current = spec.current_key] { return orv_reactive::untrack(current); };
     router.push = [set_route = spec.set_route, parses = spec.parses](std::string_view segment) {
       if (!parses(RouteKey(segment))) return false;

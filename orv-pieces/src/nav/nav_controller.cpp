@@ -272,7 +272,7 @@ void open_path(NavController& c, const RouteKey& key, bool may_hold) {
 
 void nav_open_path(NavController& c, const RouteKey& key) { open_path(c, key, true); }
 
-bool nav_go_back(NavController& c, std::uint8_t byte) {
+bool nav_go_back(NavController& c, std::uint8_t byte, BackFrom from) {
   const PendingList& pending = *c.context.pending;
   // On a gated route with at most one page, none included (tabs keep no
   // back actions), back is the gate's dismissal, which goes back only when
@@ -280,7 +280,7 @@ bool nav_go_back(NavController& c, std::uint8_t byte) {
   if (byte == 0 && c.context.layout->gated && pending.size() <= 1 && c.gate) {
     if (const SharedGate gate = gate_of(*c.gate)) {
       const bool blocked = gate->blocks();
-      gate->answer(0);
+      if (blocked || from == BackFrom::Element) gate->answer(0);
       return blocked;
     }
   }

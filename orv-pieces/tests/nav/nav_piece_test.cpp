@@ -732,26 +732,32 @@ TEST(NavPiece, ARoutedCoverOnAPageOfTheOutermostNavigationTakesTheBackStep) {
 
 // The route table's back step goes where the element's back event goes and
 // answers whether it went: a split that folds into a drawer goes back to
-// its root, a gated route dismisses the gate (and went back if the gate
-// stood in the way), and a split that keeps its sidebar has nothing to go
-// back to.
+// its root, a gated route dismisses a gate that stands in the way, and a
+// split that keeps its sidebar has nothing to go back to. A gate that does
+// not stand in the way is left alone: nothing went back, and the table
+// goes on to the next router (an automation step tries again).
 TEST(NavPiece, TheRouteTablesBackStepIsTheBackEvent) {
   struct Case {
     const char* what;
     orv_core::Cap cap;
     orv_core::Support answer;
+    std::optional<NavMode> mode;
     std::optional<bool> gate_blocks;  // none: no gate
     bool went_back;
     std::vector<TripRoute> path_after;
   };
   const std::vector<TripRoute> city{{TripRoute::City, 3}};
   const Case cases[] = {
-      {"a split that folds into a drawer", orv_core::Cap::NavDrawer, orv_core::Support::Supported, {}, true, {}},
-      {"a split that keeps its sidebar", orv_core::Cap::NavDrawer, orv_core::Support::Unsupported, {}, false, city},
-      {"a gated route, the gate blocking", orv_core::Cap::NavContentList, orv_core::Support::Unsupported, true, true,
+      {"a split that folds into a drawer", orv_core::Cap::NavDrawer, orv_core::Support::Supported, {}, {}, true, {}},
+      {"a split that keeps its sidebar", orv_core::Cap::NavDrawer, orv_core::Support::Unsupported, {}, {}, false, city},
+      {"a gated route, the gate blocking", orv_core::Cap::NavContentList, orv_core::Support::Unsupported, {}, true,
+       true, city},
+      {"a gated route, the gate open", orv_core::Cap::NavContentList, orv_core::Support::Unsupported, {}, false, false,
        city},
-      {"a gated route, the gate open", orv_core::Cap::NavContentList, orv_core::Support::Unsupported, false, false,
+      {"tabs without a gate", orv_core::Cap::NavTabs, orv_core::Support::Supported, NavMode::Tabs, {}, false, city},
+      {"tabs, the gate blocking", orv_core::Cap::NavTabs, orv_core::Support::Supported, NavMode::Tabs, true, true,
        city},
+      {"tabs, the gate open", orv_core::Cap::NavTabs, orv_core::Support::Supported, NavMode::Tabs, false, false, city},
   };
   for (const Case& c : cases) {
     on_fresh_thread([&] {
@@ -761,13 +767,18 @@ TEST(NavPiece, TheRouteTablesBackStepIsTheBackEvent) {
       auto gate = std::make_shared<HeldGate>();
       gate->blocking = c.gate_blocks.value_or(false);
       NavPiece<TripRoute> piece = travel(path).root_route(home);
+      if (c.mode) piece = std::move(piece).mode(*c.mode);
       if (c.gate_blocks) piece = std::move(piece).gate(GateSignal::create(gate));
       const NodeId nav = h.build(std::move(piece));
+      if (c.mode) {
+        ASSERT_EQ(h.props_of<tree::NavProps>(nav).mode, std::uint8_t(*c.mode)) << c.what;
+      }
       bool went_back = false;
       orv_reactive::batch([&] { went_back = orv_core::nav::nav_back(); });
       EXPECT_EQ(went_back, c.went_back) << c.what;
       EXPECT_EQ(path.get_untracked(), c.path_after) << c.what;
-      EXPECT_EQ(gate->answers, c.gate_blocks ? std::vector<std::uint8_t>{0} : std::vector<std::uint8_t>{}) << c.what;
+      EXPECT_EQ(gate->answers, c.gate_blocks == true ? std::vector<std::uint8_t>{0} : std::vector<std::uint8_t>{})
+          << c.what;
       if (!c.path_after.empty()) return;
       EXPECT_EQ(h.props_of<tree::NavPageProps>(pages_of(h, nav).back()).title, "Discover") << c.what;
       EXPECT_FALSE(orv_core::nav::nav_back()) << c.what << ": at the root there is nothing more";

@@ -68,11 +68,17 @@ struct NavController {
 // destination only clears the selection: the page on screen stays.
 void nav_open_path(NavController& controller, const RouteKey& key);
 
+// Who takes the step back: the element's back event answers the gate of a
+// gated route whatever it does; the route table, which goes on to the next
+// router when nothing went back (and an automation step that tries again),
+// answers it only when it stands in the way.
+enum class BackFrom : std::uint8_t { Element, RouteTable };
+
 // One step back, as the element's back event takes it: the gate's
 // dismissal on a gated route with at most one page, else the top page's
 // back action. Answers whether it went back: whether the gate blocked, or
 // what the back action answers.
-bool nav_go_back(NavController& controller, std::uint8_t byte);
+bool nav_go_back(NavController& controller, std::uint8_t byte, BackFrom from);
 
 // Follows the gate while navigation is held: an open gate lets the held
 // route's page open; a gate that stays closed drops the hold and goes back
