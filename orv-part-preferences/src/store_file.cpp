@@ -14,7 +14,7 @@ namespace {
 // rather than taken into memory.
 constexpr std::size_t kMaxStoreBytes = 16 << 20;
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+using orv::utf8::kByteOrderMark;
 
 }  // namespace
 

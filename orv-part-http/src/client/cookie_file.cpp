@@ -6,14 +6,13 @@
 
 #include "orv/base/number.hpp"
 #include "orv/base/private_file.hpp"
+#include "orv/base/utf8.hpp"
 #include "platform/os/private_folders.hpp"
 
 namespace orv_part_http::client {
 namespace {
 
-// Editors on Windows often save UTF-8 with a byte order mark; before the
-// first line it marks the encoding and is no part of the first name.
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+using orv::utf8::kByteOrderMark;
 
 bool has_line_breaking_byte(std::string_view field) {
   return field.find_first_of("\t\n\r") != std::string_view::npos;
@@ -99,7 +98,8 @@ void for_each_file_cookie(std::string_view text, WallTime now, const std::functi
   // would send a secure cookie in the clear or a host's cookie to its
   // neighbours. A line may also end in CR LF, as a copy edited elsewhere
   // can: no field holds a CR, so the one before the line feed is no part of
-  // the flags.
+  // the flags. Before the first line a byte-order mark, as editors on
+  // Windows often save, marks the encoding and is no part of the first name.
   if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
   for (std::size_t end = text.find('\n'); end != std::string_view::npos; end = text.find('\n')) {
     std::string_view line = text.substr(0, end);

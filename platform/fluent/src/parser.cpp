@@ -594,8 +594,7 @@ class Parser {
 Resource parse_resource(std::string_view source) {
   // Editors on Windows often save UTF-8 with a byte order mark; it marks the
   // encoding and is no part of the first entry.
-  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-  const std::size_t mark = source.starts_with(kByteOrderMark) ? kByteOrderMark.size() : 0;
+  const std::size_t mark = source.starts_with(orv::utf8::kByteOrderMark) ? orv::utf8::kByteOrderMark.size() : 0;
   source.remove_prefix(mark);
   // Line ends are "\n" or "\r\n"; reading one form keeps every rule simple.
   // Where each dropped "\r" stood (as the offset of its "\n" in the read

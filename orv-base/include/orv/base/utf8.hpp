@@ -10,6 +10,8 @@
 namespace orv::utf8 {
 
 inline constexpr char32_t kReplacement = U'\uFFFD';
+// U+FEFF at the start of a file: a mark some editors write, not text.
+inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
 // Offset of the first byte that does not begin a valid sequence, if any.
 std::optional<std::size_t> first_invalid(std::string_view text);
