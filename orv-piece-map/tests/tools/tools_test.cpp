@@ -90,7 +90,7 @@ TEST_F(ToolsTest, StyleCheckOfADeeplyNestedLegacyFilterHoldsItsListOnce) {
     for (int i = 0; i < levels; ++i) filter = R"(["none", )" + filter + "]";
     const std::string style = write("nested.json", R"({"version": 8, "layers": [{"id": "a", "type": "fill", "filter": )" +
                                                        filter + "}]}");
-    return peak_resident_kib(std::string(ORV_STYLE_CHECK) + " " + style + " > /dev/null");
+    return peak_resident_kib(std::string(ORV_STYLE_CHECK) + " " + style + " > " + style + ".out");
   };
   const long flat = peak_for(0), nested = peak_for(120);
   ASSERT_GT(flat, 0) << "the check failed";
