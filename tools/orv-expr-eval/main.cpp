@@ -101,6 +101,10 @@ int run_program(int argc, char** argv) {
   }
   // Any type a layer property has, without a default and accepting feature data.
   const orv_piece_map::style::PropertySpec spec{type.value_or(ex::ExprType(K::Value)), std::nullopt, true};
+  // Bounded as a style's values are together: a legacy function writes its
+  // property once per stop, which from a long property would otherwise
+  // build hundreds of megabytes out of an argument of a hundred kilobytes.
+  const ex::DocumentParseBudget budget;
   const auto parsed = orv_piece_map::style::parse_property_value(
       *json, spec, orv_piece_map::style::is_interpolatable(spec), orv_piece_map::style::takes_tokens(spec));
   if (!parsed) {

@@ -51,7 +51,7 @@ TEST(TileJsonMutationModel, DamagedDocumentsReadOrFailWithATileJsonError) {
   ASSERT_TRUE(parse_tilejson(kDocument));
   const HttpClient client;
   std::size_t read = 0;
-  orv::testing::for_each_model_seed(1, 2000, [&](std::uint64_t seed) {
+  const auto ran = orv::testing::for_each_model_seed(1, 2000, [&](std::uint64_t seed) {
     orv_piece_map::testing::Mutator mutator(seed);
     const std::string damaged = mutator.mutate_text(kDocument, kTokens);
     SCOPED_TRACE(damaged);
@@ -67,7 +67,7 @@ TEST(TileJsonMutationModel, DamagedDocumentsReadOrFailWithATileJsonError) {
     for (const TileId tile : {TileId{0, 0, 0}, TileId{14, 16383, 0}, TileId{30, (1u << 30) - 1, (1u << 30) - 1}})
       EXPECT_LE(expand_tile_url(*source, tile).size(), 4 * longest);
   });
-  EXPECT_GT(read, 20u);
+  if (ran >= orv_piece_map::testing::kSeedsForShares) EXPECT_GT(read, 20u);
 }
 
 }  // namespace

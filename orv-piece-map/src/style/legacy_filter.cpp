@@ -1,6 +1,7 @@
 #include "orv/piece_map/style/legacy_filter.hpp"
 
 #include <algorithm>
+#include <span>
 #include <unordered_map>
 
 #include "json_support.hpp"
@@ -114,11 +115,11 @@ Value runtime_type_checks(const ExpectedTypes& types) {
   return checks;
 }
 
-FilterSyntax classify_combination(const Array& f) {
-  if (f.size() == 1) return FilterSyntax::Either;
+// The syntax of "any" or "all" over `branches`.
+FilterSyntax classify_branches(std::span<const Value> branches) {
   bool legacy = false;
-  for (std::size_t i = 1; i < f.size(); ++i) {
-    switch (classify_filter(f[i])) {
+  for (const Value& branch : branches) {
+    switch (classify_filter(branch)) {
       case FilterSyntax::Expression: return FilterSyntax::Expression;
       case FilterSyntax::Legacy: legacy = true; break;
       case FilterSyntax::Either: break;
@@ -149,11 +150,31 @@ FilterSyntax classify_filter(const Value& filter) {
     return n == 2 ? FilterSyntax::Either : FilterSyntax::Expression;
   }
   if (*op == "!in" || *op == "!has" || *op == "none") return FilterSyntax::Legacy;
-  if (*op == "any" || *op == "all") return classify_combination(*f);
+  if (*op == "any" || *op == "all") return classify_branches(std::span(*f).subspan(1));
   return FilterSyntax::Expression;
 }
 
 namespace {
+
+Value convert(const Value& filter, TypeRecorder& types);
+
+// A legacy "any": each branch with the types of its own comparisons checked
+// before it.
+Value convert_any(std::span<const Value> branches) {
+  Array out{"any"};
+  for (const Value& branch : branches) {
+    ExpectedTypes branch_types;
+    TypeRecorder branch_recorder(branch_types);
+    Value converted = convert(branch, branch_recorder);
+    Value checks = runtime_type_checks(branch_types);
+    if (checks == Value(true)) {
+      out.push_back(std::move(converted));
+    } else {
+      out.emplace_back(Array{"case", std::move(checks), std::move(converted), false});
+    }
+  }
+  return out;
+}
 
 Value convert(const Value& filter, TypeRecorder& types) {
   if (classify_filter(filter) != FilterSyntax::Legacy) return filter;
@@ -168,21 +189,7 @@ Value convert(const Value& filter, TypeRecorder& types) {
   if (op == "in" || op == "!in") return convert_in(key, rest.subspan(1), op == "!in");
   if (op == "has") return convert_has(key);
   if (op == "!has") return Array{"!", convert_has(key)};
-  if (op == "any") {
-    Array branches{"any"};
-    for (const Value& element : rest) {
-      ExpectedTypes branch_types;
-      TypeRecorder branch_recorder(branch_types);
-      Value converted = convert(element, branch_recorder);
-      Value checks = runtime_type_checks(branch_types);
-      if (checks == Value(true)) {
-        branches.push_back(std::move(converted));
-      } else {
-        branches.emplace_back(Array{"case", std::move(checks), std::move(converted), false});
-      }
-    }
-    return branches;
-  }
+  if (op == "any") return convert_any(rest);
   if (op == "all") {
     Array parts{"all"};
     for (const Value& element : rest) parts.push_back(convert(element, types));
@@ -190,10 +197,13 @@ Value convert(const Value& filter, TypeRecorder& types) {
     return parts;
   }
   if (op == "none") {
+    // "any" over the same branches, negated. Its branches are converted
+    // where they are: an "any" copied from them at every level would hold a
+    // deep chain of "none" once per level, hundreds of times its size.
+    if (classify_branches(rest) == FilterSyntax::Legacy) return Array{"!", convert_any(rest)};
     Array any{"any"};
     any.insert(any.end(), rest.begin(), rest.end());
-    ExpectedTypes fresh;
-    return Array{"!", convert_filter(any, fresh)};
+    return Array{"!", std::move(any)};
   }
   return true;
 }

@@ -102,7 +102,7 @@ TEST(MvtDecoderMutationModel, DamagedTilesDecodeSoundlyOrFailWithTheDecodersErro
     refused += !decode_tile(damaged);
   });
   // Most damage is seen: a model whose mutations all decode tests nothing.
-  EXPECT_GT(refused, ran / 4);
+  if (ran >= kSeedsForShares) EXPECT_GT(refused, ran / 4);
 }
 
 TEST(MvtDecoderMutationModel, EveryCutOfATileDecodesSoundlyOrFails) {

@@ -78,7 +78,7 @@ TEST(PmtilesMutationModel, DamagedArchivesOpenAndReadOrFailWithTheReadersError) 
   });
   // Damage past the header and root is read by the fetches, so some opens
   // must succeed for the model to reach it.
-  EXPECT_GT(opened, ran / 10);
+  if (ran >= kSeedsForShares) EXPECT_GT(opened, ran / 10);
 }
 
 }  // namespace

@@ -88,6 +88,10 @@ INSTANTIATE_TEST_SUITE_P(
                    R"(["!", ["any", ["case", ["==", ["typeof", ["get", "a"]], "number"],
                                          ["==", ["get", "a"], 1], false]]])"},
         FilterCase{R"(["any", ["==", "a", 1], ["get", "b"]])", R"(["any", ["==", "a", 1], ["get", "b"]])"},
+        // A "none" negates the "any" of its branches, converted the same way.
+        FilterCase{R"(["none", ["==", "a", 1], ["get", "b"]])", R"(["!", ["any", ["==", "a", 1], ["get", "b"]]])"},
+        FilterCase{R"(["none", ["none", ["has", "a"]], ["in", "b"]])",
+                   R"(["!", ["any", ["!", ["any", ["has", "a"]]], false]])"},
         FilterCase{R"(["nonsense", 1])", R"(["nonsense", 1])"},
         FilterCase{R"("a string")", "true"},
         FilterCase{R"([])", "true"},

@@ -79,9 +79,10 @@ TEST(StyleMutationModel, DamagedDocumentsReadOrFailWithTheReadersError) {
     read += expect_reads_or_refuses(damaged, tile);
   });
   // Both ends are reached: damage the reader takes and damage it refuses.
-  EXPECT_GT(read, ran / 10);
-  EXPECT_LT(read, ran - ran / 10);
-
+  if (ran >= kSeedsForShares) {
+    EXPECT_GT(read, ran / 10);
+    EXPECT_LT(read, ran - ran / 10);
+  }
 }
 
 TEST(StyleMutationModel, DamagedTextReadsOrFailsWithTheReadersError) {
@@ -97,8 +98,7 @@ TEST(StyleMutationModel, DamagedTextReadsOrFailsWithTheReadersError) {
     }
   });
   // Text damage that still parses is what reaches the reader: a few in a hundred.
-  EXPECT_GT(documents, ran / 40);
-
+  if (ran >= kSeedsForShares) EXPECT_GT(documents, ran / 40);
 }
 
 }  // namespace

@@ -78,6 +78,26 @@ TEST_F(ToolsTest, MvtDumpOfAFewKilobytesDoesNotHoldItsWholeOutputInMemory) {
   EXPECT_LT(wide - one, 64 << 10);
 }
 
+// A legacy "none" is the "any" of its branches negated. Converted through a
+// copy of its branches per level, a filter nesting it a hundred levels deep
+// over a list of about a megabyte held a hundred copies of the list at once.
+TEST_F(ToolsTest, StyleCheckOfADeeplyNestedLegacyFilterHoldsItsListOnce) {
+  std::string list = R"(["in", "k")";
+  for (int i = 0; i < 100'000; ++i) list += ", \"v" + std::to_string(i) + "\"";
+  list += "]";
+  const auto peak_for = [&](int levels) {
+    std::string filter = list;
+    for (int i = 0; i < levels; ++i) filter = R"(["none", )" + filter + "]";
+    const std::string style = write("nested.json", R"({"version": 8, "layers": [{"id": "a", "type": "fill", "filter": )" +
+                                                       filter + "}]}");
+    return peak_resident_kib(std::string(ORV_STYLE_CHECK) + " " + style + " > " + style + ".out");
+  };
+  const long flat = peak_for(0), nested = peak_for(120);
+  ASSERT_GT(flat, 0) << "the check failed";
+  ASSERT_GT(nested, 0) << "the check failed";
+  EXPECT_LT(nested - flat, 32 << 10);
+}
+
 TEST_F(ToolsTest, PmtilesPrintsTheHeaderAndWritesTiles) {
   ArchiveSpec spec;
   spec.tiles = {{orv_piece_map::source::tile_id(1, 1, 0), sample_tile()}};

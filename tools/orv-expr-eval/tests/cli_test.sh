@@ -43,6 +43,21 @@ expect $'4\n"x"' 0 '{"properties": {"a": 4}}\n{"properties": {"a": "x"}}\n' '{"t
 expect '[1,2,3]' 0 '{}\n' --type 'array<number>' '[1, 2, 3]'
 expect '["a",1]' 0 '{}\n' '["a", 1]'
 
+# Its value is bounded as a style's are: a categorical function writes its
+# property once per stop, so a long one over many stops is refused, not built.
+stops=$(seq -s, -f '[%g.5, 1]' 0 2999)
+for property in "$(printf 'p%.0s' $(seq 65536))" p; do
+  out=$(echo '{}' | "$tool" --type number \
+    "{\"type\": \"categorical\", \"property\": \"$property\", \"default\": 0, \"stops\": [$stops]}" 2>&1)
+  status=$?
+  if (( ${#property} > 1 )); then want='{"error":"invalid: expression: Expression is too complex."}' want_status=1
+  else want='0' want_status=0; fi
+  if [[ "$out" != "$want" || "$status" != "$want_status" ]]; then
+    echo "FAIL for a property of ${#property} bytes over 3000 stops: stdout '${out:0:200}' status $status" >&2
+    failures=$((failures + 1))
+  fi
+done
+
 if (( failures > 0 )); then
   echo "$failures failure(s)" >&2
   exit 1
