@@ -8,27 +8,23 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <memory>
 
 #include "orv/json/parse.hpp"
-#include "orv/piece_map/geo/geography.hpp"
 #include "orv/piece_map/render/item_text.hpp"
 #include "orv/piece_map/render/raster_tile.hpp"
 #include "orv/piece_map/style/style.hpp"
 #include "orv/piece_map_canvas/render/decode_job.hpp"
-#include "orv/piece_map_canvas/view/symbol_placement.hpp"
 #include "orv/testing/model_seeds.hpp"
 #include "support/every_field_style.hpp"
 #include "support/json_mutation.hpp"
+#include "support/label_pass.hpp"
 
 namespace orv_piece_map_canvas::view::damaged_style {
 namespace {
 
 using namespace orv_piece_map::testing;
 using orv_piece_map::camera::TileId;
-using orv_piece_map::render::LayerDrawContext;
-using orv_piece_map::render::LayerPass;
 using orv_piece_map::render::SpriteSheet;
 using SharedStyle = std::shared_ptr<const orv_piece_map::style::MapStyle>;
 
@@ -38,27 +34,6 @@ std::shared_ptr<const SpriteSheet> sprite() {
   sheet->index.insert("lake-11", {16, 0, 11, 11, 2});
   sheet->image.emplace(7, orv_core::ImageInfo{64, 64}, std::weak_ptr<orv_core::image::ImageState>{});
   return sheet;
-}
-
-// The items of the label pass over the square the raster tile covers.
-std::size_t label_items(const SharedStyle& style, const render::SharedTile& tile, double zoom,
-                        const std::shared_ptr<const SpriteSheet>& sheet) {
-  const TileId id = tile->id();
-  const double side = 512 * std::exp2(zoom - id.z);
-  const double s = orv_piece_map::kWorldSize / std::exp2(id.z);
-  const auto centre = orv_piece_map::world_to_lonlat((id.x + 0.5) * s, (id.y + 0.5) * s);
-  LayerDrawContext context;
-  context.style = style;
-  context.camera.lon = centre.lon, context.camera.lat = centre.lat, context.camera.zoom = zoom;
-  context.camera.width = context.camera.height = side;
-  context.tiles = {{"v", {{0, 0, side, side}}, tile, 0, 0, side}};
-  context.measurer = orv_piece_map::render::estimate_metrics;
-  context.sprite = sheet;
-  context.pass = LayerPass::Labels;
-  context.symbols = symbol_phase(context);
-  orv_spec::DrawList list;
-  orv_piece_map::render::draw_style_layers(list, context);
-  return list.take().size();
 }
 
 TEST(DamagedStyleModel, DamagedStylesDrawWithinBounds) {
@@ -79,7 +54,7 @@ TEST(DamagedStyleModel, DamagedStylesDrawWithinBounds) {
       const auto raster = orv_piece_map::render::render_raster_tile(style, id, zoom, {{"v", *tile}}, sheet);
       // A dozen features over eight layers: far fewer items than this.
       EXPECT_LT(raster.items.size(), 20000u);
-      EXPECT_LT(label_items(style, *tile, zoom, sheet), 20000u);
+      EXPECT_LT(testing::label_pass(style, "v", *tile, zoom, sheet).items.size(), 20000u);
     }
   });
   // Damage the reader takes is what reaches the drawing.

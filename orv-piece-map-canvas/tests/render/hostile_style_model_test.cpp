@@ -28,13 +28,13 @@
 #include <vector>
 
 #include "orv/json/parse.hpp"
-#include "orv/piece_map/geo/geography.hpp"
 #include "orv/piece_map/render/item_text.hpp"
 #include "orv/piece_map/render/raster_tile.hpp"
 #include "orv/piece_map/style/style.hpp"
 #include "orv/piece_map/symbol/symbol_layout.hpp"
 #include "orv/piece_map_canvas/view/symbol_placement.hpp"
 #include "orv/testing/model_seeds.hpp"
+#include "support/label_pass.hpp"
 #include "support/proto_writer.hpp"
 
 namespace orv_piece_map_canvas::view {
@@ -42,8 +42,6 @@ namespace {
 
 using namespace orv_piece_map::testing;
 using orv_piece_map::camera::TileId;
-using orv_piece_map::render::LayerDrawContext;
-using orv_piece_map::render::LayerPass;
 using orv_piece_map::render::SharedTile;
 using orv_piece_map::render::SpriteSheet;
 using orv_spec::DrawItem;
@@ -350,22 +348,8 @@ Drawing raster(const std::shared_ptr<const orv_piece_map::style::MapStyle>& styl
 // The label pass over the same square the raster tile covers.
 Drawing labels(const std::shared_ptr<const orv_piece_map::style::MapStyle>& style, const SharedTile& tile, double zoom,
                const std::shared_ptr<const SpriteSheet>& sheet) {
-  const TileId id = tile->id();
-  const double side = 512 * std::exp2(zoom - id.z);
-  const double s = orv_piece_map::kWorldSize / std::exp2(id.z);
-  const auto centre = orv_piece_map::world_to_lonlat((id.x + 0.5) * s, (id.y + 0.5) * s);
-  LayerDrawContext context;
-  context.style = style;
-  context.camera.lon = centre.lon, context.camera.lat = centre.lat, context.camera.zoom = zoom;
-  context.camera.width = context.camera.height = side;
-  context.tiles = {{"s", {{0, 0, side, side}}, tile, 0, 0, side}};
-  context.measurer = orv_piece_map::render::estimate_metrics;
-  context.sprite = sheet;
-  context.pass = LayerPass::Labels;
-  context.symbols = symbol_phase(context);
-  orv_spec::DrawList list;
-  orv_piece_map::render::draw_style_layers(list, context);
-  return {list.take(), side};
+  auto pass = testing::label_pass(style, "s", tile, zoom, sheet);
+  return {std::move(pass.items), pass.side};
 }
 
 bool inked(const orv_spec::Paint& paint, const double (&c)[3]) {
