@@ -329,8 +329,10 @@ Runtime::CheckFrame* Runtime::grow_check_stack(std::uint32_t depth) {
   return check_stack_.data() + depth;
 }
 
-// A frame that scanned past `index` would miss the source moved there; the
-// sources before it are current, so scanning from there finds nothing twice.
+// A frame that scanned past `index` would miss the source moved there, or a
+// source there that a write has left to refresh again; the sources after it
+// that were scanned are current, so scanning them again finds them so at once
+// and counts no change twice.
 void Runtime::rewind_scans_of(const ReactiveNode& observer, std::uint32_t index) {
   for (std::uint32_t i = 0; i < check_depth_; ++i) {
     CheckFrame& frame = check_stack_[i];

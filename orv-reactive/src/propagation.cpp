@@ -108,13 +108,19 @@ void Runtime::mark_from(ReactiveNode& changed) {
 // Marks what reads `memo` as check. A work list stands in for recursion; a
 // node already at the level was reached before, together with everything
 // behind it, so the walk stops there. Nodes are marked when reached, so each
-// goes on the list at most once.
+// goes on the list at most once. A memo at the level may be one a check walk
+// holds, whose scan found the source reached through current before a
+// computation further on wrote: that scan goes back to the source.
 void Runtime::mark_behind(ReactiveNode& first) {
   // Marks a node reached through a memo: an effect is queued, a memo is
   // answered to be marked through.
   auto reach = [this](const Link& link) -> ReactiveNode* {
     ReactiveNode& reached = *link.node;
-    if (reached.state >= NodeState::check) return nullptr;
+    if (reached.state >= NodeState::check) {
+      if (reached.in_use != 0) [[unlikely]]
+        rewind_scans_of(reached, link.mirror);
+      return nullptr;
+    }
     if (reached.kind == NodeKind::memo) {
       reached.state = NodeState::check;
       return &reached;
@@ -137,6 +143,8 @@ void Runtime::mark_behind(ReactiveNode& first) {
     memo = next[-1];
     if (next != end) {
       // Stopped at a memo marked before, with everything behind it.
+      if ((*next)->in_use != 0) [[unlikely]]
+        rewind_scans_of(**next, next[-1]->subscribers[0].mirror);
       chain.last = memo;
       chain.last_at = next - chain.nodes.data() - 1;
       return;

@@ -699,7 +699,7 @@ class Runtime {
   // rewound instead (`rewind_scans_of`).
   std::uint64_t source_moves_ = 0;
   // Check frames of `observer` that scanned past `index`, where a source was
-  // moved, scan again from there.
+  // moved or marked, scan again from there.
   [[gnu::noinline]] void rewind_scans_of(const ReactiveNode& observer, std::uint32_t index);
 };
 
