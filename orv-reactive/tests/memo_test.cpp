@@ -226,6 +226,17 @@ TEST_F(Memos, AWriteBehindACheckWalksScanIsSeen) {
          auto middle = Memo<int>::create([&g] { return g.other.get() + g.writer.get(); });
          return Memo<int>::create([&g, middle] { return g.mirror.get() + middle.get(); });
        }},
+      {"passed by the scan of the writer's reader, the write marking along a listed chain",
+       [&](Graph& g) {
+         shared(g);
+         auto middle = Memo<int>::create([&g] { return g.mirror.get(); });
+         auto reader = Memo<int>::create([&g, middle] { return middle.get() + g.writer.get(); });
+         // Lists the chain from `mirror` to the reader.
+         reader.get();
+         g.written.set(1);
+         reader.get();
+         return reader;
+       }},
       {"passed by the scan of the writer's reader, read by another memo",
        [&](Graph& g) {
          shared(g);
@@ -237,7 +248,7 @@ TEST_F(Memos, AWriteBehindACheckWalksScanIsSeen) {
     SCOPED_TRACE(c.name);
     Graph g;
     Memo<int> reader = c.reader(g);
-    const int offset = reader.get();
+    const int offset = reader.get() - g.written.get_untracked();
     g.trigger.set(1);
     const int read = reader.get();
     EXPECT_EQ(g.written.get_untracked(), 10) << "the walk ran the writer";
