@@ -118,7 +118,7 @@ void Runtime::mark_behind(ReactiveNode& first) {
     ReactiveNode& reached = *link.node;
     if (reached.state >= NodeState::check) {
       if (reached.in_use != 0) [[unlikely]]
-        rewind_scans_of(reached, link.mirror);
+        rescan_written(reached, link.mirror);
       return nullptr;
     }
     if (reached.kind == NodeKind::memo) {
@@ -144,7 +144,7 @@ void Runtime::mark_behind(ReactiveNode& first) {
     if (next != end) {
       // Stopped at a memo marked before, with everything behind it.
       if ((*next)->in_use != 0) [[unlikely]]
-        rewind_scans_of(**next, next[-1]->subscribers[0].mirror);
+        rescan_written(**next, next[-1]->subscribers[0].mirror);
       chain.last = memo;
       chain.last_at = next - chain.nodes.data() - 1;
       return;

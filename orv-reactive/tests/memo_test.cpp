@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -275,6 +276,44 @@ TEST_F(Memos, AWriteBehindAnEffectsCheckIsSeen) {
   rt().drain();
   EXPECT_EQ(direct, (std::vector{0, 10, 11}));
   EXPECT_EQ(through_memo, (std::vector{0, 10, 11}));
+}
+
+// Two memos of one walk that write each other's signal with a new value at
+// every compute send the walk's scan back each time: the walk stops going
+// back after a while instead of going round for ever, and later writes
+// still reach its memos.
+TEST_F(Memos, AWriteCycleWithinOneWalkEnds) {
+  auto forward = Signal<int>::create(0);
+  auto back = Signal<int>::create(0);
+  auto writing = Signal<bool>::create(false);
+  int computes = 0;
+  // Throws rather than hang, should the walk not end.
+  const auto count = [&] {
+    if (++computes > 10'000) throw std::runtime_error("the walk does not end");
+  };
+  auto first = Memo<int>::create([&] {
+    count();
+    const int value = forward.get();
+    if (writing.get_untracked()) back.set(value + 1);
+    return value;
+  });
+  auto second = Memo<int>::create([&] {
+    count();
+    const int value = back.get();
+    if (writing.get()) forward.set(value + 1);
+    return 0;
+  });
+  auto reader = Memo<int>::create([&] { return first.get() + second.get(); });
+  EXPECT_EQ(reader.get(), 0);
+  writing.set(true);
+  computes = 0;
+  EXPECT_NO_THROW(reader.get());
+  EXPECT_LT(computes, 500);
+  batch([&] {
+    writing.set(false);
+    forward.set(3);
+  });
+  EXPECT_EQ(reader.get(), 3);
 }
 
 // A compute that finds its value unchanged and a change right after it must
