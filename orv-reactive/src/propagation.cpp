@@ -24,7 +24,10 @@ FlushWaker Runtime::notify_changed(ReactiveId id, bool changed) {
   ReactiveNode* node = nodes_.get(id);
   if (!node || !changed || !node->has_subscribers()) return nullptr;
   node->changed_at = ++clock_;
-  mark_from<NodeState::dirty>(*node);
+  if (check_depth_ == 0) [[likely]]
+    mark_from<NodeState::dirty, false>(*node);
+  else
+    mark_from<NodeState::dirty, true>(*node);
   if (batch_depth_ == 0 && !draining_ && !flush_scheduled_) {
     flush_scheduled_ = true;
     return flush_waker_;
@@ -36,10 +39,11 @@ void Runtime::mark_subscribers(ReactiveId id, NodeState level) {
   if (level == NodeState::clean) return;
   ReactiveNode* node = nodes_.get(id);
   if (!node || !node->has_subscribers()) return;
+  const bool walking = check_depth_ != 0;
   if (level == NodeState::check)
-    mark_from<NodeState::check>(*node);
+    walking ? mark_from<NodeState::check, true>(*node) : mark_from<NodeState::check, false>(*node);
   else
-    mark_from<NodeState::dirty>(*node);
+    walking ? mark_from<NodeState::dirty, true>(*node) : mark_from<NodeState::dirty, false>(*node);
 }
 
 // Keeps track of whether `pending_` is still in drain order, so that the
@@ -62,7 +66,9 @@ void Runtime::queue_effect(ReactiveNode& effect) {
 // they go straight into room made for all of them, with the order check in
 // locals, while memos hand over to `mark_behind`. The level, above clean, is
 // a constant, so that marking an effect stores one without a register.
-template <NodeState level>
+// `kWalking` tells a write made while a check walk holds memos (see
+// `mark_behind`).
+template <NodeState level, bool kWalking>
 void Runtime::mark_from(ReactiveNode& changed) {
   const LinkList& direct = changed.subscribers;
   bool in_order = pending_.empty() || pending_in_order_;
@@ -81,7 +87,7 @@ void Runtime::mark_from(ReactiveNode& changed) {
         pending_.keep_until(out);
         pending_in_order_ = in_order;
         last_queued_ = last;
-        mark_behind(*node);
+        mark_behind<kWalking>(*node);
         in_order = pending_.empty() || pending_in_order_;
         last = pending_.empty() ? 0 : last_queued_;
         out = pending_.make_room(end - link - 1);
@@ -108,17 +114,18 @@ void Runtime::mark_from(ReactiveNode& changed) {
 // Marks what reads `memo` as check. A work list stands in for recursion; a
 // node already at the level was reached before, together with everything
 // behind it, so the walk stops there. Nodes are marked when reached, so each
-// goes on the list at most once. A memo at the level may be one a check walk
-// holds, whose scan found the source reached through current before a
-// computation further on wrote: that scan goes back to the source.
+// goes on the list at most once. While a check walk holds memos
+// (`kWalking`), a memo at the level may be one whose scan found the source
+// reached through current before a computation further on wrote: that scan
+// goes back to the source.
+template <bool kWalking>
 void Runtime::mark_behind(ReactiveNode& first) {
   // Marks a node reached through a memo: an effect is queued, a memo is
   // answered to be marked through.
   auto reach = [this](const Link& link) -> ReactiveNode* {
     ReactiveNode& reached = *link.node;
     if (reached.state >= NodeState::check) {
-      if (reached.in_use != 0) [[unlikely]]
-        rescan_written(reached, link.mirror);
+      if (kWalking && reached.in_use != 0) rescan_written(reached, link.mirror);
       return nullptr;
     }
     if (reached.kind == NodeKind::memo) {
@@ -143,8 +150,7 @@ void Runtime::mark_behind(ReactiveNode& first) {
     memo = next[-1];
     if (next != end) {
       // Stopped at a memo marked before, with everything behind it.
-      if ((*next)->in_use != 0) [[unlikely]]
-        rescan_written(**next, next[-1]->subscribers[0].mirror);
+      if (kWalking && (*next)->in_use != 0) rescan_written(**next, next[-1]->subscribers[0].mirror);
       chain.last = memo;
       chain.last_at = next - chain.nodes.data() - 1;
       return;

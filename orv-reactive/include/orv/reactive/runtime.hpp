@@ -523,7 +523,7 @@ class Runtime {
   // Stores the value the memo's computation kept and stamps the memo. The
   // caller holds the node in use.
   [[gnu::noinline]] void store_kept_value(const Surroundings& around, ReactiveNode& node);
-  template <NodeState level>
+  template <NodeState level, bool kWalking>
   void mark_from(ReactiveNode& node);
   // Whether the link is to an effect whose run is in progress from a source
   // that run has not read again: a run starts from no sources, so a write
@@ -531,6 +531,7 @@ class Runtime {
   static bool running_unread(const Link& link) {
     return link.node->in_use != 0 && link.mirror >= link.node->tracked;
   }
+  template <bool kWalking>
   void mark_behind(ReactiveNode& memo);
   // Computes the memos of `marked_chain_` below its last one, `last`, from
   // the first up, for as long as the chain is as marking found it; the walk
