@@ -24,10 +24,7 @@ FlushWaker Runtime::notify_changed(ReactiveId id, bool changed) {
   ReactiveNode* node = nodes_.get(id);
   if (!node || !changed || !node->has_subscribers()) return nullptr;
   node->changed_at = ++clock_;
-  if (check_depth_ == 0) [[likely]]
-    mark_from<NodeState::dirty, false>(*node);
-  else
-    mark_from<NodeState::dirty, true>(*node);
+  mark_from<NodeState::dirty>(*node);
   if (batch_depth_ == 0 && !draining_ && !flush_scheduled_) {
     flush_scheduled_ = true;
     return flush_waker_;
@@ -39,11 +36,10 @@ void Runtime::mark_subscribers(ReactiveId id, NodeState level) {
   if (level == NodeState::clean) return;
   ReactiveNode* node = nodes_.get(id);
   if (!node || !node->has_subscribers()) return;
-  const bool walking = check_depth_ != 0;
   if (level == NodeState::check)
-    walking ? mark_from<NodeState::check, true>(*node) : mark_from<NodeState::check, false>(*node);
+    mark_from<NodeState::check>(*node);
   else
-    walking ? mark_from<NodeState::dirty, true>(*node) : mark_from<NodeState::dirty, false>(*node);
+    mark_from<NodeState::dirty>(*node);
 }
 
 // Keeps track of whether `pending_` is still in drain order, so that the
@@ -66,9 +62,7 @@ void Runtime::queue_effect(ReactiveNode& effect) {
 // they go straight into room made for all of them, with the order check in
 // locals, while memos hand over to `mark_behind`. The level, above clean, is
 // a constant, so that marking an effect stores one without a register.
-// `kWalking` tells a write made while a check walk holds memos (see
-// `mark_behind`).
-template <NodeState level, bool kWalking>
+template <NodeState level>
 void Runtime::mark_from(ReactiveNode& changed) {
   const LinkList& direct = changed.subscribers;
   bool in_order = pending_.empty() || pending_in_order_;
@@ -87,7 +81,11 @@ void Runtime::mark_from(ReactiveNode& changed) {
         pending_.keep_until(out);
         pending_in_order_ = in_order;
         last_queued_ = last;
-        mark_behind<kWalking>(*node);
+        // Only a write made while a check walk holds memos finds one held.
+        if (check_depth_ == 0) [[likely]]
+          mark_behind<false>(*node);
+        else
+          mark_behind<true>(*node);
         in_order = pending_.empty() || pending_in_order_;
         last = pending_.empty() ? 0 : last_queued_;
         out = pending_.make_room(end - link - 1);
