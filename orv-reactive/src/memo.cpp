@@ -177,6 +177,7 @@ void Runtime::refresh_memo(ReactiveNode& node) {
         }
       }
       if (--depth == base) {
+        if (base == 0) walk_rescans_ = 0;
         check_depth_ = base;
         end_observing(around);
         drop_hold(done);
@@ -203,6 +204,7 @@ void Runtime::refresh_memo(ReactiveNode& node) {
       }
     }
   } catch (...) {
+    if (base == 0) walk_rescans_ = 0;
     end_observing(around);
     check_depth_ = depth;
     set_walk_stale(base);
@@ -329,13 +331,23 @@ Runtime::CheckFrame* Runtime::grow_check_stack(std::uint32_t depth) {
   return check_stack_.data() + depth;
 }
 
-// A frame that scanned past `index` would miss the source moved there; the
-// sources before it are current, so scanning from there finds nothing twice.
-void Runtime::rewind_scans_of(const ReactiveNode& observer, std::uint32_t index) {
+// A frame that scanned past `index` would miss the source moved there, or a
+// source there that a write has left to refresh again; the sources after it
+// that were scanned are current, so scanning them again finds them so at once
+// and counts no change twice.
+bool Runtime::rewind_scans_of(const ReactiveNode& observer, std::uint32_t index) {
+  bool rewound = false;
   for (std::uint32_t i = 0; i < check_depth_; ++i) {
     CheckFrame& frame = check_stack_[i];
-    if (frame.node == &observer && frame.next > index) frame.next = index;
+    if (frame.node != &observer || frame.next <= index) continue;
+    frame.next = index;
+    rewound = true;
   }
+  return rewound;
+}
+
+void Runtime::rescan_written(const ReactiveNode& memo, std::uint32_t index) {
+  if (walk_rescans_ < kWalkRescanCap && rewind_scans_of(memo, index)) ++walk_rescans_;
 }
 
 void Runtime::drop_check_frames(std::uint32_t base) {

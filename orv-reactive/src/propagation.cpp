@@ -81,7 +81,11 @@ void Runtime::mark_from(ReactiveNode& changed) {
         pending_.keep_until(out);
         pending_in_order_ = in_order;
         last_queued_ = last;
-        mark_behind(*node);
+        // Only a write made while a check walk holds memos finds one held.
+        if (check_depth_ == 0) [[likely]]
+          mark_behind<false>(*node);
+        else
+          mark_behind<true>(*node);
         in_order = pending_.empty() || pending_in_order_;
         last = pending_.empty() ? 0 : last_queued_;
         out = pending_.make_room(end - link - 1);
@@ -108,13 +112,20 @@ void Runtime::mark_from(ReactiveNode& changed) {
 // Marks what reads `memo` as check. A work list stands in for recursion; a
 // node already at the level was reached before, together with everything
 // behind it, so the walk stops there. Nodes are marked when reached, so each
-// goes on the list at most once.
+// goes on the list at most once. While a check walk holds memos
+// (`kWalking`), a memo at the level may be one whose scan found the source
+// reached through current before a computation further on wrote: that scan
+// goes back to the source.
+template <bool kWalking>
 void Runtime::mark_behind(ReactiveNode& first) {
   // Marks a node reached through a memo: an effect is queued, a memo is
   // answered to be marked through.
   auto reach = [this](const Link& link) -> ReactiveNode* {
     ReactiveNode& reached = *link.node;
-    if (reached.state >= NodeState::check) return nullptr;
+    if (reached.state >= NodeState::check) {
+      if (kWalking && reached.in_use != 0) rescan_written(reached, link.mirror);
+      return nullptr;
+    }
     if (reached.kind == NodeKind::memo) {
       reached.state = NodeState::check;
       return &reached;
@@ -137,6 +148,7 @@ void Runtime::mark_behind(ReactiveNode& first) {
     memo = next[-1];
     if (next != end) {
       // Stopped at a memo marked before, with everything behind it.
+      if (kWalking && (*next)->in_use != 0) rescan_written(**next, next[-1]->subscribers[0].mirror);
       chain.last = memo;
       chain.last_at = next - chain.nodes.data() - 1;
       return;

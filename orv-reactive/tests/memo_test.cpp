@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -178,6 +179,141 @@ TEST_F(Memos, ASignalWrittenDuringACheckIsSeenByTheMemoChecking) {
   trigger.set(1);
   EXPECT_EQ(sum.get(), 5);
   EXPECT_EQ(rt().node(sum.id())->state, NodeState::clean);
+}
+
+// A check walk that finds `mirror` current and unchanged, then goes on to a
+// source whose computation writes the signal `mirror` reads: the write leaves
+// `mirror` to compute again behind a scan that has passed it. The memo
+// checking, and each reader checked through it, must still see the write,
+// and every later write too.
+struct WrittenBehindTheScan {
+  Signal<int> written = Signal<int>::create(0);
+  Memo<int> mirror = Memo<int>::create([this] { return written.get(); });
+  Signal<int> trigger = Signal<int>::create(0);
+  // Unchanged by its computes; each after `trigger` moved writes.
+  Memo<int> writer = Memo<int>::create([this] {
+    if (const int value = trigger.get(); value != 0) written.set(value * 10);
+    return 0;
+  });
+  Memo<int> other = Memo<int>::create([] { return 0; });
+};
+
+TEST_F(Memos, AWriteBehindACheckWalksScanIsSeen) {
+  using Graph = WrittenBehindTheScan;
+  // A second reader of the writer keeps marking from listing a chain, whose
+  // read would compute the writer before any scan.
+  const auto shared = [](Graph& g) { Memo<int>::create([&g] { return g.writer.get(); }).get(); };
+  struct Case {
+    const char* name;
+    std::function<Memo<int>(Graph&)> reader;
+  };
+  const Case cases[] = {
+      {"the writer's one reader, along the chain marking listed",
+       [](Graph& g) { return Memo<int>::create([&g] { return g.mirror.get() + g.writer.get(); }); }},
+      {"passed by the scan of the writer's reader",
+       [&](Graph& g) {
+         shared(g);
+         return Memo<int>::create([&g] { return g.mirror.get() + g.writer.get(); });
+       }},
+      {"passed by a scan further down, the writer reached down a chain",
+       [&](Graph& g) {
+         shared(g);
+         auto middle = Memo<int>::create([&g] { return g.writer.get(); });
+         return Memo<int>::create([&g, middle] { return g.mirror.get() + middle.get(); });
+       }},
+      {"passed by a scan further down, the writer reached through a scan",
+       [&](Graph& g) {
+         shared(g);
+         auto middle = Memo<int>::create([&g] { return g.other.get() + g.writer.get(); });
+         return Memo<int>::create([&g, middle] { return g.mirror.get() + middle.get(); });
+       }},
+      {"passed by the scan of the writer's reader, the write marking along a listed chain",
+       [&](Graph& g) {
+         shared(g);
+         auto middle = Memo<int>::create([&g] { return g.mirror.get(); });
+         auto reader = Memo<int>::create([&g, middle] { return middle.get() + g.writer.get(); });
+         // Lists the chain from `mirror` to the reader.
+         reader.get();
+         g.written.set(1);
+         reader.get();
+         return reader;
+       }},
+      {"passed by the scan of the writer's reader, read by another memo",
+       [&](Graph& g) {
+         shared(g);
+         auto middle = Memo<int>::create([&g] { return g.mirror.get() + g.writer.get(); });
+         return Memo<int>::create([middle] { return middle.get() + 1; });
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Graph g;
+    Memo<int> reader = c.reader(g);
+    const int offset = reader.get() - g.written.get_untracked();
+    g.trigger.set(1);
+    const int read = reader.get();
+    EXPECT_EQ(g.written.get_untracked(), 10) << "the walk ran the writer";
+    EXPECT_EQ(read, 10 + offset);
+    g.written.set(11);
+    EXPECT_EQ(reader.get(), 11 + offset) << "a later write still reaches it";
+  }
+}
+
+// An effect's check that passed a source is told of the write the same way:
+// it is queued again, and its next take finds the change.
+TEST_F(Memos, AWriteBehindAnEffectsCheckIsSeen) {
+  WrittenBehindTheScan g;
+  auto reader = Memo<int>::create([&g] { return g.mirror.get() + g.writer.get(); });
+  std::vector<int> direct, through_memo;
+  Effect::create([&] {
+    direct.push_back(g.mirror.get());
+    g.writer.get();
+  });
+  Effect::create([&] { through_memo.push_back(reader.get()); });
+  g.trigger.set(1);
+  rt().drain();
+  g.written.set(11);
+  rt().drain();
+  EXPECT_EQ(direct, (std::vector{0, 10, 11}));
+  EXPECT_EQ(through_memo, (std::vector{0, 10, 11}));
+}
+
+// Two memos of one walk that write each other's signal with a new value at
+// every compute send the walk's scan back each time: the walk stops going
+// back after a while instead of going round for ever, and later writes
+// still reach its memos.
+TEST_F(Memos, AWriteCycleWithinOneWalkEnds) {
+  auto forward = Signal<int>::create(0);
+  auto back = Signal<int>::create(0);
+  auto writing = Signal<bool>::create(false);
+  int computes = 0;
+  // Throws rather than hang, should the walk not end.
+  const auto count = [&] {
+    if (++computes > 10'000) throw std::runtime_error("the walk does not end");
+  };
+  auto first = Memo<int>::create([&] {
+    count();
+    const int value = forward.get();
+    if (writing.get_untracked()) back.set(value + 1);
+    return value;
+  });
+  auto second = Memo<int>::create([&] {
+    count();
+    const int value = back.get();
+    if (writing.get()) forward.set(value + 1);
+    return 0;
+  });
+  auto reader = Memo<int>::create([&] { return first.get() + second.get(); });
+  EXPECT_EQ(reader.get(), 0);
+  writing.set(true);
+  computes = 0;
+  EXPECT_NO_THROW(reader.get());
+  EXPECT_LT(computes, 500);
+  batch([&] {
+    writing.set(false);
+    forward.set(3);
+  });
+  EXPECT_EQ(reader.get(), 3);
 }
 
 // A compute that finds its value unchanged and a change right after it must

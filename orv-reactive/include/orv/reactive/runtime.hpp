@@ -531,6 +531,7 @@ class Runtime {
   static bool running_unread(const Link& link) {
     return link.node->in_use != 0 && link.mirror >= link.node->tracked;
   }
+  template <bool kWalking>
   void mark_behind(ReactiveNode& memo);
   // Computes the memos of `marked_chain_` below its last one, `last`, from
   // the first up, for as long as the chain is as marking found it; the walk
@@ -699,8 +700,18 @@ class Runtime {
   // rewound instead (`rewind_scans_of`).
   std::uint64_t source_moves_ = 0;
   // Check frames of `observer` that scanned past `index`, where a source was
-  // moved, scan again from there.
-  [[gnu::noinline]] void rewind_scans_of(const ReactiveNode& observer, std::uint32_t index);
+  // moved, scan again from there; true when one did.
+  [[gnu::noinline]] bool rewind_scans_of(const ReactiveNode& observer, std::uint32_t index);
+  // Marking reached `memo`, held and already marked, through its source at
+  // `index`: a write from a computation left that source to refresh again.
+  [[gnu::noinline]] void rescan_written(const ReactiveNode& memo, std::uint32_t index);
+  // The scans that writes have sent back since the outermost walk began. A
+  // computation that writes again each time it computes, with a value that
+  // sends a scan back to a memo that writes in turn, would have the walk go
+  // round for ever; past `kWalkRescanCap` the walk goes on without going
+  // back, as it does without writes.
+  static constexpr std::uint32_t kWalkRescanCap = 100;
+  std::uint32_t walk_rescans_ = 0;
 };
 
 namespace detail {
