@@ -9,8 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "orv/testing/heap_use.hpp"
 #include "orv/testing/temp_folder.hpp"
-#include "peak_heap.hpp"
 
 namespace orv_spec {
 namespace {
@@ -229,7 +229,7 @@ TEST_F(AssetRoots, FontFilesAreReadOnlyWhereTheirNamesAre) {
   const fs::path near_file = touch(fonts / "near.ttf", std::string(near.begin(), near.end()));
   fs::resize_file(near_file, std::uintmax_t{1} << 31);
 
-  const PeakHeap heap;
+  const orv::testing::HeapUse heap;
   EXPECT_EQ(find_font_by_family("far sans"), far_file);
   EXPECT_EQ(find_font_by_family("near sans"), near_file);
   EXPECT_EQ(read_font_file_names(far_file), (FontNames{"Far Sans", std::nullopt}));

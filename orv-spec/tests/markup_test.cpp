@@ -4,7 +4,7 @@
 
 #include <fmt/format.h>
 
-#include "peak_heap.hpp"
+#include "orv/testing/heap_use.hpp"
 
 namespace orv_spec {
 namespace {
@@ -284,7 +284,7 @@ TEST(Markup, MemoryStaysWithinASmallMultipleOfTheInput) {
     while (markup.size() < kInput) markup += unit;
     std::size_t peak = 0;
     {
-      const PeakHeap heap;
+      const orv::testing::HeapUse heap;
       const StyledText styled = read(markup);
       peak = heap.peak_bytes();
     }

@@ -111,32 +111,20 @@ class NavigationHostingModel {
   ContextWord fresh_node() { return NodeId{1, next_index_++}.to_word(); }
 
   // ---- the tree's side
-  template <class F>
-  void call(F f) {
-    ++depth_;
-    f();
-    if (--depth_ > 0) return;
-    while (!queued_.empty()) {
-      const auto [context, event_kind] = queued_.front();
-      queued_.erase(queued_.begin());
-      handle(context, event_kind);
-    }
-  }
-
   void make_nav() {
     Nav nav;
     nav.mode = std::uint8_t(pick(4));
     nav.node = fresh_node();
     nav.root_title = fmt::format("root {}", nav.node & 0xFFFFFFFF);
     orv_core::tree::NavProps props{.title = nav.root_title, .mode = nav.mode};
-    call([&] { nav.element = element_of(backend_.create_view("orv.nav", AnyValue::of(props), nav.node)); });
+    call_([&] { nav.element = element_of(backend_.create_view("orv.nav", AnyValue::of(props), nav.node)); });
     if (!nav.stack() && !chance(4)) {
       orv_core::tree::NavMenuItems items;
       for (int i = 0; i < 4; ++i) items.titles.push_back(fmt::format("row {}", i));
       if (!chance(3)) items.selected = std::uint32_t(pick(4));
       nav.selected = items.selected.value_or(0);
       nav.menu_node = fresh_node();
-      call([&] { nav.menu = element_of(backend_.create_view("orv.nav_menu", AnyValue::of(items), nav.menu_node)); });
+      call_([&] { nav.menu = element_of(backend_.create_view("orv.nav_menu", AnyValue::of(items), nav.menu_node)); });
     }
     nav_ = std::move(nav);
   }
@@ -160,7 +148,7 @@ class NavigationHostingModel {
     for (const Page& page : pages)
       note_removed(page.node);
     const bool pages_first = chance(2);
-    call([&] {
+    call_([&] {
       if (pages_first)
         for (const Page& page : pages) backend_.forget_view(page.element);
       if (nav.menu != nullptr) backend_.forget_view(nav.menu);
@@ -174,7 +162,7 @@ class NavigationHostingModel {
     Page page;
     const bool plain = chance(5);
     page.node = plain ? 0 : fresh_node();
-    call([&] {
+    call_([&] {
       page.element = plain ? orv_xaml_container_new()
                            : element_of(backend_.create_view("orv.nav_page", AnyValue(), page.node));
     });
@@ -189,7 +177,7 @@ class NavigationHostingModel {
       if (page.node != 0) posted_.emplace_back(nav.node, page.node);
     }
     if (!as_content) nav.shows_current = false;
-    call([&] { backend_.attach_native(handle_of(nav.element), handle_of(page.element), index); });
+    call_([&] { backend_.attach_native(handle_of(nav.element), handle_of(page.element), index); });
   }
 
   // Detaches a stacked page (the top one by default) and removes it.
@@ -202,7 +190,7 @@ class NavigationHostingModel {
     nav.shows_current = false;
     note_removed(page.node);
     ElementHandle* element = nav.element;
-    call([&] {
+    call_([&] {
       backend_.detach_native(handle_of(element), handle_of(page.element));
       backend_.forget_view(page.element);
     });
@@ -214,14 +202,14 @@ class NavigationHostingModel {
     const Page page = *nav.content;
     nav.content.reset();
     note_removed(page.node);
-    call([&] {
+    call_([&] {
       backend_.detach_native(handle_of(nav.element), handle_of(page.element));
       backend_.forget_view(page.element);
     });
   }
 
   void update(NavUpdate change) {
-    call([&] { backend_.update_view(handle_of(nav_->element), "orv.nav", AnyValue::of(std::move(change)), std::nullopt); });
+    call_([&] { backend_.update_view(handle_of(nav_->element), "orv.nav", AnyValue::of(std::move(change)), std::nullopt); });
   }
 
   void retitle() {
@@ -273,11 +261,7 @@ class NavigationHostingModel {
     } else if (event.kind == kind::selected) {
       if (const auto* index = event.payload_as<std::int64_t>()) step_.picks.emplace_back(context, *index);
     }
-    if (depth_ > 0) {
-      queued_.emplace_back(context, event.kind);
-    } else {
-      handle(context, event.kind);
-    }
+    call_.deliver(context, event.kind);
   }
 
   void handle(ContextWord context, std::uint8_t event_kind) {
@@ -438,8 +422,7 @@ class NavigationHostingModel {
   std::map<ElementHandle*, std::string> headers_;
   std::map<ElementHandle*, bool> backs_;
   Heard step_;
-  int depth_ = 0;
-  std::vector<std::pair<ContextWord, std::uint8_t>> queued_;
+  testing::TreeCalls call_{[this](ContextWord context, std::uint8_t event_kind) { handle(context, event_kind); }};
   std::uint32_t next_index_ = 1;
 };
 

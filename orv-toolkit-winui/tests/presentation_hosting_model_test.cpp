@@ -115,7 +115,7 @@ class PresentationHostingModel {
     props.dismissable = chance(2) ? 1 : 0;
     const ContextWord node = NodeId{1, next_index_++}.to_word();
     orv_core::NativeHandle view = 0;
-    call([&] { view = backend_.create_view("orv.cover", AnyValue::of(props), node); });
+    call_([&] { view = backend_.create_view("orv.cover", AnyValue::of(props), node); });
     covers_.push_back({element_of(view), node, props.half_height != 0, props.dismissable != 0});
   }
 
@@ -125,7 +125,7 @@ class PresentationHostingModel {
     shown_.push_back(cover.node);
     CoverUpdate::Show show;
     if (chance(2)) show.background = orv_spec::ColorRef(orv_spec::Rgba{0, 0, 0, 0.5});
-    call([&] {
+    call_([&] {
       backend_.update_view(handle_of(cover.element), "orv.cover", AnyValue::of(CoverUpdate{show}), std::nullopt);
     });
   }
@@ -133,7 +133,7 @@ class PresentationHostingModel {
   void hide(const Cover& cover) {
     std::erase(shown_, cover.node);
     const std::optional<ContextWord> outer = std::exchange(step_.hiding, cover.node);
-    call([&] {
+    call_([&] {
       backend_.update_view(handle_of(cover.element), "orv.cover", AnyValue::of(CoverUpdate{CoverUpdate::Hide{}}),
                            std::nullopt);
     });
@@ -145,7 +145,7 @@ class PresentationHostingModel {
     covers_.erase(covers_.begin() + std::ptrdiff_t(i));
     std::erase(shown_, cover.node);
     removed_nodes_.push_back(cover.node);
-    call([&] { backend_.forget_view(cover.element); });
+    call_([&] { backend_.forget_view(cover.element); });
   }
 
   void open_window() {
@@ -156,7 +156,7 @@ class PresentationHostingModel {
     const NodeId node{1, next_index_++};
     const bool menu = !chance(3);
     std::expected<orv_core::NativeHandle, std::string> opened;
-    call([&] { opened = backend_.open_window(node, spec, !menu); });
+    call_([&] { opened = backend_.open_window(node, spec, !menu); });
     ASSERT_TRUE(opened.has_value());
     windows_.push_back({node, *opened, backend_.windows.back().window, menu});
   }
@@ -165,7 +165,7 @@ class PresentationHostingModel {
     const Window window = windows_[i];
     windows_.erase(windows_.begin() + std::ptrdiff_t(i));
     closed_.push_back(window);
-    call([&] { backend_.forget_view(element_of(window.root)); });
+    call_([&] { backend_.forget_view(element_of(window.root)); });
   }
 
   void react() {
@@ -218,11 +218,7 @@ class PresentationHostingModel {
       if (const auto* response = event.payload_as<orv_core::present::PresentResponse>())
         step_.answers.push_back(*response);
     }
-    if (depth_ > 0) {
-      queued_.emplace_back(context, event.kind);
-    } else {
-      handle(context, event.kind);
-    }
+    call_.deliver(context, event.kind);
   }
 
   void handle(ContextWord context, std::uint8_t event_kind) {
@@ -234,20 +230,6 @@ class PresentationHostingModel {
       if (it != windows_.end()) close_window(std::size_t(it - windows_.begin()));
     }
     if (event_kind == step_.react_on) react();
-  }
-
-  // A backend call as the tree makes it: what it delivers is handled once
-  // it returns.
-  template <class F>
-  void call(F f) {
-    ++depth_;
-    f();
-    if (--depth_ > 0) return;
-    while (!queued_.empty()) {
-      const auto [context, event_kind] = queued_.front();
-      queued_.erase(queued_.begin());
-      handle(context, event_kind);
-    }
   }
 
   // ---- the steps
@@ -340,7 +322,7 @@ class PresentationHostingModel {
         orv_core::menu::MenuCommand command;
         command.title = fmt::format("Item {}", pick(100));
         command.action = pick(50);
-        call([&] {
+        call_([&] {
           backend_.set_menu_bar({orv_core::menu::MenuItem::submenu(
               fmt::format("Menu {}", pick(10)), {orv_core::menu::MenuItem::command(std::move(command))})});
         });
@@ -355,7 +337,7 @@ class PresentationHostingModel {
         insert.index = 0;
         insert.item.id = fmt::format("item {}", pick(10));
         std::uint32_t taken = 0;
-        call([&] { taken = backend_.set_toolbar_items(window.root, AnyValue::of(orv_core::toolbar::ToolbarOps{insert})); });
+        call_([&] { taken = backend_.set_toolbar_items(window.root, AnyValue::of(orv_core::toolbar::ToolbarOps{insert})); });
         EXPECT_EQ(taken, to_closed ? 0u : 1u);
         return to_closed ? "toolbar items for a closed window" : "toolbar items for a window";
       }
@@ -377,14 +359,14 @@ class PresentationHostingModel {
         });
       }
       dialogs_.push_back(dialog);
-      call([&] { backend_.present(dialog.id, AnyValue::of(orv_spec::PresentRequest{request})); });
+      call_([&] { backend_.present(dialog.id, AnyValue::of(orv_spec::PresentRequest{request})); });
       return at_once ? "a dialog answered as it shows" : "present a dialog";
     }
     const std::size_t i = pick(dialogs_.size());
     const Dialog dialog = dialogs_[i];
     if (chance(4)) {
       dialogs_.erase(dialogs_.begin() + std::ptrdiff_t(i));
-      call([&] { backend_.dismiss_presented(dialog.id); });
+      call_([&] { backend_.dismiss_presented(dialog.id); });
       return "dismiss a dialog";
     }
     // A button, none (a negative index: dismissed) or the window closing.
@@ -430,7 +412,7 @@ class PresentationHostingModel {
   void finish() {
     while (!covers_.empty()) remove_cover(covers_.size() - 1);
     while (!windows_.empty()) close_window(windows_.size() - 1);
-    call([&] { backend_.forget_view(backend_.root_element); });
+    call_([&] { backend_.forget_view(backend_.root_element); });
     set_main_window(nullptr);
     set_event_sink(std::nullopt);
     check("at the end");
@@ -451,8 +433,7 @@ class PresentationHostingModel {
   std::vector<Window> closed_;
   std::vector<Dialog> dialogs_;
   Heard step_;
-  int depth_ = 0;  // backend calls under way
-  std::vector<std::pair<ContextWord, std::uint8_t>> queued_;
+  testing::TreeCalls call_{[this](ContextWord context, std::uint8_t event_kind) { handle(context, event_kind); }};
   double width_ = 0;
   double height_ = 0;
   std::uint32_t next_index_ = 1;

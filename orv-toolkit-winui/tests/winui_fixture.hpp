@@ -8,6 +8,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "orv/core/tree/native_event.hpp"
@@ -154,6 +155,41 @@ class ShimWatch {
   std::map<const void*, bool> visible_;
   std::map<const void*, std::string> menus_;
   std::vector<std::string> misuses_;
+};
+
+// Backend calls as the tree makes them, for the model tests: an event that
+// reaches the application during one is handled once the outermost call
+// returns, in the order it came, so a handler never runs inside the backend;
+// one outside any call is handled at once.
+class TreeCalls {
+ public:
+  using Handler = std::function<void(ContextWord, std::uint8_t)>;
+  explicit TreeCalls(Handler handle) : handle_(std::move(handle)) {}
+
+  template <class F>
+  void operator()(F f) {
+    ++depth_;
+    f();
+    if (--depth_ > 0) return;
+    while (!queued_.empty()) {
+      const auto [context, event_kind] = queued_.front();
+      queued_.erase(queued_.begin());
+      handle_(context, event_kind);
+    }
+  }
+
+  void deliver(ContextWord context, std::uint8_t event_kind) {
+    if (depth_ > 0) {
+      queued_.emplace_back(context, event_kind);
+    } else {
+      handle_(context, event_kind);
+    }
+  }
+
+ private:
+  Handler handle_;
+  int depth_ = 0;  // calls under way
+  std::vector<std::pair<ContextWord, std::uint8_t>> queued_;
 };
 
 class WinuiFixture {

@@ -8,9 +8,9 @@
 
 #include "orv/base/panic.hpp"
 #include "orv/core/shell/core_state.hpp"
+#include "orv/testing/heap_use.hpp"
 #include "orv/testing/log_capture.hpp"
 
-#include "support/allocation_count.hpp"
 #include "support/fresh_thread.hpp"
 #include "support/ui_loop_post.hpp"
 
@@ -74,9 +74,9 @@ TEST(Tasks, PollsHandOutTheirWakerWithoutAllocating) {
     });
     std::size_t allocations = 0;
     {
-      const orv_core::testing::AllocationCount counted;
+      const orv::testing::HeapUse counted;
       for (int i = 0; i < 10; ++i) poll_task(id);
-      allocations = counted.count();
+      allocations = counted.allocations();
     }
     EXPECT_EQ(allocations, 0u);
     EXPECT_TRUE(kept.same_as(task_waker(id)));

@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include "client/test_values.hpp"
+#include "orv/base/ascii.hpp"
 #include "orv/http/client/cookie_jar.hpp"
 #include "orv/testing/model_seeds.hpp"
 #include "orv/testing/temp_folder.hpp"
@@ -29,6 +30,7 @@ namespace orv_part_http::client {
 namespace {
 
 using namespace std::chrono_literals;
+using orv::ascii::lowered;
 using Rng = std::mt19937_64;
 
 // Far after any real clock of the run: every cookie the model keeps is still
@@ -40,13 +42,6 @@ const T& pick(Rng& rng, const std::vector<T>& from) {
   return from[std::uniform_int_distribution<std::size_t>(0, from.size() - 1)(rng)];
 }
 bool chance(Rng& rng, double p) { return std::bernoulli_distribution(p)(rng); }
-
-std::string lower(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
 
 std::string random_case(Rng& rng, std::string_view text) {
   std::string out(text);
@@ -108,7 +103,7 @@ Date random_date(Rng& rng, WallTime now) {
                           month, y, clock),
               std::nullopt};
     case 5:  // month names are case-sensitive
-      return {fmt::format("{}, {:02} {} {:04} {} GMT", short_day, d, lower(month), y, clock), std::nullopt};
+      return {fmt::format("{}, {:02} {} {:04} {} GMT", short_day, d, lowered(month), y, clock), std::nullopt};
     default:
       return {pick<std::string>(rng, {"tomorrow", "0", "Sun, 31 Apr 2070 00:00:00 GMT", "\xff\xfe"}),
               std::nullopt};
@@ -177,7 +172,7 @@ Spec random_set_cookie(Rng& rng, const orv_url::Url& from, WallTime now) {
   spec.text = pad(rng) + name.text + pad(rng);
   if (has_equals) spec.text += "=" + pad(rng) + value.text + pad(rng);
 
-  const std::string host = lower(from.host_text());
+  const std::string host = lowered(from.host_text());
   Cookie cookie;
   cookie.name = name.text;
   cookie.value = value.text;
@@ -347,7 +342,7 @@ struct ModelJar {
   }
 
   std::optional<std::string> header(const orv_url::Url& to, WallTime now) const {
-    const std::string host = lower(to.host_text());
+    const std::string host = lowered(to.host_text());
     std::vector<Cookie> chosen;
     for (const Cookie& c : cookies) {
       if (c.expired_at(now) || (c.secure && !secure_scheme(to))) continue;
@@ -448,7 +443,7 @@ TEST(CookieJarModel, RandomResponsesAndRequestsAgreeWithAPlainList) {
           Cookie cookie;
           cookie.name = fmt::format("f{}", i);
           cookie.value = fmt::format("v{}", i);
-          cookie.domain = lower(from.host_text());
+          cookie.domain = lowered(from.host_text());
           cookie.path = "/";
           if (i % 3 == 0) cookie.expires = now + 60s;
           const std::string text = fmt::format("f{}=v{}{}", i, i, i % 3 == 0 ? "; Max-Age=60" : "");

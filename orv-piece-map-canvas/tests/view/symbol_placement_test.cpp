@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "orv/piece_map/symbol/collision_grid.hpp"
-#include "support/allocation_count.hpp"
+#include "orv/testing/heap_use.hpp"
 #include "support/draw_fixtures.hpp"
 
 namespace orv_piece_map_canvas::view {
@@ -235,9 +235,9 @@ TEST(SymbolPlacement, AFrameAllocatesNoMoreWithAThousandImagesOnTheSheetThanWith
     orv_spec::DrawList first;
     EXPECT_EQ(orv_piece_map::render::draw_style_layers(first, context).icons, 20u);  // lays the labels out
     orv_spec::DrawList list;
-    const orv_core::testing::AllocationCount count;
+    const orv::testing::HeapUse heap;
     orv_piece_map::render::draw_style_layers(list, context);
-    return count.count();
+    return heap.allocations();
   };
   EXPECT_EQ(frame_allocations(1000), frame_allocations(1));
 }

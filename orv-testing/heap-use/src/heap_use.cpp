@@ -1,4 +1,6 @@
-#include "support/allocation_count.hpp"
+#include "orv/testing/heap_use.hpp"
+
+#include <malloc.h>
 
 #include <cstdlib>
 #include <new>
@@ -7,11 +9,17 @@ namespace {
 
 // Counted on the thread that measures, so other threads' work stays out.
 thread_local bool counting = false;
-thread_local std::size_t allocations = 0;
+thread_local std::size_t allocation_count = 0;
+thread_local std::size_t in_use = 0;
+thread_local std::size_t peak = 0;
 
 void* allocate_or_null(std::size_t size) noexcept {
   void* p = std::malloc(size == 0 ? 1 : size);
-  if (p != nullptr && counting) ++allocations;
+  if (p != nullptr && counting) {
+    ++allocation_count;
+    in_use += malloc_usable_size(p);
+    if (in_use > peak) peak = in_use;
+  }
   return p;
 }
 
@@ -19,6 +27,15 @@ void* allocate(std::size_t size) {
   void* p = allocate_or_null(size);
   if (p == nullptr) throw std::bad_alloc();
   return p;
+}
+
+void release(void* p) noexcept {
+  if (p == nullptr) return;
+  if (counting) {
+    const std::size_t size = malloc_usable_size(p);
+    in_use = in_use > size ? in_use - size : 0;
+  }
+  std::free(p);
 }
 
 }  // namespace
@@ -34,23 +51,27 @@ void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return 
 // not there: the matching operator new above allocates with malloc.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete(void* p) noexcept { release(p); }
+void operator delete[](void* p) noexcept { release(p); }
+void operator delete(void* p, std::size_t) noexcept { release(p); }
+void operator delete[](void* p, std::size_t) noexcept { release(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { release(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { release(p); }
 #pragma GCC diagnostic pop
 
-namespace orv_core::testing {
+namespace orv::testing {
 
-AllocationCount::AllocationCount() {
-  allocations = 0;
+HeapUse::HeapUse() {
+  allocation_count = 0;
+  in_use = 0;
+  peak = 0;
   counting = true;
 }
 
-AllocationCount::~AllocationCount() { counting = false; }
+HeapUse::~HeapUse() { counting = false; }
 
-std::size_t AllocationCount::count() const { return allocations; }
+std::size_t HeapUse::allocations() const { return allocation_count; }
 
-}  // namespace orv_core::testing
+std::size_t HeapUse::peak_bytes() const { return peak; }
+
+}  // namespace orv::testing
