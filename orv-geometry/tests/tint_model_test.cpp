@@ -81,7 +81,9 @@ TEST(TintModel, RandomTextsReadAsTheTintRuleSays) {
       ASSERT_EQ(got->dark.a, 1) << "seed " << seed;
     }
   });
-  EXPECT_GT(accepted, seeds / 100) << "the texts should often be tints";
+  if (orv::testing::seeds_tell_shares(seeds)) {
+    EXPECT_GT(accepted, seeds / 100) << "the texts should often be tints";
+  }
 }
 
 }  // namespace

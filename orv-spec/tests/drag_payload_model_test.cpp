@@ -206,8 +206,10 @@ TEST(DragPayloadModel, DamagedContainersDecodeAsTheRulesSay) {
   });
   // Damage that keeps a container valid (a data byte, a name character) is
   // common enough that both answers are seen.
-  EXPECT_GT(decoded, seeds / 10);
-  EXPECT_LT(decoded, seeds);
+  if (orv::testing::seeds_tell_shares(seeds)) {
+    EXPECT_GT(decoded, seeds / 10);
+    EXPECT_LT(decoded, seeds);
+  }
 }
 
 }  // namespace

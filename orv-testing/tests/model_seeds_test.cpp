@@ -72,5 +72,29 @@ TEST(ForEachModelSeed, AFailureSaysHowToRunItsSeedAlone) {
   EXPECT_THAT(failures.GetTestPartResult(1).message(), HasSubstr(names_seven));
 }
 
+struct SharesCase {
+  std::uint64_t ran, planned;
+  bool tell;
+};
+
+const SharesCase kSharesCases[] = {
+    {1, 8000, false},  // a failing seed run alone
+    {3, 8000, false},
+    {99, 8000, false},
+    {100, 8000, true},
+    {8000, 8000, true},
+    {5000, 300, true},  // more seeds than the test's own
+    {30, 30, true},     // a test that plans fewer holds its shares in its own run
+    {29, 30, false},
+};
+
+TEST(SeedsTellShares, FromEnoughSeedsOrATestsOwnSmallerRun) {
+  for (const SharesCase& c : kSharesCases) {
+    EXPECT_EQ(seeds_tell_shares(c.ran, c.planned), c.tell) << c.ran << " of " << c.planned;
+  }
+  EXPECT_FALSE(seeds_tell_shares(kSeedsForShares - 1));
+  EXPECT_TRUE(seeds_tell_shares(kSeedsForShares));
+}
+
 }  // namespace
 }  // namespace orv::testing

@@ -273,11 +273,13 @@ class DragGesturesModel {
 // each axis saw drags end.
 TEST(DragGesturesModel, DragsReachTheHandlerAsTheModelSays) {
   std::array<int, 3> ended{};
-  for_each_model_seed(30, [&](std::uint64_t seed) {
+  const auto ran = for_each_model_seed(30, [&](std::uint64_t seed) {
     const auto device = seed / 3 % 2 ? orv_ui::PointerDevice::touch : orv_ui::PointerDevice::mouse;
     ended[seed % 3] += DragGesturesModel(seed, std::uint8_t(seed % 3), device).run(300);
   });
-  for (std::size_t axis = 0; axis < ended.size() && model_seeds(30) >= 3; ++axis)
+  // Too few seeds (a sanitizer build's two, or one run alone) need not see
+  // every axis end a drag.
+  for (std::size_t axis = 0; axis < ended.size() && orv::testing::seeds_tell_shares(ran, 30); ++axis)
     EXPECT_GT(ended[axis], 0) << "axis " << axis;
 }
 

@@ -46,10 +46,10 @@ constexpr std::uint64_t model_seeds(std::uint64_t plain) {
 
 // Runs a model test once per seed from 1, each seed on a thread of its own
 // (a fresh runtime, backend and window), as many as model_seeds(plain) says
-// unless MODEL_FIRST_SEED and MODEL_SEEDS name others.
+// unless MODEL_FIRST_SEED and MODEL_SEEDS name others. Returns how many ran.
 template <typename Run>
-void for_each_model_seed(std::uint64_t plain, Run run) {
-  orv::testing::for_each_model_seed_on_fresh_thread(1, model_seeds(plain), run);
+std::uint64_t for_each_model_seed(std::uint64_t plain, Run run) {
+  return orv::testing::for_each_model_seed_on_fresh_thread(1, model_seeds(plain), run);
 }
 
 class PiecePipeline {

@@ -58,7 +58,9 @@ TEST(DamagedStyleModel, DamagedStylesDrawWithinBounds) {
     }
   });
   // Damage the reader takes is what reaches the drawing.
-  if (ran >= kSeedsForShares) EXPECT_GT(drawn, ran / 10);
+  if (orv::testing::seeds_tell_shares(ran)) {
+    EXPECT_GT(drawn, ran / 10);
+  }
 }
 
 }  // namespace

@@ -484,7 +484,7 @@ TEST(HostileStyleModel, HostileLayersAndTilesLeaveTheSoundLayersAsTheyDrawAlone)
   const auto alone = parsed(style_of({kSoundFill, kSoundLine, kSoundCircle, kSoundLabel}));
   ASSERT_NE(alone, nullptr);
   int drawn = 0, refused = 0;
-  orv::testing::for_each_model_seed(1, 200, [&](std::uint64_t seed) {
+  const auto ran = orv::testing::for_each_model_seed(1, 200, [&](std::uint64_t seed) {
     Rng rng(seed);
     const auto z = static_cast<std::uint8_t>(below(rng, 15));
     const TileId id{z, static_cast<std::uint32_t>(below(rng, std::size_t{1} << z)),
@@ -520,7 +520,9 @@ TEST(HostileStyleModel, HostileLayersAndTilesLeaveTheSoundLayersAsTheyDrawAlone)
       }
     }
   });
-  EXPECT_GT(drawn, 3 * refused) << "most hostile styles are valid and must be drawn";
+  if (orv::testing::seeds_tell_shares(ran)) {
+    EXPECT_GT(drawn, 3 * refused) << "most hostile styles are valid and must be drawn";
+  }
 }
 
 }  // namespace

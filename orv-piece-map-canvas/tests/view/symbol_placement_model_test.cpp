@@ -529,7 +529,7 @@ TEST(SymbolPlacementModel, RandomLabelsArePlacedAsThePlainModelPlacesThem) {
   sprite->index.insert("pin", {0, 0, 20, 20, 1});
   sprite->index.insert("wide", {20, 0, 120, 16, 2});
   int turns = 0, crowded_turns = 0;
-  orv::testing::for_each_model_seed(0, 150, [&](std::uint64_t seed) {
+  const auto ran = orv::testing::for_each_model_seed(0, 150, [&](std::uint64_t seed) {
     std::mt19937 rng(static_cast<unsigned>(seed));
     for (int turn = 0; turn < 4; ++turn) {
       SCOPED_TRACE("seed " + std::to_string(seed) + " turn " + std::to_string(turn));
@@ -561,7 +561,9 @@ TEST(SymbolPlacementModel, RandomLabelsArePlacedAsThePlainModelPlacesThem) {
     }
   });
   // Most turns are still compared label for label.
-  EXPECT_LT(crowded_turns * 10, turns);
+  if (orv::testing::seeds_tell_shares(ran)) {
+    EXPECT_LT(crowded_turns * 10, turns);
+  }
 }
 
 }  // namespace

@@ -289,7 +289,9 @@ TEST(ColorModelTest, RandomColorTextsAgreeWithPlainReader) {
     }
   });
   // Enough of the texts must be colours for the comparison to mean much.
-  EXPECT_GT(read, static_cast<int>(seeds / 4));
+  if (orv::testing::seeds_tell_shares(seeds)) {
+    EXPECT_GT(read, static_cast<int>(seeds / 4));
+  }
 }
 
 }  // namespace

@@ -102,7 +102,9 @@ TEST(MvtDecoderMutationModel, DamagedTilesDecodeSoundlyOrFailWithTheDecodersErro
     refused += !decode_tile(damaged);
   });
   // Most damage is seen: a model whose mutations all decode tests nothing.
-  if (ran >= kSeedsForShares) EXPECT_GT(refused, ran / 4);
+  if (orv::testing::seeds_tell_shares(ran)) {
+    EXPECT_GT(refused, ran / 4);
+  }
 }
 
 TEST(MvtDecoderMutationModel, EveryCutOfATileDecodesSoundlyOrFails) {

@@ -339,8 +339,10 @@ TEST(QueryFeaturesModel, RandomTapsAnswerAsThePlainGeometryDoes) {
   // The comparisons must mean something: most taps are decided, many hit.
   // About one tap in eight hits; over 300 seeds it has come as low as one
   // in eleven.
-  EXPECT_GT(compared, seeds * 60 / 2);
-  EXPECT_GT(answered, seeds * 60 / 20);
+  if (orv::testing::seeds_tell_shares(seeds)) {
+    EXPECT_GT(compared, seeds * 60 / 2);
+    EXPECT_GT(answered, seeds * 60 / 20);
+  }
 }
 
 }  // namespace

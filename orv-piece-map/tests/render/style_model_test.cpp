@@ -510,8 +510,10 @@ TEST(StyleModelTest, RandomStyleChangesDrawWhatThePlainModelDraws) {
       ASSERT_EQ(got_stats.layers, want_stats.layers) << "seed " << seed << " turn " << turn;
     }
   });
-  EXPECT_GT(turns, static_cast<int>(runs) * 20);
-  EXPECT_GT(refused, static_cast<int>(runs) / 2);
+  if (orv::testing::seeds_tell_shares(runs)) {
+    EXPECT_GT(turns, static_cast<int>(runs) * 20);
+    EXPECT_GT(refused, static_cast<int>(runs) / 2);
+  }
 }
 
 }  // namespace

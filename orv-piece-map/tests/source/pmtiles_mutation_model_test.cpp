@@ -78,7 +78,9 @@ TEST(PmtilesMutationModel, DamagedArchivesOpenAndReadOrFailWithTheReadersError) 
   });
   // Damage past the header and root is read by the fetches, so some opens
   // must succeed for the model to reach it.
-  if (ran >= kSeedsForShares) EXPECT_GT(opened, ran / 10);
+  if (orv::testing::seeds_tell_shares(ran)) {
+    EXPECT_GT(opened, ran / 10);
+  }
 }
 
 }  // namespace

@@ -318,7 +318,7 @@ bool parses(const Filter& f) {
 
 TEST(LegacyFilterModel, ConvertedFiltersDecideAsTheLegacyRules) {
   int compared = 0;
-  orv::testing::for_each_model_seed(1, 3000, [&](std::uint64_t seed) {
+  const auto ran = orv::testing::for_each_model_seed(1, 3000, [&](std::uint64_t seed) {
     Gen g(seed);
     const Filter f = random_filter(g, 0);
     auto parsed = style::parse_filter(json(f.json));
@@ -342,7 +342,10 @@ TEST(LegacyFilterModel, ConvertedFiltersDecideAsTheLegacyRules) {
       ++compared;
     }
   });
-  EXPECT_GT(compared, 10000);
+  // Over 10000 comparisons in 3000 seeds.
+  if (orv::testing::seeds_tell_shares(ran)) {
+    EXPECT_GT(compared, static_cast<int>(ran * 10 / 3));
+  }
 }
 
 
@@ -546,7 +549,7 @@ Expected expect_single(const Function& f, double zoom, const Feature& x) {
 TEST(LegacyFunctionModel, ConvertedFunctionsGiveTheLegacyValues) {
   const style::PropertySpec spec = style::property_spec("line-width");
   int compared = 0, compared_over_zooms = 0;
-  orv::testing::for_each_model_seed(1, 3000, [&](std::uint64_t seed) {
+  const auto ran = orv::testing::for_each_model_seed(1, 3000, [&](std::uint64_t seed) {
     Gen g(seed);
     const Function f = random_function(g);
     auto parsed = style::parse_property_value(json(f.json), spec, true, false);
@@ -578,8 +581,11 @@ TEST(LegacyFunctionModel, ConvertedFunctionsGiveTheLegacyValues) {
       if (f.zooms.size() > 1) ++compared_over_zooms;
     }
   });
-  EXPECT_GT(compared, 5000);
-  EXPECT_GT(compared_over_zooms, 500);
+  // Over 5000 comparisons in 3000 seeds, 500 of them over zooms.
+  if (orv::testing::seeds_tell_shares(ran)) {
+    EXPECT_GT(compared, static_cast<int>(ran * 5 / 3));
+    EXPECT_GT(compared_over_zooms, static_cast<int>(ran / 6));
+  }
 }
 
 

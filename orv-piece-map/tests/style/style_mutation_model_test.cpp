@@ -79,7 +79,7 @@ TEST(StyleMutationModel, DamagedDocumentsReadOrFailWithTheReadersError) {
     read += expect_reads_or_refuses(damaged, tile);
   });
   // Both ends are reached: damage the reader takes and damage it refuses.
-  if (ran >= kSeedsForShares) {
+  if (orv::testing::seeds_tell_shares(ran)) {
     EXPECT_GT(read, ran / 10);
     EXPECT_LT(read, ran - ran / 10);
   }
@@ -98,7 +98,9 @@ TEST(StyleMutationModel, DamagedTextReadsOrFailsWithTheReadersError) {
     }
   });
   // Text damage that still parses is what reaches the reader: a few in a hundred.
-  if (ran >= kSeedsForShares) EXPECT_GT(documents, ran / 40);
+  if (orv::testing::seeds_tell_shares(ran)) {
+    EXPECT_GT(documents, ran / 40);
+  }
 }
 
 }  // namespace

@@ -15,12 +15,6 @@
 
 namespace orv_piece_map::testing {
 
-// Fewer seeds than this, such as a failing one run alone through
-// MODEL_FIRST_SEED and MODEL_SEEDS, say nothing of a model's shares (how
-// many damaged inputs were refused, how many read), which are then not
-// held to their bounds.
-inline constexpr std::uint64_t kSeedsForShares = 100;
-
 class Mutator {
  public:
   using Bytes = std::vector<std::uint8_t>;

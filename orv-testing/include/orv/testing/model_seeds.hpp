@@ -3,6 +3,7 @@
 // MODEL_FIRST_SEED and MODEL_SEEDS, when set, run others instead, so far
 // seeds can be searched and a failing one run alone without editing a test.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -27,6 +28,19 @@ inline std::uint64_t model_seed_count(std::uint64_t otherwise) { return model_se
 inline std::string model_seed_trace(std::uint64_t seed) {
   const std::string number = std::to_string(seed);
   return "seed " + number + " (MODEL_FIRST_SEED=" + number + " MODEL_SEEDS=1)";
+}
+
+// Fewer seeds than this, such as a failing one run alone through
+// MODEL_FIRST_SEED and MODEL_SEEDS, say nothing of a model's shares (how
+// many inputs were refused, how often a case came up), which are then not
+// held to their bounds.
+inline constexpr std::uint64_t kSeedsForShares = 100;
+
+// Whether the `ran` seeds say anything of a model's shares: at least
+// kSeedsForShares of them, or all of a test's own `planned` seeds where it
+// plans fewer, so a test's default run always holds its shares.
+constexpr bool seeds_tell_shares(std::uint64_t ran, std::uint64_t planned = kSeedsForShares) {
+  return ran >= std::min(planned, kSeedsForShares);
 }
 
 // Runs `run(seed)` for `count` seeds from `first`, or those the settings
