@@ -190,10 +190,12 @@ function(orv_write_library_links file)
   file(WRITE ${file} "${links}\n")
 endfunction()
 
-# Tests of `label` that use up every file descriptor: UBSan's type checks then
-# cannot read the type information they need and report errors that are not
-# there, so these run in the plain suite only. The file the labels are set in
-# runs after the discovered tests are defined.
+# Tests of `label` that cannot hold under the sanitizers, so these run in the
+# plain suite only: those that use up every file descriptor (UBSan's type
+# checks then cannot read the type information they need and report errors
+# that are not there), and those that bound a program's peak memory (ASan
+# keeps freed memory in quarantine). The file the labels are set in runs
+# after the discovered tests are defined.
 function(orv_plain_suite_only label)
   set(text "")
   foreach(test IN LISTS ARGN)
