@@ -45,18 +45,43 @@ void Runtime::store_kept_value(const Surroundings& around, ReactiveNode& node) {
 // value that is not plain, a release, the end of the walk. The caller holds
 // the node in use, and has published the walk's depth (`check_depth_`) for
 // the code the compute runs. A memo whose owner is gone computes nothing and
-// keeps its state and stamps (its sources are unlinked).
-[[gnu::always_inline]] inline void Runtime::compute_in_walk(const Surroundings& around, ReactiveNode& node) {
-  StepResult computed = StepResult::unchanged;
-  const bool ran = node.owned;
-  if (!run_observer_within<true>(around, node, ran,
-                                [&] { computed = node.code(MemoStep::compute, node.value); }) ||
-      !ran) [[unlikely]]
-    return;
-  if (computed == StepResult::kept) [[unlikely]]
-    store_kept_value(around, node);
-  else
-    stamp_memo(node, computed == StepResult::changed);
+// keeps its state and stamps (its sources are unlinked). A write that reached
+// a source the computation had already read, leaving it to refresh again,
+// marks the frame (`kRewritten`): set clean with what it read before, the
+// memo would answer a value from before the write, and later writes would
+// stop at that source and never reach it.
+[[gnu::always_inline]] inline void Runtime::compute_in_walk(const Surroundings& around, ReactiveNode& node,
+                                                           std::uint32_t at) {
+  for (;;) {
+    check_stack_[at].next = kComputing;
+    StepResult computed = StepResult::unchanged;
+    const bool ran = node.owned;
+    if (!run_observer_within<true>(around, node, ran,
+                                  [&] { computed = node.code(MemoStep::compute, node.value); }) ||
+        !ran) [[unlikely]]
+      return;
+    if (computed == StepResult::kept) [[unlikely]]
+      store_kept_value(around, node);
+    else
+      stamp_memo(node, computed == StepResult::changed);
+    if (check_stack_[at].next != kRewritten || !compute_again(node)) [[likely]]
+      return;
+  }
+}
+
+// Computing again reads the sources afresh, refreshing those the write left
+// behind. A memo that would go on computing again past the walk's bound,
+// or that its equality test disposed, is left clean and stale instead: it
+// passes later marking on and computes on its next read.
+bool Runtime::compute_again(ReactiveNode& node) {
+  if (node.removed) return false;
+  if (walk_rescans_ >= kWalkRescanCap) {
+    node.stale = true;
+    return false;
+  }
+  ++walk_rescans_;
+  node.state = NodeState::dirty;
+  return true;
 }
 
 // A memo in state check first refreshes every source, even after a change
@@ -170,7 +195,7 @@ void Runtime::refresh_memo(ReactiveNode& node) {
       if (!done.removed) {
         if (changed) {
           check_depth_ = depth;
-          compute_in_walk(around, done);
+          compute_in_walk(around, done, depth - 1);
           top = check_stack_.data() + depth - 1;
         } else {
           done.state = NodeState::clean;
@@ -248,7 +273,7 @@ void Runtime::refresh_marked_chain(const Surroundings& around, const ReactiveNod
       if (changed) {
         ++memo->in_use;
         check_stack_[depth].node = memo;
-        compute_in_walk(around, *memo);
+        compute_in_walk(around, *memo, depth);
         --memo->in_use;
         // A removal, as any change of links, moves the count on.
         if (link_changes_ != links) [[unlikely]] {
@@ -334,19 +359,25 @@ Runtime::CheckFrame* Runtime::grow_check_stack(std::uint32_t depth) {
 // A frame that scanned past `index` would miss the source moved there, or a
 // source there that a write has left to refresh again; the sources after it
 // that were scanned are current, so scanning them again finds them so at once
-// and counts no change twice.
+// and counts no change twice. A frame whose memo computes scans nothing.
 bool Runtime::rewind_scans_of(const ReactiveNode& observer, std::uint32_t index) {
   bool rewound = false;
   for (std::uint32_t i = 0; i < check_depth_; ++i) {
     CheckFrame& frame = check_stack_[i];
-    if (frame.node != &observer || frame.next <= index) continue;
+    if (frame.node != &observer || frame.next <= index || frame.next >= kComputing) continue;
     frame.next = index;
     rewound = true;
   }
   return rewound;
 }
 
+// A computation marks its frame whatever the bound: computing again counts
+// towards it (`compute_again`).
 void Runtime::rescan_written(const ReactiveNode& memo, std::uint32_t index) {
+  if (index < memo.tracked)
+    for (std::uint32_t i = 0; i < check_depth_; ++i)
+      if (CheckFrame& frame = check_stack_[i]; frame.node == &memo && frame.next == kComputing)
+        frame.next = kRewritten;
   if (walk_rescans_ < kWalkRescanCap && rewind_scans_of(memo, index)) ++walk_rescans_;
 }
 
