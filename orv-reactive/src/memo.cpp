@@ -52,36 +52,41 @@ void Runtime::store_kept_value(const Surroundings& around, ReactiveNode& node) {
 // stop at that source and never reach it.
 [[gnu::always_inline]] inline void Runtime::compute_in_walk(const Surroundings& around, ReactiveNode& node,
                                                            std::uint32_t at) {
-  for (;;) {
-    check_stack_[at].next = kComputing;
-    StepResult computed = StepResult::unchanged;
-    const bool ran = node.owned;
-    if (!run_observer_within<true>(around, node, ran,
-                                  [&] { computed = node.code(MemoStep::compute, node.value); }) ||
-        !ran) [[unlikely]]
-      return;
-    if (computed == StepResult::kept) [[unlikely]]
-      store_kept_value(around, node);
-    else
-      stamp_memo(node, computed == StepResult::changed);
-    if (check_stack_[at].next != kRewritten || !compute_again(node)) [[likely]]
-      return;
-  }
+  check_stack_[at].next = kComputing;
+  compute_once(around, node);
+  if (check_stack_[at].next == kRewritten) [[unlikely]]
+    compute_rewritten(around, node, at);
+}
+
+[[gnu::always_inline]] inline void Runtime::compute_once(const Surroundings& around, ReactiveNode& node) {
+  StepResult computed = StepResult::unchanged;
+  const bool ran = node.owned;
+  if (!run_observer_within<true>(around, node, ran,
+                                [&] { computed = node.code(MemoStep::compute, node.value); }) ||
+      !ran) [[unlikely]]
+    return;
+  if (computed == StepResult::kept) [[unlikely]]
+    store_kept_value(around, node);
+  else
+    stamp_memo(node, computed == StepResult::changed);
 }
 
 // Computing again reads the sources afresh, refreshing those the write left
-// behind. A memo that would go on computing again past the walk's bound,
-// or that its equality test disposed, is left clean and stale instead: it
-// passes later marking on and computes on its next read.
-bool Runtime::compute_again(ReactiveNode& node) {
-  if (node.removed) return false;
-  if (walk_rescans_ >= kWalkRescanCap) {
-    node.stale = true;
-    return false;
-  }
-  ++walk_rescans_;
-  node.state = NodeState::dirty;
-  return true;
+// behind. A memo that would go on computing again past the walk's bound is
+// left clean and stale instead: it passes later marking on and computes on
+// its next read. A memo disposed meanwhile computes no more.
+void Runtime::compute_rewritten(const Surroundings& around, ReactiveNode& node, std::uint32_t at) {
+  do {
+    if (node.removed) return;
+    if (walk_rescans_ >= kWalkRescanCap) {
+      node.stale = true;
+      return;
+    }
+    ++walk_rescans_;
+    node.state = NodeState::dirty;
+    check_stack_[at].next = kComputing;
+    compute_once(around, node);
+  } while (check_stack_[at].next == kRewritten);
 }
 
 // A memo in state check first refreshes every source, even after a change
@@ -267,16 +272,20 @@ void Runtime::refresh_marked_chain(const Surroundings& around, const ReactiveNod
   if (depth == check_room_) [[unlikely]]
     grow_check_stack(depth);
   check_depth_ = depth + 1;
+  // The frame's memo is computing whenever code runs (`compute_in_walk`).
+  check_stack_[depth].next = kComputing;
   bool changed = true;
   try {
     for (;;) {
       if (changed) {
         ++memo->in_use;
         check_stack_[depth].node = memo;
-        compute_in_walk(around, *memo, depth);
-        --memo->in_use;
-        // A removal, as any change of links, moves the count on.
+        compute_once(around, *memo);
+        // A removal, as any change of links, moves the count on, and so does
+        // a write behind the compute's read (`rescan_written`).
         if (link_changes_ != links) [[unlikely]] {
+          if (check_stack_[depth].next == kRewritten) compute_rewritten(around, *memo, depth);
+          --memo->in_use;
           if (memo->in_use == 0 && memo->removed) {
             check_depth_ = depth;
             end_observing(around);
@@ -285,6 +294,7 @@ void Runtime::refresh_marked_chain(const Surroundings& around, const ReactiveNod
           }
           break;
         }
+        --memo->in_use;
       } else {
         memo->state = NodeState::clean;
       }
@@ -372,12 +382,15 @@ bool Runtime::rewind_scans_of(const ReactiveNode& observer, std::uint32_t index)
 }
 
 // A computation marks its frame whatever the bound: computing again counts
-// towards it (`compute_again`).
+// towards it (`compute_rewritten`). The mark also counts as a change of
+// links, which a marked chain's computes test for anyway.
 void Runtime::rescan_written(const ReactiveNode& memo, std::uint32_t index) {
   if (index < memo.tracked)
     for (std::uint32_t i = 0; i < check_depth_; ++i)
-      if (CheckFrame& frame = check_stack_[i]; frame.node == &memo && frame.next == kComputing)
+      if (CheckFrame& frame = check_stack_[i]; frame.node == &memo && frame.next == kComputing) {
         frame.next = kRewritten;
+        ++link_changes_;
+      }
   if (walk_rescans_ < kWalkRescanCap && rewind_scans_of(memo, index)) ++walk_rescans_;
 }
 

@@ -484,9 +484,12 @@ class Runtime {
   // Runs the memo's computation and stores the result, for the check walk
   // whose frame at `at` holds the memo.
   void compute_in_walk(const Surroundings& around, ReactiveNode& node, std::uint32_t at);
-  // A write reached a source the computation that just ended had read:
-  // true when the memo is to compute again.
-  [[gnu::noinline]] bool compute_again(ReactiveNode& node);
+  // `compute_in_walk` without the frame: one compute and its stamps.
+  void compute_once(const Surroundings& around, ReactiveNode& node);
+  // A write reached a source the computation that just ended had read: the
+  // memo computes again while that goes on.
+  [[gnu::noinline]] void compute_rewritten(const Surroundings& around, ReactiveNode& node,
+                                           std::uint32_t at);
   // Ends the regions that a run left pushed above `depth`. None are left
   // after a reset, or after a run that popped more than it pushed.
   [[gnu::noinline]] void drop_observers_above(std::size_t depth) {
@@ -618,7 +621,8 @@ class Runtime {
   // past it, every earlier run before it.
   std::uint64_t round_clock_ = 0;
   // Moves on whenever a link is made or goes and whenever a node is removed,
-  // so that what was found about the links at one count still holds at it.
+  // so that what was found about the links at one count still holds at it;
+  // also when a write reaches a source a computation in progress has read.
   std::uint64_t link_changes_ = 0;
   // The run of memos a marking went down first, listed as it went: from the
   // first, each memo is the one reader of the memo before, as found at
