@@ -395,6 +395,16 @@ TEST_F(Memos, AWriteReachingAComputingMemoIsSeen) {
          auto top = Memo<int>::create([memo] { return memo.get() + 1; });
          return Reading{[top] { return top.get() - 1; }, nullptr};
        }},
+      {"computed along the chain marking listed",
+       [&](Graph& g) {
+         // One source until `trigger` moves, so that the chain computes it.
+         auto memo = Memo<int>::create([&g] {
+           const int open = g.gate.get();
+           return open != 0 ? g.mirror.get() + g.writer.get() : 0;
+         });
+         auto top = Memo<int>::create([memo] { return memo.get() + 1; });
+         return Reading{[top] { return top.get() - 1; }, nullptr};
+       }},
       {"reading the signal written itself",
        [&](Graph& g) {
          auto memo = Memo<int>::create([&g] {
