@@ -45,8 +45,20 @@ void Runtime::store_kept_value(const Surroundings& around, ReactiveNode& node) {
 // value that is not plain, a release, the end of the walk. The caller holds
 // the node in use, and has published the walk's depth (`check_depth_`) for
 // the code the compute runs. A memo whose owner is gone computes nothing and
-// keeps its state and stamps (its sources are unlinked).
-[[gnu::always_inline]] inline void Runtime::compute_in_walk(const Surroundings& around, ReactiveNode& node) {
+// keeps its state and stamps (its sources are unlinked). A write that reached
+// a source the computation had already read, leaving it to refresh again,
+// marks the frame (`kRewritten`): set clean with what it read before, the
+// memo would answer a value from before the write, and later writes would
+// stop at that source and never reach it.
+[[gnu::always_inline]] inline void Runtime::compute_in_walk(const Surroundings& around, ReactiveNode& node,
+                                                           std::uint32_t at) {
+  check_stack_[at].next = kComputing;
+  compute_once(around, node);
+  if (check_stack_[at].next == kRewritten) [[unlikely]]
+    compute_rewritten(around, node, at);
+}
+
+[[gnu::always_inline]] inline void Runtime::compute_once(const Surroundings& around, ReactiveNode& node) {
   StepResult computed = StepResult::unchanged;
   const bool ran = node.owned;
   if (!run_observer_within<true>(around, node, ran,
@@ -57,6 +69,24 @@ void Runtime::store_kept_value(const Surroundings& around, ReactiveNode& node) {
     store_kept_value(around, node);
   else
     stamp_memo(node, computed == StepResult::changed);
+}
+
+// Computing again reads the sources afresh, refreshing those the write left
+// behind. A memo that would go on computing again past the walk's bound is
+// left clean and stale instead: it passes later marking on and computes on
+// its next read. A memo disposed meanwhile computes no more.
+void Runtime::compute_rewritten(const Surroundings& around, ReactiveNode& node, std::uint32_t at) {
+  do {
+    if (node.removed) return;
+    if (walk_rescans_ >= kWalkRescanCap) {
+      node.stale = true;
+      return;
+    }
+    ++walk_rescans_;
+    node.state = NodeState::dirty;
+    check_stack_[at].next = kComputing;
+    compute_once(around, node);
+  } while (check_stack_[at].next == kRewritten);
 }
 
 // A memo in state check first refreshes every source, even after a change
@@ -170,7 +200,7 @@ void Runtime::refresh_memo(ReactiveNode& node) {
       if (!done.removed) {
         if (changed) {
           check_depth_ = depth;
-          compute_in_walk(around, done);
+          compute_in_walk(around, done, depth - 1);
           top = check_stack_.data() + depth - 1;
         } else {
           done.state = NodeState::clean;
@@ -242,16 +272,20 @@ void Runtime::refresh_marked_chain(const Surroundings& around, const ReactiveNod
   if (depth == check_room_) [[unlikely]]
     grow_check_stack(depth);
   check_depth_ = depth + 1;
+  // The frame's memo is computing whenever code runs (`compute_in_walk`).
+  check_stack_[depth].next = kComputing;
   bool changed = true;
   try {
     for (;;) {
       if (changed) {
         ++memo->in_use;
         check_stack_[depth].node = memo;
-        compute_in_walk(around, *memo);
-        --memo->in_use;
-        // A removal, as any change of links, moves the count on.
+        compute_once(around, *memo);
+        // A removal, as any change of links, moves the count on, and so does
+        // a write behind the compute's read (`rescan_written`).
         if (link_changes_ != links) [[unlikely]] {
+          if (check_stack_[depth].next == kRewritten) compute_rewritten(around, *memo, depth);
+          --memo->in_use;
           if (memo->in_use == 0 && memo->removed) {
             check_depth_ = depth;
             end_observing(around);
@@ -260,6 +294,7 @@ void Runtime::refresh_marked_chain(const Surroundings& around, const ReactiveNod
           }
           break;
         }
+        --memo->in_use;
       } else {
         memo->state = NodeState::clean;
       }
@@ -334,19 +369,28 @@ Runtime::CheckFrame* Runtime::grow_check_stack(std::uint32_t depth) {
 // A frame that scanned past `index` would miss the source moved there, or a
 // source there that a write has left to refresh again; the sources after it
 // that were scanned are current, so scanning them again finds them so at once
-// and counts no change twice.
+// and counts no change twice. A frame whose memo computes scans nothing.
 bool Runtime::rewind_scans_of(const ReactiveNode& observer, std::uint32_t index) {
   bool rewound = false;
   for (std::uint32_t i = 0; i < check_depth_; ++i) {
     CheckFrame& frame = check_stack_[i];
-    if (frame.node != &observer || frame.next <= index) continue;
+    if (frame.node != &observer || frame.next <= index || frame.next >= kComputing) continue;
     frame.next = index;
     rewound = true;
   }
   return rewound;
 }
 
+// A computation marks its frame whatever the bound: computing again counts
+// towards it (`compute_rewritten`). The mark also counts as a change of
+// links, which a marked chain's computes test for anyway.
 void Runtime::rescan_written(const ReactiveNode& memo, std::uint32_t index) {
+  if (index < memo.tracked)
+    for (std::uint32_t i = 0; i < check_depth_; ++i)
+      if (CheckFrame& frame = check_stack_[i]; frame.node == &memo && frame.next == kComputing) {
+        frame.next = kRewritten;
+        ++link_changes_;
+      }
   if (walk_rescans_ < kWalkRescanCap && rewind_scans_of(memo, index)) ++walk_rescans_;
 }
 

@@ -69,20 +69,23 @@ void Runtime::mark_from(ReactiveNode& changed) {
   std::uint64_t last = pending_.empty() ? 0 : last_queued_;
   ReactiveNode** out = pending_.make_room(direct.size());
   const Link* const end = direct.end();
+  // Only a write made while a check walk holds memos finds one held.
+  const bool walking = check_depth_ != 0;
   for (const Link* link = direct.begin(); link != end; ++link) {
     ReactiveNode* node = link->node;
     if (node->resting_effect()) [[likely]] {
       node->state = level;
       node->queued = true;
     } else {
-      if (node->state >= level) continue;
       if (node->kind == NodeKind::memo) {
+        if (walking && node->in_use != 0) [[unlikely]]
+          rescan_written(*node, link->mirror);
+        if (node->state >= level) continue;
         node->state = level;
         pending_.keep_until(out);
         pending_in_order_ = in_order;
         last_queued_ = last;
-        // Only a write made while a check walk holds memos finds one held.
-        if (check_depth_ == 0) [[likely]]
+        if (!walking) [[likely]]
           mark_behind<false>(*node);
         else
           mark_behind<true>(*node);
@@ -91,6 +94,7 @@ void Runtime::mark_from(ReactiveNode& changed) {
         out = pending_.make_room(end - link - 1);
         continue;
       }
+      if (node->state >= level) continue;
       if (running_unread(*link)) continue;
       node->state = level;
       if (node->queued) continue;
@@ -127,6 +131,8 @@ void Runtime::mark_behind(ReactiveNode& first) {
       return nullptr;
     }
     if (reached.kind == NodeKind::memo) {
+      // A memo computing from clean, being stale.
+      if (kWalking && reached.in_use != 0) rescan_written(reached, link.mirror);
       reached.state = NodeState::check;
       return &reached;
     }

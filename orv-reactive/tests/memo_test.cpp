@@ -316,10 +316,195 @@ TEST_F(Memos, AWriteCycleWithinOneWalkEnds) {
   EXPECT_EQ(reader.get(), 3);
 }
 
+// A memo computing reads `mirror`, then a source whose computation writes
+// the signal `mirror` reads: the write leaves `mirror` to compute again
+// after the memo has read it. The memo must not settle on the value from
+// before the write, and every later write must still reach it and its
+// readers.
+struct WrittenWhileComputing {
+  Signal<int> written = Signal<int>::create(0);
+  Memo<int> mirror = Memo<int>::create([this] { return written.get(); });
+  Signal<int> trigger = Signal<int>::create(0);
+  // Unchanged by its computes; each after `trigger` moved writes.
+  Memo<int> writer = Memo<int>::create([this] {
+    if (const int value = trigger.get(); value != 0) written.set(value * 10);
+    return 0;
+  });
+  // Opens the read of `writer` once `trigger` moved, so that a memo reading
+  // through it computes in state check and meets `writer` only then.
+  Memo<int> gate = Memo<int>::create([this] { return trigger.get(); });
+};
+
+TEST_F(Memos, AWriteReachingAComputingMemoIsSeen) {
+  using Graph = WrittenWhileComputing;
+  // Read first, `trigger` leaves the memo dirty.
+  const auto dirty = [](Graph& g) {
+    return Memo<int>::create([&g] {
+      g.trigger.get();
+      return g.mirror.get() + g.writer.get();
+    });
+  };
+  const auto checked = [](Graph& g) {
+    return Memo<int>::create([&g] {
+      const int value = g.mirror.get();
+      return g.gate.get() != 0 ? value + g.writer.get() : value;
+    });
+  };
+  // Answers how to read the memo's final value, and the values its reading
+  // effect ran with, if any.
+  struct Reading {
+    std::function<int()> read;
+    std::shared_ptr<std::vector<int>> runs;
+  };
+  const auto read_by_effect = [](std::function<int()> read_memo, bool reads_trigger_first, Graph& g) {
+    auto runs = std::make_shared<std::vector<int>>();
+    Effect::create([=, &g] {
+      if (reads_trigger_first) g.trigger.get();
+      runs->push_back(read_memo());
+    });
+    return Reading{[runs] {
+                     Runtime::current().drain();
+                     return runs->back();
+                   },
+                   runs};
+  };
+  struct Case {
+    const char* name;
+    std::function<Reading(Graph&)> reading;
+  };
+  const Case cases[] = {
+      {"dirty, at the top of the walk",
+       [&](Graph& g) {
+         auto memo = dirty(g);
+         return Reading{[memo] { return memo.get(); }, nullptr};
+       }},
+      {"in check, at the top of the walk",
+       [&](Graph& g) {
+         auto memo = checked(g);
+         return Reading{[memo] { return memo.get(); }, nullptr};
+       }},
+      {"dirty, below another memo in the walk",
+       [&](Graph& g) {
+         auto memo = dirty(g);
+         auto top = Memo<int>::create([memo] { return memo.get() + 1; });
+         return Reading{[top] { return top.get() - 1; }, nullptr};
+       }},
+      {"in check, below another memo in the walk",
+       [&](Graph& g) {
+         auto memo = checked(g);
+         auto top = Memo<int>::create([memo] { return memo.get() + 1; });
+         return Reading{[top] { return top.get() - 1; }, nullptr};
+       }},
+      {"computed along the chain marking listed",
+       [&](Graph& g) {
+         // One source until `trigger` moves, so that the chain computes it.
+         auto memo = Memo<int>::create([&g] {
+           const int open = g.gate.get();
+           return open != 0 ? g.mirror.get() + g.writer.get() : 0;
+         });
+         auto top = Memo<int>::create([memo] { return memo.get() + 1; });
+         return Reading{[top] { return top.get() - 1; }, nullptr};
+       }},
+      {"reading the signal written itself",
+       [&](Graph& g) {
+         auto memo = Memo<int>::create([&g] {
+           g.trigger.get();
+           return g.written.get() + g.writer.get();
+         });
+         return Reading{[memo] { return memo.get(); }, nullptr};
+       }},
+      {"read by an effect's check",
+       [&](Graph& g) {
+         auto memo = dirty(g);
+         return read_by_effect([memo] { return memo.get(); }, false, g);
+       }},
+      {"read by an effect's run",
+       [&](Graph& g) {
+         auto memo = dirty(g);
+         return read_by_effect([memo] { return memo.get(); }, true, g);
+       }},
+      {"read by an effect through another memo",
+       [&](Graph& g) {
+         auto memo = checked(g);
+         auto top = Memo<int>::create([memo] { return memo.get() + 1; });
+         return read_by_effect([top] { return top.get() - 1; }, true, g);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Graph g;
+    const Reading reading = c.reading(g);
+    EXPECT_EQ(reading.read(), 0);
+    g.trigger.set(1);
+    EXPECT_EQ(reading.read(), 10) << "the value after the write";
+    EXPECT_EQ(g.written.get_untracked(), 10) << "the walk ran the writer";
+    g.written.set(11);
+    EXPECT_EQ(reading.read(), 11) << "a later write still reaches it";
+    if (reading.runs) {
+      EXPECT_EQ(*reading.runs, (std::vector{0, 10, 11}));
+    }
+  }
+}
+
+// A memo left stale by a fault computes from clean: the write behind its
+// read reaches it all the same.
+TEST_F(Memos, AWriteReachingAStaleMemoComputingIsSeen) {
+  WrittenWhileComputing g;
+  auto poke = Signal<int>::create(0);
+  bool fail = false;
+  auto memo = Memo<int>::create([&] {
+    poke.get();
+    if (fail) throw std::runtime_error("fault");
+    const int value = g.mirror.get();
+    return g.trigger.get_untracked() != 0 ? value + g.writer.get() : value;
+  });
+  EXPECT_EQ(memo.get(), 0);
+  fail = true;
+  poke.set(1);
+  EXPECT_THROW(memo.get(), std::runtime_error);
+  fail = false;
+  g.trigger.set(1);  // marks `writer` alone, which the memo does not read yet
+  EXPECT_EQ(memo.get(), 10);
+  g.written.set(11);
+  EXPECT_EQ(memo.get(), 11);
+}
+
+// A memo that writes, with a new value each time, a signal it has read
+// would compute again for ever: it stops within the walk's bound, stale,
+// and a later write still reaches it once it writes no more.
+TEST_F(Memos, AMemoWritingWhatItReadEnds) {
+  auto number = Signal<int>::create(0);
+  bool writing = false;
+  int computes = 0;
+  auto memo = Memo<int>::create([&] {
+    // Throws rather than hang, should the walk not end.
+    if (++computes > 10'000) throw std::runtime_error("the walk does not end");
+    const int value = number.get();
+    if (writing) number.set(value + 1);
+    return value;
+  });
+  std::vector<int> runs;
+  Effect::create([&] { runs.push_back(memo.get()); });
+  writing = true;
+  computes = 0;
+  number.set(1);
+  EXPECT_NO_THROW(rt().drain());
+  EXPECT_LT(computes, 500);
+  writing = false;
+  number.set(-1);
+  rt().drain();
+  EXPECT_EQ(memo.get(), -1);
+  ASSERT_FALSE(runs.empty());
+  EXPECT_EQ(runs.back(), -1);
+}
+
 // A compute that finds its value unchanged and a change right after it must
 // not share a stamp: the change would then count as no later than the
-// compute, and the memo reading it would keep its old value for good.
-TEST_F(Memos, ASourceChangingRightAfterAnUnchangedComputeIsSeenLater) {
+// compute, and the memo reading it would keep its old value for good. Here
+// the change comes from the compute's own write behind its read, which has
+// it compute again at once; a source computed again unchanged after that is
+// no change.
+TEST_F(Memos, ASourceChangingRightAfterAnUnchangedComputeIsSeen) {
   auto number = Signal<int>::create(0);
   auto rest = Memo<int>::create([&] { return number.get() % 3; });
   int computes = 0;
@@ -333,9 +518,10 @@ TEST_F(Memos, ASourceChangingRightAfterAnUnchangedComputeIsSeenLater) {
   const auto read = [](const Memo<int>& memo) { return untrack([&] { return memo.get(); }); };
   EXPECT_EQ(read(reader), 0);
   number.set(1);
-  EXPECT_EQ(read(reader), 0);
+  EXPECT_EQ(read(reader), 7);
   EXPECT_EQ(read(rest), 2);
-  number.set(5);  // `rest` stays 2, computed after `reader` last computed
+  EXPECT_EQ(computes, 3);
+  number.set(5);  // `rest` stays 2
   EXPECT_EQ(read(reader), 7);
   EXPECT_EQ(computes, 3);
 }

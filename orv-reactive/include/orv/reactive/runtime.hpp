@@ -481,8 +481,15 @@ class Runtime {
   // one); the run drops that hold.
   template <bool kLeave, bool kSoleHold>
   void run_effect(const Surroundings& around, ReactiveNode& node, bool owned);
-  // Runs the memo's computation and stores the result, for the check walk.
-  void compute_in_walk(const Surroundings& around, ReactiveNode& node);
+  // Runs the memo's computation and stores the result, for the check walk
+  // whose frame at `at` holds the memo.
+  void compute_in_walk(const Surroundings& around, ReactiveNode& node, std::uint32_t at);
+  // `compute_in_walk` without the frame: one compute and its stamps.
+  void compute_once(const Surroundings& around, ReactiveNode& node);
+  // A write reached a source the computation that just ended had read: the
+  // memo computes again while that goes on.
+  [[gnu::noinline]] void compute_rewritten(const Surroundings& around, ReactiveNode& node,
+                                           std::uint32_t at);
   // Ends the regions that a run left pushed above `depth`. None are left
   // after a reset, or after a run that popped more than it pushed.
   [[gnu::noinline]] void drop_observers_above(std::size_t depth) {
@@ -614,7 +621,8 @@ class Runtime {
   // past it, every earlier run before it.
   std::uint64_t round_clock_ = 0;
   // Moves on whenever a link is made or goes and whenever a node is removed,
-  // so that what was found about the links at one count still holds at it.
+  // so that what was found about the links at one count still holds at it;
+  // also when a write reaches a source a computation in progress has read.
   std::uint64_t link_changes_ = 0;
   // The run of memos a marking went down first, listed as it went: from the
   // first, each memo is the one reader of the memo before, as found at
@@ -659,12 +667,16 @@ class Runtime {
   // on the stack. A memo in state check scans its sources (`next` indexes
   // those still to check, `changed` tells whether one checked so far
   // changed); any other computes at once. The top frame's two fields are
-  // only written when the walk goes down from it.
+  // only written when the walk goes down from it, and as its memo computes:
+  // `next` is then `kComputing`, and `kRewritten` once a write reached a
+  // source that computation had read.
   struct CheckFrame {
     ReactiveNode* node;
     std::uint32_t next;
     bool changed;
   };
+  static constexpr std::uint32_t kComputing = UINT32_MAX - 1;
+  static constexpr std::uint32_t kRewritten = UINT32_MAX;
   // The walk's frames are `check_stack_[0..check_depth_)`; the vector only
   // provides the room (`check_room_` frames), so that a push is a store and a
   // count.
@@ -702,8 +714,9 @@ class Runtime {
   // Check frames of `observer` that scanned past `index`, where a source was
   // moved, scan again from there; true when one did.
   [[gnu::noinline]] bool rewind_scans_of(const ReactiveNode& observer, std::uint32_t index);
-  // Marking reached `memo`, held and already marked, through its source at
-  // `index`: a write from a computation left that source to refresh again.
+  // Marking reached `memo`, held, through its source at `index`: a write
+  // from a computation left that source to refresh again. A scan past it goes
+  // back; a computation that has read it computes again (`kRewritten`).
   [[gnu::noinline]] void rescan_written(const ReactiveNode& memo, std::uint32_t index);
   // The scans that writes have sent back since the outermost walk began. A
   // computation that writes again each time it computes, with a value that
