@@ -150,11 +150,19 @@ void Runtime::mark_behind(ReactiveNode& first) {
     // Each memo listed is still the one reader of the memo before.
     ReactiveNode* const* next = chain.nodes.data() + 1;
     ReactiveNode* const* const end = chain.nodes.data() + chain.nodes.size();
-    for (; next != end && (*next)->state < NodeState::check; ++next) (*next)->state = NodeState::check;
+    // A memo held is passed on to `rescan_written` as `reach` would: one
+    // computing from clean, being stale, or one marked before.
+    const auto rescan = [this](ReactiveNode* const* at) {
+      if (kWalking && (*at)->in_use != 0) rescan_written(**at, at[-1]->subscribers[0].mirror);
+    };
+    for (; next != end && (*next)->state < NodeState::check; ++next) {
+      rescan(next);
+      (*next)->state = NodeState::check;
+    }
     memo = next[-1];
     if (next != end) {
       // Stopped at a memo marked before, with everything behind it.
-      if (kWalking && (*next)->in_use != 0) rescan_written(**next, next[-1]->subscribers[0].mirror);
+      rescan(next);
       chain.last = memo;
       chain.last_at = next - chain.nodes.data() - 1;
       return;

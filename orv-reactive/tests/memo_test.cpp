@@ -469,6 +469,33 @@ TEST_F(Memos, AWriteReachingAStaleMemoComputingIsSeen) {
   EXPECT_EQ(memo.get(), 11);
 }
 
+// A stale memo computing from clean along a chain that marking listed
+// before: its own write behind its read goes down the listed chain, and
+// must reach it there as it would off the list.
+TEST_F(Memos, AWriteDownAListedChainReachesAStaleMemoComputing) {
+  auto number = Signal<int>::create(0);
+  auto first = Memo<int>::create([&] { return number.get(); });
+  bool fail = false, writing = false;
+  auto middle = Memo<int>::create([&] {
+    const int value = first.get();
+    if (fail) throw std::runtime_error("fault");
+    if (writing && value < 5) number.set(value + 1);
+    return value;
+  });
+  auto last = Memo<int>::create([&] { return middle.get(); });
+  EXPECT_EQ(last.get(), 0);
+  fail = true;
+  number.set(1);  // lists the chain from `first` to `last`
+  EXPECT_THROW(last.get(), std::runtime_error);
+  fail = false;
+  writing = true;
+  EXPECT_EQ(last.get(), 5);
+  EXPECT_EQ(number.get_untracked(), 5);
+  writing = false;
+  number.set(7);
+  EXPECT_EQ(last.get(), 7) << "a later write still reaches it";
+}
+
 // A memo that writes, with a new value each time, a signal it has read
 // would compute again for ever: it stops within the walk's bound, stale,
 // and a later write still reaches it once it writes no more.
