@@ -338,7 +338,7 @@ ExprPtr parse_node(ParsingContext& ctx, const orv_json::Value& json, const ExprT
     ctx.folded_bytes += bytes;
     const bool document_allows = !ctx.document_budget || ctx.document_budget->spend(bytes / kStringBytesPerStep);
     if (ctx.folded_bytes > Evaluator::kMaxBuiltBytes || !document_allows) {
-      ctx.error("Expression is too complex.");
+      ctx.error(std::string(kTooComplex));
       return nullptr;
     }
     e = make_literal(e->ty, e->key, std::move(*folded));

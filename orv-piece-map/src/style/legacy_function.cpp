@@ -9,6 +9,7 @@
 
 #include "json_support.hpp"
 #include "orv/piece_map/expression/json_value.hpp"
+#include "orv/piece_map/expression/parser.hpp"
 
 namespace orv_piece_map::style {
 
@@ -95,7 +96,7 @@ bool takes_case_form(const std::vector<Stop>& stops) {
   return std::ranges::all_of(inputs, &Value::is_number) && !are_match_labels(inputs);
 }
 
-MapError too_complex() { return MapError::invalid("expression: Expression is too complex."); }
+MapError too_complex() { return MapError::invalid(fmt::format("expression: {}", expression::kTooComplex)); }
 
 std::expected<Value, MapError> convert_property_function(const Object& f, const PropertySpec& spec,
                                                          bool exponential_default, const std::vector<Stop>& stops) {

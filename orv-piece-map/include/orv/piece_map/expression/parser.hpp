@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -13,6 +14,10 @@
 #include "orv/piece_map/expression/expr.hpp"
 
 namespace orv_piece_map::expression {
+
+// What a parse files once an expression, or the document it belongs to, has
+// spent its budget.
+inline constexpr std::string_view kTooComplex = "Expression is too complex.";
 
 // The parse steps all the expressions of one document may take together.
 // Each expression's own budget widens with its size, so without this a large
@@ -82,7 +87,7 @@ class ParsingContext {
     nodes += steps;
     const bool document_allows = !document_budget || document_budget->spend(steps);
     if (nodes <= node_budget && document_allows) return true;
-    error("Expression is too complex.");
+    error(std::string(kTooComplex));
     return false;
   }
   DocumentParseBudget* document_budget = DocumentParseBudget::current();  // null: no document bound
