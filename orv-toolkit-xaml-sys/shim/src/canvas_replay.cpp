@@ -123,11 +123,17 @@ class Replay {
   }
 
  private:
+  // The matrix from `m` (in canvas coordinates) to the device.
+  Matrix on_device(const Matrix& m) const {
+    Matrix device;
+    cairo_matrix_multiply(&device, &m, &base_);
+    return device;
+  }
+
   // Puts `m` (in canvas coordinates) in force; false when it cannot draw.
   bool use(const Matrix& m) {
     if (!invertible(m)) return false;
-    Matrix device;
-    cairo_matrix_multiply(&device, &m, &base_);
+    const Matrix device = on_device(m);
     cairo_set_matrix(cr_, &device);
     return true;
   }
@@ -223,8 +229,7 @@ class Replay {
       if (!(size > 0) || !std::isfinite(size)) return;
       layout = make_text_layout(text, size, font_weight_, font_italic_, font_family_);
     }
-    Matrix device;
-    cairo_matrix_multiply(&device, &transform_, &base_);
+    const Matrix device = on_device(transform_);
     const Geometry geometry = op == kText || op == kImage ? Geometry{} : shape_of(op, r, text, device);
     for_each_instance([&](const Matrix& at) {
       if (op == kClip) {
@@ -287,8 +292,7 @@ class Replay {
   // The device pixels where a primitive drawn through `at` can ink,
   // smoothed edges included; none for an extent beyond numbers.
   std::optional<Box> device_extent(const Matrix& at, const Extent& extent) const {
-    Matrix device;
-    cairo_matrix_multiply(&device, &at, &base_);
+    const Matrix device = on_device(at);
     const double r = extent.reach;
     Box box{INFINITY, INFINITY, -INFINITY, -INFINITY};
     for (const auto& [cx, cy] : {std::pair{extent.x1 - r, extent.y1 - r}, {extent.x2 + r, extent.y1 - r},
@@ -342,8 +346,7 @@ class Replay {
   // in force; the primitive itself follows.
   template <class F>
   void draw_shadow(const Matrix& at, const Extent& extent, F& draw) {
-    Matrix device_at;
-    cairo_matrix_multiply(&device_at, &at, &base_);
+    const Matrix device_at = on_device(at);
     if (!invertible(device_at)) return;
     double ux = 1, uy = 0;
     cairo_matrix_transform_distance(&base_, &ux, &uy);
@@ -649,8 +652,7 @@ class Replay {
   // there would come back into view too.
   bool within_device(const Matrix& at, double x, double y, double w, double h) const {
     constexpr double kMaxDeviceCoordinate = 8e6;
-    Matrix device;
-    cairo_matrix_multiply(&device, &at, &base_);
+    const Matrix device = on_device(at);
     for (const auto& [cx, cy] : {std::pair{x, y}, {x + w, y}, {x, y + h}, {x + w, y + h}}) {
       double dx = cx, dy = cy;
       cairo_matrix_transform_point(&device, &dx, &dy);
@@ -681,8 +683,7 @@ class Replay {
     }
     if (!within_device(at, x, y, w, h)) return;
     // A picture's pixel on the device spans the columns (a, b) and (c, d).
-    Matrix device;
-    cairo_matrix_multiply(&device, &at, &base_);
+    const Matrix device = on_device(at);
     const double a = device.xx * w / sw, b = device.yx * w / sw, c = device.xy * h / sh, d = device.yy * h / sh;
     const double det = std::abs(a * d - b * c);
     // Of no area on the device, a picture is a sliver of no width at all.
