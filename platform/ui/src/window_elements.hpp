@@ -12,6 +12,7 @@
 
 namespace orv_ui {
 
+// Whether `e` shows: neither it nor an ancestor is collapsed.
 inline bool shown(const Element& e) {
   for (const Element* a = &e; a; a = a->parent())
     if (is_collapsed(*a)) return false;

@@ -2,10 +2,11 @@
 // and give it back as they come and go, and where it goes when the focused
 // element leaves the tree, hides or is disabled.
 
+#include "orv/ui/window.hpp"
+
 #include <optional>
 #include <vector>
 
-#include "orv/ui/window.hpp"
 #include "damage.hpp"
 #include "tab_navigation.hpp"
 #include "window_elements.hpp"

@@ -1,11 +1,12 @@
 // Input reaching a window: events routed through the tree, the pointer
 // (hover, presses, drags and captures), keys and typed text.
 
+#include "orv/ui/window.hpp"
+
 #include <algorithm>
 #include <utility>
 
 #include "orv/base/utf8.hpp"
-#include "orv/ui/window.hpp"
 #include "orv/ui/loop.hpp"
 #include "orv/ui/hit_test.hpp"
 #include "orv/ui/menu.hpp"
@@ -31,6 +32,8 @@ Element* nearest_button(Element* e) {
 }
 
 }  // namespace
+
+// --- Routing ------------------------------------------------------------------
 
 void Window::raise_direct(Element& element, Event event, EventPayload payload) {
   EventArgs args{event, &element, false, std::move(payload)};
@@ -446,6 +449,8 @@ void Window::dispatch_text(const TextInput& input) {
     if (!handled && takes_typing(*source)) type_code_point(*source, cp);
   }
 }
+
+// --- Pointer capture ----------------------------------------------------------
 
 bool Window::capture_pointer(Element& element, std::uint32_t pointer_id) {
   if (element.window() != this || !shown(element)) return false;
