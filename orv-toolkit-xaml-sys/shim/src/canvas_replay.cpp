@@ -13,7 +13,7 @@
 
 #include "canvas_bitmap_cache.hpp"
 #include "canvas_figures.hpp"
-#include "canvas_paints.hpp"
+#include "canvas_gradient_fill.hpp"
 #include "canvas_records.hpp"
 #include "canvas_shapes.hpp"
 #include "canvas_texts.hpp"
@@ -21,7 +21,6 @@
 #include "font_sources.hpp"
 #include "orv/base/utf8.hpp"
 #include "orv/ui/blur.hpp"
-#include "orv/ui/gradient_stops.hpp"
 #include "utilities.hpp"
 
 namespace orv_toolkit_xaml_sys::shim {
@@ -113,9 +112,6 @@ class Replay {
   }
   Replay(const Replay&) = delete;
   Replay& operator=(const Replay&) = delete;
-  ~Replay() {
-    for (const KeptSweep& kept : sweeps_) cairo_surface_destroy(kept.surface);
-  }
 
   void run() {
     for (std::size_t at = 0; at + 9 <= list_.commands.size(); at += 9) step(Record(list_.commands.data() + at, 9));
@@ -188,9 +184,7 @@ class Replay {
         }
         return;
       case kGradient:
-        gradient_ = {to_f32(r[1]), to_f32(r[2]), to_f32(r[3]), to_f32(r[4])};
-        gradient_kind_ = to_i32(r[6]);
-        paint_ = &paints_.of(text);
+        gradient_.set({to_f32(r[1]), to_f32(r[2]), to_f32(r[3]), to_f32(r[4])}, to_i32(r[6]), text);
         return;
       case kStrokeStyle: {
         StrokeStyle style;
@@ -215,7 +209,7 @@ class Replay {
         draw_record(op, r, text);
         // One-shot modifiers apply to one drawing record only.
         instances_.clear();
-        paint_ = nullptr;
+        gradient_.clear();
         stroke_style_.reset();
         font_weight_ = 0, font_italic_ = false, font_family_.clear();
         source_.reset();
@@ -392,151 +386,6 @@ class Replay {
     cairo_restore(cr_);
   }
 
-  // Whether a gradient replaces the next drawing's colour.
-  bool gradient_pending() const { return paint_ && paint_->stops.size() >= 2; }
-
-  // The sweep over a shape whose bounds are (x1, y1)-(x2, y2), painted
-  // within (px1, py1)-(px2, py2), in the current user space.
-  cairo_pattern_t* conic_sweep(double x1, double y1, double x2, double y2, double px1, double py1, double px2,
-                               double py2) {
-    const double cx = x1 + (x2 - x1) * gradient_[0], cy = y1 + (y2 - y1) * gradient_[1];
-    auto make = [&] {
-      return conic_sweep_paint(cr_, std::span<const ColorStop>(paint_->sweep), cx, cy, gradient_[2], px1, py1, px2,
-                               py2);
-    };
-    Matrix m;
-    cairo_get_matrix(cr_, &m);
-    double ox = x1, oy = y1;
-    cairo_matrix_transform_point(&m, &ox, &oy);
-    if (!std::isfinite(ox) || !std::isfinite(oy) || !clip_is_rectangular(cr_)) return make();
-    const double whole_x = std::floor(ox), whole_y = std::floor(oy);
-    const SweepKey key{paint_->id, gradient_, x2 - x1,      y2 - y1, px1 - x1, py1 - y1, px2 - x1, py2 - y1,
-                       m.xx,       m.yx,      m.xy,         m.yy,    ox - whole_x, oy - whole_y};
-    for (const KeptSweep& kept : sweeps_) {
-      if (!(kept.key == key)) continue;
-      // The kept sweep, moved by the whole pixels between the two shapes.
-      cairo_pattern_t* moved = cairo_pattern_create_for_surface(kept.surface);
-      Matrix shift, placed;
-      cairo_matrix_init_translate(&shift, kept.whole_x - whole_x, kept.whole_y - whole_y);
-      cairo_matrix_multiply(&placed, &m, &shift);
-      cairo_pattern_set_matrix(moved, &placed);
-      return moved;
-    }
-    cairo_pattern_t* sweep = make();
-    cairo_surface_t* surface = nullptr;
-    const std::array<double, 4> box = device_box(px1, py1, px2, py2);
-    // The sweep's surface covers the box's pixels (within the clip).
-    const double pixels = (box[2] - box[0]) * (box[3] - box[1]);
-    if (sweep && cairo_pattern_get_surface(sweep, &surface) == CAIRO_STATUS_SUCCESS && box_uncut(box) &&
-        pixels <= kMostSweepPixelsKept) {
-      while (sweeps_.size() == kMostSweepsKept || sweep_pixels_kept_ + pixels > kMostSweepPixelsKept) {
-        cairo_surface_destroy(sweeps_.front().surface);
-        sweep_pixels_kept_ -= sweeps_.front().pixels;
-        sweeps_.erase(sweeps_.begin());
-      }
-      sweeps_.push_back({key, cairo_surface_reference(surface), whole_x, whole_y, pixels});
-      sweep_pixels_kept_ += pixels;
-    }
-    return sweep;
-  }
-
-  // The device pixels the box (in user space) touches: left, top, right, bottom.
-  std::array<double, 4> device_box(double x1, double y1, double x2, double y2) const {
-    double left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
-    for (double x : {x1, x2})
-      for (double y : {y1, y2}) {
-        double dx = x, dy = y;
-        cairo_user_to_device(cr_, &dx, &dy);
-        left = std::min(left, dx), right = std::max(right, dx), top = std::min(top, dy), bottom = std::max(bottom, dy);
-      }
-    return {std::floor(left), std::floor(top), std::ceil(right), std::ceil(bottom)};
-  }
-
-  // Whether the device box lies within one of the clip's rectangles. The
-  // clip's bounds are not enough: a clip of several rectangles (a frame,
-  // an L) bounds pixels it cuts away, and a sweep made over them would
-  // keep their hole.
-  bool box_uncut(const std::array<double, 4>& box) const {
-    const auto [left, top, right, bottom] = box;
-    cairo_save(cr_);
-    cairo_identity_matrix(cr_);
-    cairo_rectangle_list_t* rectangles = cairo_copy_clip_rectangle_list(cr_);
-    cairo_restore(cr_);
-    bool within = false;
-    if (rectangles->status == CAIRO_STATUS_SUCCESS)
-      for (int i = 0; i < rectangles->num_rectangles && !within; ++i) {
-        const cairo_rectangle_t& r = rectangles->rectangles[i];
-        within = left >= r.x && top >= r.y && right <= r.x + r.width && bottom <= r.y + r.height;
-      }
-    cairo_rectangle_list_destroy(rectangles);
-    return within;
-  }
-
-  // The gradient over the geometry's bounds in the current user space,
-  // or null for the solid colour.
-  cairo_pattern_t* gradient_over(double bx, double by, double bw, double bh) const {
-    if (!gradient_pending()) return nullptr;
-    // Cairo stops drawing for good on a pattern it cannot place.
-    if (!finite({gradient_[0], gradient_[1], gradient_[2], gradient_[3]})) return nullptr;
-    cairo_pattern_t* pattern = nullptr;
-    if (gradient_kind_ == 1) {
-      const double rx = bw * gradient_[2], ry = bh * gradient_[2];
-      if (!(rx >= 0 && ry >= 0) || !std::isfinite(rx) || !std::isfinite(ry)) return nullptr;
-      pattern = radial(bx + bw * gradient_[0], by + bh * gradient_[1], rx, ry);
-      if (!pattern) return outer_stop();  // as the padded gradient shows there
-    } else {
-      pattern = cairo_pattern_create_linear(bx + bw * gradient_[0], by + bh * gradient_[1], bx + bw * gradient_[2],
-                                            by + bh * gradient_[3]);
-    }
-    add_stops(pattern);
-    return pattern;
-  }
-
-  // The elliptical gradient around (cx, cy) in the current user space,
-  // without its stops, or null where all that can be painted lies beyond
-  // it. The renderer holds circles in 16.16 fixed point and samples them
-  // through such matrices: a unit circle scaled to the ellipse needs
-  // entries of 1 / radius, which overflow for a tiny radius and stop the
-  // context for good, and a far centre loses the circle to rounding.
-  // Measured in units of the ellipse's smallest radius on the device, from
-  // the middle of what can be painted, the sampling matrix only shrinks
-  // (its largest entry is 1) and the circle lies near the origin whenever
-  // it shows.
-  cairo_pattern_t* radial(double cx, double cy, double rx, double ry) const {
-    Matrix m;
-    cairo_get_matrix(cr_, &m);
-    // The unit circle's image on the device, through the columns of its matrix.
-    const double a = m.xx * rx, b = m.xy * ry, c = m.yx * rx, d = m.yy * ry;
-    const double squares = a * a + b * b + c * c + d * d, det = std::abs(a * d - b * c);
-    const double major = std::sqrt((squares + std::sqrt(std::max(0.0, squares * squares - 4 * det * det))) / 2);
-    // A degenerate ellipse has no major axis either: its minor is 0.
-    const double minor = major > 0 ? det / major : 0;
-    // Thinner than the device's finest step, the ellipse covers nothing.
-    if (!(minor >= 1.0 / 256) || !std::isfinite(squares)) return nullptr;
-    const auto [x1, y1, x2, y2] = device_clip_extents(cr_);
-    double ox = (x1 + x2) / 2, oy = (y1 + y2) / 2;
-    cairo_device_to_user(cr_, &ox, &oy);
-    Matrix to_pattern;
-    cairo_matrix_init_scale(&to_pattern, minor / rx, minor / ry);
-    cairo_matrix_transform_point(&to_pattern, &ox, &oy);
-    to_pattern.x0 = -ox, to_pattern.y0 = -oy;
-    const double px = cx * minor / rx - ox, py = cy * minor / ry - oy;
-    // The sampling matrix only shrinks, so what can be painted lies within
-    // half the clip's diagonal of the origin.
-    if (!(std::hypot(px, py) - std::hypot(x2 - x1, y2 - y1) / 2 < minor)) return nullptr;
-    cairo_pattern_t* pattern = cairo_pattern_create_radial(px, py, 0, px, py, minor);
-    cairo_pattern_set_matrix(pattern, &to_pattern);
-    return pattern;
-  }
-
-  void add_stops(cairo_pattern_t* pattern) const { orv_ui::add_fitted_stops(pattern, paint_->fitted); }
-
-  // A solid pattern of the colour a padded gradient shows beyond its end.
-  cairo_pattern_t* outer_stop() const {
-    const orv_ui::Color end = orv_ui::gradient_end_color(std::span<const orv_ui::FittedStop>(paint_->fitted));
-    return cairo_pattern_create_rgba(end.r / 255.0, end.g / 255.0, end.b / 255.0, end.a / 255.0);
-  }
-
   void draw_shape(const Matrix& at, std::int32_t op, const Figures& geometry, const Record& r) {
     const bool stroke = is_stroke(op);
     const float width = to_f32(r[7]);
@@ -548,16 +397,16 @@ class Replay {
       double x1 = geometry.x1, y1 = geometry.y1, x2 = geometry.x2, y2 = geometry.y2;
       if (append_figures(cr_, geometry, stroke ? pen_reach(width) : 0, stroke))
         cairo_path_extents(cr_, &x1, &y1, &x2, &y2);
-      if (gradient_kind_ == 2 && gradient_pending()) {
+      if (gradient_.sweep_pending()) {
         // The painted area's own bounds set the sweep's reach.
         double px1 = x1, py1 = y1, px2 = x2, py2 = y2;
         if (stroke) cairo_stroke_extents(cr_, &px1, &py1, &px2, &py2);
         if (!(px2 > px1 && py2 > py1)) return;
-        cairo_pattern_t* sweep = conic_sweep(x1, y1, x2, y2, px1, py1, px2, py2);
+        cairo_pattern_t* sweep = gradient_.sweep(cr_, x1, y1, x2, y2, px1, py1, px2, py2);
         if (!sweep) return;
         cairo_set_source(cr_, sweep);
         cairo_pattern_destroy(sweep);
-      } else if (cairo_pattern_t* gradient = gradient_over(x1, y1, x2 - x1, y2 - y1)) {
+      } else if (cairo_pattern_t* gradient = gradient_.pattern_over(cr_, x1, y1, x2 - x1, y2 - y1)) {
         cairo_set_source(cr_, gradient);
         cairo_pattern_destroy(gradient);
       } else {
@@ -777,35 +626,7 @@ class Replay {
   int blend_ = 0;
   std::uint32_t expected_instances_ = 0;
   std::vector<float> instances_;  // x, y pairs
-  std::array<float, 4> gradient_{};
-  std::int32_t gradient_kind_ = 0;
-  GradientPaints paints_;
-  // Sweeps composed whole under a rectangular clip, for shapes of the same
-  // size, paint and transform a whole number of device pixels away: those
-  // see the same wedges, moved. Under any other clip, Cairo composes the
-  // wedges with the clip, so they are composed afresh there.
-  struct SweepKey {
-    std::uint64_t paint;
-    std::array<float, 4> gradient;
-    double width, height, px1, py1, px2, py2;  // relative to the shape's corner
-    double xx, yx, xy, yy;                      // the user space's own scale, turn and skew
-    double fraction_x, fraction_y;              // where the corner falls within its device pixel
-    friend bool operator==(const SweepKey&, const SweepKey&) = default;
-  };
-  struct KeptSweep {
-    SweepKey key;
-    cairo_surface_t* surface;
-    double whole_x, whole_y;  // the corner's device pixel
-    double pixels;            // the surface's
-  };
-  static constexpr std::size_t kMostSweepsKept = 16;
-  // What the kept sweeps may hold together, in pixels (16 MB): sweeps as
-  // large as the canvas, which no shape shares, would otherwise keep
-  // sixteen canvases' worth of memory.
-  static constexpr double kMostSweepPixelsKept = 4 << 20;
-  std::vector<KeptSweep> sweeps_;
-  double sweep_pixels_kept_ = 0;
-  const GradientPaint* paint_ = nullptr;  // the gradient for the next drawing
+  GradientFill gradient_;  // the gradient for the next drawing
   std::optional<StrokeStyle> stroke_style_;
   std::int32_t font_weight_ = 0;
   bool font_italic_ = false;
