@@ -13,33 +13,25 @@
 
 #include "canvas_bitmap_cache.hpp"
 #include "canvas_figures.hpp"
-#include "canvas_paints.hpp"
+#include "canvas_gradient_fill.hpp"
+#include "canvas_records.hpp"
+#include "canvas_shapes.hpp"
 #include "canvas_texts.hpp"
 #include "conic_sweep.hpp"
 #include "font_sources.hpp"
 #include "orv/base/utf8.hpp"
 #include "orv/ui/blur.hpp"
-#include "orv/ui/gradient_stops.hpp"
 #include "utilities.hpp"
 
 namespace orv_toolkit_xaml_sys::shim {
 namespace {
 
 using Matrix = cairo_matrix_t;
-using Record = std::span<const double, 9>;
-
-// Conversions of operands. Values a type cannot hold take the x86
-// "indefinite" results (the lowest integer), never undefined behaviour.
-std::int32_t to_i32(double v) { return v > -2147483649.0 && v < 2147483648.0 ? std::int32_t(v) : INT32_MIN; }
-std::int64_t to_i64(double v) {
-  return v >= -9223372036854775808.0 && v < 9223372036854775808.0 ? std::int64_t(v) : INT64_MIN;
-}
-std::uint32_t to_u32(double v) { return v > -1.0 && v < 4294967296.0 ? std::uint32_t(v) : 0; }
-std::uint64_t to_u64(double v) { return v > -1.0 && v < 18446744073709551616.0 ? std::uint64_t(v) : 0; }
-
-bool finite(std::initializer_list<float> values) {
-  return std::all_of(values.begin(), values.end(), [](float v) { return std::isfinite(v); });
-}
+using canvas_record::Geometry;
+using canvas_record::Record;
+using canvas_record::consumes_text, canvas_record::finite, canvas_record::is_stroke, canvas_record::shape_of;
+using canvas_record::to_i32, canvas_record::to_i64, canvas_record::to_u32, canvas_record::to_u64;
+using enum canvas_record::Op;
 
 // A packed 0xAARRGGBB colour as Cairo's four components.
 struct Rgba {
@@ -52,195 +44,6 @@ Rgba rgba_of(std::uint32_t argb) {
 void set_color(cairo_t* cr, std::uint32_t argb) {
   const Rgba c = rgba_of(argb);
   cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a);
-}
-
-// A shape's figures in user space; none for a shape that cannot be drawn.
-using Geometry = std::optional<Figures>;
-
-Geometry rectangle(FigureBuilder b, float x, float y, float w, float h) {
-  if (!finite({x, y, w, h})) return {};
-  b.move_to(x, y);
-  b.line_to(x + double(w), y);
-  b.line_to(x + double(w), y + double(h));
-  b.line_to(x, y + double(h));
-  b.close();
-  return b.take();
-}
-
-// An arc takes more pieces the larger it is on the device, and a piece the
-// size of the float range keeps no precision for the part in view: an arc
-// larger than this could not be drawn faithfully and is left out.
-constexpr double kMaxDeviceRadius = 1e9;
-
-// Whether an ellipse with radii (rx, ry) in user space stays within
-// kMaxDeviceRadius on the device (the matrix norm bounds its major axis).
-bool arc_fits(const Matrix& device, double rx, double ry) {
-  const double reach = std::sqrt(std::pow(device.xx * rx, 2) + std::pow(device.yx * rx, 2) +
-                                 std::pow(device.xy * ry, 2) + std::pow(device.yy * ry, 2));
-  return reach <= kMaxDeviceRadius;  // false for NaN too
-}
-
-// An ellipse arc of the box around its centre, in radians, as a figure of its own.
-void add_elliptic_arc(FigureBuilder& b, const Matrix& device, double cx, double cy, double rx, double ry,
-                      double start, double sweep) {
-  b.new_figure();
-  if (arc_fits(device, rx, ry)) b.arc(cx, cy, rx, ry, start, sweep);
-}
-
-Geometry ellipse(FigureBuilder b, const Matrix& device, float x, float y, float w, float h) {
-  if (!finite({x, y, w, h}) || w == 0 || h == 0) return {};
-  add_elliptic_arc(b, device, x + w / 2.0, y + h / 2.0, std::abs(w / 2.0), std::abs(h / 2.0), 0, 2 * std::numbers::pi);
-  b.close();
-  return b.take();
-}
-
-Geometry rounded_rectangle(FigureBuilder b, const Matrix& device, float x, float y, float w, float h, float radius) {
-  if (!finite({x, y, w, h, radius})) return {};
-  if (w < 0) x += w, w = -w;
-  if (h < 0) y += h, h = -h;
-  const double r = std::min({double(radius), w / 2.0, h / 2.0});
-  // Corners too large to place are as far from anything drawn as the edges.
-  if (!(r > 0) || !arc_fits(device, r, r)) return rectangle(b, x, y, w, h);
-  constexpr double kQuarter = std::numbers::pi / 2;
-  b.new_figure();
-  b.arc(x + w - r, y + r, r, r, -kQuarter, kQuarter);
-  b.arc(x + w - r, y + h - r, r, r, 0, kQuarter);
-  b.arc(x + r, y + h - r, r, r, kQuarter, kQuarter);
-  b.arc(x + r, y + r, r, r, 2 * kQuarter, kQuarter);
-  b.close();
-  return b.take();
-}
-
-Geometry arc(FigureBuilder b, const Matrix& device, float x, float y, float w, float h, float start_degrees,
-             float sweep_degrees) {
-  if (!finite({x, y, w, h, start_degrees, sweep_degrees}) || w == 0 || h == 0) return {};
-  constexpr float kRadians = 0.017453292f;
-  constexpr double kTurn = 2 * std::numbers::pi;
-  // More than a turn draws the whole ellipse; a reduced start keeps precision.
-  const double start = std::fmod(double(start_degrees * kRadians), kTurn);
-  const double sweep = std::clamp(double(sweep_degrees * kRadians), -kTurn, kTurn);
-  add_elliptic_arc(b, device, x + w / 2.0, y + h / 2.0, std::abs(w / 2.0), std::abs(h / 2.0), start, sweep);
-  return b.take();
-}
-
-Geometry line(FigureBuilder b, float x1, float y1, float x2, float y2) {
-  if (!finite({x1, y1, x2, y2})) return {};
-  b.move_to(x1, y1);
-  b.line_to(x2, y2);
-  return b.take();
-}
-
-Geometry polygon(FigureBuilder b, std::string_view text) {
-  std::vector<float> points = parse_polygon_points(text);
-  if (points.empty() || !std::all_of(points.begin(), points.end(), [](float v) { return std::isfinite(v); }))
-    return {};
-  b.move_to(points[0], points[1]);
-  for (std::size_t i = 2; i + 1 < points.size(); i += 2) b.line_to(points[i], points[i + 1]);
-  b.close();
-  return b.take();
-}
-
-// "M x y", "L x y", "Q cx cy x y", "C c1x c1y c2x c2y x y", "Z".
-struct PathStep {
-  char op;
-  float v[6];
-};
-
-std::vector<std::string_view> tokens_of(std::string_view text) {
-  std::vector<std::string_view> tokens;
-  for (std::size_t at = 0; at <= text.size();) {
-    std::size_t end = std::min(text.find(' ', at), text.size());
-    if (end > at) tokens.push_back(text.substr(at, end - at));
-    at = end + 1;
-  }
-  return tokens;
-}
-
-std::vector<PathStep> path_steps(std::string_view text) {
-  const std::vector<std::string_view> tokens = tokens_of(text);
-  std::vector<PathStep> steps;
-  bool in_figure = false;
-  for (std::size_t i = 0; i < tokens.size();) {
-    const std::string_view op = tokens[i++];
-    const int arity = op == "M" || op == "L" ? 2 : op == "Q" ? 4 : op == "C" ? 6 : 0;
-    PathStep step{op.size() == 1 ? op[0] : '?', {}};
-    for (int k = 0; k < arity; ++k, ++i) step.v[k] = i < tokens.size() ? number_or_zero(tokens[i]) : 0.0f;
-    if (step.op == 'M') in_figure = true;
-    else if (!in_figure || (arity == 0 && op != "Z")) continue;  // nothing to add to, or not a command
-    else if (step.op == 'Z') in_figure = false;
-    steps.push_back(step);
-  }
-  return steps;
-}
-
-Geometry path(FigureBuilder b, std::string_view text, bool even_odd) {
-  const std::vector<PathStep> steps = path_steps(text);
-  for (const PathStep& s : steps)
-    if (!finite({s.v[0], s.v[1], s.v[2], s.v[3], s.v[4], s.v[5]})) return {};
-  if (steps.empty()) return {};
-  for (const PathStep& s : steps) {
-    switch (s.op) {
-      case 'M': b.move_to(s.v[0], s.v[1]); break;
-      case 'L': b.line_to(s.v[0], s.v[1]); break;
-      case 'Q': {
-        const double x0 = b.x(), y0 = b.y();
-        b.curve_to(x0 + 2.0 / 3 * (s.v[0] - x0), y0 + 2.0 / 3 * (s.v[1] - y0), s.v[2] + 2.0 / 3 * (s.v[0] - s.v[2]),
-                   s.v[3] + 2.0 / 3 * (s.v[1] - s.v[3]), s.v[2], s.v[3]);
-        break;
-      }
-      case 'C': b.curve_to(s.v[0], s.v[1], s.v[2], s.v[3], s.v[4], s.v[5]); break;
-      case 'Z': b.close(); break;
-    }
-  }
-  return b.take(even_odd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
-}
-
-enum Op : std::int32_t {
-  kFillRect = 0, kStrokeRect, kFillRoundedRect, kFillEllipse, kStrokeEllipse, kStrokeArc, kStrokeLine, kText,
-  kSave, kRestore, kTransform, kFillPolygon, kStrokePolygon, kStrokeRoundedRect, kGradient, kFillPath,
-  kStrokePath, kClip, kStrokeStyle, kFont, kBeginInstances, kAddInstances, kImage, kSourceRect, kShadow, kBlend,
-};
-
-bool consumes_text(std::int32_t op, const Record& r) {
-  switch (op) {
-    case kText: case kFillPolygon: case kStrokePolygon: case kGradient: case kFillPath: case kStrokePath:
-    case kStrokeStyle: case kFont:
-      return true;
-    case kClip: {
-      const std::int32_t kind = to_i32(r[6]);
-      return kind >= 3 || kind < 0;
-    }
-    default: return false;
-  }
-}
-
-// `device` is the matrix the shape will be drawn through.
-Geometry shape_of(std::int32_t op, const Record& r, std::string_view text, const Matrix& device) {
-  const float x = to_f32(r[1]), y = to_f32(r[2]), w = to_f32(r[3]), h = to_f32(r[4]), p5 = to_f32(r[5]);
-  const FigureBuilder b(matrix_scale(device));
-  switch (op) {
-    case kFillRect: case kStrokeRect: return rectangle(b, x, y, w, h);
-    case kFillRoundedRect: case kStrokeRoundedRect: return rounded_rectangle(b, device, x, y, w, h, p5);
-    case kFillEllipse: case kStrokeEllipse: return ellipse(b, device, x, y, w, h);
-    case kStrokeArc: return arc(b, device, x, y, w, h, p5, to_f32(r[6]));
-    case kStrokeLine: return line(b, x, y, w, h);
-    case kFillPolygon: case kStrokePolygon: return polygon(b, text);
-    case kFillPath: case kStrokePath: return path(b, text, to_i32(r[6]) == 1);
-    case kClip:
-      switch (to_i32(r[6])) {
-        case 0: return rectangle(b, x, y, w, h);
-        case 1: return rounded_rectangle(b, device, x, y, w, h, p5);
-        case 2: return ellipse(b, device, x, y, w, h);
-        case 3: return path(b, text, to_i32(r[5]) == 1);
-        default: return polygon(b, text);
-      }
-    default: return {};
-  }
-}
-
-bool is_stroke(std::int32_t op) {
-  return op == kStrokeRect || op == kStrokeEllipse || op == kStrokeArc || op == kStrokeLine ||
-         op == kStrokePolygon || op == kStrokeRoundedRect || op == kStrokePath;
 }
 
 // Cairo's stroker walks and builds every dash, in time and memory, so a
@@ -309,9 +112,6 @@ class Replay {
   }
   Replay(const Replay&) = delete;
   Replay& operator=(const Replay&) = delete;
-  ~Replay() {
-    for (const KeptSweep& kept : sweeps_) cairo_surface_destroy(kept.surface);
-  }
 
   void run() {
     for (std::size_t at = 0; at + 9 <= list_.commands.size(); at += 9) step(Record(list_.commands.data() + at, 9));
@@ -319,11 +119,17 @@ class Replay {
   }
 
  private:
+  // The matrix from `m` (in canvas coordinates) to the device.
+  Matrix on_device(const Matrix& m) const {
+    Matrix device;
+    cairo_matrix_multiply(&device, &m, &base_);
+    return device;
+  }
+
   // Puts `m` (in canvas coordinates) in force; false when it cannot draw.
   bool use(const Matrix& m) {
     if (!invertible(m)) return false;
-    Matrix device;
-    cairo_matrix_multiply(&device, &m, &base_);
+    const Matrix device = on_device(m);
     cairo_set_matrix(cr_, &device);
     return true;
   }
@@ -378,9 +184,7 @@ class Replay {
         }
         return;
       case kGradient:
-        gradient_ = {to_f32(r[1]), to_f32(r[2]), to_f32(r[3]), to_f32(r[4])};
-        gradient_kind_ = to_i32(r[6]);
-        paint_ = &paints_.of(text);
+        gradient_.set({to_f32(r[1]), to_f32(r[2]), to_f32(r[3]), to_f32(r[4])}, to_i32(r[6]), text);
         return;
       case kStrokeStyle: {
         StrokeStyle style;
@@ -405,7 +209,7 @@ class Replay {
         draw_record(op, r, text);
         // One-shot modifiers apply to one drawing record only.
         instances_.clear();
-        paint_ = nullptr;
+        gradient_.clear();
         stroke_style_.reset();
         font_weight_ = 0, font_italic_ = false, font_family_.clear();
         source_.reset();
@@ -419,8 +223,7 @@ class Replay {
       if (!(size > 0) || !std::isfinite(size)) return;
       layout = make_text_layout(text, size, font_weight_, font_italic_, font_family_);
     }
-    Matrix device;
-    cairo_matrix_multiply(&device, &transform_, &base_);
+    const Matrix device = on_device(transform_);
     const Geometry geometry = op == kText || op == kImage ? Geometry{} : shape_of(op, r, text, device);
     for_each_instance([&](const Matrix& at) {
       if (op == kClip) {
@@ -483,8 +286,7 @@ class Replay {
   // The device pixels where a primitive drawn through `at` can ink,
   // smoothed edges included; none for an extent beyond numbers.
   std::optional<Box> device_extent(const Matrix& at, const Extent& extent) const {
-    Matrix device;
-    cairo_matrix_multiply(&device, &at, &base_);
+    const Matrix device = on_device(at);
     const double r = extent.reach;
     Box box{INFINITY, INFINITY, -INFINITY, -INFINITY};
     for (const auto& [cx, cy] : {std::pair{extent.x1 - r, extent.y1 - r}, {extent.x2 + r, extent.y1 - r},
@@ -538,8 +340,7 @@ class Replay {
   // in force; the primitive itself follows.
   template <class F>
   void draw_shadow(const Matrix& at, const Extent& extent, F& draw) {
-    Matrix device_at;
-    cairo_matrix_multiply(&device_at, &at, &base_);
+    const Matrix device_at = on_device(at);
     if (!invertible(device_at)) return;
     double ux = 1, uy = 0;
     cairo_matrix_transform_distance(&base_, &ux, &uy);
@@ -585,151 +386,6 @@ class Replay {
     cairo_restore(cr_);
   }
 
-  // Whether a gradient replaces the next drawing's colour.
-  bool gradient_pending() const { return paint_ && paint_->stops.size() >= 2; }
-
-  // The sweep over a shape whose bounds are (x1, y1)-(x2, y2), painted
-  // within (px1, py1)-(px2, py2), in the current user space.
-  cairo_pattern_t* conic_sweep(double x1, double y1, double x2, double y2, double px1, double py1, double px2,
-                               double py2) {
-    const double cx = x1 + (x2 - x1) * gradient_[0], cy = y1 + (y2 - y1) * gradient_[1];
-    auto make = [&] {
-      return conic_sweep_paint(cr_, std::span<const ColorStop>(paint_->sweep), cx, cy, gradient_[2], px1, py1, px2,
-                               py2);
-    };
-    Matrix m;
-    cairo_get_matrix(cr_, &m);
-    double ox = x1, oy = y1;
-    cairo_matrix_transform_point(&m, &ox, &oy);
-    if (!std::isfinite(ox) || !std::isfinite(oy) || !clip_is_rectangular(cr_)) return make();
-    const double whole_x = std::floor(ox), whole_y = std::floor(oy);
-    const SweepKey key{paint_->id, gradient_, x2 - x1,      y2 - y1, px1 - x1, py1 - y1, px2 - x1, py2 - y1,
-                       m.xx,       m.yx,      m.xy,         m.yy,    ox - whole_x, oy - whole_y};
-    for (const KeptSweep& kept : sweeps_) {
-      if (!(kept.key == key)) continue;
-      // The kept sweep, moved by the whole pixels between the two shapes.
-      cairo_pattern_t* moved = cairo_pattern_create_for_surface(kept.surface);
-      Matrix shift, placed;
-      cairo_matrix_init_translate(&shift, kept.whole_x - whole_x, kept.whole_y - whole_y);
-      cairo_matrix_multiply(&placed, &m, &shift);
-      cairo_pattern_set_matrix(moved, &placed);
-      return moved;
-    }
-    cairo_pattern_t* sweep = make();
-    cairo_surface_t* surface = nullptr;
-    const std::array<double, 4> box = device_box(px1, py1, px2, py2);
-    // The sweep's surface covers the box's pixels (within the clip).
-    const double pixels = (box[2] - box[0]) * (box[3] - box[1]);
-    if (sweep && cairo_pattern_get_surface(sweep, &surface) == CAIRO_STATUS_SUCCESS && box_uncut(box) &&
-        pixels <= kMostSweepPixelsKept) {
-      while (sweeps_.size() == kMostSweepsKept || sweep_pixels_kept_ + pixels > kMostSweepPixelsKept) {
-        cairo_surface_destroy(sweeps_.front().surface);
-        sweep_pixels_kept_ -= sweeps_.front().pixels;
-        sweeps_.erase(sweeps_.begin());
-      }
-      sweeps_.push_back({key, cairo_surface_reference(surface), whole_x, whole_y, pixels});
-      sweep_pixels_kept_ += pixels;
-    }
-    return sweep;
-  }
-
-  // The device pixels the box (in user space) touches: left, top, right, bottom.
-  std::array<double, 4> device_box(double x1, double y1, double x2, double y2) const {
-    double left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
-    for (double x : {x1, x2})
-      for (double y : {y1, y2}) {
-        double dx = x, dy = y;
-        cairo_user_to_device(cr_, &dx, &dy);
-        left = std::min(left, dx), right = std::max(right, dx), top = std::min(top, dy), bottom = std::max(bottom, dy);
-      }
-    return {std::floor(left), std::floor(top), std::ceil(right), std::ceil(bottom)};
-  }
-
-  // Whether the device box lies within one of the clip's rectangles. The
-  // clip's bounds are not enough: a clip of several rectangles (a frame,
-  // an L) bounds pixels it cuts away, and a sweep made over them would
-  // keep their hole.
-  bool box_uncut(const std::array<double, 4>& box) const {
-    const auto [left, top, right, bottom] = box;
-    cairo_save(cr_);
-    cairo_identity_matrix(cr_);
-    cairo_rectangle_list_t* rectangles = cairo_copy_clip_rectangle_list(cr_);
-    cairo_restore(cr_);
-    bool within = false;
-    if (rectangles->status == CAIRO_STATUS_SUCCESS)
-      for (int i = 0; i < rectangles->num_rectangles && !within; ++i) {
-        const cairo_rectangle_t& r = rectangles->rectangles[i];
-        within = left >= r.x && top >= r.y && right <= r.x + r.width && bottom <= r.y + r.height;
-      }
-    cairo_rectangle_list_destroy(rectangles);
-    return within;
-  }
-
-  // The gradient over the geometry's bounds in the current user space,
-  // or null for the solid colour.
-  cairo_pattern_t* gradient_over(double bx, double by, double bw, double bh) const {
-    if (!gradient_pending()) return nullptr;
-    // Cairo stops drawing for good on a pattern it cannot place.
-    if (!finite({gradient_[0], gradient_[1], gradient_[2], gradient_[3]})) return nullptr;
-    cairo_pattern_t* pattern = nullptr;
-    if (gradient_kind_ == 1) {
-      const double rx = bw * gradient_[2], ry = bh * gradient_[2];
-      if (!(rx >= 0 && ry >= 0) || !std::isfinite(rx) || !std::isfinite(ry)) return nullptr;
-      pattern = radial(bx + bw * gradient_[0], by + bh * gradient_[1], rx, ry);
-      if (!pattern) return outer_stop();  // as the padded gradient shows there
-    } else {
-      pattern = cairo_pattern_create_linear(bx + bw * gradient_[0], by + bh * gradient_[1], bx + bw * gradient_[2],
-                                            by + bh * gradient_[3]);
-    }
-    add_stops(pattern);
-    return pattern;
-  }
-
-  // The elliptical gradient around (cx, cy) in the current user space,
-  // without its stops, or null where all that can be painted lies beyond
-  // it. The renderer holds circles in 16.16 fixed point and samples them
-  // through such matrices: a unit circle scaled to the ellipse needs
-  // entries of 1 / radius, which overflow for a tiny radius and stop the
-  // context for good, and a far centre loses the circle to rounding.
-  // Measured in units of the ellipse's smallest radius on the device, from
-  // the middle of what can be painted, the sampling matrix only shrinks
-  // (its largest entry is 1) and the circle lies near the origin whenever
-  // it shows.
-  cairo_pattern_t* radial(double cx, double cy, double rx, double ry) const {
-    Matrix m;
-    cairo_get_matrix(cr_, &m);
-    // The unit circle's image on the device, through the columns of its matrix.
-    const double a = m.xx * rx, b = m.xy * ry, c = m.yx * rx, d = m.yy * ry;
-    const double squares = a * a + b * b + c * c + d * d, det = std::abs(a * d - b * c);
-    const double major = std::sqrt((squares + std::sqrt(std::max(0.0, squares * squares - 4 * det * det))) / 2);
-    // A degenerate ellipse has no major axis either: its minor is 0.
-    const double minor = major > 0 ? det / major : 0;
-    // Thinner than the device's finest step, the ellipse covers nothing.
-    if (!(minor >= 1.0 / 256) || !std::isfinite(squares)) return nullptr;
-    const auto [x1, y1, x2, y2] = device_clip_extents(cr_);
-    double ox = (x1 + x2) / 2, oy = (y1 + y2) / 2;
-    cairo_device_to_user(cr_, &ox, &oy);
-    Matrix to_pattern;
-    cairo_matrix_init_scale(&to_pattern, minor / rx, minor / ry);
-    cairo_matrix_transform_point(&to_pattern, &ox, &oy);
-    to_pattern.x0 = -ox, to_pattern.y0 = -oy;
-    const double px = cx * minor / rx - ox, py = cy * minor / ry - oy;
-    // The sampling matrix only shrinks, so what can be painted lies within
-    // half the clip's diagonal of the origin.
-    if (!(std::hypot(px, py) - std::hypot(x2 - x1, y2 - y1) / 2 < minor)) return nullptr;
-    cairo_pattern_t* pattern = cairo_pattern_create_radial(px, py, 0, px, py, minor);
-    cairo_pattern_set_matrix(pattern, &to_pattern);
-    return pattern;
-  }
-
-  void add_stops(cairo_pattern_t* pattern) const { orv_ui::add_fitted_stops(pattern, paint_->fitted); }
-
-  // A solid pattern of the colour a padded gradient shows beyond its end.
-  cairo_pattern_t* outer_stop() const {
-    const orv_ui::Color end = orv_ui::gradient_end_color(std::span<const orv_ui::FittedStop>(paint_->fitted));
-    return cairo_pattern_create_rgba(end.r / 255.0, end.g / 255.0, end.b / 255.0, end.a / 255.0);
-  }
-
   void draw_shape(const Matrix& at, std::int32_t op, const Figures& geometry, const Record& r) {
     const bool stroke = is_stroke(op);
     const float width = to_f32(r[7]);
@@ -741,16 +397,16 @@ class Replay {
       double x1 = geometry.x1, y1 = geometry.y1, x2 = geometry.x2, y2 = geometry.y2;
       if (append_figures(cr_, geometry, stroke ? pen_reach(width) : 0, stroke))
         cairo_path_extents(cr_, &x1, &y1, &x2, &y2);
-      if (gradient_kind_ == 2 && gradient_pending()) {
+      if (gradient_.sweep_pending()) {
         // The painted area's own bounds set the sweep's reach.
         double px1 = x1, py1 = y1, px2 = x2, py2 = y2;
         if (stroke) cairo_stroke_extents(cr_, &px1, &py1, &px2, &py2);
         if (!(px2 > px1 && py2 > py1)) return;
-        cairo_pattern_t* sweep = conic_sweep(x1, y1, x2, y2, px1, py1, px2, py2);
+        cairo_pattern_t* sweep = gradient_.sweep(cr_, x1, y1, x2, y2, px1, py1, px2, py2);
         if (!sweep) return;
         cairo_set_source(cr_, sweep);
         cairo_pattern_destroy(sweep);
-      } else if (cairo_pattern_t* gradient = gradient_over(x1, y1, x2 - x1, y2 - y1)) {
+      } else if (cairo_pattern_t* gradient = gradient_.pattern_over(cr_, x1, y1, x2 - x1, y2 - y1)) {
         cairo_set_source(cr_, gradient);
         cairo_pattern_destroy(gradient);
       } else {
@@ -845,8 +501,7 @@ class Replay {
   // there would come back into view too.
   bool within_device(const Matrix& at, double x, double y, double w, double h) const {
     constexpr double kMaxDeviceCoordinate = 8e6;
-    Matrix device;
-    cairo_matrix_multiply(&device, &at, &base_);
+    const Matrix device = on_device(at);
     for (const auto& [cx, cy] : {std::pair{x, y}, {x + w, y}, {x, y + h}, {x + w, y + h}}) {
       double dx = cx, dy = cy;
       cairo_matrix_transform_point(&device, &dx, &dy);
@@ -877,8 +532,7 @@ class Replay {
     }
     if (!within_device(at, x, y, w, h)) return;
     // A picture's pixel on the device spans the columns (a, b) and (c, d).
-    Matrix device;
-    cairo_matrix_multiply(&device, &at, &base_);
+    const Matrix device = on_device(at);
     const double a = device.xx * w / sw, b = device.yx * w / sw, c = device.xy * h / sh, d = device.yy * h / sh;
     const double det = std::abs(a * d - b * c);
     // Of no area on the device, a picture is a sliver of no width at all.
@@ -972,35 +626,7 @@ class Replay {
   int blend_ = 0;
   std::uint32_t expected_instances_ = 0;
   std::vector<float> instances_;  // x, y pairs
-  std::array<float, 4> gradient_{};
-  std::int32_t gradient_kind_ = 0;
-  GradientPaints paints_;
-  // Sweeps composed whole under a rectangular clip, for shapes of the same
-  // size, paint and transform a whole number of device pixels away: those
-  // see the same wedges, moved. Under any other clip, Cairo composes the
-  // wedges with the clip, so they are composed afresh there.
-  struct SweepKey {
-    std::uint64_t paint;
-    std::array<float, 4> gradient;
-    double width, height, px1, py1, px2, py2;  // relative to the shape's corner
-    double xx, yx, xy, yy;                      // the user space's own scale, turn and skew
-    double fraction_x, fraction_y;              // where the corner falls within its device pixel
-    friend bool operator==(const SweepKey&, const SweepKey&) = default;
-  };
-  struct KeptSweep {
-    SweepKey key;
-    cairo_surface_t* surface;
-    double whole_x, whole_y;  // the corner's device pixel
-    double pixels;            // the surface's
-  };
-  static constexpr std::size_t kMostSweepsKept = 16;
-  // What the kept sweeps may hold together, in pixels (16 MB): sweeps as
-  // large as the canvas, which no shape shares, would otherwise keep
-  // sixteen canvases' worth of memory.
-  static constexpr double kMostSweepPixelsKept = 4 << 20;
-  std::vector<KeptSweep> sweeps_;
-  double sweep_pixels_kept_ = 0;
-  const GradientPaint* paint_ = nullptr;  // the gradient for the next drawing
+  GradientFill gradient_;  // the gradient for the next drawing
   std::optional<StrokeStyle> stroke_style_;
   std::int32_t font_weight_ = 0;
   bool font_italic_ = false;

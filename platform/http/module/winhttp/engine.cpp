@@ -2,13 +2,8 @@
 
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <charconv>
@@ -21,6 +16,8 @@
 #include <utility>
 
 #include "orv/base/ascii.hpp"
+#include "connection_sockets.hpp"
+#include "redirects.hpp"
 
 namespace orv_winhttp_module {
 
@@ -142,69 +139,6 @@ bool read_apart(std::string_view line, std::string_view head) {
 // Whether the final response's head, now complete, is followed by a body.
 bool body_follows(const Request& request) {
   return request.method != "HEAD" && request.status != 204 && request.status != 304;
-}
-
-// The most redirects the engine follows for one request; it gives up on
-// the one after.
-constexpr int kMaxRedirects = 10;
-
-// Whether the engine goes on to the Location of the head now complete
-// instead of taking it as the answer: under the "always" policy, any 3xx
-// that names one (its body is skipped) but a 304, which sends the caller
-// to the copy it already has.
-bool follows_redirect(const Request& request) {
-  return request.redirect_policy == WINHTTP_OPTION_REDIRECT_POLICY_ALWAYS && request.status >= 300 &&
-         request.status < 400 && request.status != 304 && !request.location.empty();
-}
-
-// "scheme://host:port" of an absolute URL, the port always given; empty
-// when the URL is not one the connection reads.
-std::string origin_of(const char* url) {
-  CURLU* parsed = curl_url();
-  if (!parsed) return {};
-  std::string origin;
-  char* scheme = nullptr;
-  char* host = nullptr;
-  char* port = nullptr;
-  if (curl_url_set(parsed, CURLUPART_URL, url, 0) == CURLUE_OK &&
-      curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK &&
-      curl_url_get(parsed, CURLUPART_HOST, &host, 0) == CURLUE_OK &&
-      curl_url_get(parsed, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK) {
-    origin = orv::ascii::lowered(std::string(scheme) + "://" + host + ":" + port);
-  }
-  curl_free(scheme);
-  curl_free(host);
-  curl_free(port);
-  curl_url_cleanup(parsed);
-  return origin;
-}
-
-// The URL `location` names, read against the URL `easy` last went to as
-// the connection reads a Location; empty when it names none.
-std::string redirect_target(CURL* easy, const std::string& location) {
-  char* base = nullptr;
-  if (curl_easy_getinfo(easy, CURLINFO_EFFECTIVE_URL, &base) != CURLE_OK || !base) return {};
-  CURLU* parsed = curl_url();
-  if (!parsed) return {};
-  std::string target;
-  char* url = nullptr;
-  if (curl_url_set(parsed, CURLUPART_URL, base, 0) == CURLUE_OK &&
-      curl_url_set(parsed, CURLUPART_URL, location.c_str(), CURLU_NON_SUPPORT_SCHEME | CURLU_ALLOW_SPACE) ==
-          CURLUE_OK &&
-      curl_url_get(parsed, CURLUPART_URL, &url, 0) == CURLUE_OK) {
-    target = url;
-  }
-  curl_free(url);
-  curl_url_cleanup(parsed);
-  return target;
-}
-
-// Whether a redirect of `status` turns a request of `method` into a GET
-// without its body: a 303 does so to all but HEAD, a 301 or 302 to a
-// POST. Every other redirect repeats the request as it was.
-bool redirect_drops_body(std::string_view method, long status) {
-  if (status == 303) return method != "HEAD";
-  return (status == 301 || status == 302) && method == "POST";
 }
 
 bool following(Request& request) {
@@ -445,106 +379,6 @@ CURLcode on_tls_context(CURL*, void* context, void* user) {
   }
   SSL_CTX_set_client_cert_cb(ssl_context, on_certificate_request);
   return CURLE_OK;
-}
-
-// The sockets the engines' connections are open on, to find the one a
-// transfer is about to send on: the transfer knows only its addresses then.
-struct OpenSockets {
-  std::mutex mutex;
-  std::vector<curl_socket_t> sockets;
-};
-OpenSockets& open_sockets() {
-  static OpenSockets* sockets = new OpenSockets;  // used by connections closed as the process ends
-  return *sockets;
-}
-
-// Each connection's socket is made close-on-exec as it is made: a program
-// the application starts (a browser opening a link) must not inherit the
-// application's connections, keep them open after they are closed here, or
-// write on them.
-curl_socket_t open_socket(void*, curlsocktype, curl_sockaddr* address) {
-  return ::socket(address->family, address->socktype | SOCK_CLOEXEC, address->protocol);
-}
-
-int on_socket_opened(void*, curl_socket_t socket, curlsocktype) {
-  OpenSockets& open = open_sockets();
-  std::lock_guard lock(open.mutex);
-  open.sockets.push_back(socket);
-  return CURL_SOCKOPT_OK;
-}
-
-int on_socket_closing(void*, curl_socket_t socket) {
-  {
-    OpenSockets& open = open_sockets();
-    std::lock_guard lock(open.mutex);
-    std::erase(open.sockets, socket);
-  }
-  return ::close(socket);
-}
-
-// One end of a connection: its address as the engine writes it (an IPv4 or
-// IPv6 address in text) and its port.
-struct Endpoint {
-  const char* address;
-  int port;
-};
-
-// Whether `address` is `end`. Connections to different hosts may share both
-// port numbers (the system may give connections to different peers the same
-// local port), so the addresses count too.
-bool is_endpoint(const sockaddr_storage& address, const Endpoint& end) {
-  if (address.ss_family == AF_INET) {
-    const auto& v4 = reinterpret_cast<const sockaddr_in&>(address);
-    in_addr wanted{};
-    return ntohs(v4.sin_port) == end.port && end.address && ::inet_pton(AF_INET, end.address, &wanted) == 1 &&
-           wanted.s_addr == v4.sin_addr.s_addr;
-  }
-  if (address.ss_family == AF_INET6) {
-    const auto& v6 = reinterpret_cast<const sockaddr_in6&>(address);
-    in6_addr wanted{};
-    return ntohs(v6.sin6_port) == end.port && end.address && ::inet_pton(AF_INET6, end.address, &wanted) == 1 &&
-           std::memcmp(&wanted, &v6.sin6_addr, sizeof wanted) == 0;
-  }
-  return false;
-}
-
-// The open socket from `local` to `peer`.
-std::optional<curl_socket_t> socket_between(const Endpoint& local, const Endpoint& peer) {
-  OpenSockets& open = open_sockets();
-  std::lock_guard lock(open.mutex);
-  for (curl_socket_t socket : open.sockets) {
-    sockaddr_storage local_address{}, peer_address{};
-    socklen_t local_size = sizeof local_address, peer_size = sizeof peer_address;
-    if (::getsockname(socket, reinterpret_cast<sockaddr*>(&local_address), &local_size) == 0 &&
-        ::getpeername(socket, reinterpret_cast<sockaddr*>(&peer_address), &peer_size) == 0 &&
-        is_endpoint(local_address, local) && is_endpoint(peer_address, peer)) {
-      return socket;
-    }
-  }
-  return std::nullopt;
-}
-
-// Whether a kept connection the transfer `easy` is about to send on already
-// holds bytes from the server: on HTTP/1.1 nothing may come between two
-// answers, so those bytes (the excess of a reply longer than its framing, or
-// the start of the connection's end) must not be read as this request's
-// answer. A new connection and a multiplexed one are never held back.
-bool holds_unasked_bytes(CURL* easy, const Endpoint& local, const Endpoint& peer) {
-  long connects = 1;
-  if (curl_easy_getinfo(easy, CURLINFO_NUM_CONNECTS, &connects) != CURLE_OK || connects > 0) return false;
-  const std::optional<curl_socket_t> socket = socket_between(local, peer);
-  if (!socket) return false;
-  curl_tlssessioninfo* tls = nullptr;
-  if (curl_easy_getinfo(easy, CURLINFO_TLS_SSL_PTR, &tls) == CURLE_OK && tls && tls->internals) {
-    SSL* ssl = static_cast<SSL*>(tls->internals);
-    const unsigned char* protocol = nullptr;
-    unsigned int length = 0;
-    SSL_get0_alpn_selected(ssl, &protocol, &length);
-    if (length == 2 && std::memcmp(protocol, "h2", 2) == 0) return false;
-    if (SSL_pending(ssl) > 0) return true;
-  }
-  pollfd ready{*socket, POLLIN, 0};
-  return ::poll(&ready, 1, 0) > 0;
 }
 
 // Called as a transfer is about to send its request: one on a kept
