@@ -9,9 +9,6 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "orv/core/shell/posters.hpp"
-#include "orv/core/shell/tree_access.hpp"
-#include "orv/core/tree/node_ops.hpp"
 #include "orv/script/script_start.hpp"
 #include "orv/toolkit_winui/winui_start.hpp"
 #include "orv/travel/app.hpp"
@@ -23,21 +20,6 @@ bool env_is(const char* name, std::string_view value) {
   return set != nullptr && value == set;
 }
 
-// The shell schedules the autodrive script 800 ms after the window is
-// ready, right after building the root view. Posted from here, the delayed
-// quit is scheduled after that script, with the same delay, so the loop
-// runs the script first and ends on its next turn.
-orv_core::shell::RootView quitting_after_autodrive(orv_core::shell::RootView root_view) {
-  return [root_view = std::move(root_view)](orv_core::tree::NodeId parent) {
-    root_view(parent);
-    orv_core::shell::main_poster_call([] {
-      orv_core::shell::app_post_delayed(orv_core::shell::kAutodriveDelayMs, [] {
-        orv_core::shell::backend_call([](orv_core::tree::NodeOps& tree) { tree.quit(); });
-      });
-    });
-  };
-}
-
 }  // namespace
 
 int main() {
@@ -45,5 +27,5 @@ int main() {
   orv_script::install_script_start();
   orv_toolkit_winui::WinuiStart backend;
   if (!env_is("ORV_EXIT_AFTER_AUTODRIVE", "1")) return orv_travel::app_main(backend);
-  return orv_travel::app_main(backend, quitting_after_autodrive(orv_travel::app_root_view()));
+  return orv_travel::app_main(backend, orv_travel::quitting_after_autodrive(orv_travel::app_root_view()));
 }

@@ -3,6 +3,8 @@
 #include "orv/base/log.hpp"
 #include "orv/core/logger/logger.hpp"
 #include "orv/core/shell/app_localization.hpp"
+#include "orv/core/shell/posters.hpp"
+#include "orv/core/windows/window_registry.hpp"
 #include "orv/travel/map_canvas.hpp"
 #include "orv/travel/texts.hpp"
 
@@ -27,6 +29,21 @@ orv_core::shell::RootView app_root_view(std::function<void(const AppState&)> mad
     const AppState state = AppState::create();
     if (made) made(state);
     root_view(state).build({parent});
+  };
+}
+
+// The shell schedules the autodrive script 800 ms after the window is
+// ready, right after building the root view. Posted from here, the delayed
+// quit is scheduled after that script, with the same delay, so the loop
+// runs the script first and ends on its next turn, through the shell's
+// quit-all step (the status item's Quit).
+orv_core::shell::RootView quitting_after_autodrive(orv_core::shell::RootView root_view) {
+  return [root_view = std::move(root_view)](orv_core::tree::NodeId parent) {
+    root_view(parent);
+    orv_core::shell::main_poster_call([] {
+      orv_core::shell::app_post_delayed(orv_core::shell::kAutodriveDelayMs,
+                                        [] { orv_core::windows::quit_from_status_item(); });
+    });
   };
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "orv/core/frames/window_frames.hpp"
+#include "orv/core/lifecycle/lifecycle.hpp"
 #include "orv/core/nav/route_table.hpp"
 #include "orv/core/settings/system_settings.hpp"
 #include "orv/core/shell/app_localization.hpp"
@@ -430,6 +431,31 @@ TEST(TravelApp, ARunThatEndsLeavesNothingForTheNext) {
     app.go({AppRoute::settings()});
     EXPECT_EQ(app.text("language_picker"), "English");
     EXPECT_EQ(app.text("theme_toggle"), "Dark mode");
+  });
+}
+
+// Run where no one sits at the window, the application ends after its
+// autodrive script the way a user's quit ends it: every window closed,
+// WillTerminate raised once, and only then the loop told to end.
+TEST(TravelApp, EndingAfterTheAutodriveGoesTheWayOfAUsersQuit) {
+  testing::on_fresh_thread([] {
+    TravelRun app("en", true);  // the autodrive saves Tokyo's trip
+    int terminating = 0;
+    std::size_t windows_then = 0;
+    bool quit_then = true;
+    const auto made = [&](const AppState&) {
+      orv_core::lifecycle::on_lifecycle(orv_core::lifecycle::LifecyclePhase::WillTerminate, [&] {
+        ++terminating;
+        windows_then = orv_core::windows::window_ids().size();
+        quit_then = app.backend.fake().quit_requested();
+      });
+    };
+    orv_core::shell::set_app_catalogs(app_catalogs());
+    orv_core::shell::run_app(app_config(), app.backend, quitting_after_autodrive(app_root_view(made)));
+    EXPECT_TRUE(app.backend.fake().quit_requested());
+    EXPECT_EQ(terminating, 1);
+    EXPECT_EQ(windows_then, 0u) << "the windows close first";
+    EXPECT_FALSE(quit_then) << "the loop is told to end last";
   });
 }
 

@@ -183,10 +183,10 @@ NodeId build_marked(NavSpec spec, BuildCtx ctx, bool outermost) {
   *controller->routes = first_columns.routes;
   *controller->titles = first_columns.titles;
   // The back event on an ordinary page: while the sidebar collapses, back to
-  // the root destination.
+  // the root destination (set_route writes the default route as the empty
+  // path).
   controller->page_action = std::make_shared<const PendingAction>(
-      [collapses, route_or_root, set_route = spec.set_route, current = controller->current_key,
-       default_key = spec.default_key](std::uint8_t) {
+      [collapses, route_or_root, set_route = spec.set_route, current = controller->current_key](std::uint8_t) {
         if (!collapses) return false;
         const auto root = route_or_root(RouteKey());
         if (!root || *root == current()) return false;

@@ -160,6 +160,11 @@ std::expected<std::string, std::string> path_of_uri(std::string_view uri) {
     int hi = i + 2 < rest.size() ? orv::hex_digit_value(rest[i + 1]) : -1;
     int lo = i + 2 < rest.size() ? orv::hex_digit_value(rest[i + 2]) : -1;
     if (hi < 0 || lo < 0) return std::unexpected("not a URI");
+    // An escaped "/" is a character of a segment, not a separator, and no
+    // file's name holds one. Read as a separator it would let the escapes
+    // choose the path's shape: "file:%2F%2Fhost/x" is a relative path of
+    // two segments, not "//host/x".
+    if (hi * 16 + lo == '/') return std::unexpected("not a file");
     path += char(hi * 16 + lo);
     i += 2;
   }

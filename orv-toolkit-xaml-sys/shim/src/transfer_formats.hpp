@@ -41,7 +41,8 @@ orv_ui::Bytes encode_payload(std::span<const Representation> representations);
 std::string file_uri_line(std::string_view path);
 // The local path of a "file:" URI (unescaped; a drive path loses its
 // leading "/"); an error text for what is not a URI or names no absolute
-// path; an empty path for a URI of another scheme.
+// path (an escaped "/" names none); an empty path for a URI of another
+// scheme.
 std::expected<std::string, std::string> path_of_uri(std::string_view uri);
 
 // A new session identifier: a random GUID, "{xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx}".

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <string>
@@ -72,6 +73,8 @@ void check_uri(const std::string& uri) {
   const auto path = path_of_uri(uri);
   if (!path || path->empty()) return;
   ASSERT_TRUE(absolute(*path)) << uri;
+  // Every separator of the path stands raw in the URI: escapes add none.
+  ASSERT_LE(std::ranges::count(*path, '/'), std::ranges::count(uri, '/')) << uri;
   if (path->find('\\') != std::string::npos) return;
   std::string line = file_uri_line(*path);
   line.resize(line.size() - 2);

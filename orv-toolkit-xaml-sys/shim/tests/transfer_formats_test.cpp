@@ -113,11 +113,17 @@ TEST(FileUri, ReadingAsATable) {
       // Without "//" the path stands alone, and must still be absolute.
       {"file:/srv/x", "/srv/x"},
       {"file:C:/x", "C:/x"},
-      {"file:%2Fsrv", "/srv"},
       {"file:a.txt", std::nullopt},
       {"file:../x", std::nullopt},
       {"file:ab:/x", std::nullopt},
       {"file:.", std::nullopt},
+      // An escaped "/" belongs to a name, which no file has: it never
+      // separates segments, nor makes a relative path absolute.
+      {"file:%2Fsrv", std::nullopt},
+      {"file:%2F%2Fhost/x", std::nullopt},
+      {"file:/%2Fhost/x", std::nullopt},
+      {"file:///srv/a%2Fb", std::nullopt},
+      {"file:///srv/a%2fb", std::nullopt},
   };
   for (const Case& c : cases) {
     auto path = path_of_uri(c.uri);

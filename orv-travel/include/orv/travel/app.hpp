@@ -40,6 +40,11 @@ orv_pieces::AnyPiece route_screen(const AppRoute& route, const AppState& state);
 // `made` sees the state it made (tests keep it).
 orv_core::shell::RootView app_root_view(std::function<void(const AppState&)> made = {});
 
+// `root_view`, and the application's end once the autodrive script has had
+// its turn, the way a user's quit ends it: every window closed (each saving
+// its frame), WillTerminate raised, then the loop told to end.
+orv_core::shell::RootView quitting_after_autodrive(orv_core::shell::RootView root_view);
+
 // Hands the catalogues over, installs the map view and runs the application
 // on `backend` with `root_view` (by default `app_root_view()`).
 int app_main(orv_core::shell::BackendStart& backend, orv_core::shell::RootView root_view = {});

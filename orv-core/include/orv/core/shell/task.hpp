@@ -24,8 +24,10 @@ class Task {
  public:
   virtual ~Task() = default;
   virtual TaskPoll poll(const orv_async::Waker& waker) = 0;
-  // Clean-up that may fault, run when the executor shuts down with the
-  // task unfinished; the destructor itself must not throw.
+  // Clean-up that may fault, run when the executor shuts down for each
+  // task its table holds; the destructor itself must not throw. A task
+  // being polled at that moment is not in the table: like a task cancelled
+  // during its poll, it is only dropped when the poll returns.
   virtual void cancel() {}
 };
 using BoxedTask = std::unique_ptr<Task>;

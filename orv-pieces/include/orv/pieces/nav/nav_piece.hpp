@@ -42,7 +42,6 @@ struct NavSpec {
   std::function<void(const RouteKey&)> set_route;
   // Whether the key parses as a route of the application.
   std::function<bool(const RouteKey&)> parses;
-  RouteKey default_key;
   std::optional<PageBuilder> screen;
   NavStyle style = NavStyle::Adaptive;
   std::optional<std::uint8_t> mode_override;
@@ -202,7 +201,6 @@ class NavPiece {
 
   NodeId build(BuildCtx ctx) && {
     const RouteKey default_key = Traits::path(R{});
-    spec_.default_key = default_key;
     spec_.current_key = [path = path_, default_key] {
       const std::vector<R> routes = path.get();
       return routes.empty() ? default_key : Traits::path(routes.back());
