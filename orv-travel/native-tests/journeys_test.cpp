@@ -23,6 +23,7 @@
 
 #include "orv/testing/eventually.hpp"
 #include "orv/testing/loopback_acceptor.hpp"
+#include "orv/testing/program_run.hpp"
 #include "orv/testing/temp_folder.hpp"
 #include "driven_program.hpp"
 
@@ -42,6 +43,7 @@ class Session {
                     {"ORV_DISPLAY_DRIVER=headless", "ORV_LOG=info", "ORV_LOCALE=en", "FONTCONFIG_FILE=" ORV_UI_FONTS_CONF,
                      "ORV_APP_ID=org.orv.travel.journey-" + std::to_string(::getpid()),
                      "ORV_DATA_DIR=" + folder.string()});
+    settings_ = settings;
     auto started = DrivenProgram::start(ORV_TRAVEL_PROGRAM, settings, folder / (std::string(name) + ".log"));
     if (started) {
       program_.emplace(std::move(*started));
@@ -63,6 +65,19 @@ class Session {
     return true;
   }
 
+  // Starts the program a second time under the same settings with
+  // `argument` on its command line, as a link opened from elsewhere starts
+  // it, and answers how that one ended (bounded: a second window left
+  // running is ended).
+  orv::testing::ProgramRun start_again(const std::string& argument) const {
+    std::string command = "env ";
+    for (const std::string& setting : settings_) {
+      const std::size_t equals = setting.find('=');
+      command += setting.substr(0, equals + 1) + "'" + setting.substr(equals + 1) + "' ";
+    }
+    return orv::testing::run_program(command + "timeout 20 '" ORV_TRAVEL_PROGRAM "' '" + argument + "' 2>&1");
+  }
+
   // Closes the window; true when the program then ended cleanly, once.
   bool close() {
     if (!program_) return false;
@@ -81,6 +96,7 @@ class Session {
 
  private:
   fs::path folder_;
+  std::vector<std::string> settings_;
   std::optional<DrivenProgram> program_;
 };
 
@@ -237,6 +253,35 @@ TEST(TravelJourneys, APreferenceChangesTheOpenPageAndThePagesOpenedAfter) {
       R"({"op":"navigate","route":"trip"})",
       R"({"op":"wait_for","id":"saved_screen"})",
       R"({"op":"assert_missing","id":"saved_city"})",
+  }));
+  EXPECT_TRUE(app.close());
+}
+
+// A link opened while the application runs (a second start with the link
+// on its command line) goes to the running window, which opens its page
+// with the form as the user left it; a link to no page changes nothing.
+TEST(TravelJourneys, ALinkOpenedWhileRunningOpensItsPageInTheRunningWindow) {
+  const orv::testing::TempFolder folder("orv-travel-journey");
+  const fs::path runtime = folder / "run";
+  fs::create_directory(runtime);
+  fs::permissions(runtime, fs::perms::owner_all);
+  Session app(folder.path(), "program", {"ORV_APP_SCHEME=orvtravel", "XDG_RUNTIME_DIR=" + runtime.string()});
+  ASSERT_TRUE(app.run({
+      R"({"op":"navigate","route":"city-3"})",
+      R"({"op":"input","id":"trip_name","text":"Harbour days"})",
+  }));
+  const orv::testing::ProgramRun second = app.start_again("orvtravel://city-6");
+  ASSERT_TRUE(WIFEXITED(second.status) && WEXITSTATUS(second.status) == 0) << second.status << "\n" << second.out;
+  ASSERT_TRUE(app.run({
+      R"({"op":"assert_route","route":"city-6"})",
+      R"({"op":"assert_text","id":"trip_title","text":"Sydney"})",
+      R"({"op":"assert_value","id":"trip_name","value":"Harbour days"})",
+  }));
+  const orv::testing::ProgramRun unknown = app.start_again("orvtravel://city-28");
+  ASSERT_TRUE(WIFEXITED(unknown.status) && WEXITSTATUS(unknown.status) == 0) << unknown.status << "\n" << unknown.out;
+  ASSERT_TRUE(app.run({
+      R"({"op":"tap","id":"save_trip"})",
+      R"({"op":"assert_text","id":"saved_city","text":"Sydney"})",
   }));
   EXPECT_TRUE(app.close());
 }
