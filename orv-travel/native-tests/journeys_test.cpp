@@ -151,6 +151,7 @@ TEST(TravelJourneys, FormChoicesSurviveALanguageChangeAndAreSavedInTheNewLanguag
   ASSERT_TRUE(app.run({
       R"({"op":"navigate","route":"city-3"})",
       R"({"op":"wait_for","id":"save_trip"})",
+      R"({"op":"input","id":"departure_date","text":"2031-02-27"})",
       R"({"op":"set_value","id":"stay_slider","value":9})",
       R"({"op":"input","id":"travelers_stepper","text":"5"})",
       R"({"op":"select","id":"ticket_picker","index":1})",
@@ -178,6 +179,7 @@ TEST(TravelJourneys, FormChoicesSurviveALanguageChangeAndAreSavedInTheNewLanguag
       R"({"op":"assert_route","route":"trip"})",
       R"({"op":"assert_text","id":"saved_city","text":"Londres"})",
       R"({"op":"assert_text","id":"saved_name","text":"Thames walk"})",
+      R"({"op":"assert_text","id":"saved_departure","key":"departing_on","args":{"date":"2031-02-27"}})",
       R"({"op":"assert_text","id":"saved_stay","text":"9 nuits"})",
       R"({"op":"assert_text","id":"saved_travelers","key":"traveler_count","args":{"count":5}})",
       R"({"op":"assert_text","id":"saved_ticket","text":"Affaires"})",
