@@ -21,11 +21,14 @@
 #include <string_view>
 #include <vector>
 
+#include "orv/process/base64.hpp"
 #include "orv/testing/eventually.hpp"
 #include "orv/testing/loopback_acceptor.hpp"
 #include "orv/testing/program_run.hpp"
 #include "orv/testing/temp_folder.hpp"
 #include "driven_program.hpp"
+#include "orv/ui/png.hpp"
+#include "support/picture_compare.hpp"
 
 namespace {
 
@@ -76,6 +79,29 @@ class Session {
       command += setting.substr(0, equals + 1) + "'" + setting.substr(equals + 1) + "' ";
     }
     return orv::testing::run_program(command + "timeout 20 '" ORV_TRAVEL_PROGRAM "' '" + argument + "' 2>&1");
+  }
+
+  // The window's picture once the world map shows its hint (its latest
+  // frame drew everything it asked for).
+  std::optional<orv_ui::Bitmap> settled_picture(std::string_view name) {
+    if (!run({R"({"op":"wait_for","id":"map_ready","timeout_secs":60})"})) return std::nullopt;
+    const auto shot = program_->step(R"({"op":"screenshot","name":")" + std::string(name) + R"(","timeout_secs":30})");
+    if (!shot) {
+      ADD_FAILURE() << shot.error();
+      return std::nullopt;
+    }
+    const orv_json::Value* text = shot->find("png_base64");
+    const auto png = orv_process::base64_decode(text && text->as_string() ? text->as_string()->view() : "");
+    if (!png || png->empty()) {
+      ADD_FAILURE() << "the screenshot " << name << " carries no picture";
+      return std::nullopt;
+    }
+    auto picture = orv_ui::decode_png(*png);
+    if (!picture) {
+      ADD_FAILURE() << "the screenshot " << name << " carries no picture";
+      return std::nullopt;
+    }
+    return std::move(*picture);
   }
 
   // Closes the window; true when the program then ended cleanly, once.
@@ -311,6 +337,37 @@ TEST(TravelJourneys, ACompactWindowMidSessionResizesThePhotosAndKeepsTheTrip) {
       R"({"op":"assert_frame","id":"saved_photo","height":300})",
       R"({"op":"assert_text","id":"saved_name","text":"Long weekend"})",
   }));
+  EXPECT_TRUE(app.close());
+}
+
+// The world map's camera belongs to the application, not to its page: the
+// map zoomed in on Discover comes back as it was left after each visit to a
+// city (each visit builds a new map, which shows its hint only once drawn).
+TEST(TravelJourneys, TheWorldMapIsAsTheUserLeftItWhenDiscoverIsOpenedAgain) {
+  const orv::testing::TempFolder folder("orv-travel-journey");
+  Session app(folder.path(), "program");
+  const auto start = app.settled_picture("start");
+  ASSERT_TRUE(start);
+  ASSERT_TRUE(app.run({
+      R"({"op":"tap","id":"map_zoom_in"})",
+      R"({"op":"tap","id":"map_zoom_in"})",
+      R"({"op":"tap","id":"map_zoom_in"})",
+      R"({"op":"navigate","route":"city-1"})",
+      R"({"op":"wait_for","id":"save_trip"})",
+      R"({"op":"navigate","route":"discover"})",
+  }));
+  const auto first_return = app.settled_picture("first_return");
+  ASSERT_TRUE(first_return);
+  ASSERT_TRUE(app.run({
+      R"({"op":"navigate","route":"city-20"})",
+      R"({"op":"wait_for","id":"save_trip"})",
+      R"({"op":"navigate","route":"discover"})",
+  }));
+  const auto second_return = app.settled_picture("second_return");
+  ASSERT_TRUE(second_return);
+  using orv_travel::testing::differing_share;
+  EXPECT_GT(differing_share(*first_return, *start, 16), 0.05) << "zooming in changed nothing";
+  EXPECT_LE(differing_share(*second_return, *first_return, 16), 0.002) << "the map came back with another camera";
   EXPECT_TRUE(app.close());
 }
 
