@@ -1,10 +1,12 @@
 // What a user does across the screens of one session, and across two, with
 // the program itself driven over its script server as a script client
-// drives it: choices kept through a language change, back after a save, a
-// preference reaching the page it was made on and the pages built after it,
-// a map that failed to load and loads when its page is opened again, and a
-// second start that shows what the application keeps (nothing of the last
-// session's trip, language or scheme).
+// drives it: choices kept through a language change, back and forth between
+// the saved trip and its city, a preference reaching the page it was made
+// on and the pages built after it, a link opened while the program runs, a
+// window made compact, the world map kept as it was left, a map that failed
+// to load and loads when its page is opened again, and a second start that
+// shows what the application keeps (nothing of the last session's trip,
+// language or scheme).
 
 #include <gtest/gtest.h>
 
@@ -35,13 +37,14 @@ namespace {
 namespace fs = std::filesystem;
 using orv_travel::testing::DrivenProgram;
 
-constexpr int kFrench = 1;  // the language picker's entries: en-US, fr, de, ja, zh-CN, ko, ar
+// The language picker's entries are en-US, fr, de, ja, zh-CN, ko and ar:
+// the steps choose French as index 1.
 
 // One run of the program in `folder`, its data directory, with `settings`
 // on top of a headless English start.
 class Session {
  public:
-  Session(const fs::path& folder, std::string_view name, std::vector<std::string> settings = {}) : folder_(folder) {
+  Session(const fs::path& folder, std::string_view name, std::vector<std::string> settings = {}) {
     settings.insert(settings.begin(),
                     {"ORV_DISPLAY_DRIVER=headless", "ORV_LOG=info", "ORV_LOCALE=en", "FONTCONFIG_FILE=" ORV_UI_FONTS_CONF,
                      "ORV_APP_ID=org.orv.travel.journey-" + std::to_string(::getpid()),
@@ -121,17 +124,18 @@ class Session {
   }
 
  private:
-  fs::path folder_;
   std::vector<std::string> settings_;
   std::optional<DrivenProgram> program_;
 };
 
-// A map style host on loopback: it answers every request with 503 until
-// told to serve, then with a style of one background layer, which a map
-// draws with no tiles at all.
+// A map style host on loopback: until told to serve it fails every
+// request, by answering 503 or by cutting the connection unanswered; then
+// it answers with a style of one background layer, which a map draws with
+// no tiles at all.
 class StyleHost {
  public:
-  StyleHost() {
+  enum class Failure { unavailable, cut };
+  explicit StyleHost(Failure failure) : failure_(failure) {
     acceptor_.start([this](int fd, int) { answer(fd); });
   }
   std::string url() const { return "http://127.0.0.1:" + std::to_string(acceptor_.port()) + "/styles/liberty"; }
@@ -151,6 +155,10 @@ class StyleHost {
     static constexpr std::string_view kStyle =
         R"({"version":8,"sources":{},"layers":[{"id":"sea","type":"background","paint":{"background-color":"#cfe3ee"}}]})";
     const bool serving = serving_;
+    if (!serving && failure_ == Failure::cut) {
+      ++refused_;
+      return;
+    }
     const std::string reply =
         serving ? "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +
                       std::to_string(kStyle.size()) + "\r\n\r\n" + std::string(kStyle)
@@ -163,6 +171,7 @@ class StyleHost {
     ++(serving ? served_ : refused_);
   }
 
+  const Failure failure_;
   std::atomic<bool> serving_ = false;
   std::atomic<int> refused_ = 0, served_ = 0;
   orv::testing::LoopbackAcceptor acceptor_;
@@ -375,33 +384,36 @@ TEST(TravelJourneys, TheWorldMapIsAsTheUserLeftItWhenDiscoverIsOpenedAgain) {
 // and saved all the same; once the host answers, opening the pages again
 // loads their maps.
 TEST(TravelJourneys, AMapThatFailedToLoadLoadsWhenItsPageIsOpenedAgain) {
-  const orv::testing::TempFolder folder("orv-travel-journey");
-  StyleHost host;
-  Session app(folder.path(), "program", {"ORV_MAP_STYLE_URL=" + host.url()});
-  ASSERT_TRUE(app.run({
-      R"({"op":"wait_for","id":"home_screen"})",
-      R"({"op":"navigate","route":"city-2"})",
-      R"({"op":"wait_for","id":"save_trip"})",
-  }));
-  ASSERT_TRUE(orv::testing::eventually([&] { return host.refused() >= 2; })) << "the maps asked " << host.refused();
-  ASSERT_TRUE(app.run({
-      R"({"op":"wait_for","id":"city_map_pending"})",
-      R"({"op":"assert_missing","id":"city_map_ready"})",
-      R"({"op":"select","id":"ticket_picker","index":2})",
-      R"({"op":"tap","id":"save_trip"})",
-      R"({"op":"assert_text","id":"saved_city","text":"New York"})",
-      R"({"op":"assert_text","id":"saved_ticket","text":"First-class"})",
-  }));
-  host.serve();
-  ASSERT_TRUE(app.run({
-      R"({"op":"navigate","route":"city-2"})",
-      R"({"op":"wait_for","id":"city_map_ready","timeout_secs":20})",
-      R"({"op":"assert_value","id":"ticket_picker","value":2})",
-      R"({"op":"navigate","route":"discover"})",
-      R"({"op":"wait_for","id":"map_ready","timeout_secs":20})",
-  }));
-  EXPECT_GE(host.served(), 2);
-  EXPECT_TRUE(app.close());
+  for (const StyleHost::Failure failure : {StyleHost::Failure::unavailable, StyleHost::Failure::cut}) {
+    SCOPED_TRACE(failure == StyleHost::Failure::cut ? "cut connections" : "503 answers");
+    const orv::testing::TempFolder folder("orv-travel-journey");
+    StyleHost host(failure);
+    Session app(folder.path(), "program", {"ORV_MAP_STYLE_URL=" + host.url()});
+    ASSERT_TRUE(app.run({
+        R"({"op":"wait_for","id":"home_screen"})",
+        R"({"op":"navigate","route":"city-2"})",
+        R"({"op":"wait_for","id":"save_trip"})",
+    }));
+    ASSERT_TRUE(orv::testing::eventually([&] { return host.refused() >= 2; })) << "the maps asked " << host.refused();
+    ASSERT_TRUE(app.run({
+        R"({"op":"wait_for","id":"city_map_pending"})",
+        R"({"op":"assert_missing","id":"city_map_ready"})",
+        R"({"op":"select","id":"ticket_picker","index":2})",
+        R"({"op":"tap","id":"save_trip"})",
+        R"({"op":"assert_text","id":"saved_city","text":"New York"})",
+        R"({"op":"assert_text","id":"saved_ticket","text":"First-class"})",
+    }));
+    host.serve();
+    ASSERT_TRUE(app.run({
+        R"({"op":"navigate","route":"city-2"})",
+        R"({"op":"wait_for","id":"city_map_ready","timeout_secs":20})",
+        R"({"op":"assert_value","id":"ticket_picker","value":2})",
+        R"({"op":"navigate","route":"discover"})",
+        R"({"op":"wait_for","id":"map_ready","timeout_secs":20})",
+    }));
+    EXPECT_GE(host.served(), 2);
+    EXPECT_TRUE(app.close());
+  }
 }
 
 // The application keeps nothing between runs: a second start opens on
