@@ -144,6 +144,28 @@ TEST(TravelMapCanvas, ACityMapOpenedAfterTheWorldMapLoadsItsOwnTiles) {
   });
 }
 
+// The world view flies the drawn map back over the whole box of cities
+// from wherever the zoom buttons left it.
+TEST(TravelMapCanvas, TheWorldViewFliesTheZoomedWorldMapBackOverEveryCity) {
+  testing::on_fresh_thread([] {
+    MapRun run("en");
+    enum class Stage { loading, zoomed, world } stage = Stage::loading;
+    const auto zoom = [&] { return run.app.state->world.state.zoom.get_untracked(); };
+    const bool flown = run.run_until([&] {
+      if (stage == Stage::loading && run.app.find("map_ready")) {
+        for (int i = 0; i < 3; ++i) run.app.press("map_zoom_in");
+        stage = Stage::zoomed;
+      } else if (stage == Stage::zoomed && run.app.find("map_ready")) {
+        run.app.press("map_world");
+        stage = Stage::world;
+      }
+      // Over once the map has drawn everything at the camera it flew to.
+      return stage == Stage::world && zoom() < 1.5 && run.app.find("map_ready").has_value();
+    });
+    EXPECT_TRUE(flown) << "stage " << static_cast<int>(stage) << ", zoom " << zoom();
+  });
+}
+
 TEST(TravelMapCanvas, TheOfflineMapIsServedUnlessAStyleIsChosen) {
   testing::on_fresh_thread([] {
     orv::testing::ScopedEnv env;

@@ -465,7 +465,9 @@ orv_core::FrameRequest FakeBackend::request_frame(NativeHandle handle, orv_core:
   std::uint64_t id = next_frame_id_++;
   frames_.emplace(id, std::move(callback));
   record(fmt::format("request_frame({}) -> {}", handle, id));
-  return orv_core::FrameRequest([this, id] { frames_.erase(id); });
+  return orv_core::FrameRequest([this, id, alive = std::weak_ptr<char>(lifetime_)] {
+    if (alive.lock()) frames_.erase(id);
+  });
 }
 
 void FakeBackend::show_toast(NativeHandle handle, std::string_view text) {

@@ -1,6 +1,7 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <thread>
 
 #include <orv/spec/image/image_error.hpp>
@@ -69,6 +70,16 @@ TEST(FakeBackend, FramesFireOnceUnlessCancelled) {
   EXPECT_EQ(fake.fire_frames(0.5), 1u);
   EXPECT_EQ(fake.fire_frames(0.6), 0u);
   EXPECT_EQ(times, (std::vector<double>{0.5}));
+}
+
+// The thread's frame clock outlives the backends of the tests on it: a
+// request it cancels once its backend is gone touches nothing.
+TEST(FakeBackend, AFrameRequestCancelledAfterItsBackendIsGoneDoesNothing) {
+  auto fake = std::make_unique<FakeBackend>();
+  NativeHandle view = fake->create_view("orv.canvas", {}, 1);
+  auto request = fake->request_frame(view, [](double) {});
+  fake.reset();
+  request.cancel();
 }
 
 TEST(FakeBackend, ImageOperationsQueueTheirResultsAsEvents) {

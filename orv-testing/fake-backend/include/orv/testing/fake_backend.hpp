@@ -296,6 +296,10 @@ class FakeBackend : public orv_core::Backend {
   std::uint64_t now_ms_ = 0;
   std::map<std::uint64_t, orv_core::FrameCallback> frames_;
   std::uint64_t next_frame_id_ = 1;
+  // Expires with the backend: a frame request the thread's frame clock
+  // cancels after the backend is gone (at the thread's end) finds nothing
+  // to cancel.
+  std::shared_ptr<char> lifetime_ = std::make_shared<char>();
   bool quit_ = false;
 };
 
