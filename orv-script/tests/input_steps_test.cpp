@@ -10,6 +10,7 @@
 
 #include "installed_tree.hpp"
 #include "orv/core/shell/event_pump.hpp"
+#include "orv/core/tree/event_kinds.hpp"
 #include "lib/steps/input_support.hpp"
 #include "probe_handler.hpp"
 

@@ -44,6 +44,7 @@ using orv_core::tree::NodeId;
 using orv_core::tree::NodeOps;
 using testing::element_called;
 using testing::click;
+using testing::click_id;
 using testing::element_named;
 using testing::main_window;
 

@@ -15,6 +15,7 @@
 #include "../expression/expr_support.hpp"
 #include "orv/piece_map/expression/json_value.hpp"
 #include "orv/piece_map/expression/number_text.hpp"
+#include "orv/piece_map/expression/parser.hpp"
 #include "orv/piece_map/style/label_language.hpp"
 #include "orv/piece_map/style/legacy_filter.hpp"
 #include "orv/piece_map/style/property_value.hpp"

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "orv/json/parse.hpp"
 #include "orv/json/writer.hpp"
 #include "orv/testing/model_seeds.hpp"
 #include "support/json_mutation.hpp"

@@ -5,6 +5,7 @@
 #include "orv/core/toolbar/toolbar_model.hpp"
 #include "orv/core/toolbar/toolbar_scope.hpp"
 #include "orv/core/windows/window_registry.hpp"
+#include "orv/pieces/handlers.hpp"
 #include "orv/pieces/node_building.hpp"
 #include "orv/pieces/testing/piece_harness.hpp"
 #include "orv/reactive/scope.hpp"

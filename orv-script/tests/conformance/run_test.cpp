@@ -16,6 +16,7 @@
 #include "orv/core/shell/task.hpp"
 #include "orv/reactive/poster.hpp"
 #include "orv/testing/ui_loop.hpp"
+#include "orv/script/conformance/listing.hpp"
 #include "orv/script/conformance/run.hpp"
 #include "orv/script/conformance/test_host.hpp"
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "orv/ui/scroll_viewer.hpp"
 #include "orv/ui/window.hpp"
@@ -85,15 +86,21 @@ double ItemsRepeater::known_height(std::size_t index) const {
   return found != known_.end() && found->index == index ? found->height : known_height_mean();
 }
 
-void ItemsRepeater::recompute_tops() {
+void ItemsRepeater::recompute_tops(std::size_t from) {
   const double mean = known_height_mean();
+  from = std::min(from, known_.size());
   std::size_t next = 0;  // the first item after the last known one
   double y = 0;          // and its top
-  for (Known& known : known_) {
-    y += double(known.index - next) * mean;
-    known.top = y;
-    y += known.height;
-    next = known.index + 1;
+  if (from > 0) {
+    const Known& before = known_[from - 1];
+    next = before.index + 1;
+    y = before.top + before.height;
+  }
+  for (auto known = known_.begin() + std::ptrdiff_t(from); known != known_.end(); ++known) {
+    y += double(known->index - next) * mean;
+    known->top = y;
+    y += known->height;
+    next = known->index + 1;
   }
 }
 
@@ -156,20 +163,24 @@ void ItemsRepeater::learn_heights() {
   // A realised item is as high as its element's Height says now.
   const double mean = known_height_mean();
   const std::size_t anchor = index_at(offset());
-  bool changed = false;
+  // The first known item whose top may have moved: those before it keep
+  // theirs unless the mean changes, so rows learnt while scrolling on cost
+  // what they add, not what is known already.
+  std::size_t first_changed = SIZE_MAX;
   for (const auto& [index, element] : realised_) {
     double h = element->get_double(Prop::height);
     if (!(h > 0) || !std::isfinite(h)) continue;
     auto at = known_at_or_after(index);
     if (at == known_.end() || at->index != index) at = known_.insert(at, {index, 0, 0});
-    Known& known = known_[std::size_t(at - known_.begin())];
+    const std::size_t position = std::size_t(at - known_.begin());
+    Known& known = known_[position];
     if (known.height == h) continue;
     known_sum_ += h - known.height;
     known.height = h;
-    changed = true;
+    first_changed = std::min(first_changed, position);
   }
-  if (!changed) return;
-  recompute_tops();
+  if (first_changed == SIZE_MAX) return;
+  recompute_tops(known_height_mean() == mean ? first_changed : 0);
   // A new mean moves every item estimated above the view, and the items in
   // view with them: the view follows, so that a height learnt elsewhere
   // (below the view, say) leaves what it shows where it is. Items above

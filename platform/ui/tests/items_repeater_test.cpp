@@ -189,5 +189,45 @@ TEST_F(Repeater, ItemsPastTheKnownOnesTakeTheMeanOfTheirHeights) {
   EXPECT_NEAR(repeater->extent_height(), sum + double(kItems - known) * mean, 1e-6);
 }
 
+// Heights learnt that keep the mean (rows at the estimate, then two rows
+// changing by as much in opposite ways) place the rows from the first
+// changed one on, and every top still equals the sum of the heights above.
+TEST_F(Repeater, HeightsThatKeepTheMeanLeaveEveryTopAtTheSumAboveIt) {
+  constexpr std::size_t kItems = 2000;
+  constexpr double kEstimate = 25;
+  std::vector<double> heights(kItems, kEstimate);
+  repeater->set_factory({[&heights](std::size_t index) {
+                           Ref<Element> item = Element::make(Kind::canvas);
+                           item->set(Prop::height, heights[index]);
+                           return item;
+                         },
+                         [](Element&) {}});
+  repeater->set_item_count(kItems);
+  f.settle();
+  // Down a page at a time, far down, then back up among rows not seen yet.
+  for (double offset = 0; offset <= 3000; offset += 150) repeater->scroll_to(offset);
+  repeater->scroll_to(30000);
+  repeater->scroll_to(20000);
+  f.settle();
+  ASSERT_GE(repeater->realised().size(), 2u);
+  const auto& [first, first_element] = *repeater->realised().begin();
+  const auto& [last, last_element] = *repeater->realised().rbegin();
+  const std::size_t wider = first, narrower = last;
+  heights[wider] = kEstimate + 15;
+  heights[narrower] = kEstimate - 15;
+  first_element->set(Prop::height, heights[wider]);
+  last_element->set(Prop::height, heights[narrower]);
+  repeater->refresh();
+  f.settle();
+  double top = 0;
+  for (std::size_t i = 0; i < kItems; ++i) {
+    ASSERT_DOUBLE_EQ(repeater->top_of(i), top) << i;
+    top += repeater->realised_height(i).value_or(kEstimate);
+  }
+  EXPECT_EQ(repeater->realised_height(wider), kEstimate + 15);
+  EXPECT_EQ(repeater->realised_height(narrower), kEstimate - 15);
+  EXPECT_DOUBLE_EQ(repeater->extent_height(), top);
+}
+
 }  // namespace
 }  // namespace orv_ui

@@ -87,7 +87,9 @@ class ItemsRepeater : public std::enable_shared_from_this<ItemsRepeater> {
   // (which the scroll viewer learns at its next layout); false when that is
   // where it is, or no offset.
   bool move_view(double offset);
-  void recompute_tops();
+  // The tops of the known items from the `from`th on; those before it must
+  // hold the tops the current mean gives them.
+  void recompute_tops(std::size_t from = 0);
 
   Ref<Element> viewer_, panel_;
   ElementFactory factory_;
