@@ -496,6 +496,89 @@ TEST_F(Memos, AWriteDownAListedChainReachesAStaleMemoComputing) {
   EXPECT_EQ(last.get(), 7) << "a later write still reaches it";
 }
 
+// A memo that reads a signal and then writes it, as one clamping its own
+// input does, computes again at once from the value it wrote, however it is
+// read: settled on the value it read first, it would answer that until the
+// signal's next write. Its readers see the written value alone, except an
+// effect that read the signal itself, which runs again for the write.
+TEST_F(Memos, AMemoWritingASignalItReadAnswersTheWrittenValue) {
+  struct Graph {
+    Signal<int> input = Signal<int>::create(0);
+    int computes = 0;
+    Memo<int> clamped = Memo<int>::create([this] {
+      ++computes;
+      const int value = input.get();
+      if (value > 5) input.set(5);
+      return value;
+    });
+    // A chain of one reader each, which marking lists.
+    Memo<int> second = Memo<int>::create([this] { return clamped.get(); });
+    Memo<int> third = Memo<int>::create([this] { return second.get(); });
+    std::vector<int> runs;
+  };
+  struct Case {
+    const char* name;
+    std::function<std::function<int()>(Graph&)> reader;
+    std::vector<int> runs;
+  };
+  const auto by_effect = [](Graph& g, std::function<int()> read) -> std::function<int()> {
+    Effect::create([&g, read] { g.runs.push_back(read()); });
+    return [&g] {
+      Runtime::current().drain();
+      return g.runs.back();
+    };
+  };
+  const Case cases[] = {
+      {"read at the top", [](Graph& g) { return [&g] { return g.clamped.get(); }; }, {}},
+      {"read down a chain", [](Graph& g) { return [&g] { return g.third.get(); }; }, {}},
+      {"read untracked down a chain",
+       [](Graph& g) { return [&g] { return untrack([&g] { return g.third.get(); }); }; },
+       {}},
+      {"read by a memo beside the signal",
+       [](Graph& g) {
+         auto top = Memo<int>::create([&g] { return g.input.get() * 0 + g.third.get(); });
+         return [top] { return top.get(); };
+       },
+       {}},
+      {"read by a memo over a diamond",
+       [](Graph& g) {
+         auto top = Memo<int>::create([&g] { return g.third.get() + g.second.get(); });
+         return [top] { return top.get() / 2; };
+       },
+       {}},
+      {"read by an effect", [&](Graph& g) { return by_effect(g, [&g] { return g.clamped.get(); }); },
+       {0, 5, 3, 5}},
+      {"read by an effect down a chain",
+       [&](Graph& g) { return by_effect(g, [&g] { return g.third.get(); }); },
+       {0, 5, 3, 5}},
+      {"read by an effect that read the signal first",
+       [&](Graph& g) {
+         return by_effect(g, [&g] {
+           g.input.get();
+           return g.third.get();
+         });
+       },
+       {0, 5, 5, 3, 5, 5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Graph g;
+    const std::function<int()> read = c.reader(g);
+    EXPECT_EQ(read(), 0);
+    g.computes = 0;
+    g.input.set(9);
+    EXPECT_EQ(read(), 5);
+    EXPECT_EQ(g.input.get_untracked(), 5);
+    EXPECT_EQ(g.computes, 2) << "once from the value read, once from the value written";
+    EXPECT_EQ(g.clamped.get(), 5);
+    g.input.set(3);
+    EXPECT_EQ(read(), 3) << "a later write still reaches it";
+    g.input.set(7);
+    EXPECT_EQ(read(), 5);
+    EXPECT_EQ(g.runs, c.runs);
+  }
+}
+
 // A memo that writes, with a new value each time, a signal it has read
 // would compute again for ever: it stops within the walk's bound, stale,
 // and a later write still reaches it once it writes no more.
