@@ -892,6 +892,47 @@ TEST_F(Memos, AWalkInsideACheckWalkLeavesTheOuterWalkIntact) {
   });
 }
 
+// A dirty memo computes before its sources are brought up to date, so its
+// read of a chain it read before walks the chain from inside its compute:
+// the frames that walk needs may move the computing memo's frame (a fresh
+// thread's stack of frames is small), although no link changes. The memo
+// still settles, and a write behind its read still has it compute again.
+TEST_F(Memos, AComputeWhoseReadsMoveTheWalksFramesSettlesAndSeesItsWrites) {
+  for (const bool writes : {false, true}) {
+    SCOPED_TRACE(writes ? "writing what it read" : "reading alone");
+    on_new_thread([writes] {
+      constexpr int kLength = 1'000;
+      auto direct = Signal<int>::create(0);
+      auto start = Signal<int>::create(0);
+      std::vector<Memo<int>> chain{Memo<int>::create([&] { return start.get(); })};
+      for (int i = 1; i < kLength; ++i) {
+        Memo<int> previous = chain.back();
+        chain.push_back(Memo<int>::create([previous] { return previous.get() + 1; }));
+        chain.back().get();  // each computes on top of a current one
+      }
+      auto memo = Memo<int>::create([&] {
+        const int value = direct.get();
+        const int sum = value + chain.back().get();
+        if (writes && value > 5) direct.set(5);
+        return sum;
+      });
+      // Its reader's frame lies below, which the walk goes back to after.
+      auto reader = Memo<int>::create([&] { return memo.get(); });
+      EXPECT_EQ(reader.get(), kLength - 1);
+      batch([&] {
+        direct.set(9);
+        start.set(1);
+      });
+      // A link made elsewhere, so that the chain is walked memo by memo.
+      auto other = Memo<int>::create([&] { return start.get(); });
+      EXPECT_EQ(other.get(), 1);
+      EXPECT_EQ(reader.get(), (writes ? 5 : 9) + kLength);
+      direct.set(2);
+      EXPECT_EQ(reader.get(), 2 + kLength) << "a later write still reaches it";
+    });
+  }
+}
+
 // Reads look at the observer's next source before the arena: a handle of a
 // disposed memo whose slot now holds that very source still names nothing.
 TEST_F(Memos, AStaleHandleOnAReusedSlotFaultsEvenAsTheNextSource) {
