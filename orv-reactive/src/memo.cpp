@@ -50,12 +50,23 @@ void Runtime::store_kept_value(const Surroundings& around, ReactiveNode& node) {
 // marks the frame (`kRewritten`): set clean with what it read before, the
 // memo would answer a value from before the write, and later writes would
 // stop at that source and never reach it.
-[[gnu::always_inline]] inline void Runtime::compute_in_walk(const Surroundings& around, ReactiveNode& node,
-                                                           std::uint32_t at) {
-  check_stack_[at].next = kComputing;
+[[gnu::always_inline]] inline Runtime::CheckFrame* Runtime::compute_in_walk(const Surroundings& around,
+                                                                           ReactiveNode& node,
+                                                                           CheckFrame* frame,
+                                                                           std::uint32_t depth) {
+  frame->next = kComputing;
+  // Frames that moved and a write behind the computation's read both move
+  // the count on, as links the computation made or dropped do.
+  const std::uint64_t links = link_changes_;
   compute_once(around, node);
-  if (check_stack_[at].next == kRewritten) [[unlikely]]
-    compute_rewritten(around, node, at);
+  if (link_changes_ != links) [[unlikely]] {
+    frame = check_stack_.data() + depth - 1;
+    if (frame->next == kRewritten) {
+      compute_rewritten(around, node, depth - 1);
+      frame = check_stack_.data() + depth - 1;
+    }
+  }
+  return frame;
 }
 
 [[gnu::always_inline]] inline void Runtime::compute_once(const Surroundings& around, ReactiveNode& node) {
@@ -200,8 +211,7 @@ void Runtime::refresh_memo(ReactiveNode& node) {
       if (!done.removed) {
         if (changed) {
           check_depth_ = depth;
-          compute_in_walk(around, done, depth - 1);
-          top = check_stack_.data() + depth - 1;
+          top = compute_in_walk(around, done, top, depth);
         } else {
           done.state = NodeState::clean;
         }
@@ -360,9 +370,12 @@ void Runtime::set_walk_stale(std::uint32_t base) {
   }
 }
 
+// The frames move: a walk whose compute set this off finds its own again
+// (see `link_changes_`).
 Runtime::CheckFrame* Runtime::grow_check_stack(std::uint32_t depth) {
   check_stack_.resize(std::max<std::size_t>(1, check_stack_.size() * 2));
   check_room_ = static_cast<std::uint32_t>(check_stack_.size());
+  ++link_changes_;
   return check_stack_.data() + depth;
 }
 

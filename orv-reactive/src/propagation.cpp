@@ -24,7 +24,7 @@ FlushWaker Runtime::notify_changed(ReactiveId id, bool changed) {
   ReactiveNode* node = nodes_.get(id);
   if (!node || !changed || !node->has_subscribers()) return nullptr;
   node->changed_at = ++clock_;
-  mark_from<NodeState::dirty>(*node);
+  mark_from(*node);
   if (batch_depth_ == 0 && !draining_ && !flush_scheduled_) {
     flush_scheduled_ = true;
     return flush_waker_;
@@ -32,14 +32,9 @@ FlushWaker Runtime::notify_changed(ReactiveId id, bool changed) {
   return nullptr;
 }
 
-void Runtime::mark_subscribers(ReactiveId id, NodeState level) {
-  if (level == NodeState::clean) return;
+void Runtime::mark_subscribers(ReactiveId id) {
   ReactiveNode* node = nodes_.get(id);
-  if (!node || !node->has_subscribers()) return;
-  if (level == NodeState::check)
-    mark_from<NodeState::check>(*node);
-  else
-    mark_from<NodeState::dirty>(*node);
+  if (node && node->has_subscribers()) mark_from(*node);
 }
 
 // Keeps track of whether `pending_` is still in drain order, so that the
@@ -60,10 +55,11 @@ void Runtime::queue_effect(ReactiveNode& effect) {
 // queue already sorted. Marking runs no user code, so node pointers stay
 // valid throughout. The direct subscribers of a signal are mostly effects:
 // they go straight into room made for all of them, with the order check in
-// locals, while memos hand over to `mark_behind`. The level, above clean, is
-// a constant, so that marking an effect stores one without a register.
-template <NodeState level>
+// locals, while memos hand over to `mark_behind`. The direct subscribers
+// become dirty, a constant, so that marking an effect stores one without a
+// register.
 void Runtime::mark_from(ReactiveNode& changed) {
+  constexpr NodeState level = NodeState::dirty;
   const LinkList& direct = changed.subscribers;
   bool in_order = pending_.empty() || pending_in_order_;
   std::uint64_t last = pending_.empty() ? 0 : last_queued_;

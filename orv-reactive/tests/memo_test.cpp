@@ -496,6 +496,89 @@ TEST_F(Memos, AWriteDownAListedChainReachesAStaleMemoComputing) {
   EXPECT_EQ(last.get(), 7) << "a later write still reaches it";
 }
 
+// A memo that reads a signal and then writes it, as one clamping its own
+// input does, computes again at once from the value it wrote, however it is
+// read: settled on the value it read first, it would answer that until the
+// signal's next write. Its readers see the written value alone, except an
+// effect that read the signal itself, which runs again for the write.
+TEST_F(Memos, AMemoWritingASignalItReadAnswersTheWrittenValue) {
+  struct Graph {
+    Signal<int> input = Signal<int>::create(0);
+    int computes = 0;
+    Memo<int> clamped = Memo<int>::create([this] {
+      ++computes;
+      const int value = input.get();
+      if (value > 5) input.set(5);
+      return value;
+    });
+    // A chain of one reader each, which marking lists.
+    Memo<int> second = Memo<int>::create([this] { return clamped.get(); });
+    Memo<int> third = Memo<int>::create([this] { return second.get(); });
+    std::vector<int> runs;
+  };
+  struct Case {
+    const char* name;
+    std::function<std::function<int()>(Graph&)> reader;
+    std::vector<int> runs;
+  };
+  const auto by_effect = [](Graph& g, std::function<int()> read) -> std::function<int()> {
+    Effect::create([&g, read] { g.runs.push_back(read()); });
+    return [&g] {
+      Runtime::current().drain();
+      return g.runs.back();
+    };
+  };
+  const Case cases[] = {
+      {"read at the top", [](Graph& g) { return [&g] { return g.clamped.get(); }; }, {}},
+      {"read down a chain", [](Graph& g) { return [&g] { return g.third.get(); }; }, {}},
+      {"read untracked down a chain",
+       [](Graph& g) { return [&g] { return untrack([&g] { return g.third.get(); }); }; },
+       {}},
+      {"read by a memo beside the signal",
+       [](Graph& g) {
+         auto top = Memo<int>::create([&g] { return g.input.get() * 0 + g.third.get(); });
+         return [top] { return top.get(); };
+       },
+       {}},
+      {"read by a memo over a diamond",
+       [](Graph& g) {
+         auto top = Memo<int>::create([&g] { return g.third.get() + g.second.get(); });
+         return [top] { return top.get() / 2; };
+       },
+       {}},
+      {"read by an effect", [&](Graph& g) { return by_effect(g, [&g] { return g.clamped.get(); }); },
+       {0, 5, 3, 5}},
+      {"read by an effect down a chain",
+       [&](Graph& g) { return by_effect(g, [&g] { return g.third.get(); }); },
+       {0, 5, 3, 5}},
+      {"read by an effect that read the signal first",
+       [&](Graph& g) {
+         return by_effect(g, [&g] {
+           g.input.get();
+           return g.third.get();
+         });
+       },
+       {0, 5, 5, 3, 5, 5}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Graph g;
+    const std::function<int()> read = c.reader(g);
+    EXPECT_EQ(read(), 0);
+    g.computes = 0;
+    g.input.set(9);
+    EXPECT_EQ(read(), 5);
+    EXPECT_EQ(g.input.get_untracked(), 5);
+    EXPECT_EQ(g.computes, 2) << "once from the value read, once from the value written";
+    EXPECT_EQ(g.clamped.get(), 5);
+    g.input.set(3);
+    EXPECT_EQ(read(), 3) << "a later write still reaches it";
+    g.input.set(7);
+    EXPECT_EQ(read(), 5);
+    EXPECT_EQ(g.runs, c.runs);
+  }
+}
+
 // A memo that writes, with a new value each time, a signal it has read
 // would compute again for ever: it stops within the walk's bound, stale,
 // and a later write still reaches it once it writes no more.
@@ -807,6 +890,47 @@ TEST_F(Memos, AWalkInsideACheckWalkLeavesTheOuterWalkIntact) {
     source.set(2);
     EXPECT_EQ(outer.back().get(), 4 + kInner + 1 + kOuter - 1) << "the inner chain is now a source";
   });
+}
+
+// A dirty memo computes before its sources are brought up to date, so its
+// read of a chain it read before walks the chain from inside its compute:
+// the frames that walk needs may move the computing memo's frame (a fresh
+// thread's stack of frames is small), although no link changes. The memo
+// still settles, and a write behind its read still has it compute again.
+TEST_F(Memos, AComputeWhoseReadsMoveTheWalksFramesSettlesAndSeesItsWrites) {
+  for (const bool writes : {false, true}) {
+    SCOPED_TRACE(writes ? "writing what it read" : "reading alone");
+    on_new_thread([writes] {
+      constexpr int kLength = 1'000;
+      auto direct = Signal<int>::create(0);
+      auto start = Signal<int>::create(0);
+      std::vector<Memo<int>> chain{Memo<int>::create([&] { return start.get(); })};
+      for (int i = 1; i < kLength; ++i) {
+        Memo<int> previous = chain.back();
+        chain.push_back(Memo<int>::create([previous] { return previous.get() + 1; }));
+        chain.back().get();  // each computes on top of a current one
+      }
+      auto memo = Memo<int>::create([&] {
+        const int value = direct.get();
+        const int sum = value + chain.back().get();
+        if (writes && value > 5) direct.set(5);
+        return sum;
+      });
+      // Its reader's frame lies below, which the walk goes back to after.
+      auto reader = Memo<int>::create([&] { return memo.get(); });
+      EXPECT_EQ(reader.get(), kLength - 1);
+      batch([&] {
+        direct.set(9);
+        start.set(1);
+      });
+      // A link made elsewhere, so that the chain is walked memo by memo.
+      auto other = Memo<int>::create([&] { return start.get(); });
+      EXPECT_EQ(other.get(), 1);
+      EXPECT_EQ(reader.get(), (writes ? 5 : 9) + kLength);
+      direct.set(2);
+      EXPECT_EQ(reader.get(), 2 + kLength) << "a later write still reaches it";
+    });
+  }
 }
 
 // Reads look at the observer's next source before the arena: a handle of a

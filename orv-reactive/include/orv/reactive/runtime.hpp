@@ -353,7 +353,9 @@ class Runtime {
 
   // --- propagation and the drain ---
   FlushWaker notify_changed(ReactiveId id, bool changed);
-  void mark_subscribers(ReactiveId id, NodeState level);
+  // Marks what reads the node as after a change of its value: its direct
+  // subscribers dirty, the nodes behind them in check, effects queued.
+  void mark_subscribers(ReactiveId id);
   ReactiveId create_effect(NodeCode body, EffectOrder order,
                            const SourceLocation& location);
   void drain();
@@ -481,9 +483,12 @@ class Runtime {
   // one); the run drops that hold.
   template <bool kLeave, bool kSoleHold>
   void run_effect(const Surroundings& around, ReactiveNode& node, bool owned);
+  struct CheckFrame;
   // Runs the memo's computation and stores the result, for the check walk
-  // whose frame at `at` holds the memo.
-  void compute_in_walk(const Surroundings& around, ReactiveNode& node, std::uint32_t at);
+  // whose top frame, `frame` at `depth - 1`, holds the memo; answers where
+  // that frame is afterwards.
+  CheckFrame* compute_in_walk(const Surroundings& around, ReactiveNode& node, CheckFrame* frame,
+                              std::uint32_t depth);
   // `compute_in_walk` without the frame: one compute and its stamps.
   void compute_once(const Surroundings& around, ReactiveNode& node);
   // A write reached a source the computation that just ended had read: the
@@ -530,7 +535,7 @@ class Runtime {
   // Stores the value the memo's computation kept and stamps the memo. The
   // caller holds the node in use.
   [[gnu::noinline]] void store_kept_value(const Surroundings& around, ReactiveNode& node);
-  template <NodeState level>
+  // `mark_subscribers` of a node with subscribers.
   void mark_from(ReactiveNode& node);
   // Whether the link is to an effect whose run is in progress from a source
   // that run has not read again: a run starts from no sources, so a write
@@ -622,7 +627,9 @@ class Runtime {
   std::uint64_t round_clock_ = 0;
   // Moves on whenever a link is made or goes and whenever a node is removed,
   // so that what was found about the links at one count still holds at it;
-  // also when a write reaches a source a computation in progress has read.
+  // also when a write reaches a source a computation in progress has read,
+  // and when the check walk's frames move (`grow_check_stack`): a walk whose
+  // compute left the count as it was finds its frame where it was, unmarked.
   std::uint64_t link_changes_ = 0;
   // The run of memos a marking went down first, listed as it went: from the
   // first, each memo is the one reader of the memo before, as found at
