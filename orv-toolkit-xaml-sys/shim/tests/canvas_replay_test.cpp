@@ -217,6 +217,24 @@ TEST(CanvasReplay, GradientsNeedTwoStopsAndApplyOnce) {
   EXPECT_EQ(render({gradient, fill_rect(0, 0, 8, 8, kBlue)}, "0 FFFF0000").count(0xFF0000FF), 64);
 }
 
+// A gradient waits through saves and transforms for the next drawing,
+// which it fills in that drawing's own space; a restore brings back no
+// gradient once it was used.
+TEST(CanvasReplay, GradientsWaitThroughSavesAndTransformsForTheNextDrawing) {
+  const char* stops = "0 FFFF0000 1 FF00FF00";
+  const Rec linear = {14, 0, 0, 1, 0, 0, 0}, radial = {14, 0.5, 0.5, 0.5, 0, 0, 1}, sweep = {14, 0.5, 0.5, 30, 0, 0, 2};
+  for (const Rec& gradient : {linear, radial, sweep}) {
+    const Image inside = render({gradient, {8}, {10, 2, 0, 0, 2, 0, 0}, fill_rect(0, 0, 3, 3, kBlue), {9},
+                                 fill_rect(0, 7, 8, 1, kBlue)},
+                                stops);
+    const Image direct = render({{10, 2, 0, 0, 2, 0, 0}, gradient, fill_rect(0, 0, 3, 3, kBlue)}, stops);
+    for (int y = 0; y < 6; ++y)
+      for (int x = 0; x < 8; ++x)
+        ASSERT_EQ(inside.at(x, y), direct.at(x, y)) << "gradient kind " << gradient[6] << " at " << x << "," << y;
+    EXPECT_EQ(inside.count(0xFF0000FF), 8) << "gradient kind " << gradient[6] << ": the next drawing is solid";
+  }
+}
+
 TEST(CanvasReplay, RadialGradientsSpreadFromTheirCentreToTheirRadius) {
   // Centre at the box's middle, radius a quarter of its width (and, elliptically, of its height).
   Image image = render({{14, 0.5, 0.5, 0.25, 0, 0, 1}, fill_rect(0, 0, 16, 8, kBlue)}, "0 FFFF0000 1 FF0000FF", 16);
@@ -399,6 +417,11 @@ TEST(CanvasReplay, GradientsDrawnAgainLookAsDrawnAlone) {
       {"a sweep under a clip with a hole first", {{8}, {17, 0, 0, 0, 0, 1, 3}, sweep, ellipse(2, 2), {9}},
        "M 0 0 L 32 0 L 32 32 L 0 32 Z M 4 4 L 8 4 L 8 8 L 4 8 Z\x1F" + one, {sweep, ellipse(18, 2)}, one},
       {"a linear gradient after another", {linear, ellipse(2, 2)}, two, {linear, ellipse(18, 2)}, one},
+      // The same shape moved, or turned a quarter and moved, by a transform.
+      {"the same sweep, moved whole pixels by a transform", {sweep, ellipse(2, 2)}, one,
+       {{10, 1, 0, 0, 1, 16, 0}, sweep, ellipse(2, 2)}, one},
+      {"the same sweep, turned by a transform", {sweep, ellipse(2, 2)}, one,
+       {{10, 0, 1, -1, 0, 30, 0}, sweep, ellipse(2, 2)}, one},
   };
   for (const Case& c : cases) {
     std::vector<Rec> both = c.before;
