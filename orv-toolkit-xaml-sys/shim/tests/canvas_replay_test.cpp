@@ -50,13 +50,16 @@ struct Image {
   }
 };
 
-Image render(const std::vector<Rec>& records, const char* texts = nullptr, int size = 8, float scale = 1) {
+// `base`, when given, is the context's user space the list is painted in.
+Image render(const std::vector<Rec>& records, const char* texts = nullptr, int size = 8, float scale = 1,
+             const cairo_matrix_t* base = nullptr) {
   std::vector<double> flat;
   for (const Rec& r : records) flat.insert(flat.end(), r.begin(), r.end());
   CanvasDisplayList list;
   set_display_list(list, flat.data(), std::int32_t(flat.size()), texts);
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);
   cairo_t* cr = cairo_create(surface);
+  if (base) cairo_set_matrix(cr, base);
   paint_canvas(cr, list, float(size), float(size), scale);
   EXPECT_EQ(cairo_status(cr), CAIRO_STATUS_SUCCESS);
   cairo_destroy(cr);
@@ -107,6 +110,36 @@ TEST(CanvasReplay, ShapesTransformsAndScale) {
     if (c.blue_pixels) {
       EXPECT_EQ(image.at(c.blue_at[0], c.blue_at[1]), 0xFF0000FFu) << c.name;
     }
+  }
+}
+
+// A list draws in its context's user space, its own transforms inside
+// that space: its shapes, their shadows and blended ones alike.
+TEST(CanvasReplay, ListsDrawInTheirContextsUserSpace) {
+  // Twice the device's pixel, from (4, 2) on: the square the list moves to
+  // (5, 0)-(7, 2) covers (14, 2)-(18, 6) on the device.
+  cairo_matrix_t base;
+  cairo_matrix_init(&base, 2, 0, 0, 2, 4, 2);
+  const Rec moved = {10, 1, 0, 0, 1, 5, 0}, square = fill_rect(0, 0, 2, 2, kBlue);
+  const Rec shadow = {24, 0, 3, 0, 0, 0, 0, 0, double(0xFF000000)};  // 3 units, 6 pixels, down
+  struct Case {
+    const char* name;
+    std::vector<Rec> records;
+    int shadows;  // pixels of shadow showing below the square
+  };
+  const Case cases[] = {
+      {"plain", {moved, square}, 0},
+      {"with a shadow", {moved, shadow, square}, 16},
+      {"blended", {moved, {25, 1}, square}, 0},
+      {"blended, with a shadow", {moved, shadow, {25, 1}, square}, 16},
+  };
+  for (const Case& c : cases) {
+    const Image image = render(c.records, nullptr, 24, 1, &base);
+    EXPECT_EQ(image.count(0xFF0000FF), 16) << c.name;
+    EXPECT_EQ(image.at(14, 2), 0xFF0000FFu) << c.name;
+    EXPECT_EQ(image.at(17, 5), 0xFF0000FFu) << c.name;
+    EXPECT_EQ(image.count(0xFF000000), c.shadows) << c.name;
+    if (c.shadows) EXPECT_EQ(image.at(14, 11), 0xFF000000u) << c.name;
   }
 }
 
