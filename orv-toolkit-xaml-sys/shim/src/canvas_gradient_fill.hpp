@@ -22,8 +22,9 @@ class GradientFill {
   GradientFill& operator=(const GradientFill&) = delete;
   ~GradientFill();
 
-  // A gradient record's geometry (fractions of the bounds: start and end,
-  // or centre and radius), kind (0 linear, 1 elliptical, 2 sweep) and stops.
+  // A gradient record's geometry (in fractions of the bounds, start and
+  // end, or centre and radius; for a sweep, its centre and its rotation in
+  // degrees), kind (0 linear, 1 elliptical, 2 sweep) and stops.
   void set(const std::array<float, 4>& geometry, std::int32_t kind, std::string_view stops);
   // The gradient applies to one drawing only.
   void clear() { paint_ = nullptr; }

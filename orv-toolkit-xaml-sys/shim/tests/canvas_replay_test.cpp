@@ -50,13 +50,16 @@ struct Image {
   }
 };
 
-Image render(const std::vector<Rec>& records, const char* texts = nullptr, int size = 8, float scale = 1) {
+// `base`, when given, is the context's user space the list is painted in.
+Image render(const std::vector<Rec>& records, const char* texts = nullptr, int size = 8, float scale = 1,
+             const cairo_matrix_t* base = nullptr) {
   std::vector<double> flat;
   for (const Rec& r : records) flat.insert(flat.end(), r.begin(), r.end());
   CanvasDisplayList list;
   set_display_list(list, flat.data(), std::int32_t(flat.size()), texts);
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size, size);
   cairo_t* cr = cairo_create(surface);
+  if (base) cairo_set_matrix(cr, base);
   paint_canvas(cr, list, float(size), float(size), scale);
   EXPECT_EQ(cairo_status(cr), CAIRO_STATUS_SUCCESS);
   cairo_destroy(cr);
@@ -107,6 +110,36 @@ TEST(CanvasReplay, ShapesTransformsAndScale) {
     if (c.blue_pixels) {
       EXPECT_EQ(image.at(c.blue_at[0], c.blue_at[1]), 0xFF0000FFu) << c.name;
     }
+  }
+}
+
+// A list draws in its context's user space, its own transforms inside
+// that space: its shapes, their shadows and blended ones alike.
+TEST(CanvasReplay, ListsDrawInTheirContextsUserSpace) {
+  // Twice the device's pixel, from (4, 2) on: the square the list moves to
+  // (5, 0)-(7, 2) covers (14, 2)-(18, 6) on the device.
+  cairo_matrix_t base;
+  cairo_matrix_init(&base, 2, 0, 0, 2, 4, 2);
+  const Rec moved = {10, 1, 0, 0, 1, 5, 0}, square = fill_rect(0, 0, 2, 2, kBlue);
+  const Rec shadow = {24, 0, 3, 0, 0, 0, 0, 0, double(0xFF000000)};  // 3 units, 6 pixels, down
+  struct Case {
+    const char* name;
+    std::vector<Rec> records;
+    int shadows;  // pixels of shadow showing below the square
+  };
+  const Case cases[] = {
+      {"plain", {moved, square}, 0},
+      {"with a shadow", {moved, shadow, square}, 16},
+      {"blended", {moved, {25, 1}, square}, 0},
+      {"blended, with a shadow", {moved, shadow, {25, 1}, square}, 16},
+  };
+  for (const Case& c : cases) {
+    const Image image = render(c.records, nullptr, 24, 1, &base);
+    EXPECT_EQ(image.count(0xFF0000FF), 16) << c.name;
+    EXPECT_EQ(image.at(14, 2), 0xFF0000FFu) << c.name;
+    EXPECT_EQ(image.at(17, 5), 0xFF0000FFu) << c.name;
+    EXPECT_EQ(image.count(0xFF000000), c.shadows) << c.name;
+    if (c.shadows) EXPECT_EQ(image.at(14, 11), 0xFF000000u) << c.name;
   }
 }
 
@@ -215,6 +248,24 @@ TEST(CanvasReplay, GradientsNeedTwoStopsAndApplyOnce) {
   EXPECT_GT(right >> 8 & 0xFF, 0xC0u);
   EXPECT_EQ(image.count(0xFF0000FF), 8) << "the second fill is solid again";
   EXPECT_EQ(render({gradient, fill_rect(0, 0, 8, 8, kBlue)}, "0 FFFF0000").count(0xFF0000FF), 64);
+}
+
+// A gradient waits through saves and transforms for the next drawing,
+// which it fills in that drawing's own space; a restore brings back no
+// gradient once it was used.
+TEST(CanvasReplay, GradientsWaitThroughSavesAndTransformsForTheNextDrawing) {
+  const char* stops = "0 FFFF0000 1 FF00FF00";
+  const Rec linear = {14, 0, 0, 1, 0, 0, 0}, radial = {14, 0.5, 0.5, 0.5, 0, 0, 1}, sweep = {14, 0.5, 0.5, 30, 0, 0, 2};
+  for (const Rec& gradient : {linear, radial, sweep}) {
+    const Image inside = render({gradient, {8}, {10, 2, 0, 0, 2, 0, 0}, fill_rect(0, 0, 3, 3, kBlue), {9},
+                                 fill_rect(0, 7, 8, 1, kBlue)},
+                                stops);
+    const Image direct = render({{10, 2, 0, 0, 2, 0, 0}, gradient, fill_rect(0, 0, 3, 3, kBlue)}, stops);
+    for (int y = 0; y < 6; ++y)
+      for (int x = 0; x < 8; ++x)
+        ASSERT_EQ(inside.at(x, y), direct.at(x, y)) << "gradient kind " << gradient[6] << " at " << x << "," << y;
+    EXPECT_EQ(inside.count(0xFF0000FF), 8) << "gradient kind " << gradient[6] << ": the next drawing is solid";
+  }
 }
 
 TEST(CanvasReplay, RadialGradientsSpreadFromTheirCentreToTheirRadius) {
@@ -399,6 +450,11 @@ TEST(CanvasReplay, GradientsDrawnAgainLookAsDrawnAlone) {
       {"a sweep under a clip with a hole first", {{8}, {17, 0, 0, 0, 0, 1, 3}, sweep, ellipse(2, 2), {9}},
        "M 0 0 L 32 0 L 32 32 L 0 32 Z M 4 4 L 8 4 L 8 8 L 4 8 Z\x1F" + one, {sweep, ellipse(18, 2)}, one},
       {"a linear gradient after another", {linear, ellipse(2, 2)}, two, {linear, ellipse(18, 2)}, one},
+      // The same shape moved, or turned a quarter and moved, by a transform.
+      {"the same sweep, moved whole pixels by a transform", {sweep, ellipse(2, 2)}, one,
+       {{10, 1, 0, 0, 1, 16, 0}, sweep, ellipse(2, 2)}, one},
+      {"the same sweep, turned by a transform", {sweep, ellipse(2, 2)}, one,
+       {{10, 0, 1, -1, 0, 30, 0}, sweep, ellipse(2, 2)}, one},
   };
   for (const Case& c : cases) {
     std::vector<Rec> both = c.before;
