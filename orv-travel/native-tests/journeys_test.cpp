@@ -30,6 +30,7 @@
 #include "orv/testing/temp_folder.hpp"
 #include "driven_program.hpp"
 #include "orv/ui/png.hpp"
+#include "platform/os/single_instance.hpp"
 #include "support/picture_compare.hpp"
 
 namespace {
@@ -40,15 +41,19 @@ using orv_travel::testing::DrivenProgram;
 // The language picker's entries are en-US, fr, de, ja, zh-CN, ko and ar:
 // the steps choose French as index 1.
 
+std::string journey_app_id() { return "org.orv.travel.journey-" + std::to_string(::getpid()); }
+
 // One run of the program in `folder`, its data directory, with `settings`
-// on top of a headless English start.
+// on top of a headless English start. Its instance socket and lock go to a
+// runtime folder of its own, which goes with it: in the shared one, every
+// run would leave a pair behind under its own id.
 class Session {
  public:
   Session(const fs::path& folder, std::string_view name, std::vector<std::string> settings = {}) {
     settings.insert(settings.begin(),
                     {"ORV_DISPLAY_DRIVER=headless", "ORV_LOG=info", "ORV_LOCALE=en", "FONTCONFIG_FILE=" ORV_UI_FONTS_CONF,
-                     "ORV_APP_ID=org.orv.travel.journey-" + std::to_string(::getpid()),
-                     "ORV_DATA_DIR=" + folder.string()});
+                     "ORV_APP_ID=" + journey_app_id(), "ORV_DATA_DIR=" + folder.string(),
+                     "XDG_RUNTIME_DIR=" + runtime_.path().string()});
     settings_ = settings;
     auto started = DrivenProgram::start(ORV_TRAVEL_PROGRAM, settings, folder / (std::string(name) + ".log"));
     if (started) {
@@ -124,6 +129,7 @@ class Session {
   }
 
  private:
+  const orv::testing::TempFolder runtime_{"orv-travel-run"};
   std::vector<std::string> settings_;
   std::optional<DrivenProgram> program_;
 };
@@ -299,10 +305,7 @@ TEST(TravelJourneys, APreferenceChangesTheOpenPageAndThePagesOpenedAfter) {
 // with the form as the user left it; a link to no page changes nothing.
 TEST(TravelJourneys, ALinkOpenedWhileRunningOpensItsPageInTheRunningWindow) {
   const orv::testing::TempFolder folder("orv-travel-journey");
-  const fs::path runtime = folder / "run";
-  fs::create_directory(runtime);
-  fs::permissions(runtime, fs::perms::owner_all);
-  Session app(folder.path(), "program", {"ORV_APP_SCHEME=orvtravel", "XDG_RUNTIME_DIR=" + runtime.string()});
+  Session app(folder.path(), "program", {"ORV_APP_SCHEME=orvtravel"});
   ASSERT_TRUE(app.run({
       R"({"op":"navigate","route":"city-3"})",
       R"({"op":"input","id":"trip_name","text":"Harbour days"})",
@@ -447,9 +450,14 @@ TEST(TravelJourneys, ASecondStartKeepsNoTripLanguageOrSchemeOfTheFirst) {
       R"({"op":"assert_value","id":"language_picker","value":0})",
   }));
   EXPECT_TRUE(second.close());
-  // Nothing but the programs' own output was written in their data folder.
+  // Nothing but the programs' own output was written in their data folder,
+  // and nothing under their id in the runtime folder the test runs with.
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder.path()))
     EXPECT_TRUE(entry.path().extension() == ".log") << entry.path();
+  const auto shared = platform_os::instance_paths(journey_app_id());
+  ASSERT_TRUE(shared) << shared.error();
+  EXPECT_FALSE(fs::exists(shared->socket)) << shared->socket;
+  EXPECT_FALSE(fs::exists(shared->lock)) << shared->lock;
 }
 
 }  // namespace
