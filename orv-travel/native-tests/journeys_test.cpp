@@ -169,12 +169,14 @@ class StyleHost {
         serving ? "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +
                       std::to_string(kStyle.size()) + "\r\n\r\n" + std::string(kStyle)
                 : std::string("HTTP/1.1 503 Service Unavailable\r\nConnection: close\r\nContent-Length: 0\r\n\r\n");
+    // Counted before the reply goes: once sent, the program may draw the
+    // map and the test read the count before this thread runs again.
+    ++(serving ? served_ : refused_);
     for (std::size_t sent = 0; sent < reply.size();) {
       const ssize_t n = ::send(fd, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
       if (n <= 0) return;
       sent += static_cast<std::size_t>(n);
     }
-    ++(serving ? served_ : refused_);
   }
 
   const Failure failure_;
@@ -397,7 +399,10 @@ TEST(TravelJourneys, AMapThatFailedToLoadLoadsWhenItsPageIsOpenedAgain) {
         R"({"op":"navigate","route":"city-2"})",
         R"({"op":"wait_for","id":"save_trip"})",
     }));
-    ASSERT_TRUE(orv::testing::eventually([&] { return host.refused() >= 2; })) << "the maps asked " << host.refused();
+    // As patient as the steps' own waits: a loaded machine may take long to
+    // reach the second map's request.
+    ASSERT_TRUE(orv::testing::eventually([&] { return host.refused() >= 2; }, std::chrono::seconds(60)))
+        << "the maps asked " << host.refused();
     ASSERT_TRUE(app.run({
         R"({"op":"wait_for","id":"city_map_pending"})",
         R"({"op":"assert_missing","id":"city_map_ready"})",
