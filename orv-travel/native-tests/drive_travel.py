@@ -31,7 +31,7 @@ def saved_texts_are(client, texts):
 
 
 def main(program, fonts, folder):
-    with tempfile.TemporaryDirectory(prefix="orv-travel-run-") as runtime:
+    with tempfile.TemporaryDirectory(prefix="orv-run-") as runtime:
         drive(program, fonts, folder, runtime)
 
 

@@ -35,7 +35,7 @@ std::string headless_app_id(std::string_view suite) {
 void run_headless_then(const HeadlessStart& start, std::function<void()> once_run) {
   // The single-instance socket and lock go with the run: in the shared
   // runtime folder every test process would leave a pair under its own id.
-  const orv::testing::TempFolder runtime("orv-travel-run");
+  const orv::testing::TempFolder runtime("orv-run");
   orv::testing::ScopedEnv env;
   const std::string name = "orv-travel-" + std::string(start.suite) + "-" + std::to_string(::getpid());
   const std::filesystem::path home = std::filesystem::path(::testing::TempDir()) / name;

@@ -129,7 +129,7 @@ class Session {
   }
 
  private:
-  const orv::testing::TempFolder runtime_{"orv-travel-run"};
+  const orv::testing::TempFolder runtime_{"orv-run"};
   std::vector<std::string> settings_;
   std::optional<DrivenProgram> program_;
 };
@@ -428,6 +428,11 @@ TEST(TravelJourneys, AMapThatFailedToLoadLoadsWhenItsPageIsOpenedAgain) {
 // Discover in the system's language and scheme, with no trip saved.
 TEST(TravelJourneys, ASecondStartKeepsNoTripLanguageOrSchemeOfTheFirst) {
   const orv::testing::TempFolder folder("orv-travel-journey");
+  const auto shared = platform_os::instance_paths(journey_app_id());
+  ASSERT_TRUE(shared) << shared.error();
+  // Files under this id are an earlier process's that had this pid.
+  fs::remove(shared->socket);
+  fs::remove(shared->lock);
   {
     Session first(folder.path(), "first");
     ASSERT_TRUE(first.run({
@@ -459,8 +464,6 @@ TEST(TravelJourneys, ASecondStartKeepsNoTripLanguageOrSchemeOfTheFirst) {
   // and nothing under their id in the runtime folder the test runs with.
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder.path()))
     EXPECT_TRUE(entry.path().extension() == ".log") << entry.path();
-  const auto shared = platform_os::instance_paths(journey_app_id());
-  ASSERT_TRUE(shared) << shared.error();
   EXPECT_FALSE(fs::exists(shared->socket)) << shared->socket;
   EXPECT_FALSE(fs::exists(shared->lock)) << shared->lock;
 }

@@ -186,9 +186,12 @@ TEST(TravelOnTheNativeBackend, ADeepLinkedCitySavedShowsItsTripInTheStartingLang
 // The run's single-instance claim leaves no socket or lock in the runtime
 // folder the tests share.
 TEST(TravelOnTheNativeBackend, ARunLeavesNothingInTheSharedRuntimeFolder) {
-  testing::on_fresh_thread([] { EXPECT_EQ(run_saving_tokyo("en").saved_city, "Tokyo"); });
   const auto shared = platform_os::instance_paths(testing::headless_app_id("native"));
   ASSERT_TRUE(shared) << shared.error();
+  // Files under this id are an earlier process's that had this pid.
+  std::filesystem::remove(shared->socket);
+  std::filesystem::remove(shared->lock);
+  testing::on_fresh_thread([] { EXPECT_EQ(run_saving_tokyo("en").saved_city, "Tokyo"); });
   EXPECT_FALSE(std::filesystem::exists(shared->socket)) << shared->socket;
   EXPECT_FALSE(std::filesystem::exists(shared->lock)) << shared->lock;
 }

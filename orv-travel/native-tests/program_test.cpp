@@ -82,7 +82,7 @@ TEST(TravelProgram, ItsStartScreenOnceTheMapHasPaintedIsThePictureKept) {
   const std::string pid = std::to_string(::getpid());
   const fs::path folder = fs::path(::testing::TempDir()) / ("orv-travel-settled-" + pid);
   fs::create_directories(folder);
-  const orv::testing::TempFolder runtime("orv-travel-run");
+  const orv::testing::TempFolder runtime("orv-run");
   auto program = orv_travel::testing::DrivenProgram::start(
       ORV_TRAVEL_PROGRAM,
       {"ORV_DISPLAY_DRIVER=headless", "ORV_LOG=info", "ORV_APP_ID=org.orv.travel.settled-test-" + pid,

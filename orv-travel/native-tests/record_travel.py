@@ -42,7 +42,7 @@ class Run:
         os.makedirs(self.folder, exist_ok=True)
         port = free_port()
         # The single-instance socket and lock go with the run, not to the shared folder.
-        self.runtime = tempfile.TemporaryDirectory(prefix="orv-travel-run-")
+        self.runtime = tempfile.TemporaryDirectory(prefix="orv-run-")
         env = {"PATH": "/usr/bin:/bin", "ORVSCRIPT_PORT": str(port), "ORVSCRIPT_TOKEN": TOKEN,
                "ORV_DISPLAY_DRIVER": "headless", "FONTCONFIG_FILE": fonts, "ORV_LOCALE": "en", "ORV_LOG": "warn",
                "ORV_DATA_DIR": self.folder, "ORV_PREFS_DIR": self.folder, "ORV_CACHE_DIR": self.folder,
