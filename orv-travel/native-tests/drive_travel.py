@@ -15,6 +15,7 @@ with the reason."""
 import os
 import subprocess
 import sys
+import tempfile
 
 # The script client the automation server's own tests use.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "orv-script", "tests"))
@@ -30,11 +31,18 @@ def saved_texts_are(client, texts):
 
 
 def main(program, fonts, folder):
+    with tempfile.TemporaryDirectory(prefix="orv-run-") as runtime:
+        drive(program, fonts, folder, runtime)
+
+
+def drive(program, fonts, folder, runtime):
     os.makedirs(folder, exist_ok=True)
     port = free_port()
     env = {"PATH": "/usr/bin:/bin", "ORVSCRIPT_PORT": str(port), "ORVSCRIPT_TOKEN": TOKEN,
            "ORV_DISPLAY_DRIVER": "headless", "FONTCONFIG_FILE": fonts, "ORV_LOCALE": "en", "ORV_LOG": "info",
-           "ORV_DATA_DIR": os.path.abspath(folder), "ORV_APP_ID": "org.orv.travel.script-test-%d" % os.getpid()}
+           "ORV_DATA_DIR": os.path.abspath(folder), "ORV_APP_ID": "org.orv.travel.script-test-%d" % os.getpid(),
+           # The single-instance socket and lock go with the run, not to the shared folder.
+           "XDG_RUNTIME_DIR": runtime}
     # The sanitizers' settings of this run reach the program too.
     env.update({name: value for name, value in os.environ.items()
                 if name in ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS")})

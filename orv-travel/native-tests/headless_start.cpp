@@ -15,6 +15,7 @@
 #include "orv/core/tree/tree.hpp"
 #include "orv/reactive/runtime.hpp"
 #include "orv/testing/scoped_env.hpp"
+#include "orv/testing/temp_folder.hpp"
 #include "orv/toolkit_winui/winui_start.hpp"
 #include "orv/travel/app.hpp"
 #include "orv/ui/automation.hpp"
@@ -27,15 +28,23 @@ namespace orv_travel::testing {
 
 namespace shim = orv_toolkit_xaml_sys::shim::testing;
 
+std::string headless_app_id(std::string_view suite) {
+  return "org.orv.travel." + std::string(suite) + "-test-" + std::to_string(::getpid());
+}
+
 void run_headless_then(const HeadlessStart& start, std::function<void()> once_run) {
+  // The single-instance socket and lock go with the run: in the shared
+  // runtime folder every test process would leave a pair under its own id.
+  const orv::testing::TempFolder runtime("orv-run");
   orv::testing::ScopedEnv env;
   const std::string name = "orv-travel-" + std::string(start.suite) + "-" + std::to_string(::getpid());
   const std::filesystem::path home = std::filesystem::path(::testing::TempDir()) / name;
   env.set("ORV_DISPLAY_DRIVER", "headless")
+      .set("XDG_RUNTIME_DIR", runtime.path().string())
       .set("FONTCONFIG_FILE", ORV_UI_FONTS_CONF)
       .set("ORV_IMAGE_ROOT", ORV_TRAVEL_IMAGES)
       .set("ORV_DATA_DIR", home.string())
-      .set("ORV_APP_ID", "org.orv.travel." + std::string(start.suite) + "-test-" + std::to_string(::getpid()))
+      .set("ORV_APP_ID", headless_app_id(start.suite))
       .set("ORV_LOCALE", start.locale)
       .set("ORV_LOG", "off")
       .set("ORV_DEEPLINK", start.link)

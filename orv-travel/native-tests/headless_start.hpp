@@ -23,6 +23,9 @@ struct HeadlessStart {
   const char* script;  // ORV_AUTODRIVE
 };
 
+// The application id a run for `suite` claims its single instance under.
+std::string headless_app_id(std::string_view suite);
+
 // Runs the program's start as `start` says and calls `once_run` on the UI
 // thread once the autodrive script ran; `once_run` quits the application,
 // at once or later.

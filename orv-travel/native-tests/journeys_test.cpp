@@ -30,6 +30,7 @@
 #include "orv/testing/temp_folder.hpp"
 #include "driven_program.hpp"
 #include "orv/ui/png.hpp"
+#include "platform/os/single_instance.hpp"
 #include "support/picture_compare.hpp"
 
 namespace {
@@ -40,15 +41,19 @@ using orv_travel::testing::DrivenProgram;
 // The language picker's entries are en-US, fr, de, ja, zh-CN, ko and ar:
 // the steps choose French as index 1.
 
+std::string journey_app_id() { return "org.orv.travel.journey-" + std::to_string(::getpid()); }
+
 // One run of the program in `folder`, its data directory, with `settings`
-// on top of a headless English start.
+// on top of a headless English start. Its instance socket and lock go to a
+// runtime folder of its own, which goes with it: in the shared one, every
+// run would leave a pair behind under its own id.
 class Session {
  public:
   Session(const fs::path& folder, std::string_view name, std::vector<std::string> settings = {}) {
     settings.insert(settings.begin(),
                     {"ORV_DISPLAY_DRIVER=headless", "ORV_LOG=info", "ORV_LOCALE=en", "FONTCONFIG_FILE=" ORV_UI_FONTS_CONF,
-                     "ORV_APP_ID=org.orv.travel.journey-" + std::to_string(::getpid()),
-                     "ORV_DATA_DIR=" + folder.string()});
+                     "ORV_APP_ID=" + journey_app_id(), "ORV_DATA_DIR=" + folder.string(),
+                     "XDG_RUNTIME_DIR=" + runtime_.path().string()});
     settings_ = settings;
     auto started = DrivenProgram::start(ORV_TRAVEL_PROGRAM, settings, folder / (std::string(name) + ".log"));
     if (started) {
@@ -124,6 +129,7 @@ class Session {
   }
 
  private:
+  const orv::testing::TempFolder runtime_{"orv-run"};
   std::vector<std::string> settings_;
   std::optional<DrivenProgram> program_;
 };
@@ -163,12 +169,14 @@ class StyleHost {
         serving ? "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +
                       std::to_string(kStyle.size()) + "\r\n\r\n" + std::string(kStyle)
                 : std::string("HTTP/1.1 503 Service Unavailable\r\nConnection: close\r\nContent-Length: 0\r\n\r\n");
+    // Counted before the reply goes: once sent, the program may draw the
+    // map and the test read the count before this thread runs again.
+    ++(serving ? served_ : refused_);
     for (std::size_t sent = 0; sent < reply.size();) {
       const ssize_t n = ::send(fd, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
       if (n <= 0) return;
       sent += static_cast<std::size_t>(n);
     }
-    ++(serving ? served_ : refused_);
   }
 
   const Failure failure_;
@@ -299,10 +307,7 @@ TEST(TravelJourneys, APreferenceChangesTheOpenPageAndThePagesOpenedAfter) {
 // with the form as the user left it; a link to no page changes nothing.
 TEST(TravelJourneys, ALinkOpenedWhileRunningOpensItsPageInTheRunningWindow) {
   const orv::testing::TempFolder folder("orv-travel-journey");
-  const fs::path runtime = folder / "run";
-  fs::create_directory(runtime);
-  fs::permissions(runtime, fs::perms::owner_all);
-  Session app(folder.path(), "program", {"ORV_APP_SCHEME=orvtravel", "XDG_RUNTIME_DIR=" + runtime.string()});
+  Session app(folder.path(), "program", {"ORV_APP_SCHEME=orvtravel"});
   ASSERT_TRUE(app.run({
       R"({"op":"navigate","route":"city-3"})",
       R"({"op":"input","id":"trip_name","text":"Harbour days"})",
@@ -394,7 +399,10 @@ TEST(TravelJourneys, AMapThatFailedToLoadLoadsWhenItsPageIsOpenedAgain) {
         R"({"op":"navigate","route":"city-2"})",
         R"({"op":"wait_for","id":"save_trip"})",
     }));
-    ASSERT_TRUE(orv::testing::eventually([&] { return host.refused() >= 2; })) << "the maps asked " << host.refused();
+    // As patient as the steps' own waits: a loaded machine may take long to
+    // reach the second map's request.
+    ASSERT_TRUE(orv::testing::eventually([&] { return host.refused() >= 2; }, std::chrono::seconds(60)))
+        << "the maps asked " << host.refused();
     ASSERT_TRUE(app.run({
         R"({"op":"wait_for","id":"city_map_pending"})",
         R"({"op":"assert_missing","id":"city_map_ready"})",
@@ -420,6 +428,11 @@ TEST(TravelJourneys, AMapThatFailedToLoadLoadsWhenItsPageIsOpenedAgain) {
 // Discover in the system's language and scheme, with no trip saved.
 TEST(TravelJourneys, ASecondStartKeepsNoTripLanguageOrSchemeOfTheFirst) {
   const orv::testing::TempFolder folder("orv-travel-journey");
+  const auto shared = platform_os::instance_paths(journey_app_id());
+  ASSERT_TRUE(shared) << shared.error();
+  // Files under this id are an earlier process's that had this pid.
+  fs::remove(shared->socket);
+  fs::remove(shared->lock);
   {
     Session first(folder.path(), "first");
     ASSERT_TRUE(first.run({
@@ -447,9 +460,12 @@ TEST(TravelJourneys, ASecondStartKeepsNoTripLanguageOrSchemeOfTheFirst) {
       R"({"op":"assert_value","id":"language_picker","value":0})",
   }));
   EXPECT_TRUE(second.close());
-  // Nothing but the programs' own output was written in their data folder.
+  // Nothing but the programs' own output was written in their data folder,
+  // and nothing under their id in the runtime folder the test runs with.
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder.path()))
     EXPECT_TRUE(entry.path().extension() == ".log") << entry.path();
+  EXPECT_FALSE(fs::exists(shared->socket)) << shared->socket;
+  EXPECT_FALSE(fs::exists(shared->lock)) << shared->lock;
 }
 
 }  // namespace

@@ -33,6 +33,7 @@
 #include "orv/ui/automation.hpp"
 #include "orv/ui/window_message.hpp"
 #include "orv/xaml_sys/shim_testing.hpp"
+#include "platform/os/single_instance.hpp"
 #include "headless_start.hpp"
 #include "support/picture_compare.hpp"
 #include "support/travel_support.hpp"
@@ -181,6 +182,19 @@ TEST(TravelOnTheNativeBackend, ADeepLinkedCitySavedShowsItsTripInTheStartingLang
                 rtl ? orv_ui::FlowDirection::right_to_left : orv_ui::FlowDirection::left_to_right);
     });
   }
+}
+
+// The run's single-instance claim leaves no socket or lock in the runtime
+// folder the tests share.
+TEST(TravelOnTheNativeBackend, ARunLeavesNothingInTheSharedRuntimeFolder) {
+  const auto shared = platform_os::instance_paths(testing::headless_app_id("native"));
+  ASSERT_TRUE(shared) << shared.error();
+  // Files under this id are an earlier process's that had this pid.
+  std::filesystem::remove(shared->socket);
+  std::filesystem::remove(shared->lock);
+  testing::on_fresh_thread([] { EXPECT_EQ(run_saving_tokyo("en").saved_city, "Tokyo"); });
+  EXPECT_FALSE(std::filesystem::exists(shared->socket)) << shared->socket;
+  EXPECT_FALSE(std::filesystem::exists(shared->lock)) << shared->lock;
 }
 
 TEST(TravelOnTheNativeBackend, TheTripFormsControlsReadInTheLayoutDirection) {

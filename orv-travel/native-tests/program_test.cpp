@@ -44,6 +44,8 @@ void run_once(const Case& c, const fs::path& folder, const std::string& pid) {
   };
   set("ORV_APP_ID", "org.orv.travel.program-test-" + pid);
   set("ORV_DATA_DIR", folder.string());
+  // Its single-instance socket and lock go with the folder.
+  set("XDG_RUNTIME_DIR", folder.string());
   set("FONTCONFIG_FILE", ORV_UI_FONTS_CONF);
   set("ORV_DEEPLINK", c.deep_link);
   set("ORV_AUTODRIVE", c.script + ("shot:" + shot.string()));
@@ -80,10 +82,12 @@ TEST(TravelProgram, ItsStartScreenOnceTheMapHasPaintedIsThePictureKept) {
   const std::string pid = std::to_string(::getpid());
   const fs::path folder = fs::path(::testing::TempDir()) / ("orv-travel-settled-" + pid);
   fs::create_directories(folder);
+  const orv::testing::TempFolder runtime("orv-run");
   auto program = orv_travel::testing::DrivenProgram::start(
       ORV_TRAVEL_PROGRAM,
       {"ORV_DISPLAY_DRIVER=headless", "ORV_LOG=info", "ORV_APP_ID=org.orv.travel.settled-test-" + pid,
-       "ORV_DATA_DIR=" + folder.string(), "FONTCONFIG_FILE=" ORV_UI_FONTS_CONF},
+       "ORV_DATA_DIR=" + folder.string(), "XDG_RUNTIME_DIR=" + runtime.path().string(),
+       "FONTCONFIG_FILE=" ORV_UI_FONTS_CONF},
       folder / "program.log");
   ASSERT_TRUE(program) << program.error();
   const auto ready = program->step(R"({"op":"wait_for","id":"map_ready","timeout_secs":120})");

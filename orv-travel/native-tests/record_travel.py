@@ -17,6 +17,7 @@ import os
 import re
 import subprocess
 import sys
+import tempfile
 
 import yaml
 
@@ -40,10 +41,13 @@ class Run:
         self.folder = os.path.join(folder, name)
         os.makedirs(self.folder, exist_ok=True)
         port = free_port()
+        # The single-instance socket and lock go with the run, not to the shared folder.
+        self.runtime = tempfile.TemporaryDirectory(prefix="orv-run-")
         env = {"PATH": "/usr/bin:/bin", "ORVSCRIPT_PORT": str(port), "ORVSCRIPT_TOKEN": TOKEN,
                "ORV_DISPLAY_DRIVER": "headless", "FONTCONFIG_FILE": fonts, "ORV_LOCALE": "en", "ORV_LOG": "warn",
                "ORV_DATA_DIR": self.folder, "ORV_PREFS_DIR": self.folder, "ORV_CACHE_DIR": self.folder,
-               "ORV_APP_ID": "org.orv.travel.record-test-%d-%s" % (os.getpid(), name)}
+               "ORV_APP_ID": "org.orv.travel.record-test-%d-%s" % (os.getpid(), name),
+               "XDG_RUNTIME_DIR": self.runtime.name}
         env.update({key: value for key, value in os.environ.items()
                     if key in ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS")})
         env.update(extra_env or {})
@@ -80,6 +84,7 @@ class Run:
             if self.process.poll() is None:
                 self.process.kill()
                 self.process.communicate()
+            self.runtime.cleanup()
         check(self.process.returncode == 0, "the program ended with %s:\n%s" % (self.process.returncode, out))
 
 

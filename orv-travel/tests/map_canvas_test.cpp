@@ -151,18 +151,22 @@ TEST(TravelMapCanvas, TheWorldViewFliesTheZoomedWorldMapBackOverEveryCity) {
     MapRun run("en");
     enum class Stage { loading, zoomed, world } stage = Stage::loading;
     const auto zoom = [&] { return run.app.state->world.state.zoom.get_untracked(); };
+    double start_zoom = 0;
     const bool flown = run.run_until([&] {
       if (stage == Stage::loading && run.app.find("map_ready")) {
+        start_zoom = zoom();
         for (int i = 0; i < 3; ++i) run.app.press("map_zoom_in");
         stage = Stage::zoomed;
-      } else if (stage == Stage::zoomed && run.app.find("map_ready")) {
+      } else if (stage == Stage::zoomed && zoom() > start_zoom + 2.5 && run.app.find("map_ready")) {
+        // Only from a camera the buttons really moved: the world view's
+        // zoom alone would pass for a flight back.
         run.app.press("map_world");
         stage = Stage::world;
       }
       // Over once the map has drawn everything at the camera it flew to.
       return stage == Stage::world && zoom() < 1.5 && run.app.find("map_ready").has_value();
     });
-    EXPECT_TRUE(flown) << "stage " << static_cast<int>(stage) << ", zoom " << zoom();
+    EXPECT_TRUE(flown) << "stage " << static_cast<int>(stage) << ", zoom " << zoom() << " from " << start_zoom;
   });
 }
 
