@@ -49,6 +49,10 @@ struct RegionPass {
   // `where_shown` counts only what the clipping boxes leave of it, as a cut
   // where a box already cuts it shows nothing new.
   void take_in_if_cut(Rect bounds, bool where_shown);
+  // Notes where the text block `text`, drawing within `bounds`, draws its
+  // glyphs if the region cuts them, as far as the clipping boxes leave
+  // them: text the region's edge passes by unseen stays as it is.
+  void take_in_text_if_cut(const Element& text, Rect bounds, double scale);
   // Notes where `rounded`, a box whose corners are rounded by up to
   // `radius`, draws itself if the region reaches one of its corners without
   // holding it whole, as far as the clipping boxes leave it: its

@@ -105,8 +105,8 @@ Rect bar_on_device_pixels(cairo_t* cr, Rect bar) {
   });
 }
 
-void paint_box(cairo_t* cr, const Element& e, Rect box, BrushRef background, BrushRef border) {
-  paint_box_cached(cr, box_on_device_pixels(cr, box),
+bool paint_box(cairo_t* cr, const Element& e, Rect box, BrushRef background, BrushRef border) {
+  return paint_box_cached(cr, box_on_device_pixels(cr, box),
                    {e.get_corner_radius(Prop::corner_radius), e.get_thickness(Prop::border_thickness),
                     background.get(), border.get()});
 }
@@ -225,13 +225,20 @@ void paint_text_at(cairo_t* cr, const Element& e, Point origin, double width) {
   layout.paint(cr, origin, width);
 }
 
+// The width a text block lays its text out in, within its padding.
+double text_width(Size size, const Thickness& p) { return std::max(0.0, size.width - p.horizontal()); }
+
+// Whether the text runs past the box, which then cuts it.
+bool text_runs_past(const Size& text, Size size, const Thickness& p) {
+  return p.left + text.width > size.width || p.top + text.height > size.height;
+}
+
 // Text that runs past the box is cut at it, as a box too small for its
 // content is; text that fits keeps the ink its glyphs reach past the lines.
 void paint_text(cairo_t* cr, const Element& e, Size size) {
   Thickness p = e.get_thickness(Prop::padding);
-  const double width = std::max(0.0, size.width - p.horizontal());
-  const Size text = e.text_layout(width).size();
-  const bool runs_past = p.left + text.width > size.width || p.top + text.height > size.height;
+  const double width = text_width(size, p);
+  const bool runs_past = text_runs_past(e.text_layout(width).size(), size, p);
   if (runs_past) {
     cairo_save(cr);
     cairo_rectangle(cr, 0, 0, size.width, size.height);
@@ -240,6 +247,26 @@ void paint_text(cairo_t* cr, const Element& e, Size size) {
   paint_text_at(cr, e, {p.left, p.top}, width);
   if (runs_past) cairo_restore(cr);
 }
+
+}  // namespace
+
+std::optional<Rect> text_ink_box(const Element& e) {
+  if (!e.highlighters().empty() || std::ranges::any_of(e.runs(), [](const TextRun& run) { return run.background.has_value(); }))
+    return std::nullopt;
+  const Size size = e.actual_size();
+  const Thickness p = e.get_thickness(Prop::padding);
+  const double width = text_width(size, p);
+  const TextLayout& layout = e.text_layout(width);
+  const Rect ink = layout.ink_bounds();
+  if (!(ink.width > 0 && ink.height > 0)) return Rect{};
+  Rect at{p.left + layout.aligned_x(width) + ink.x, p.top + ink.y, ink.width, ink.height};
+  if (!text_runs_past(layout.size(), size, p)) return at;
+  const double x = std::max(at.x, 0.0), y = std::max(at.y, 0.0);
+  return Rect{x, y, std::max(0.0, std::min(at.right(), size.width) - x),
+              std::max(0.0, std::min(at.bottom(), size.height) - y)};
+}
+
+namespace {
 
 // The selected item of a list view shows the accent behind its content.
 void paint_list_item(cairo_t* cr, const Element& e, Rect box, const Window* window) {
@@ -533,9 +560,10 @@ void paint_slider_thumb(cairo_t* cr, const Element& e, Rect box) {
 
 }  // namespace
 
-void paint_own_looks(cairo_t* cr, const Element& e, const Window* window) {
+bool paint_own_looks(cairo_t* cr, const Element& e, const Window* window) {
   Size size = e.actual_size();
   Rect box{0, 0, size.width, size.height};
+  bool copied = false;
   switch (e.kind()) {
     case Kind::canvas:
     case Kind::grid:
@@ -549,7 +577,7 @@ void paint_own_looks(cairo_t* cr, const Element& e, const Window* window) {
       break;
     case Kind::border:
     case Kind::content_control:
-      paint_box(cr, e, box, e.get_brush(Prop::background), e.get_brush(Prop::border_brush));
+      copied = paint_box(cr, e, box, e.get_brush(Prop::background), e.get_brush(Prop::border_brush));
       break;
     case Kind::button:
     case Kind::toggle_button: {
@@ -618,7 +646,9 @@ void paint_own_looks(cairo_t* cr, const Element& e, const Window* window) {
     cairo_clip(cr);
     draw(cr, size);
     cairo_restore(cr);
+    return false;
   }
+  return copied;
 }
 
 // The kinds whose painting asks the window for the pointer's state, through
