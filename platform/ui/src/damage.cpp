@@ -194,8 +194,9 @@ bool moves_pixels(Prop prop) {
 }
 
 void clip_to_device_pixels(cairo_t* cr, Rect area, double scale) {
-  const double x1 = std::floor(area.x * scale), y1 = std::floor(area.y * scale);
-  const double x2 = std::ceil(area.right() * scale), y2 = std::ceil(area.bottom() * scale);
+  constexpr double slack = kPixelEdgeSlack;
+  const double x1 = std::floor(area.x * scale + slack), y1 = std::floor(area.y * scale + slack);
+  const double x2 = std::ceil(area.right() * scale - slack), y2 = std::ceil(area.bottom() * scale - slack);
   cairo_rectangle(cr, x1, y1, std::max(0.0, x2 - x1), std::max(0.0, y2 - y1));
   cairo_clip(cr);
 }

@@ -14,6 +14,10 @@ namespace orv_ui {
 // Whether a change of `prop` can move where an element draws (so the region
 // it drew before is not known): such changes repaint the whole window.
 bool moves_pixels(Prop prop);
+// How far, in device pixels, an edge may run past a pixel's edge and still
+// keep that pixel out of a clip: rounding error, as of an edge worked out
+// from whole device pixels at a fractional scale.
+inline constexpr double kPixelEdgeSlack = 1e-6;
 // Clips to `area` (layout pixels) widened to whole device pixels.
 void clip_to_device_pixels(cairo_t* cr, Rect area, double scale);
 // Where elements and their descendants draw, in window coordinates, for

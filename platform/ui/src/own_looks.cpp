@@ -111,27 +111,40 @@ bool paint_box(cairo_t* cr, const Element& e, Rect box, BrushRef background, Bru
                     background.get(), border.get()});
 }
 
-void paint_image(cairo_t* cr, const Element& e, Rect box) {
-  Value v = e.get(Prop::source);
-  auto* bitmap = std::get_if<BitmapRef>(&v);
-  if (!bitmap || !*bitmap || (*bitmap)->width <= 0 || (*bitmap)->height <= 0) return;
-  const Bitmap& b = **bitmap;
+// Where the picture `b` shows within `box`, on whole device pixels; its
+// edge pixels are extended to there, so a picture drawn larger than its
+// pixels (a plain one at 2, or stretched) keeps a sharp edge instead of
+// fading out over its last half pixel, and two that meet leave no seam.
+// Empty when it shows nowhere.
+Rect picture_area(cairo_t* cr, const Element& e, const Bitmap& b, Rect box) {
   Size s = stretch_scale(e.get_enum<Stretch>(Prop::stretch), {double(b.width), double(b.height)}, box.size());
   double w = b.width * s.width, h = b.height * s.height;
-  cairo_save(cr);
-  // Clipped to where the picture lies within its box, on whole device
-  // pixels; its edge pixels are extended to that clip, so a picture drawn
-  // larger than its pixels (a plain one at 2, or stretched) keeps a sharp
-  // edge instead of fading out over its last half pixel, and two that meet
-  // leave no seam.
   const double left = std::max(box.x, box.x + (box.width - w) / 2), top = std::max(box.y, box.y + (box.height - h) / 2);
   const double right = std::min(box.right(), box.x + (box.width + w) / 2);
   const double bottom = std::min(box.bottom(), box.y + (box.height + h) / 2);
-  if (!(right > left && bottom > top)) {
-    cairo_restore(cr);
-    return;
-  }
-  const Rect shown = box_on_device_pixels(cr, {left, top, right - left, bottom - top});
+  if (!(right > left && bottom > top)) return {};
+  return box_on_device_pixels(cr, {left, top, right - left, bottom - top});
+}
+
+// The picture an element shows, held in `v`; null for none.
+const BitmapRef* picture_of(const Element& e, Value& v) {
+  v = e.get(Prop::source);
+  auto* bitmap = std::get_if<BitmapRef>(&v);
+  if (!bitmap || !*bitmap || (*bitmap)->width <= 0 || (*bitmap)->height <= 0) return nullptr;
+  return bitmap;
+}
+
+void paint_image(cairo_t* cr, const Element& e, Rect box) {
+  Value v;
+  const BitmapRef* bitmap = picture_of(e, v);
+  if (!bitmap) return;
+  const Bitmap& b = **bitmap;
+  Size s = stretch_scale(e.get_enum<Stretch>(Prop::stretch), {double(b.width), double(b.height)}, box.size());
+  double w = b.width * s.width, h = b.height * s.height;
+  const Rect shown = picture_area(cr, e, b, box);
+  if (!(shown.width > 0 && shown.height > 0)) return;
+  cairo_save(cr);
+  // Clipped to where the picture shows.
   cairo_rectangle(cr, shown.x, shown.y, shown.width, shown.height);
   cairo_clip(cr);
   // Drawn smaller than its pixels, without rotation or skew: drawn from a
@@ -249,6 +262,22 @@ void paint_text(cairo_t* cr, const Element& e, Size size) {
 }
 
 }  // namespace
+
+std::optional<Rect> picture_pixels(cairo_t* cr, const Element& e) {
+  if (e.kind() != Kind::image || e.draw_handler()) return std::nullopt;
+  Value v;
+  const BitmapRef* bitmap = picture_of(e, v);
+  if (!bitmap) return Rect{};
+  const Size size = e.actual_size();
+  const Rect shown = picture_area(cr, e, **bitmap, {0, 0, size.width, size.height});
+  if (!(shown.width > 0 && shown.height > 0)) return Rect{};
+  // Its corners on the device, whole pixels up to rounding error.
+  double x1 = shown.x, y1 = shown.y, x2 = shown.right(), y2 = shown.bottom();
+  cairo_user_to_device(cr, &x1, &y1);
+  cairo_user_to_device(cr, &x2, &y2);
+  x1 = std::round(x1), y1 = std::round(y1), x2 = std::round(x2), y2 = std::round(y2);
+  return Rect{std::min(x1, x2), std::min(y1, y2), std::abs(x2 - x1), std::abs(y2 - y1)};
+}
 
 std::optional<Rect> text_ink_box(const Element& e) {
   if (!e.highlighters().empty() || std::ranges::any_of(e.runs(), [](const TextRun& run) { return run.background.has_value(); }))

@@ -18,6 +18,10 @@ class Window;
 // Whether all it drew was a box copied from the box cache, whose pixels are
 // the same in every frame whatever clips them.
 bool paint_own_looks(cairo_t* cr, const Element& e, const Window* window);
+// The device pixels a picture (an image element, unturned and unskewed)
+// draws, as the context's current matrix places it: empty for none,
+// nothing for other elements and for one that draws more (a draw handler).
+std::optional<Rect> picture_pixels(cairo_t* cr, const Element& e);
 // Where a text block's glyphs draw their ink, in its own coordinates: empty
 // for none, nothing when it draws more than glyphs (highlighted ranges, run
 // backgrounds), whose reach its box then bounds.

@@ -99,6 +99,16 @@ void paint_element(cairo_t* cr, const Element& e, const Window* window, RegionPa
   double radius = 0;
   if (pass && !turned && e.kind() == Kind::text_block) {
     if (!outside) pass->take_in_text_if_cut(e, drawn.of(e), window->scale());
+  } else if (const std::optional<Rect> pixels = pass && !turned ? picture_pixels(cr, e) : std::nullopt) {
+    // A picture draws within its pixels alone, so it reaches no neighbour
+    // that only meets it, also where window coordinates worked out from its
+    // pixels' edges at a fractional scale round a hair past them: a region
+    // that reaches less far than half the slack into it keeps its pixels
+    // out of the clip too.
+    const double s = window->scale(), hair = kPixelEdgeSlack / (2 * s);
+    pass->take_in_if_cut({pixels->x / s + hair, pixels->y / s + hair, std::max(0.0, pixels->width / s - 2 * hair),
+                          std::max(0.0, pixels->height / s - 2 * hair)},
+                         true);
   } else if (pass && (turned || cut_shows(e))) {
     pass->take_in_if_cut(drawn.of(e), !turned);
   } else if (pass && !outside) {

@@ -531,6 +531,41 @@ TEST(Damage, ARegionThatCutsAPathAPictureOrTextTakesItInWhole) {
   }
 }
 
+// Stretched pictures meeting edge to edge, as a map's tiles do: a change
+// over one takes in that picture, which draws within its own pixels, and
+// leaves its neighbours as they are.
+TEST(Damage, AChangeOverOneOfPicturesThatMeetTakesInThatPictureAlone) {
+  for (const double scale : {1.0, 1.25, 1.5}) {
+    SCOPED_TRACE(scale);
+    auto recolour_over_first = [scale](Painted& p, bool mark) {
+      Ref<Element> root = make(Kind::canvas);
+      root->set(Prop::background, solid(kWhite));
+      for (int i = 0; i < 3; ++i) {
+        Ref<Element> tile = stretched_picture();
+        tile->set(Prop::canvas_left, 10 + 57.37 * i);
+        tile->set(Prop::canvas_top, 10.0);
+        tile->set(Prop::width, 57.37);
+        tile->set(Prop::height, 57.37);
+        tile->set(Prop::stretch, enum_value(Stretch::fill));
+        (void)root->append_child(tile);
+      }
+      Ref<Element> dot = box(Kind::border, 30, 30, 8, 8);
+      (void)root->append_child(dot);
+      p.window->set_content(root);
+      p.window->set_scale(scale);
+      p.window->paint();
+      if (mark) p.mark(10 + 57.37 + 3, 40);
+      dot->set(Prop::background, solid(Color::rgb(0, 160, 0)));
+      p.window->paint();
+    };
+    Painted marked({200, 100}), clean({200, 100});
+    recolour_over_first(marked, true);
+    EXPECT_TRUE(marked.marked(10 + 57.37 + 3, 40)) << "the next picture was repainted";
+    recolour_over_first(clean, false);
+    EXPECT_EQ(unlike_a_full_repaint(clean), "");
+  }
+}
+
 // A translucent element is drawn into a group as large as the clip, and a
 // picture or text resampled into a group that starts at another pixel
 // rounds otherwise: a repaint of a region that holds it, or cuts it, draws
