@@ -95,11 +95,13 @@ void paint_element(cairo_t* cr, const Element& e, const Window* window, RegionPa
   // What draws nothing in the region is not cut by it: a text block's or a
   // box's own drawing. A box copied from the box cache has the same pixels
   // whatever clips it, so the region cuts it exactly; one drawn is taken
-  // in below.
+  // in below. A shadow reaches past glyphs and pictures.
+  auto shadowed = [&e] { return std::holds_alternative<Shadow>(e.get(Prop::shadow)); };
   double radius = 0;
-  if (pass && !turned && e.kind() == Kind::text_block) {
+  if (pass && !turned && e.kind() == Kind::text_block && !shadowed()) {
     if (!outside) pass->take_in_text_if_cut(e, drawn.of(e), window->scale());
-  } else if (const std::optional<Rect> pixels = pass && !turned ? picture_pixels(cr, e) : std::nullopt) {
+  } else if (const std::optional<Rect> pixels =
+                 pass && !turned && e.kind() == Kind::image && !shadowed() ? picture_pixels(cr, e) : std::nullopt) {
     // A picture draws within its pixels alone, so it reaches no neighbour
     // that only meets it, also where window coordinates worked out from its
     // pixels' edges at a fractional scale round a hair past them: a region
@@ -153,7 +155,7 @@ void paint_element(cairo_t* cr, const Element& e, const Window* window, RegionPa
     cairo_clip(cr);
   }
   const bool copied = !outside && paint_own_looks(cr, e, window);
-  if (radius > 0 && !(copied && !std::holds_alternative<Shadow>(e.get(Prop::shadow))))
+  if (radius > 0 && !(copied && !shadowed()))
     pass->take_in_box_if_cut(e, radius);
   if (combo) {
     const Rect content = combo_content_box(e, size);
