@@ -40,8 +40,6 @@ struct KeyHash {
   }
 };
 
-// A box seen once is only remembered: its pixels are drawn the second time,
-// so boxes that never repeat cost a look-up and no surface.
 struct Entry {
   cairo_surface_t* pixels = nullptr;
   std::size_t bytes = 0;
@@ -100,39 +98,27 @@ struct Placement {
   Key key;
   double x, y;  // device pixels
   int width, height;
-  // The clip's edge runs through the box. Drawn, its antialiased pixels
-  // would then differ from a copy's, and from a frame the clip does not
-  // cut, by several levels all along the rows the clip edge crosses (cairo
-  // works out their coverage another way): it is copied from its first
-  // frame on, so that it looks the same whatever clips it.
-  bool cut;
 };
 
 // Copying the box's pixels composites them once where drawing composites
 // the background and then the ring: the same under a clip that keeps or
 // drops whole pixels, not under an antialiased one, and only at the
-// operator that groups so. Whether the clip cuts the box, the box in device
-// pixels, is answered too: see `Placement::cut`. Nothing is answered under
-// an antialiased clip, nor for a box the clip leaves wholly out (scrolled
-// away, past the window): it shows nothing, and is not worth remembering
-// or making pixels for. `s` is the even scale of the matrix `m`.
-std::optional<bool> whole_pixel_clip_cuts(cairo_t* cr, const cairo_matrix_t& m, double s, Rect device_box) {
+// operator that groups so. False under an antialiased clip, and for a box
+// the clip leaves wholly out (scrolled away, past the window): it shows
+// nothing, and is not worth remembering or making pixels for. `s` is the
+// even scale of the matrix `m`.
+bool whole_pixel_clip_shows(cairo_t* cr, const cairo_matrix_t& m, double s, Rect device_box) {
   cairo_rectangle_list_t* list = cairo_copy_clip_rectangle_list(cr);
-  std::optional<bool> cuts;
-  if (list->status == CAIRO_STATUS_SUCCESS) {
-    bool inside = false, overlaps = false;
-    for (int i = 0; i < list->num_rectangles && !inside; ++i) {
+  bool overlaps = false;
+  if (list->status == CAIRO_STATUS_SUCCESS)
+    for (int i = 0; i < list->num_rectangles && !overlaps; ++i) {
       const cairo_rectangle_t& r = list->rectangles[i];
       const double x = m.x0 + s * r.x, y = m.y0 + s * r.y, right = x + s * r.width, bottom = y + s * r.height;
-      inside = device_box.x >= x - kPixelSlack && device_box.y >= y - kPixelSlack &&
-               device_box.right() <= right + kPixelSlack && device_box.bottom() <= bottom + kPixelSlack;
-      overlaps = overlaps || (device_box.x < right - kPixelSlack && device_box.right() > x + kPixelSlack &&
-                              device_box.y < bottom - kPixelSlack && device_box.bottom() > y + kPixelSlack);
+      overlaps = device_box.x < right - kPixelSlack && device_box.right() > x + kPixelSlack &&
+                 device_box.y < bottom - kPixelSlack && device_box.bottom() > y + kPixelSlack;
     }
-    if (inside || overlaps) cuts = !inside;
-  }
   cairo_rectangle_list_destroy(list);
-  return cuts;
+  return overlaps;
 }
 
 std::optional<Placement> placement(cairo_t* cr, Rect box, const BoxLooks& looks) {
@@ -152,12 +138,11 @@ std::optional<Placement> placement(cairo_t* cr, Rect box, const BoxLooks& looks)
   if (!(std::abs(x - px) < kPixelSlack && std::abs(y - py) < kPixelSlack && std::abs(px) < 1e9 && std::abs(py) < 1e9))
     return std::nullopt;
   if (!(w > 0 && h > 0 && w * h <= kMaxBoxPixels)) return std::nullopt;
-  const std::optional<bool> cut = whole_pixel_clip_cuts(cr, m, s, {x, y, w, h});
-  if (!cut) return std::nullopt;
+  if (!whole_pixel_clip_shows(cr, m, s, {x, y, w, h})) return std::nullopt;
   // Adding zero makes -0 and 0 one key.
   Key key{box.width + 0.0, box.height + 0.0, s, cairo_get_tolerance(cr), looks.radii,
           *border ? looks.border_widths : Thickness{}, *background, *border};
-  return Placement{key, px, py, int(std::ceil(w - kPixelSlack)), int(std::ceil(h - kPixelSlack)), *cut};
+  return Placement{key, px, py, int(std::ceil(w - kPixelSlack)), int(std::ceil(h - kPixelSlack))};
 }
 
 cairo_surface_t* render(const Placement& at, Rect box, const BoxLooks& looks) {
@@ -200,20 +185,22 @@ void draw_box(cairo_t* cr, Rect box, const BoxLooks& looks) {
   cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
 }
 
-void paint_box_cached(cairo_t* cr, Rect box, const BoxLooks& looks) {
+bool paint_box_cached(cairo_t* cr, Rect box, const BoxLooks& looks) {
   Cache& c = cache();
   std::optional<Placement> at = c.enabled ? placement(cr, box, looks) : std::nullopt;
-  if (!at) return draw_box(cr, box, looks);
-  auto [it, first] = c.boxes.try_emplace(at->key);
-  Entry& entry = it->second;
-  entry.used = ++c.clock;
-  if (first && !at->cut) {
-    c.trim();
-    return draw_box(cr, box, looks);
+  if (!at) {
+    draw_box(cr, box, looks);
+    return false;
   }
+  Entry& entry = c.boxes[at->key];
+  entry.used = ++c.clock;
   if (!entry.pixels) {
     entry.pixels = render(*at, box, looks);
-    if (!entry.pixels) return draw_box(cr, box, looks);
+    if (!entry.pixels) {
+      c.trim();
+      draw_box(cr, box, looks);
+      return false;
+    }
     entry.bytes = std::size_t(cairo_image_surface_get_stride(entry.pixels)) * std::size_t(at->height);
     c.bytes += entry.bytes;
     c.trim();  // the newest entry goes last, and one box is far below the bound
@@ -225,6 +212,7 @@ void paint_box_cached(cairo_t* cr, Rect box, const BoxLooks& looks) {
   cairo_fill(cr);
   cairo_restore(cr);
   ++c.copies;
+  return true;
 }
 
 namespace box_cache {

@@ -6,7 +6,12 @@
 // translation and scale, is drawn once into a surface and copied from there.
 // Copying gives the pixels drawing gives, up to 8-bit rounding at
 // antialiased edges (a background then a ring over it is the same
-// composite whichever way it is grouped).
+// composite whichever way it is grouped). Such a box is copied from the
+// first frame it shows in on, whatever clips it: drawn, a box a clip's edge
+// cuts gets other antialiasing along the rows the edge crosses (cairo works
+// out their coverage another way), and a box drawn in one frame and copied
+// in the next would change by that rounding. Copied, its pixels are the
+// same in every frame, so a clip of whole pixels cuts them exactly.
 
 #include <cairo.h>
 
@@ -28,8 +33,8 @@ struct BoxLooks {
 // the inner edge, whose radii shrink by the adjacent border widths.
 void draw_box(cairo_t* cr, Rect box, const BoxLooks& looks);
 // Draws the box from the cache where a copy gives its pixels, and otherwise
-// draws it.
-void paint_box_cached(cairo_t* cr, Rect box, const BoxLooks& looks);
+// draws it; whether it was copied.
+bool paint_box_cached(cairo_t* cr, Rect box, const BoxLooks& looks);
 
 // The cache belongs to the painting thread. Boxes differing in anything
 // drawn are distinct entries, so none goes stale; a frame of another theme

@@ -12,6 +12,7 @@
 #include "nesting.hpp"
 #include "orv/ui/window.hpp"
 #include "overlays.hpp"
+#include "own_looks.hpp"
 #include "path_builder.hpp"
 #include "z_order.hpp"
 
@@ -193,8 +194,9 @@ bool moves_pixels(Prop prop) {
 }
 
 void clip_to_device_pixels(cairo_t* cr, Rect area, double scale) {
-  const double x1 = std::floor(area.x * scale), y1 = std::floor(area.y * scale);
-  const double x2 = std::ceil(area.right() * scale), y2 = std::ceil(area.bottom() * scale);
+  constexpr double slack = kPixelEdgeSlack;
+  const double x1 = std::floor(area.x * scale + slack), y1 = std::floor(area.y * scale + slack);
+  const double x2 = std::ceil(area.right() * scale - slack), y2 = std::ceil(area.bottom() * scale - slack);
   cairo_rectangle(cr, x1, y1, std::max(0.0, x2 - x1), std::max(0.0, y2 - y1));
   cairo_clip(cr);
 }
@@ -238,6 +240,21 @@ void RegionPass::take_in_box_if_cut(const Element& rounded, double radius) {
     if (shown) drawn = intersected(drawn, *shown);
     if (overlap(drawn, region)) return take_in_if_cut(own_bounds(rounded, m), true);
   }
+}
+
+void RegionPass::take_in_text_if_cut(const Element& text, Rect bounds, double scale) {
+  // Most text lies far from the region, and its glyphs' ink costs more to
+  // find than its box.
+  if (!overlap(bounds, region)) return;
+  const std::optional<Rect> ink = text_ink_box(text);
+  if (!ink) return take_in_if_cut(bounds, true);
+  if (!(ink->width > 0 && ink->height > 0)) return;
+  // A glyph lands on the device pixel nearest its place and antialiases the
+  // pixels its outline touches, and the region's clip keeps every device
+  // pixel it touches: two device pixels around the ink hold them all.
+  const double margin = 2 / scale;
+  const Rect glyphs = window_bounds(*ink, text.transform_to_window(), 0);
+  take_in_if_cut({glyphs.x - margin, glyphs.y - margin, glyphs.width + 2 * margin, glyphs.height + 2 * margin}, true);
 }
 
 void RegionPass::take_in_if_cut(Rect bounds, bool where_shown) {

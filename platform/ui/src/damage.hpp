@@ -14,6 +14,10 @@ namespace orv_ui {
 // Whether a change of `prop` can move where an element draws (so the region
 // it drew before is not known): such changes repaint the whole window.
 bool moves_pixels(Prop prop);
+// How far, in device pixels, an edge may run past a pixel's edge and still
+// keep that pixel out of a clip: rounding error, as of an edge worked out
+// from whole device pixels at a fractional scale.
+inline constexpr double kPixelEdgeSlack = 1e-6;
 // Clips to `area` (layout pixels) widened to whole device pixels.
 void clip_to_device_pixels(cairo_t* cr, Rect area, double scale);
 // Where elements and their descendants draw, in window coordinates, for
@@ -49,6 +53,10 @@ struct RegionPass {
   // `where_shown` counts only what the clipping boxes leave of it, as a cut
   // where a box already cuts it shows nothing new.
   void take_in_if_cut(Rect bounds, bool where_shown);
+  // Notes where the text block `text`, drawing within `bounds`, draws its
+  // glyphs if the region cuts them, as far as the clipping boxes leave
+  // them: text the region's edge passes by unseen stays as it is.
+  void take_in_text_if_cut(const Element& text, Rect bounds, double scale);
   // Notes where `rounded`, a box whose corners are rounded by up to
   // `radius`, draws itself if the region reaches one of its corners without
   // holding it whole, as far as the clipping boxes leave it: its

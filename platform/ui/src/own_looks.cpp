@@ -105,33 +105,46 @@ Rect bar_on_device_pixels(cairo_t* cr, Rect bar) {
   });
 }
 
-void paint_box(cairo_t* cr, const Element& e, Rect box, BrushRef background, BrushRef border) {
-  paint_box_cached(cr, box_on_device_pixels(cr, box),
+bool paint_box(cairo_t* cr, const Element& e, Rect box, BrushRef background, BrushRef border) {
+  return paint_box_cached(cr, box_on_device_pixels(cr, box),
                    {e.get_corner_radius(Prop::corner_radius), e.get_thickness(Prop::border_thickness),
                     background.get(), border.get()});
 }
 
-void paint_image(cairo_t* cr, const Element& e, Rect box) {
-  Value v = e.get(Prop::source);
-  auto* bitmap = std::get_if<BitmapRef>(&v);
-  if (!bitmap || !*bitmap || (*bitmap)->width <= 0 || (*bitmap)->height <= 0) return;
-  const Bitmap& b = **bitmap;
+// Where the picture `b` shows within `box`, on whole device pixels; its
+// edge pixels are extended to there, so a picture drawn larger than its
+// pixels (a plain one at 2, or stretched) keeps a sharp edge instead of
+// fading out over its last half pixel, and two that meet leave no seam.
+// Empty when it shows nowhere.
+Rect picture_area(cairo_t* cr, const Element& e, const Bitmap& b, Rect box) {
   Size s = stretch_scale(e.get_enum<Stretch>(Prop::stretch), {double(b.width), double(b.height)}, box.size());
   double w = b.width * s.width, h = b.height * s.height;
-  cairo_save(cr);
-  // Clipped to where the picture lies within its box, on whole device
-  // pixels; its edge pixels are extended to that clip, so a picture drawn
-  // larger than its pixels (a plain one at 2, or stretched) keeps a sharp
-  // edge instead of fading out over its last half pixel, and two that meet
-  // leave no seam.
   const double left = std::max(box.x, box.x + (box.width - w) / 2), top = std::max(box.y, box.y + (box.height - h) / 2);
   const double right = std::min(box.right(), box.x + (box.width + w) / 2);
   const double bottom = std::min(box.bottom(), box.y + (box.height + h) / 2);
-  if (!(right > left && bottom > top)) {
-    cairo_restore(cr);
-    return;
-  }
-  const Rect shown = box_on_device_pixels(cr, {left, top, right - left, bottom - top});
+  if (!(right > left && bottom > top)) return {};
+  return box_on_device_pixels(cr, {left, top, right - left, bottom - top});
+}
+
+// The picture an element shows, held in `v`; null for none.
+const BitmapRef* picture_of(const Element& e, Value& v) {
+  v = e.get(Prop::source);
+  auto* bitmap = std::get_if<BitmapRef>(&v);
+  if (!bitmap || !*bitmap || (*bitmap)->width <= 0 || (*bitmap)->height <= 0) return nullptr;
+  return bitmap;
+}
+
+void paint_image(cairo_t* cr, const Element& e, Rect box) {
+  Value v;
+  const BitmapRef* bitmap = picture_of(e, v);
+  if (!bitmap) return;
+  const Bitmap& b = **bitmap;
+  Size s = stretch_scale(e.get_enum<Stretch>(Prop::stretch), {double(b.width), double(b.height)}, box.size());
+  double w = b.width * s.width, h = b.height * s.height;
+  const Rect shown = picture_area(cr, e, b, box);
+  if (!(shown.width > 0 && shown.height > 0)) return;
+  cairo_save(cr);
+  // Clipped to where the picture shows.
   cairo_rectangle(cr, shown.x, shown.y, shown.width, shown.height);
   cairo_clip(cr);
   // Drawn smaller than its pixels, without rotation or skew: drawn from a
@@ -225,13 +238,20 @@ void paint_text_at(cairo_t* cr, const Element& e, Point origin, double width) {
   layout.paint(cr, origin, width);
 }
 
+// The width a text block lays its text out in, within its padding.
+double text_width(Size size, const Thickness& p) { return std::max(0.0, size.width - p.horizontal()); }
+
+// Whether the text runs past the box, which then cuts it.
+bool text_runs_past(const Size& text, Size size, const Thickness& p) {
+  return p.left + text.width > size.width || p.top + text.height > size.height;
+}
+
 // Text that runs past the box is cut at it, as a box too small for its
 // content is; text that fits keeps the ink its glyphs reach past the lines.
 void paint_text(cairo_t* cr, const Element& e, Size size) {
   Thickness p = e.get_thickness(Prop::padding);
-  const double width = std::max(0.0, size.width - p.horizontal());
-  const Size text = e.text_layout(width).size();
-  const bool runs_past = p.left + text.width > size.width || p.top + text.height > size.height;
+  const double width = text_width(size, p);
+  const bool runs_past = text_runs_past(e.text_layout(width).size(), size, p);
   if (runs_past) {
     cairo_save(cr);
     cairo_rectangle(cr, 0, 0, size.width, size.height);
@@ -240,6 +260,42 @@ void paint_text(cairo_t* cr, const Element& e, Size size) {
   paint_text_at(cr, e, {p.left, p.top}, width);
   if (runs_past) cairo_restore(cr);
 }
+
+}  // namespace
+
+std::optional<Rect> picture_pixels(cairo_t* cr, const Element& e) {
+  if (e.kind() != Kind::image || e.draw_handler()) return std::nullopt;
+  Value v;
+  const BitmapRef* bitmap = picture_of(e, v);
+  if (!bitmap) return Rect{};
+  const Size size = e.actual_size();
+  const Rect shown = picture_area(cr, e, **bitmap, {0, 0, size.width, size.height});
+  if (!(shown.width > 0 && shown.height > 0)) return Rect{};
+  // Its corners on the device, whole pixels up to rounding error.
+  double x1 = shown.x, y1 = shown.y, x2 = shown.right(), y2 = shown.bottom();
+  cairo_user_to_device(cr, &x1, &y1);
+  cairo_user_to_device(cr, &x2, &y2);
+  x1 = std::round(x1), y1 = std::round(y1), x2 = std::round(x2), y2 = std::round(y2);
+  return Rect{std::min(x1, x2), std::min(y1, y2), std::abs(x2 - x1), std::abs(y2 - y1)};
+}
+
+std::optional<Rect> text_ink_box(const Element& e) {
+  if (!e.highlighters().empty() || std::ranges::any_of(e.runs(), [](const TextRun& run) { return run.background.has_value(); }))
+    return std::nullopt;
+  const Size size = e.actual_size();
+  const Thickness p = e.get_thickness(Prop::padding);
+  const double width = text_width(size, p);
+  const TextLayout& layout = e.text_layout(width);
+  const Rect ink = layout.ink_bounds();
+  if (!(ink.width > 0 && ink.height > 0)) return Rect{};
+  Rect at{p.left + layout.aligned_x(width) + ink.x, p.top + ink.y, ink.width, ink.height};
+  if (!text_runs_past(layout.size(), size, p)) return at;
+  const double x = std::max(at.x, 0.0), y = std::max(at.y, 0.0);
+  return Rect{x, y, std::max(0.0, std::min(at.right(), size.width) - x),
+              std::max(0.0, std::min(at.bottom(), size.height) - y)};
+}
+
+namespace {
 
 // The selected item of a list view shows the accent behind its content.
 void paint_list_item(cairo_t* cr, const Element& e, Rect box, const Window* window) {
@@ -533,9 +589,10 @@ void paint_slider_thumb(cairo_t* cr, const Element& e, Rect box) {
 
 }  // namespace
 
-void paint_own_looks(cairo_t* cr, const Element& e, const Window* window) {
+bool paint_own_looks(cairo_t* cr, const Element& e, const Window* window) {
   Size size = e.actual_size();
   Rect box{0, 0, size.width, size.height};
+  bool copied = false;
   switch (e.kind()) {
     case Kind::canvas:
     case Kind::grid:
@@ -549,7 +606,7 @@ void paint_own_looks(cairo_t* cr, const Element& e, const Window* window) {
       break;
     case Kind::border:
     case Kind::content_control:
-      paint_box(cr, e, box, e.get_brush(Prop::background), e.get_brush(Prop::border_brush));
+      copied = paint_box(cr, e, box, e.get_brush(Prop::background), e.get_brush(Prop::border_brush));
       break;
     case Kind::button:
     case Kind::toggle_button: {
@@ -618,7 +675,9 @@ void paint_own_looks(cairo_t* cr, const Element& e, const Window* window) {
     cairo_clip(cr);
     draw(cr, size);
     cairo_restore(cr);
+    return false;
   }
+  return copied;
 }
 
 // The kinds whose painting asks the window for the pointer's state, through

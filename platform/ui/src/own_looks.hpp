@@ -3,6 +3,8 @@
 // text, image, shape or control glyphs, and its draw handler's drawing, in
 // its own box. Its shadow, clips, opacity and children are the painter's.
 
+#include <optional>
+
 #include "orv/ui/element.hpp"
 
 typedef struct _cairo cairo_t;
@@ -13,6 +15,16 @@ class Window;
 
 // Paints `e`'s own looks in its box at the origin of the current user space;
 // `window`, when given, says whether the pointer is over it or pressing it.
-void paint_own_looks(cairo_t* cr, const Element& e, const Window* window);
+// Whether all it drew was a box copied from the box cache, whose pixels are
+// the same in every frame whatever clips them.
+bool paint_own_looks(cairo_t* cr, const Element& e, const Window* window);
+// The device pixels a picture (an image element, unturned and unskewed)
+// draws, as the context's current matrix places it: empty for none,
+// nothing for other elements and for one that draws more (a draw handler).
+std::optional<Rect> picture_pixels(cairo_t* cr, const Element& e);
+// Where a text block's glyphs draw their ink, in its own coordinates: empty
+// for none, nothing when it draws more than glyphs (highlighted ranges, run
+// backgrounds), whose reach its box then bounds.
+std::optional<Rect> text_ink_box(const Element& e);
 
 }  // namespace orv_ui

@@ -89,11 +89,33 @@ void paint_element(cairo_t* cr, const Element& e, const Window* window, RegionPa
   Matrix m = local_transform(e);
   if (!m.is_identity() && !apply_transform(cr, m)) return;
   const bool turned = m.xy != 0 || m.yx != 0;
-  if (pass && (turned || cut_shows(e))) pass->take_in_if_cut(drawn.of(e), !turned);
-  else if (const double radius = pass ? corner_rounding(e) : 0; radius > 0) pass->take_in_box_if_cut(e, radius);
   // A repaint of a damaged region skips what cannot reach it, and the
   // children of an element that clips them when it cannot.
   const bool outside = window && window->painting_region() && !reaches_clip(cr, e);
+  // What draws nothing in the region is not cut by it: a text block's or a
+  // box's own drawing. A box copied from the box cache has the same pixels
+  // whatever clips it, so the region cuts it exactly; one drawn is taken
+  // in below. A shadow reaches past glyphs and pictures.
+  auto shadowed = [&e] { return std::holds_alternative<Shadow>(e.get(Prop::shadow)); };
+  double radius = 0;
+  if (pass && !turned && e.kind() == Kind::text_block && !shadowed()) {
+    if (!outside) pass->take_in_text_if_cut(e, drawn.of(e), window->scale());
+  } else if (const std::optional<Rect> pixels =
+                 pass && !turned && e.kind() == Kind::image && !shadowed() ? picture_pixels(cr, e) : std::nullopt) {
+    // A picture draws within its pixels alone, so it reaches no neighbour
+    // that only meets it, also where window coordinates worked out from its
+    // pixels' edges at a fractional scale round a hair past them: a region
+    // that reaches less far than half the slack into it keeps its pixels
+    // out of the clip too.
+    const double s = window->scale(), hair = kPixelEdgeSlack / (2 * s);
+    pass->take_in_if_cut({pixels->x / s + hair, pixels->y / s + hair, std::max(0.0, pixels->width / s - 2 * hair),
+                          std::max(0.0, pixels->height / s - 2 * hair)},
+                         true);
+  } else if (pass && (turned || cut_shows(e))) {
+    pass->take_in_if_cut(drawn.of(e), !turned);
+  } else if (pass && !outside) {
+    radius = corner_rounding(e);
+  }
   if (outside && (clips_children(e) || e.children().empty())) {
     cairo_set_matrix(cr, &parent);
     return;
@@ -132,7 +154,9 @@ void paint_element(cairo_t* cr, const Element& e, const Window* window, RegionPa
     rounded_rect_path(cr, {0, 0, size.width, size.height}, e.get_corner_radius(Prop::corner_radius));
     cairo_clip(cr);
   }
-  if (!outside) paint_own_looks(cr, e, window);
+  const bool copied = !outside && paint_own_looks(cr, e, window);
+  if (radius > 0 && !(copied && !shadowed()))
+    pass->take_in_box_if_cut(e, radius);
   if (combo) {
     const Rect content = combo_content_box(e, size);
     cairo_rectangle(cr, content.x, content.y, content.width, content.height);

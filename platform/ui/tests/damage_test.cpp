@@ -531,6 +531,41 @@ TEST(Damage, ARegionThatCutsAPathAPictureOrTextTakesItInWhole) {
   }
 }
 
+// Stretched pictures meeting edge to edge, as a map's tiles do: a change
+// over one takes in that picture, which draws within its own pixels, and
+// leaves its neighbours as they are.
+TEST(Damage, AChangeOverOneOfPicturesThatMeetTakesInThatPictureAlone) {
+  for (const double scale : {1.0, 1.25, 1.5}) {
+    SCOPED_TRACE(scale);
+    auto recolour_over_first = [scale](Painted& p, bool mark) {
+      Ref<Element> root = make(Kind::canvas);
+      root->set(Prop::background, solid(kWhite));
+      for (int i = 0; i < 3; ++i) {
+        Ref<Element> tile = stretched_picture();
+        tile->set(Prop::canvas_left, 10 + 57.37 * i);
+        tile->set(Prop::canvas_top, 10.0);
+        tile->set(Prop::width, 57.37);
+        tile->set(Prop::height, 57.37);
+        tile->set(Prop::stretch, enum_value(Stretch::fill));
+        (void)root->append_child(tile);
+      }
+      Ref<Element> dot = box(Kind::border, 30, 30, 8, 8);
+      (void)root->append_child(dot);
+      p.window->set_content(root);
+      p.window->set_scale(scale);
+      p.window->paint();
+      if (mark) p.mark(10 + 57.37 + 3, 40);
+      dot->set(Prop::background, solid(Color::rgb(0, 160, 0)));
+      p.window->paint();
+    };
+    Painted marked({200, 100}), clean({200, 100});
+    recolour_over_first(marked, true);
+    EXPECT_TRUE(marked.marked(10 + 57.37 + 3, 40)) << "the next picture was repainted";
+    recolour_over_first(clean, false);
+    EXPECT_EQ(unlike_a_full_repaint(clean), "");
+  }
+}
+
 // A translucent element is drawn into a group as large as the clip, and a
 // picture or text resampled into a group that starts at another pixel
 // rounds otherwise: a repaint of a region that holds it, or cuts it, draws
@@ -750,6 +785,105 @@ TEST(Damage, ARegionClearOfARoundedBoxsCornersStaysPartial) {
       repaint_middle(clean, false);
       EXPECT_EQ(unlike_a_full_repaint(clean), "");
     }
+}
+
+// Cards closer together than a change's reach, each labelled near its top
+// left: a change of one card's looks reaches into its neighbours' corners
+// and into the box of the label on its left, which runs to its card's
+// right edge.
+struct CloseCards : Painted {
+  struct Looks {
+    bool cached = true;  // solid colours, which the box cache copies
+    const char* text = "ab";
+    double font_size = 11;
+    bool italic = false;
+    double line_height = 0;
+  };
+  explicit CloseCards(const Looks& looks, double scale = 1) : Painted({320, 120}) {
+    box_cache::clear();
+    Ref<Element> root = make(Kind::canvas);
+    root->set(Prop::background, solid(kWhite));
+    for (int i = 0; i < 5; ++i) {
+      Ref<Element> card = box(Kind::border, 10 + 62.0 * i, 20, 60, 60);  // 2 px apart
+      card->set(Prop::corner_radius, CornerRadius::uniform(6));
+      card->set(Prop::border_thickness, Thickness::uniform(1));
+      card->set(Prop::border_brush, solid(Color::rgb(0x50, 0x58, 0x68)));
+      if (looks.cached) card->set(Prop::background, solid(Color::rgb(0xE8, 0xEC, 0xF4)));
+      else
+        card->set(Prop::background, std::make_shared<const Brush>(LinearGradientBrush{
+                                        {0, 0}, {1, 1}, {{0, Color::rgb(0xE8, 0xEC, 0xF4)}, {1, kWhite}}}));
+      Ref<Element> label = make(Kind::text_block);
+      label->set(Prop::text, std::string(looks.text));
+      label->set(Prop::font_size, looks.font_size);
+      label->set(Prop::font_italic, looks.italic);
+      if (looks.line_height > 0) label->set(Prop::line_height, looks.line_height);
+      label->set(Prop::margin, Thickness{8, 2, 0, 0});
+      (void)card->set_child(label);
+      (void)root->append_child(card);
+      cards.push_back(card);
+    }
+    window->set_content(root);
+    window->set_scale(scale);
+    window->paint();
+  }
+  // The middle card's background changed, and repainted.
+  void recolour_middle() {
+    cards[2]->set(Prop::background, solid(Color::rgb(0xFF, 0xE0, 0xE0)));
+    window->paint();
+  }
+  std::vector<Ref<Element>> cards;
+};
+
+// A region that reaches a neighbour's corners and its label's box, but not
+// its label's glyphs, repaints no more than itself: boxes copied from the
+// box cache are cut exactly, and text the region does not touch shows
+// nothing of the cut.
+TEST(Damage, AChangeBesideCloseCardsRepaintsOnlyItsOwnRegion) {
+  for (const double scale : {1.0, 1.5}) {
+    SCOPED_TRACE(scale);
+    CloseCards marked({}, scale), clean({}, scale);
+    // Inside the next card and the one after it, away from their labels.
+    marked.mark(10 + 62 * 3 + 8, 70);
+    marked.mark(10 + 62 * 4 + 30, 50);
+    marked.recolour_middle();
+    EXPECT_TRUE(marked.marked(10 + 62 * 3 + 8, 70)) << "the neighbour was repainted";
+    EXPECT_TRUE(marked.marked(10 + 62 * 4 + 30, 50));
+    clean.recolour_middle();
+    EXPECT_EQ(unlike_a_full_repaint(clean), "");
+  }
+}
+
+// Whatever the region cuts looks as a full repaint draws it: boxes the box
+// cache does not copy, taken in whole, and glyphs reaching past their
+// lines and their box towards the change, taken in by where they draw.
+TEST(Damage, AChangeBesideCloseCardsLooksAsAFullRepaint) {
+  const struct {
+    const char* name;
+    CloseCards::Looks looks;
+  } cases[] = {
+      {"glyphs within their box", {}},
+      {"boxes the cache does not copy", {.cached = false}},
+      {"italic glyphs overhanging their lines", {.text = "ffff", .font_size = 26, .italic = true}},
+      {"large glyphs running to the box's edge", {.text = "WWW", .font_size = 34}},
+      {"accents above lines squeezed together", {.text = "ÅÉÖ\nÅÉÖ", .font_size = 20, .line_height = 8}},
+  };
+  for (const auto& k : cases)
+    for (const double scale : {1.0, 1.25}) {
+      SCOPED_TRACE(std::string(k.name) + " at a scale of " + std::to_string(scale));
+      CloseCards c(k.looks, scale);
+      c.recolour_middle();
+      EXPECT_EQ(unlike_a_full_repaint(c), "");
+    }
+}
+
+// With the box cache off, rounded boxes are drawn, and a region that cuts
+// one's corner still takes it in whole.
+TEST(Damage, AChangeBesideCloseCardsDrawnWithoutTheCacheLooksAsAFullRepaint) {
+  box_cache::set_enabled(false);
+  CloseCards c({});
+  c.recolour_middle();
+  EXPECT_EQ(unlike_a_full_repaint(c), "");
+  box_cache::set_enabled(true);
 }
 
 // A popup's child is drawn after the tree, turned with the popup: a region
