@@ -272,7 +272,6 @@ void Runtime::refresh_marked_chain(const Surroundings& around, const ReactiveNod
   ReactiveNode* memo = *reader;
   if (memo == &last || memo->state != NodeState::dirty || memo->in_use != 0) return;
   ReactiveNode* const* const stop = reader + chain.last_at;
-  const std::uint64_t links = chain.links;
   // The list stays as it is while held.
   const orv::Restore<bool> held(chain.held, true);
   // Each memo computes with its frame at `depth`, and the depth stays above
@@ -281,6 +280,8 @@ void Runtime::refresh_marked_chain(const Surroundings& around, const ReactiveNod
   // away.
   if (depth == check_room_) [[unlikely]]
     grow_check_stack(depth);
+  // Taken after the room grew, which keeps the list.
+  const std::uint64_t links = chain.links;
   check_depth_ = depth + 1;
   // The frame's memo is computing whenever code runs (`compute_in_walk`).
   check_stack_[depth].next = kComputing;
@@ -371,10 +372,12 @@ void Runtime::set_walk_stale(std::uint32_t base) {
 }
 
 // The frames move: a walk whose compute set this off finds its own again
-// (see `link_changes_`).
+// (see `link_changes_`). No link changes, so a chain listed at the count
+// stays listed at the next.
 Runtime::CheckFrame* Runtime::grow_check_stack(std::uint32_t depth) {
   check_stack_.resize(std::max<std::size_t>(1, check_stack_.size() * 2));
   check_room_ = static_cast<std::uint32_t>(check_stack_.size());
+  if (marked_chain_.links == link_changes_) ++marked_chain_.links;
   ++link_changes_;
   return check_stack_.data() + depth;
 }

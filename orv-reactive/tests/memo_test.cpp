@@ -1,5 +1,6 @@
 // Lazy memos: when they compute, what counts as a change.
 
+#include <array>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -1136,6 +1137,41 @@ TEST_F(Memos, AMemoReadingItselfFaultsAndComputesOnceTheLoopIsOpen) {
         << "still a loop, still the same fault";
     closed.set(false);
     EXPECT_EQ(loop.read.get(), loop.open_value);
+  }
+}
+
+// A read of a marked chain's last memo computes along the chain as listed,
+// also when the walk's frames must first grow (a thread whose walks so far
+// went one memo deep): frames moving are no change of links. Taken apart,
+// the chain would be walked memo by memo, and the loop closed on it would
+// name another of its memos than on a thread with room to spare.
+TEST_F(Memos, AMarkedChainReadAsTheFramesGrowComputesAlongTheChain) {
+  for (const bool warmed : {false, true}) {
+    SCOPED_TRACE(warmed ? "with room for the frames" : "growing the frames");
+    on_new_thread([warmed] {
+      if (warmed) {
+        // A walk down a chain of eight leaves room for eight frames.
+        std::vector<Memo<int>> deep{Memo<int>::create([] { return 0; })};
+        for (int i = 1; i < 8; ++i)
+          deep.push_back(Memo<int>::create([previous = deep.back()] { return previous.get(); }));
+        (void)deep.back().get();
+      }
+      auto closed = Signal<bool>::create(false);
+      auto chain = std::make_shared<std::array<Memo<int>, 4>>();
+      std::array<Memo<int>, 4>& m = *chain;
+      m[0] = Memo<int>::create([closed] { return closed.get() ? 1 : 0; });
+      m[1] = Memo<int>::create([chain] { return (*chain)[0].get() != 0 ? (*chain)[2].get() + 1 : 0; });
+      m[2] = Memo<int>::create([chain] { return (*chain)[1].get() + 1; });
+      m[3] = Memo<int>::create([chain] { return (*chain)[2].get() + 1; });
+      // Each computes on top of a current one: no walk goes deeper than one.
+      for (Memo<int>& memo : m) (void)memo.get();
+      closed.set(true);
+      EXPECT_EQ(fault_of([&] { (void)m[3].get(); }),
+                "orv-reactive: Memo created at " + format_location(m[1].created_at()) +
+                    " read its own value while computing it (directly or through the memos it reads)");
+      closed.set(false);
+      EXPECT_EQ(m[3].get(), 2);
+    });
   }
 }
 

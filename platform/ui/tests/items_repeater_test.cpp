@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
+#include <random>
 #include <vector>
 
 #include "orv/ui/items_repeater.hpp"
@@ -227,6 +229,78 @@ TEST_F(Repeater, HeightsThatKeepTheMeanLeaveEveryTopAtTheSumAboveIt) {
   EXPECT_EQ(repeater->realised_height(wider), kEstimate + 15);
   EXPECT_EQ(repeater->realised_height(narrower), kEstimate - 15);
   EXPECT_DOUBLE_EQ(repeater->extent_height(), top);
+}
+
+// Random scrolls, height changes of realised rows and new counts: after each,
+// every top is what placing all the known rows afresh with the current mean
+// gives, to the bit, however few rows the repeater placed again. Heights
+// with fractions, and heights nudged by a few units in the last place, make
+// the mean's sum round, so a mean may change by a rounding alone.
+TEST_F(Repeater, TopsAfterAnyChangeAreThoseOfPlacingEveryKnownRowAfresh) {
+  for (const unsigned seed : {1u, 2u, 3u, 4u, 5u, 6u}) {
+    SCOPED_TRACE(seed);
+    std::mt19937 random(seed);
+    constexpr std::size_t kMaxItems = 400;
+    std::vector<double> heights(kMaxItems);
+    const auto random_height = [&random] {
+      constexpr double kHeights[] = {20, 25, 30, 0.1, 24.7, 33.3, 17.125, 1e-3};
+      return kHeights[random() % std::size(kHeights)] * (random() % 2 ? 1 : 3);
+    };
+    for (double& h : heights) h = random_height();
+    repeater->set_factory({[&heights](std::size_t index) {
+                             Ref<Element> item = Element::make(Kind::canvas);
+                             item->set(Prop::height, heights[index]);
+                             return item;
+                           },
+                           [](Element&) {}});
+    std::size_t count = kMaxItems;
+    repeater->set_item_count(count);
+    f.settle();
+    for (int step = 0; step < 60; ++step) {
+      const unsigned what = random() % 8;
+      if (what < 4) {
+        repeater->scroll_to(std::uniform_real_distribution<double>(0, repeater->extent_height())(random));
+      } else if (what < 7 && !repeater->realised().empty()) {
+        // One to three realised rows change height.
+        for (unsigned n = random() % 3 + 1; n > 0; --n) {
+          auto row = repeater->realised().begin();
+          std::advance(row, random() % repeater->realised().size());
+          double& h = heights[row->first];
+          if (random() % 2) {
+            h = random_height();
+          } else {
+            // A few units in the last place: the sum, and so the mean, may
+            // change by a rounding or not at all.
+            for (unsigned ulps = random() % 4 + 1; ulps > 0; --ulps) h = std::nextafter(h, 1e9);
+          }
+          row->second->set(Prop::height, h);
+        }
+        repeater->refresh();
+      } else {
+        count = random() % kMaxItems + 1;
+        repeater->set_item_count(count);
+      }
+      f.settle();
+      // The mean is the height of any row not known yet.
+      double mean = 0;
+      for (std::size_t i = 0; i < count; ++i)
+        if (!repeater->realised_height(i)) {
+          mean = repeater->height_of(i);
+          break;
+        }
+      double after_known = 0;  // the bottom of the last known row
+      std::size_t next = 0;
+      for (std::size_t i = 0; i <= count; ++i) {
+        const double top = after_known + double(i - next) * mean;
+        ASSERT_EQ(repeater->top_of(i), top) << "row " << i << " at step " << step;
+        if (i == count) break;
+        if (const auto h = repeater->realised_height(i)) {
+          after_known = top + *h;
+          next = i + 1;
+        }
+      }
+    }
+  }
 }
 
 }  // namespace
