@@ -26,6 +26,7 @@
 #include "orv/testing/eventually.hpp"
 #include "orv/testing/loopback_acceptor.hpp"
 #include "orv/testing/program_run.hpp"
+#include "orv/testing/request_head.hpp"
 #include "orv/testing/temp_folder.hpp"
 #include "driven_program.hpp"
 #include "orv/ui/bitmap.hpp"
@@ -136,12 +137,7 @@ class StyleHost {
  private:
   void answer(int fd) {
     std::string head;
-    char chunk[4096];
-    while (head.find("\r\n\r\n") == std::string::npos) {
-      const ssize_t got = ::recv(fd, chunk, sizeof chunk, 0);
-      if (got <= 0) return;
-      head.append(chunk, static_cast<std::size_t>(got));
-    }
+    if (!orv::testing::receive_head(fd, head)) return;
     static constexpr std::string_view kStyle =
         R"({"version":8,"sources":{},"layers":[{"id":"sea","type":"background","paint":{"background-color":"#cfe3ee"}}]})";
     const bool serving = serving_;
