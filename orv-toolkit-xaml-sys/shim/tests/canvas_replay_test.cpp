@@ -139,7 +139,9 @@ TEST(CanvasReplay, ListsDrawInTheirContextsUserSpace) {
     EXPECT_EQ(image.at(14, 2), 0xFF0000FFu) << c.name;
     EXPECT_EQ(image.at(17, 5), 0xFF0000FFu) << c.name;
     EXPECT_EQ(image.count(0xFF000000), c.shadows) << c.name;
-    if (c.shadows) EXPECT_EQ(image.at(14, 11), 0xFF000000u) << c.name;
+    if (c.shadows) {
+      EXPECT_EQ(image.at(14, 11), 0xFF000000u) << c.name;
+    }
   }
 }
 
