@@ -15,8 +15,10 @@
 #include <utility>
 
 #include "orv/json/parse.hpp"
+#include "orv/process/base64.hpp"
 #include "orv/testing/eventually.hpp"
 #include "orv/testing/loopback_socket.hpp"
+#include "orv/ui/png.hpp"
 
 extern char** environ;
 
@@ -138,6 +140,19 @@ std::expected<orv_json::Value, std::string> DrivenProgram::step(std::string_view
   return successful(step, **line);
 }
 
+std::expected<Screenshot, std::string> DrivenProgram::screenshot(std::string_view name, int timeout_secs) {
+  const auto shot = step(R"({"op":"screenshot","name":")" + std::string(name) + R"(","timeout_secs":)" +
+                         std::to_string(timeout_secs) + "}");
+  if (!shot) return std::unexpected(shot.error() + "\n" + output());
+  const std::string none = "the screenshot " + std::string(name) + " carries no picture";
+  const orv_json::Value* text = shot->find("png_base64");
+  auto png = orv_process::base64_decode(text && text->as_string() ? text->as_string()->view() : "");
+  if (!png || png->empty()) return std::unexpected(none);
+  auto picture = orv_ui::decode_png(*png);
+  if (!picture) return std::unexpected(none + ": " + picture.error().message);
+  return Screenshot{std::move(*png), std::move(*picture)};
+}
+
 std::expected<int, std::string> DrivenProgram::close(std::chrono::seconds patience) {
   // The program may end before its answer is written: a closed connection
   // is as good as the answer.
@@ -164,6 +179,16 @@ std::expected<int, std::string> DrivenProgram::wait(std::chrono::seconds patienc
 std::string DrivenProgram::output() const {
   std::ifstream in(output_, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+::testing::AssertionResult ended_cleanly(int status, const std::string& out, std::string_view summary) {
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return ::testing::AssertionFailure() << "ended with status " << status << "\n" << out;
+  const std::size_t line = out.find(summary);
+  if (line == std::string::npos) return ::testing::AssertionFailure() << "no \"" << summary << "\" in\n" << out;
+  if (out.find("Clean exit", line + 1) != std::string::npos)
+    return ::testing::AssertionFailure() << "more than one clean exit in\n" << out;
+  return ::testing::AssertionSuccess();
 }
 
 }  // namespace orv_travel::testing

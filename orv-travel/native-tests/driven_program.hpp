@@ -6,7 +6,10 @@
 
 #include <sys/types.h>
 
+#include <gtest/gtest.h>
+
 #include <chrono>
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <optional>
@@ -15,8 +18,16 @@
 #include <vector>
 
 #include "orv/json/value.hpp"
+#include "orv/ui/bitmap.hpp"
 
 namespace orv_travel::testing {
+
+// A window's picture as a screenshot step answers it: the PNG file's bytes
+// and what they decode to.
+struct Screenshot {
+  std::vector<std::uint8_t> png;
+  orv_ui::Bitmap picture;
+};
 
 class DrivenProgram {
  public:
@@ -32,6 +43,9 @@ class DrivenProgram {
   // The answer to `step` (a JSON object's text) when it succeeded, else why
   // not: the failed answer, or what became of the connection.
   std::expected<orv_json::Value, std::string> step(std::string_view step);
+  // The window's picture, taken as `name` once it is idle and rendered
+  // (waiting up to `timeout_secs`), or why there is none.
+  std::expected<Screenshot, std::string> screenshot(std::string_view name, int timeout_secs);
   // Closes the window and answers the program's exit status (as waitpid
   // gives it) once it ended, or why it did not within `patience`.
   std::expected<int, std::string> close(std::chrono::seconds patience);
@@ -49,5 +63,11 @@ class DrivenProgram {
   std::filesystem::path output_;
   std::string unread_;
 };
+
+// Whether a run of the program that ended with `status` (as waitpid gives
+// it) and printed `out` ended cleanly: it exited with 0 and printed
+// `summary`, its clean-exit line, once.
+::testing::AssertionResult ended_cleanly(int status, const std::string& out,
+                                         std::string_view summary = "Clean exit for Orv Travel");
 
 }  // namespace orv_travel::testing

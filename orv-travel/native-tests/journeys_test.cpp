@@ -23,13 +23,13 @@
 #include <string_view>
 #include <vector>
 
-#include "orv/process/base64.hpp"
 #include "orv/testing/eventually.hpp"
 #include "orv/testing/loopback_acceptor.hpp"
 #include "orv/testing/program_run.hpp"
+#include "orv/testing/request_head.hpp"
 #include "orv/testing/temp_folder.hpp"
 #include "driven_program.hpp"
-#include "orv/ui/png.hpp"
+#include "orv/ui/bitmap.hpp"
 #include "platform/os/single_instance.hpp"
 #include "support/picture_compare.hpp"
 
@@ -93,23 +93,12 @@ class Session {
   // frame drew everything it asked for).
   std::optional<orv_ui::Bitmap> settled_picture(std::string_view name) {
     if (!run({R"({"op":"wait_for","id":"map_ready","timeout_secs":60})"})) return std::nullopt;
-    const auto shot = program_->step(R"({"op":"screenshot","name":")" + std::string(name) + R"(","timeout_secs":30})");
+    auto shot = program_->screenshot(name, 30);
     if (!shot) {
       ADD_FAILURE() << shot.error();
       return std::nullopt;
     }
-    const orv_json::Value* text = shot->find("png_base64");
-    const auto png = orv_process::base64_decode(text && text->as_string() ? text->as_string()->view() : "");
-    if (!png || png->empty()) {
-      ADD_FAILURE() << "the screenshot " << name << " carries no picture";
-      return std::nullopt;
-    }
-    auto picture = orv_ui::decode_png(*png);
-    if (!picture) {
-      ADD_FAILURE() << "the screenshot " << name << " carries no picture";
-      return std::nullopt;
-    }
-    return std::move(*picture);
+    return std::move(shot->picture);
   }
 
   // Closes the window; true when the program then ended cleanly, once.
@@ -120,11 +109,7 @@ class Session {
       ADD_FAILURE() << ended.error();
       return false;
     }
-    const std::string out = program_->output();
-    EXPECT_TRUE(WIFEXITED(*ended) && WEXITSTATUS(*ended) == 0) << *ended << "\n" << out;
-    const std::size_t summary = out.find("Clean exit for Orv Travel");
-    EXPECT_NE(summary, std::string::npos) << out;
-    EXPECT_EQ(out.find("Clean exit", summary + 1), std::string::npos) << out;
+    EXPECT_TRUE(orv_travel::testing::ended_cleanly(*ended, program_->output()));
     return !::testing::Test::HasFailure();
   }
 
@@ -152,12 +137,7 @@ class StyleHost {
  private:
   void answer(int fd) {
     std::string head;
-    char chunk[4096];
-    while (head.find("\r\n\r\n") == std::string::npos) {
-      const ssize_t got = ::recv(fd, chunk, sizeof chunk, 0);
-      if (got <= 0) return;
-      head.append(chunk, static_cast<std::size_t>(got));
-    }
+    if (!orv::testing::receive_head(fd, head)) return;
     static constexpr std::string_view kStyle =
         R"({"version":8,"sources":{},"layers":[{"id":"sea","type":"background","paint":{"background-color":"#cfe3ee"}}]})";
     const bool serving = serving_;

@@ -16,7 +16,6 @@
 #include <fstream>
 #include <string>
 
-#include "orv/process/base64.hpp"
 #include "orv/testing/program_run.hpp"
 #include "orv/testing/temp_folder.hpp"
 #include "driven_program.hpp"
@@ -51,11 +50,7 @@ void run_once(const Case& c, const fs::path& folder, const std::string& pid) {
   set("ORV_AUTODRIVE", c.script + ("shot:" + shot.string()));
   command += " '" ORV_TRAVEL_PROGRAM "' 2>&1";
   const orv::testing::ProgramRun run = orv::testing::run_program(command);
-  ASSERT_TRUE(WIFEXITED(run.status)) << run.out;
-  EXPECT_EQ(WEXITSTATUS(run.status), 0) << run.out;
-  const std::size_t summary = run.out.find("Clean exit for Orv Travel v0.2.0");
-  EXPECT_NE(summary, std::string::npos) << run.out;
-  EXPECT_EQ(run.out.find("Clean exit", summary + 1), std::string::npos) << run.out;
+  EXPECT_TRUE(orv_travel::testing::ended_cleanly(run.status, run.out, "Clean exit for Orv Travel v0.2.0"));
   EXPECT_EQ(run.out.find("not found"), std::string::npos) << run.out;  // every id of the script was there
 
   const auto picture = orv_ui::read_png_file(shot);
@@ -92,19 +87,14 @@ TEST(TravelProgram, ItsStartScreenOnceTheMapHasPaintedIsThePictureKept) {
   ASSERT_TRUE(program) << program.error();
   const auto ready = program->step(R"({"op":"wait_for","id":"map_ready","timeout_secs":120})");
   ASSERT_TRUE(ready) << ready.error() << "\n" << program->output();
-  const auto shot = program->step(R"({"op":"screenshot","name":"start","timeout_secs":60})");
-  ASSERT_TRUE(shot) << shot.error() << "\n" << program->output();
+  const auto shot = program->screenshot("start", 60);
+  ASSERT_TRUE(shot) << shot.error();
   const auto ended = program->close(std::chrono::seconds(60));
   ASSERT_TRUE(ended) << ended.error();
   EXPECT_TRUE(WIFEXITED(*ended) && WEXITSTATUS(*ended) == 0) << *ended << "\n" << program->output();
 
-  const orv_json::Value* text = shot->find("png_base64");
-  const auto png = orv_process::base64_decode(text && text->as_string() ? text->as_string()->view() : "");
-  ASSERT_TRUE(png && !png->empty()) << "the screenshot carries no picture";
   const fs::path taken = folder / "start.png";
-  std::ofstream(taken, std::ios::binary).write(reinterpret_cast<const char*>(png->data()), png->size());
-  const auto picture = orv_ui::decode_png(*png);
-  ASSERT_TRUE(picture) << picture.error().message;
+  std::ofstream(taken, std::ios::binary).write(reinterpret_cast<const char*>(shot->png.data()), shot->png.size());
   const fs::path kept = fs::path(ORV_TRAVEL_KEPT_PICTURES) / "start_screen.png";
   if (const char* update = std::getenv("ORV_UPDATE_GOLDEN"); update && std::string(update) == "1") {
     fs::copy_file(taken, kept, fs::copy_options::overwrite_existing);
@@ -112,7 +102,7 @@ TEST(TravelProgram, ItsStartScreenOnceTheMapHasPaintedIsThePictureKept) {
   }
   const auto expected = orv_ui::read_png_file(kept);
   ASSERT_TRUE(expected) << "no picture kept at " << kept;
-  EXPECT_LE(orv_travel::testing::differing_share(*picture, *expected, 16), 0.002) << "the picture taken is " << taken;
+  EXPECT_LE(orv_travel::testing::differing_share(shot->picture, *expected, 16), 0.002) << "the picture taken is " << taken;
   // Kept after a failure, for the picture and the program's output.
   if (!::testing::Test::HasFailure()) fs::remove_all(folder);
 }

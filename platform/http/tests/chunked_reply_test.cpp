@@ -10,6 +10,7 @@
 
 #include "module_controls.hpp"
 #include "orv/testing/loopback_acceptor.hpp"
+#include "orv/testing/request_head.hpp"
 #include "recorder.hpp"
 
 namespace orv_winhttp {
@@ -32,13 +33,8 @@ class OneReplyServer {
     const timeval patience{20, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
     std::string input;
-    char buffer[4096];
     for (;;) {
-      while (input.find("\r\n\r\n") == std::string::npos) {
-        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-        if (n <= 0) return;
-        input.append(buffer, static_cast<std::size_t>(n));
-      }
+      if (!orv::testing::receive_head(fd, input)) return;
       input.erase(0, input.find("\r\n\r\n") + 4);
       ::send(fd, reply_.data(), reply_.size(), MSG_NOSIGNAL);
     }

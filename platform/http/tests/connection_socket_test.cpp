@@ -15,6 +15,7 @@
 
 #include "module_controls.hpp"
 #include "orv/testing/loopback_acceptor.hpp"
+#include "orv/testing/request_head.hpp"
 #include "recorder.hpp"
 
 namespace orv_winhttp {
@@ -62,12 +63,7 @@ class InspectingServer {
  private:
   void serve(int fd) {
     std::string input;
-    char buffer[4096];
-    while (input.find("\r\n\r\n") == std::string::npos) {
-      const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-      if (n <= 0) return;
-      input.append(buffer, static_cast<std::size_t>(n));
-    }
+    if (!orv::testing::receive_head(fd, input)) return;
     {
       std::lock_guard lock(mutex_);
       for (int client : sockets_connected_to(acceptor_.port()))

@@ -11,6 +11,7 @@
 
 #include "module_controls.hpp"
 #include "orv/testing/loopback_acceptor.hpp"
+#include "orv/testing/request_head.hpp"
 #include "recorder.hpp"
 
 namespace orv_winhttp {
@@ -37,13 +38,8 @@ class OutOfStepServer {
     const timeval patience{20, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
     std::string input;
-    char buffer[4096];
     for (int request = 0;; ++request) {
-      while (input.find("\r\n\r\n") == std::string::npos) {
-        const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-        if (n <= 0) return;
-        input.append(buffer, static_cast<std::size_t>(n));
-      }
+      if (!orv::testing::receive_head(fd, input)) return;
       input.erase(0, input.find("\r\n\r\n") + 4);
       if (connection == 1 && request == 0) {
         const std::string answer = first_ + "xx";

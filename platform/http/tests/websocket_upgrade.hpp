@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+#include "orv/testing/request_head.hpp"
+
 namespace orv_winhttp::testing {
 
 // The fields of an answer agreeing to an upgrade, "{}" standing for the
@@ -27,12 +29,7 @@ inline std::optional<std::string> read_upgrade_request(int fd) {
   const timeval patience{30, 0};
   ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &patience, sizeof patience);
   std::string input;
-  char buffer[65536];
-  while (input.find("\r\n\r\n") == std::string::npos) {
-    const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
-    if (n <= 0) return std::nullopt;
-    input.append(buffer, static_cast<std::size_t>(n));
-  }
+  if (!orv::testing::receive_head(fd, input)) return std::nullopt;
   return input;
 }
 
