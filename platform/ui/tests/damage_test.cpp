@@ -570,6 +570,18 @@ TEST(Damage, AStripChangingOverTextOrAPictureLooksAsAFullRepaint) {
       {"running past its box", words},
       {"underlined, running past its box", [] { return runs_text({{.text = "aces ame aces", .underline = true}}); }},
       {"underlined", [] { return runs_text({{.text = "aces ame", .underline = true}}); }},
+      {"with a drawing of its own past its glyphs", [] {
+         Ref<Element> e = box(Kind::text_block, 20.37, 20.61, 90.3, 40);
+         e->set(Prop::text, std::string("ab"));
+         e->set_draw_handler([](cairo_t* cr, Size size) {
+           cairo_move_to(cr, size.width - 40.3, 3.7);
+           cairo_line_to(cr, size.width - 2.1, size.height - 5.2);
+           cairo_line_to(cr, size.width - 30.6, size.height - 1.3);
+           cairo_set_source_rgb(cr, 0.1, 0.2, 0.7);
+           cairo_fill(cr);
+         });
+         return e;
+       }},
       {"struck through", [] { return runs_text({{.text = "aces ame", .strikethrough = true}}); }},
       {"mixed sizes", [] { return runs_text({{.text = "ab "}, {.text = "Ag", .font_size = 30.0}}); }},
       {"Arabic", [] {
