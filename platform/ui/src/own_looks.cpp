@@ -280,7 +280,8 @@ std::optional<Rect> picture_pixels(cairo_t* cr, const Element& e) {
 }
 
 std::optional<Rect> text_ink_box(const Element& e) {
-  if (!e.highlighters().empty() || std::ranges::any_of(e.runs(), [](const TextRun& run) { return run.background.has_value(); }))
+  if (e.draw_handler() || !e.highlighters().empty() ||
+      std::ranges::any_of(e.runs(), [](const TextRun& run) { return run.background.has_value(); }))
     return std::nullopt;
   const Size size = e.actual_size();
   const Thickness p = e.get_thickness(Prop::padding);

@@ -24,7 +24,7 @@ bool paint_own_looks(cairo_t* cr, const Element& e, const Window* window);
 std::optional<Rect> picture_pixels(cairo_t* cr, const Element& e);
 // Where a text block's glyphs draw their ink, in its own coordinates: empty
 // for none, nothing when it draws more than glyphs (highlighted ranges, run
-// backgrounds), whose reach its box then bounds.
+// backgrounds, a draw handler's drawing), whose reach its box then bounds.
 std::optional<Rect> text_ink_box(const Element& e);
 
 }  // namespace orv_ui

@@ -531,6 +531,119 @@ TEST(Damage, ARegionThatCutsAPathAPictureOrTextTakesItInWhole) {
   }
 }
 
+// A translucent strip changing over and around a text block, a picture or
+// a cached box, at every place a step apart: whatever the strip's region
+// cuts, the frame looks as a full repaint draws it.
+struct StripScene {
+  const char* name;
+  Ref<Element> (*make_subject)();
+};
+
+Ref<Element> runs_text(std::vector<TextRun> runs) {
+  Ref<Element> e = box(Kind::text_block, 20.37, 20.61, 90.3, 40);
+  e->set_runs(std::move(runs));
+  e->set(Prop::font_size, 17.0);
+  return e;
+}
+
+std::string strip_sweep_unlike(Ref<Element> (*subject)(), double scale, bool across) {
+  for (double at = 12; at < 72; at += 0.77) {
+    Painted p({140, 90});
+    Ref<Element> root = make(Kind::canvas);
+    root->set(Prop::background, solid(kWhite));
+    (void)root->append_child(subject());
+    Ref<Element> strip = across ? box(Kind::border, 4, at, 130, 3.3) : box(Kind::border, at + 30, 4, 3.3, 80);
+    (void)root->append_child(strip);
+    p.window->set_content(root);
+    p.window->set_scale(scale);
+    p.window->paint();
+    strip->set(Prop::background, solid(Color::argb(0x30008000)));
+    p.window->paint();
+    if (std::string unlike = unlike_a_full_repaint(p); !unlike.empty())
+      return unlike + " with the strip at " + std::to_string(at);
+  }
+  return {};
+}
+
+TEST(Damage, AStripChangingOverTextOrAPictureLooksAsAFullRepaint) {
+  const StripScene cases[] = {
+      {"running past its box", words},
+      {"underlined, running past its box", [] { return runs_text({{.text = "aces ame aces", .underline = true}}); }},
+      {"underlined", [] { return runs_text({{.text = "aces ame", .underline = true}}); }},
+      {"with a drawing of its own past its glyphs", [] {
+         Ref<Element> e = box(Kind::text_block, 20.37, 20.61, 90.3, 40);
+         e->set(Prop::text, std::string("ab"));
+         e->set_draw_handler([](cairo_t* cr, Size size) {
+           cairo_move_to(cr, size.width - 40.3, 3.7);
+           cairo_line_to(cr, size.width - 2.1, size.height - 5.2);
+           cairo_line_to(cr, size.width - 30.6, size.height - 1.3);
+           cairo_set_source_rgb(cr, 0.1, 0.2, 0.7);
+           cairo_fill(cr);
+         });
+         return e;
+       }},
+      {"struck through", [] { return runs_text({{.text = "aces ame", .strikethrough = true}}); }},
+      {"mixed sizes", [] { return runs_text({{.text = "ab "}, {.text = "Ag", .font_size = 30.0}}); }},
+      {"Arabic", [] {
+         Ref<Element> e = box(Kind::text_block, 20.37, 20.61, 90.3, 40);
+         e->set(Prop::text, std::string("مرحبا بالعالم"));
+         e->set(Prop::flow_direction, enum_value(FlowDirection::right_to_left));
+         return e;
+       }},
+      {"CJK fallback", [] {
+         Ref<Element> e = box(Kind::text_block, 20.37, 20.61, 90.3, 40);
+         e->set(Prop::text, std::string("ab 東京 cd"));
+         e->set(Prop::font_size, 19.0);
+         return e;
+       }},
+      {"trimmed with an ellipsis", [] {
+         Ref<Element> e = box(Kind::text_block, 20.37, 20.61, 50.3, 40);
+         e->set(Prop::text, std::string("a long line of words"));
+         e->set(Prop::text_trimming, enum_value(TextTrimming::character_ellipsis));
+         return e;
+       }},
+      {"wrapped, centred", [] {
+         Ref<Element> e = box(Kind::text_block, 20.37, 20.61, 60.3, 50);
+         e->set(Prop::text, std::string("a long line of words"));
+         e->set(Prop::text_wrapping, enum_value(TextWrapping::wrap));
+         e->set(Prop::text_alignment, enum_value(TextAlignment::center));
+         return e;
+       }},
+      {"scaled", [] {
+         Ref<Element> e = box(Kind::text_block, 20.37, 20.61, 60.3, 30);
+         e->set(Prop::text, std::string("scaled"));
+         e->set(Prop::render_transform, Matrix::scaling(1.37, 1.21));
+         return e;
+       }},
+      {"a picture filling its box", [] {
+         Ref<Element> e = stretched_picture();
+         e->set(Prop::stretch, enum_value(Stretch::fill));
+         return e;
+       }},
+      {"a picture of its own size", [] {
+         Ref<Element> e = stretched_picture();
+         e->set(Prop::stretch, enum_value(Stretch::none));
+         return e;
+       }},
+      {"a picture filling its box uniformly", [] {
+         Ref<Element> e = stretched_picture();
+         e->set(Prop::stretch, enum_value(Stretch::uniform_to_fill));
+         return e;
+       }},
+      {"a scaled picture", [] {
+         Ref<Element> e = stretched_picture();
+         e->set(Prop::render_transform, Matrix::scaling(0.73, 1.17));
+         return e;
+       }},
+  };
+  for (const auto& k : cases)
+    for (const double scale : {1.0, 1.25, 1.5, 1.75})
+      for (const bool across : {true, false}) {
+        SCOPED_TRACE(std::string(k.name) + " at a scale of " + std::to_string(scale) + (across ? " across" : " down"));
+        EXPECT_EQ(strip_sweep_unlike(k.make_subject, scale, across), "");
+      }
+}
+
 // Stretched pictures meeting edge to edge, as a map's tiles do: a change
 // over one takes in that picture, which draws within its own pixels, and
 // leaves its neighbours as they are.
@@ -884,6 +997,40 @@ TEST(Damage, AChangeBesideCloseCardsDrawnWithoutTheCacheLooksAsAFullRepaint) {
   c.recolour_middle();
   EXPECT_EQ(unlike_a_full_repaint(c), "");
   box_cache::set_enabled(true);
+}
+
+// Cards inside a holder that clips them at a fractional place: a full
+// frame draws them under its antialiased clip, and a region within it must
+// show them as that frame does, whether the box cache copies them or not.
+TEST(Damage, AChangeBesideCardsInAFractionalClipLooksAsAFullRepaint) {
+  for (const double scale : {1.0, 1.25, 1.5})
+    for (const double radius : {0.0, 6.0}) {
+      SCOPED_TRACE("a scale of " + std::to_string(scale) + ", corners of " + std::to_string(radius));
+      Painted p({320, 120});
+      box_cache::clear();
+      Ref<Element> root = make(Kind::canvas);
+      root->set(Prop::background, solid(kWhite));
+      Ref<Element> holder = box(Kind::canvas, 4.37, 6.61, 300.3, 100.2);
+      holder->set(Prop::clip_to_bounds, true);
+      std::vector<Ref<Element>> cards;
+      for (int i = 0; i < 4; ++i) {
+        Ref<Element> card = box(Kind::border, 6 + 62.0 * i, 14, 60, 60);  // 2 px apart
+        card->set(Prop::corner_radius, CornerRadius::uniform(radius));
+        card->set(Prop::border_thickness, Thickness::uniform(1));
+        card->set(Prop::border_brush, solid(Color::rgb(0x50, 0x58, 0x68)));
+        card->set(Prop::background, solid(Color::rgb(0xE8, 0xEC, 0xF4)));
+        (void)holder->append_child(card);
+        cards.push_back(card);
+      }
+      (void)root->append_child(holder);
+      p.window->set_content(root);
+      p.window->set_scale(scale);
+      p.window->paint();
+      p.window->paint();  // the cards copied from the cache where it would
+      cards[1]->set(Prop::background, solid(Color::rgb(0xFF, 0xE0, 0xE0)));
+      p.window->paint();
+      EXPECT_EQ(unlike_a_full_repaint(p), "");
+    }
 }
 
 // A popup's child is drawn after the tree, turned with the popup: a region
