@@ -182,12 +182,9 @@ TEST_F(Memos, ASignalWrittenDuringACheckIsSeenByTheMemoChecking) {
   EXPECT_EQ(rt().node(sum.id())->state, NodeState::clean);
 }
 
-// A check walk that finds `mirror` current and unchanged, then goes on to a
-// source whose computation writes the signal `mirror` reads: the write leaves
-// `mirror` to compute again behind a scan that has passed it. The memo
-// checking, and each reader checked through it, must still see the write,
-// and every later write too.
-struct WrittenBehindTheScan {
+// `mirror` reads the signal `written`, and `writer`, once `trigger` moved,
+// writes it from its computation.
+struct MirrorOfAWrittenSignal {
   Signal<int> written = Signal<int>::create(0);
   Memo<int> mirror = Memo<int>::create([this] { return written.get(); });
   Signal<int> trigger = Signal<int>::create(0);
@@ -196,6 +193,14 @@ struct WrittenBehindTheScan {
     if (const int value = trigger.get(); value != 0) written.set(value * 10);
     return 0;
   });
+};
+
+// A check walk that finds `mirror` current and unchanged, then goes on to a
+// source whose computation writes the signal `mirror` reads: the write leaves
+// `mirror` to compute again behind a scan that has passed it. The memo
+// checking, and each reader checked through it, must still see the write,
+// and every later write too.
+struct WrittenBehindTheScan : MirrorOfAWrittenSignal {
   Memo<int> other = Memo<int>::create([] { return 0; });
 };
 
@@ -322,15 +327,7 @@ TEST_F(Memos, AWriteCycleWithinOneWalkEnds) {
 // after the memo has read it. The memo must not settle on the value from
 // before the write, and every later write must still reach it and its
 // readers.
-struct WrittenWhileComputing {
-  Signal<int> written = Signal<int>::create(0);
-  Memo<int> mirror = Memo<int>::create([this] { return written.get(); });
-  Signal<int> trigger = Signal<int>::create(0);
-  // Unchanged by its computes; each after `trigger` moved writes.
-  Memo<int> writer = Memo<int>::create([this] {
-    if (const int value = trigger.get(); value != 0) written.set(value * 10);
-    return 0;
-  });
+struct WrittenWhileComputing : MirrorOfAWrittenSignal {
   // Opens the read of `writer` once `trigger` moved, so that a memo reading
   // through it computes in state check and meets `writer` only then.
   Memo<int> gate = Memo<int>::create([this] { return trigger.get(); });
