@@ -32,11 +32,6 @@ FlushWaker Runtime::notify_changed(ReactiveId id, bool changed) {
   return nullptr;
 }
 
-void Runtime::mark_subscribers(ReactiveId id) {
-  ReactiveNode* node = nodes_.get(id);
-  if (node && node->has_subscribers()) mark_from(*node);
-}
-
 // Keeps track of whether `pending_` is still in drain order, so that the
 // drain needs neither to sort nor to check it. The order keys of a live node
 // never change; ids that are gone by the drain are taken up as no-ops, so

@@ -353,9 +353,6 @@ class Runtime {
 
   // --- propagation and the drain ---
   FlushWaker notify_changed(ReactiveId id, bool changed);
-  // Marks what reads the node as after a change of its value: its direct
-  // subscribers dirty, the nodes behind them in check, effects queued.
-  void mark_subscribers(ReactiveId id);
   ReactiveId create_effect(NodeCode body, EffectOrder order,
                            const SourceLocation& location);
   void drain();
@@ -535,7 +532,9 @@ class Runtime {
   // Stores the value the memo's computation kept and stamps the memo. The
   // caller holds the node in use.
   [[gnu::noinline]] void store_kept_value(const Surroundings& around, ReactiveNode& node);
-  // `mark_subscribers` of a node with subscribers.
+  // Marks what reads the node, which has subscribers, as after a change of
+  // its value: its direct subscribers dirty, the nodes behind them in
+  // check, effects queued.
   void mark_from(ReactiveNode& node);
   // Whether the link is to an effect whose run is in progress from a source
   // that run has not read again: a run starts from no sources, so a write
