@@ -33,8 +33,10 @@ class AnyPiece {
  public:
   AnyPiece() = default;
 
-  template <Piece P>
-    requires(!std::same_as<std::decay_t<P>, AnyPiece>)
+  // A box is no piece of its own: testing that first keeps the test of
+  // `Piece` (which asks whether the type moves) from asking it of AnyPiece.
+  template <class P>
+    requires(!std::same_as<std::decay_t<P>, AnyPiece> && Piece<P>)
   AnyPiece(P piece)  // NOLINT: any piece boxes implicitly
       : table_(&table_of<P>) {
     if constexpr (is_inline<P>) {

@@ -119,4 +119,11 @@ class Array : public detail::ItemBlock<Value> {
 
 static_assert(sizeof(Array) == 16);
 
+inline const Array* Value::as_array() const noexcept {
+  return is_array() ? std::launder(reinterpret_cast<const Array*>(storage_)) : nullptr;
+}
+inline Array* Value::as_array() noexcept {
+  return is_array() ? std::launder(reinterpret_cast<Array*>(storage_)) : nullptr;
+}
+
 }  // namespace orv_json

@@ -91,4 +91,11 @@ class Object : public detail::ItemBlock<std::pair<String, Value>> {
 
 static_assert(sizeof(Object) == 16);
 
+inline const Object* Value::as_object() const noexcept {
+  return is_object() ? std::launder(reinterpret_cast<const Object*>(storage_)) : nullptr;
+}
+inline Object* Value::as_object() noexcept {
+  return is_object() ? std::launder(reinterpret_cast<Object*>(storage_)) : nullptr;
+}
+
 }  // namespace orv_json

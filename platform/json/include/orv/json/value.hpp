@@ -88,18 +88,11 @@ class Value {
   const String* as_string() const noexcept {
     return is_string() ? std::launder(reinterpret_cast<const String*>(storage_)) : nullptr;
   }
-  const Array* as_array() const noexcept {
-    return is_array() ? std::launder(reinterpret_cast<const Array*>(storage_)) : nullptr;
-  }
-  Array* as_array() noexcept {
-    return is_array() ? std::launder(reinterpret_cast<Array*>(storage_)) : nullptr;
-  }
-  const Object* as_object() const noexcept {
-    return is_object() ? std::launder(reinterpret_cast<const Object*>(storage_)) : nullptr;
-  }
-  Object* as_object() noexcept {
-    return is_object() ? std::launder(reinterpret_cast<Object*>(storage_)) : nullptr;
-  }
+  // Defined beside their classes, which laundering a pointer needs complete.
+  const Array* as_array() const noexcept;
+  Array* as_array() noexcept;
+  const Object* as_object() const noexcept;
+  Object* as_object() noexcept;
 
   // The member named `key`; nothing when absent or when this is not an object.
   const Value* find(std::string_view key) const;
