@@ -14,6 +14,7 @@
 #include "orv/core/tree/node_ops.hpp"
 #include "orv/core/tree/tree.hpp"
 #include "orv/reactive/runtime.hpp"
+#include "orv/testing/runtime_folder.hpp"
 #include "orv/testing/scoped_env.hpp"
 #include "orv/testing/temp_folder.hpp"
 #include "orv/toolkit_winui/winui_start.hpp"
@@ -35,7 +36,7 @@ std::string headless_app_id(std::string_view suite) {
 void run_headless_then(const HeadlessStart& start, std::function<void()> once_run) {
   // The single-instance socket and lock go with the run: in the shared
   // runtime folder every test process would leave a pair under its own id.
-  const orv::testing::TempFolder runtime("orv-run");
+  const orv::testing::TempFolder runtime = orv::testing::runtime_folder(headless_app_id(start.suite));
   orv::testing::ScopedEnv env;
   const std::string name = "orv-travel-" + std::string(start.suite) + "-" + std::to_string(::getpid());
   const std::filesystem::path home = std::filesystem::path(::testing::TempDir()) / name;

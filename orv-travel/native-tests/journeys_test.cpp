@@ -27,6 +27,7 @@
 #include "orv/testing/loopback_acceptor.hpp"
 #include "orv/testing/program_run.hpp"
 #include "orv/testing/request_head.hpp"
+#include "orv/testing/runtime_folder.hpp"
 #include "orv/testing/temp_folder.hpp"
 #include "driven_program.hpp"
 #include "orv/ui/bitmap.hpp"
@@ -114,7 +115,7 @@ class Session {
   }
 
  private:
-  const orv::testing::TempFolder runtime_{"orv-run"};
+  const orv::testing::TempFolder runtime_ = orv::testing::runtime_folder(journey_app_id());
   std::vector<std::string> settings_;
   std::optional<DrivenProgram> program_;
 };
