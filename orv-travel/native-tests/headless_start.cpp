@@ -40,7 +40,9 @@ void run_headless_then(const HeadlessStart& start, std::function<void()> once_ru
   orv::testing::ScopedEnv env;
   const std::string name = "orv-travel-" + std::string(start.suite) + "-" + std::to_string(::getpid());
   const std::filesystem::path home = std::filesystem::path(::testing::TempDir()) / name;
-  env.set("ORV_DISPLAY_DRIVER", "headless")
+  // The program's own settings a developer's shell may hold are not this run's.
+  env.unset_all_starting_with("ORV")
+      .set("ORV_DISPLAY_DRIVER", "headless")
       .set("XDG_RUNTIME_DIR", runtime.path().string())
       .set("FONTCONFIG_FILE", ORV_UI_FONTS_CONF)
       .set("ORV_IMAGE_ROOT", ORV_TRAVEL_IMAGES)
@@ -49,8 +51,7 @@ void run_headless_then(const HeadlessStart& start, std::function<void()> once_ru
       .set("ORV_LOCALE", start.locale)
       .set("ORV_LOG", "off")
       .set("ORV_DEEPLINK", start.link)
-      .set("ORV_AUTODRIVE", start.script)
-      .unset("ORV_THEME");
+      .set("ORV_AUTODRIVE", start.script);
   shim::reset();
   orv_toolkit_winui::WinuiStart backend;
   // The claim is this process's own; another instance holding it is a fault here.

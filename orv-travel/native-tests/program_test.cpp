@@ -41,17 +41,12 @@ void run_once(const Case& c, const fs::path& folder, const std::string& pid) {
   const std::string app_id = "org.orv.travel.program-test-" + pid;
   // Its single-instance socket and lock go with the run.
   const orv::testing::TempFolder runtime = orv::testing::runtime_folder(app_id);
-  std::string command = "ORV_DISPLAY_DRIVER=headless ORV_EXIT_AFTER_AUTODRIVE=1 ORV_LOG=info";
-  const auto set = [&](const char* name, const std::string& value) {
-    command += std::string(" ") + name + "='" + value + "'";
-  };
-  set("ORV_APP_ID", app_id);
-  set("ORV_DATA_DIR", folder.string());
-  set("XDG_RUNTIME_DIR", runtime.path().string());
-  set("FONTCONFIG_FILE", ORV_UI_FONTS_CONF);
-  set("ORV_DEEPLINK", c.deep_link);
-  set("ORV_AUTODRIVE", c.script + ("shot:" + shot.string()));
-  command += " '" ORV_TRAVEL_PROGRAM "' 2>&1";
+  const std::string command = orv_travel::testing::in_program_environment(
+      {"ORV_DISPLAY_DRIVER=headless", "ORV_EXIT_AFTER_AUTODRIVE=1", "ORV_LOG=info", "ORV_APP_ID=" + app_id,
+       "ORV_DATA_DIR=" + folder.string(), "XDG_RUNTIME_DIR=" + runtime.path().string(),
+       "FONTCONFIG_FILE=" ORV_UI_FONTS_CONF, std::string("ORV_DEEPLINK=") + c.deep_link,
+       "ORV_AUTODRIVE=" + (c.script + ("shot:" + shot.string()))},
+      "'" ORV_TRAVEL_PROGRAM "' 2>&1");
   const orv::testing::ProgramRun run = orv::testing::run_program(command);
   EXPECT_TRUE(orv_travel::testing::ended_cleanly(run.status, run.out, "Clean exit for Orv Travel v0.2.0"));
   EXPECT_EQ(run.out.find("not found"), std::string::npos) << run.out;  // every id of the script was there
