@@ -13,8 +13,9 @@
 
 namespace orv::testing {
 
-TempFolder::TempFolder(std::string_view prefix) {
-  const std::filesystem::path parent = platform_os::temp_directory();
+TempFolder::TempFolder(std::string_view prefix) : TempFolder(prefix, platform_os::temp_directory()) {}
+
+TempFolder::TempFolder(std::string_view prefix, const std::filesystem::path& parent) {
   std::string pattern = (parent / fmt::format("{}-XXXXXX", prefix)).string();
   if (::mkdtemp(pattern.data()) == nullptr) {
     const int error = errno;

@@ -15,11 +15,11 @@ with the reason."""
 import os
 import subprocess
 import sys
-import tempfile
 
 # The script client the automation server's own tests use.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "orv-script", "tests"))
 from drive_harness import check, connect, free_port, png_of  # noqa: E402
+from runtime_folder import instance_socket, runtime_folder  # noqa: E402
 
 TOKEN = "travel-token-0123456789abcdef"
 JAPANESE = 3  # the language picker's entries: en-US, fr, de, ja, zh-CN, ko, ar
@@ -31,16 +31,17 @@ def saved_texts_are(client, texts):
 
 
 def main(program, fonts, folder):
-    with tempfile.TemporaryDirectory(prefix="orv-run-") as runtime:
-        drive(program, fonts, folder, runtime)
+    app_id = "org.orv.travel.script-test-%d" % os.getpid()
+    with runtime_folder(app_id) as runtime:
+        drive(program, fonts, folder, app_id, runtime)
 
 
-def drive(program, fonts, folder, runtime):
+def drive(program, fonts, folder, app_id, runtime):
     os.makedirs(folder, exist_ok=True)
     port = free_port()
     env = {"PATH": "/usr/bin:/bin", "ORVSCRIPT_PORT": str(port), "ORVSCRIPT_TOKEN": TOKEN,
            "ORV_DISPLAY_DRIVER": "headless", "FONTCONFIG_FILE": fonts, "ORV_LOCALE": "en", "ORV_LOG": "info",
-           "ORV_DATA_DIR": os.path.abspath(folder), "ORV_APP_ID": "org.orv.travel.script-test-%d" % os.getpid(),
+           "ORV_DATA_DIR": os.path.abspath(folder), "ORV_APP_ID": app_id,
            # The single-instance socket and lock go with the run, not to the shared folder.
            "XDG_RUNTIME_DIR": runtime}
     # The sanitizers' settings of this run reach the program too.
@@ -49,6 +50,7 @@ def drive(program, fonts, folder, runtime):
     process = subprocess.Popen([program], env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     try:
         client = connect(port, TOKEN)
+        check(os.path.exists(instance_socket(runtime, app_id)), "no instance socket in the run's own folder")
         declarations = client.step({"op": "id_catalog"})["data"]["declarations"]
         check(len(declarations) == 70 and not any(d["locations"] for d in declarations),
               "the element-ID catalogue: %s" % declarations)

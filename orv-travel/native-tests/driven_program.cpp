@@ -33,15 +33,11 @@ constexpr auto kListenPatience = std::chrono::seconds(60);
 
 std::string name_of(std::string_view setting) { return std::string(setting.substr(0, setting.find('='))); }
 
-// This process's environment with `settings` in place of what they name.
-std::vector<std::string> environment_with(const std::vector<std::string>& settings) {
-  std::vector<std::string> names;
-  for (const std::string& setting : settings) names.push_back(name_of(setting));
-  std::vector<std::string> environment;
-  for (char** entry = environ; *entry; ++entry)
-    if (std::ranges::find(names, name_of(*entry)) == names.end()) environment.emplace_back(*entry);
-  environment.insert(environment.end(), settings.begin(), settings.end());
-  return environment;
+// `text` as one word of the shell, taken as it is.
+std::string shell_word(std::string_view text) {
+  std::string word = "'";
+  for (char c : text) word += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return word + "'";
 }
 
 // The answer in `line` when it says the step succeeded, else why not.
@@ -55,6 +51,24 @@ std::expected<orv_json::Value, std::string> successful(std::string_view step, co
 
 }  // namespace
 
+std::vector<std::string> program_environment(const std::vector<std::string>& settings) {
+  std::vector<std::string> names;
+  for (const std::string& setting : settings) names.push_back(name_of(setting));
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry; ++entry) {
+    const std::string name = name_of(*entry);
+    if (!name.starts_with("ORV") && std::ranges::find(names, name) == names.end()) environment.emplace_back(*entry);
+  }
+  environment.insert(environment.end(), settings.begin(), settings.end());
+  return environment;
+}
+
+std::string in_program_environment(const std::vector<std::string>& settings, const std::string& command) {
+  std::string line = "env -i";
+  for (const std::string& setting : program_environment(settings)) line += " " + shell_word(setting);
+  return line + " " + command;
+}
+
 std::expected<DrivenProgram, std::string> DrivenProgram::start(const std::string& program,
                                                                const std::vector<std::string>& settings,
                                                                const std::filesystem::path& output) {
@@ -63,7 +77,7 @@ std::expected<DrivenProgram, std::string> DrivenProgram::start(const std::string
   const orv::testing::ReservedLoopbackPort reserved;
   const std::optional<std::uint16_t> port = reserved.port();
   if (!port) return std::unexpected("no free loopback port");
-  std::vector<std::string> environment = environment_with(settings);
+  std::vector<std::string> environment = program_environment(settings);
   environment.push_back("ORVSCRIPT_PORT=" + std::to_string(*port));
   environment.push_back("ORVSCRIPT_TOKEN=" + std::string(kToken));
   std::vector<char*> envp;

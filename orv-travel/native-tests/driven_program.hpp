@@ -31,8 +31,8 @@ struct Screenshot {
 
 class DrivenProgram {
  public:
-  // Starts `program` with this process's environment and `settings`
-  // ("NAME=value") on top, and connects once its server listens.
+  // Starts `program` in program_environment(settings) and connects once
+  // its server listens.
   static std::expected<DrivenProgram, std::string> start(const std::string& program,
                                                          const std::vector<std::string>& settings,
                                                          const std::filesystem::path& output);
@@ -63,6 +63,14 @@ class DrivenProgram {
   std::filesystem::path output_;
   std::string unread_;
 };
+
+// This process's environment for a program it starts, with `settings`
+// ("NAME=value") on top: without the program's own settings (every name
+// beginning "ORV"), which a developer's shell may hold and which would
+// change what the test sees, unless `settings` names them.
+std::vector<std::string> program_environment(const std::vector<std::string>& settings);
+// A shell command running `command` in program_environment(settings).
+std::string in_program_environment(const std::vector<std::string>& settings, const std::string& command);
 
 // Whether a run of the program that ended with `status` (as waitpid gives
 // it) and printed `out` ended cleanly: it exited with 0 and printed

@@ -14,6 +14,7 @@
 #include "orv/core/tree/node_ops.hpp"
 #include "orv/core/tree/tree.hpp"
 #include "orv/reactive/runtime.hpp"
+#include "orv/testing/runtime_folder.hpp"
 #include "orv/testing/scoped_env.hpp"
 #include "orv/testing/temp_folder.hpp"
 #include "orv/toolkit_winui/winui_start.hpp"
@@ -35,11 +36,13 @@ std::string headless_app_id(std::string_view suite) {
 void run_headless_then(const HeadlessStart& start, std::function<void()> once_run) {
   // The single-instance socket and lock go with the run: in the shared
   // runtime folder every test process would leave a pair under its own id.
-  const orv::testing::TempFolder runtime("orv-run");
+  const orv::testing::TempFolder runtime = orv::testing::runtime_folder(headless_app_id(start.suite));
   orv::testing::ScopedEnv env;
   const std::string name = "orv-travel-" + std::string(start.suite) + "-" + std::to_string(::getpid());
   const std::filesystem::path home = std::filesystem::path(::testing::TempDir()) / name;
-  env.set("ORV_DISPLAY_DRIVER", "headless")
+  // The program's own settings a developer's shell may hold are not this run's.
+  env.unset_all_starting_with("ORV")
+      .set("ORV_DISPLAY_DRIVER", "headless")
       .set("XDG_RUNTIME_DIR", runtime.path().string())
       .set("FONTCONFIG_FILE", ORV_UI_FONTS_CONF)
       .set("ORV_IMAGE_ROOT", ORV_TRAVEL_IMAGES)
@@ -48,8 +51,7 @@ void run_headless_then(const HeadlessStart& start, std::function<void()> once_ru
       .set("ORV_LOCALE", start.locale)
       .set("ORV_LOG", "off")
       .set("ORV_DEEPLINK", start.link)
-      .set("ORV_AUTODRIVE", start.script)
-      .unset("ORV_THEME");
+      .set("ORV_AUTODRIVE", start.script);
   shim::reset();
   orv_toolkit_winui::WinuiStart backend;
   // The claim is this process's own; another instance holding it is a fault here.

@@ -27,6 +27,7 @@
 #include "orv/testing/loopback_acceptor.hpp"
 #include "orv/testing/program_run.hpp"
 #include "orv/testing/request_head.hpp"
+#include "orv/testing/runtime_folder.hpp"
 #include "orv/testing/temp_folder.hpp"
 #include "driven_program.hpp"
 #include "orv/ui/bitmap.hpp"
@@ -81,12 +82,8 @@ class Session {
   // it, and answers how that one ended (bounded: a second window left
   // running is ended).
   orv::testing::ProgramRun start_again(const std::string& argument) const {
-    std::string command = "env ";
-    for (const std::string& setting : settings_) {
-      const std::size_t equals = setting.find('=');
-      command += setting.substr(0, equals + 1) + "'" + setting.substr(equals + 1) + "' ";
-    }
-    return orv::testing::run_program(command + "timeout 20 '" ORV_TRAVEL_PROGRAM "' '" + argument + "' 2>&1");
+    return orv::testing::run_program(orv_travel::testing::in_program_environment(
+        settings_, "timeout 20 '" ORV_TRAVEL_PROGRAM "' '" + argument + "' 2>&1"));
   }
 
   // The window's picture once the world map shows its hint (its latest
@@ -114,7 +111,7 @@ class Session {
   }
 
  private:
-  const orv::testing::TempFolder runtime_{"orv-run"};
+  const orv::testing::TempFolder runtime_ = orv::testing::runtime_folder(journey_app_id());
   std::vector<std::string> settings_;
   std::optional<DrivenProgram> program_;
 };

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "orv/testing/program_run.hpp"
+#include "orv/testing/runtime_folder.hpp"
 #include "orv/testing/temp_folder.hpp"
 #include "driven_program.hpp"
 #include "support/picture_compare.hpp"
@@ -37,18 +38,15 @@ struct Case {
 void run_once(const Case& c, const fs::path& folder, const std::string& pid) {
   const fs::path shot = folder / (std::string(*c.deep_link ? c.deep_link : "start") + ".png");
   fs::remove(shot);
-  std::string command = "ORV_DISPLAY_DRIVER=headless ORV_EXIT_AFTER_AUTODRIVE=1 ORV_LOG=info";
-  const auto set = [&](const char* name, const std::string& value) {
-    command += std::string(" ") + name + "='" + value + "'";
-  };
-  set("ORV_APP_ID", "org.orv.travel.program-test-" + pid);
-  set("ORV_DATA_DIR", folder.string());
-  // Its single-instance socket and lock go with the folder.
-  set("XDG_RUNTIME_DIR", folder.string());
-  set("FONTCONFIG_FILE", ORV_UI_FONTS_CONF);
-  set("ORV_DEEPLINK", c.deep_link);
-  set("ORV_AUTODRIVE", c.script + ("shot:" + shot.string()));
-  command += " '" ORV_TRAVEL_PROGRAM "' 2>&1";
+  const std::string app_id = "org.orv.travel.program-test-" + pid;
+  // Its single-instance socket and lock go with the run.
+  const orv::testing::TempFolder runtime = orv::testing::runtime_folder(app_id);
+  const std::string command = orv_travel::testing::in_program_environment(
+      {"ORV_DISPLAY_DRIVER=headless", "ORV_EXIT_AFTER_AUTODRIVE=1", "ORV_LOG=info", "ORV_APP_ID=" + app_id,
+       "ORV_DATA_DIR=" + folder.string(), "XDG_RUNTIME_DIR=" + runtime.path().string(),
+       "FONTCONFIG_FILE=" ORV_UI_FONTS_CONF, std::string("ORV_DEEPLINK=") + c.deep_link,
+       "ORV_AUTODRIVE=" + (c.script + ("shot:" + shot.string()))},
+      "'" ORV_TRAVEL_PROGRAM "' 2>&1");
   const orv::testing::ProgramRun run = orv::testing::run_program(command);
   EXPECT_TRUE(orv_travel::testing::ended_cleanly(run.status, run.out, "Clean exit for Orv Travel v0.2.0"));
   EXPECT_EQ(run.out.find("not found"), std::string::npos) << run.out;  // every id of the script was there
@@ -77,10 +75,11 @@ TEST(TravelProgram, ItsStartScreenOnceTheMapHasPaintedIsThePictureKept) {
   const std::string pid = std::to_string(::getpid());
   const fs::path folder = fs::path(::testing::TempDir()) / ("orv-travel-settled-" + pid);
   fs::create_directories(folder);
-  const orv::testing::TempFolder runtime("orv-run");
+  const std::string app_id = "org.orv.travel.settled-test-" + pid;
+  const orv::testing::TempFolder runtime = orv::testing::runtime_folder(app_id);
   auto program = orv_travel::testing::DrivenProgram::start(
       ORV_TRAVEL_PROGRAM,
-      {"ORV_DISPLAY_DRIVER=headless", "ORV_LOG=info", "ORV_APP_ID=org.orv.travel.settled-test-" + pid,
+      {"ORV_DISPLAY_DRIVER=headless", "ORV_LOG=info", "ORV_APP_ID=" + app_id,
        "ORV_DATA_DIR=" + folder.string(), "XDG_RUNTIME_DIR=" + runtime.path().string(),
        "FONTCONFIG_FILE=" ORV_UI_FONTS_CONF},
       folder / "program.log");

@@ -17,13 +17,13 @@ import os
 import re
 import subprocess
 import sys
-import tempfile
 
 import yaml
 
 # The script client the automation server's own tests use.
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "orv-script", "tests"))
 from drive_harness import check, connect, free_port, png_of  # noqa: E402
+from runtime_folder import runtime_folder  # noqa: E402
 
 TOKEN = "travel-record-token-0123456789"
 # Typed as the trip's name: quotes, a backslash, a comment sign, a colon and
@@ -41,12 +41,13 @@ class Run:
         self.folder = os.path.join(folder, name)
         os.makedirs(self.folder, exist_ok=True)
         port = free_port()
+        app_id = "org.orv.travel.record-test-%d-%s" % (os.getpid(), name)
         # The single-instance socket and lock go with the run, not to the shared folder.
-        self.runtime = tempfile.TemporaryDirectory(prefix="orv-run-")
+        self.runtime = runtime_folder(app_id)
         env = {"PATH": "/usr/bin:/bin", "ORVSCRIPT_PORT": str(port), "ORVSCRIPT_TOKEN": TOKEN,
                "ORV_DISPLAY_DRIVER": "headless", "FONTCONFIG_FILE": fonts, "ORV_LOCALE": "en", "ORV_LOG": "warn",
                "ORV_DATA_DIR": self.folder, "ORV_PREFS_DIR": self.folder, "ORV_CACHE_DIR": self.folder,
-               "ORV_APP_ID": "org.orv.travel.record-test-%d-%s" % (os.getpid(), name),
+               "ORV_APP_ID": app_id,
                "XDG_RUNTIME_DIR": self.runtime.name}
         env.update({key: value for key, value in os.environ.items()
                     if key in ("ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS")})

@@ -3,6 +3,7 @@
 
 #include <memory>
 #include <thread>
+#include <type_traits>
 
 #include <orv/spec/image/image_error.hpp>
 
@@ -81,6 +82,10 @@ TEST(FakeBackend, AFrameRequestCancelledAfterItsBackendIsGoneDoesNothing) {
   fake.reset();
   request.cancel();
 }
+// A frame request holds its backend by address and lifetime token, which
+// neither a copy nor a move may take along.
+static_assert(!std::is_copy_constructible_v<FakeBackend> && !std::is_copy_assignable_v<FakeBackend>);
+static_assert(!std::is_move_constructible_v<FakeBackend> && !std::is_move_assignable_v<FakeBackend>);
 
 TEST(FakeBackend, ImageOperationsQueueTheirResultsAsEvents) {
   FakeBackend fake;

@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "canvas_records.hpp"
+#include "canvas_record_literals.hpp"
 #include "canvas_replay.hpp"
 
 namespace orv_toolkit_xaml_sys::shim {

@@ -26,7 +26,7 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
-#include "canvas_records.hpp"
+#include "canvas_record_literals.hpp"
 #include "canvas_replay.hpp"
 #include "orv/testing/model_seeds.hpp"
 #include "orv_xaml.h"

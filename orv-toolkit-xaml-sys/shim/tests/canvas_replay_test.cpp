@@ -17,7 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "canvas_bitmap_cache.hpp"
-#include "canvas_records.hpp"
+#include "canvas_record_literals.hpp"
 #include "canvas_replay.hpp"
 #include "canvas_texts.hpp"
 #include "conic_sweep.hpp"

@@ -12,10 +12,12 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 
 #include <fmt/format.h>
 
+#include "orv/base/log.hpp"
 #include "orv/base/scope_guard.hpp"
 #include "orv/base/siphash.hpp"
 
@@ -100,11 +102,24 @@ bool peer_still_there(int fd) {
   return r == 0 || !(p.revents & (POLLHUP | POLLERR | POLLNVAL));
 }
 
-sockaddr_un address_of(const std::filesystem::path& socket) {
+// The address of `socket`; none when its path does not fit whole, since a
+// cut one would name another file.
+std::optional<sockaddr_un> address_of(const std::filesystem::path& socket) {
+  if (!fits_socket_address(socket)) return std::nullopt;
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
-  std::strncpy(address.sun_path, socket.c_str(), sizeof address.sun_path - 1);
+  std::memcpy(address.sun_path, socket.c_str(), socket.native().size() + 1);
   return address;
+}
+
+// Why $XDG_RUNTIME_DIR cannot hold the instance's files, if it cannot.
+std::optional<std::string> runtime_folder_refusal(const char* runtime, std::string_view app_id) {
+  if (runtime[0] != '/') return std::string("it is not an absolute path");
+  if (auto ok = check_private_folder(runtime); !ok) return ok.error();
+  if (const InstancePaths paths = instance_paths_in(runtime, app_id); !fits_socket_address(paths.socket))
+    return fmt::format("the socket path {} is longer than a socket address holds ({} bytes)", paths.socket.string(),
+                       sizeof(sockaddr_un{}.sun_path) - 1);
+  return std::nullopt;
 }
 
 }  // namespace
@@ -129,28 +144,32 @@ std::string instance_name(std::string_view app_id) {
   return name.substr(0, kLimit - tag.size()) + tag;
 }
 
-std::expected<InstancePaths, std::string> instance_paths(std::string_view app_id) {
+InstancePaths instance_paths_in(const std::filesystem::path& folder, std::string_view app_id) {
   // The kind of file comes before the name, so that no id's socket is
   // another id's lock: a lock "<socket>.lock" would be the socket of the id
   // with ".lock" added, whose claim would unlink it.
   const std::string name = instance_name(app_id);
-  const auto paths_in = [&name](const std::filesystem::path& folder) {
-    return InstancePaths{folder, folder / ("orv.instance." + name), folder / ("orv.instance-lock." + name)};
-  };
-  const auto fits = [](const InstancePaths& paths) {
-    return paths.socket.native().size() < sizeof(sockaddr_un{}.sun_path);
-  };
-  // A runtime folder too deep to hold a socket's name is passed over like
-  // one that is not private, rather than running with no single instance.
-  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  if (runtime && runtime[0] == '/' && check_private_folder(runtime)) {
-    if (InstancePaths paths = paths_in(runtime); fits(paths)) return paths;
-  }
+  return InstancePaths{folder, folder / ("orv.instance." + name), folder / ("orv.instance-lock." + name)};
+}
+
+bool fits_socket_address(const std::filesystem::path& socket) {
+  return socket.native().size() < sizeof(sockaddr_un{}.sun_path);
+}
+
+std::expected<InstancePaths, std::string> instance_paths(std::string_view app_id) {
+  // A runtime folder that cannot hold the socket is passed over, rather
+  // than running with no single instance.
   const std::filesystem::path folder = "/tmp/orv-" + std::to_string(geteuid());
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && runtime[0]) {
+    const std::optional<std::string> refusal = runtime_folder_refusal(runtime, app_id);
+    if (!refusal) return instance_paths_in(runtime, app_id);
+    ORV_LOG(orv::log::warn, "platform_os::single_instance", "XDG_RUNTIME_DIR {} is passed over, {}: {} is used instead",
+            runtime, *refusal, folder.string());
+  }
   if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return std::unexpected(system_text("mkdir"));
   if (auto ok = check_private_folder(folder); !ok) return std::unexpected(ok.error());
-  InstancePaths paths = paths_in(folder);
-  if (!fits(paths)) return std::unexpected("the socket path is too long: " + paths.socket.string());
+  InstancePaths paths = instance_paths_in(folder, app_id);
+  if (!fits_socket_address(paths.socket)) return std::unexpected("the socket path is too long: " + paths.socket.string());
   return paths;
 }
 
@@ -245,6 +264,8 @@ InstanceClaim claim_instance(const InstancePaths& paths, ClaimOptions options) {
     claim.message = std::move(message);
     return std::move(claim);
   };
+  const std::optional<sockaddr_un> address = address_of(paths.socket);
+  if (!address) return failed("the socket path is too long: " + paths.socket.string());
   int lock = open(paths.lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (lock < 0) return failed(system_text("open " + paths.lock.string()));
   if (flock(lock, LOCK_EX | LOCK_NB) != 0) {
@@ -261,8 +282,7 @@ InstanceClaim claim_instance(const InstancePaths& paths, ClaimOptions options) {
   // ended is replaced.
   unlink(paths.socket.c_str());
   int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_un address = address_of(paths.socket);
-  if (listener < 0 || bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+  if (listener < 0 || bind(listener, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0 ||
       listen(listener, 8) != 0) {
     std::string message = system_text("listen on " + paths.socket.string());
     if (listener >= 0) close(listener);
@@ -286,14 +306,15 @@ InstanceClaim claim_instance(const InstancePaths& paths, ClaimOptions options) {
 }
 
 bool send_instance_bytes(const InstancePaths& paths, std::string_view bytes, ForwardTiming timing) {
-  sockaddr_un address = address_of(paths.socket);
+  const std::optional<sockaddr_un> address = address_of(paths.socket);
+  if (!address) return false;
   for (int attempt = 0; attempt < timing.attempts; ++attempt) {
     // Not blocking: a holder whose queue of waiting connections is full
     // (stopped, or its server stuck) would otherwise hold connect for ever;
     // a full queue is a miss like an absent listener.
     int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
     if (fd < 0) return false;
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address) != 0) {
       close(fd);
       std::this_thread::sleep_for(timing.retry_wait);
       continue;

@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include "orv/base/log.hpp"
 #include "platform/os/single_instance.hpp"
 
 namespace platform_os {
@@ -87,6 +88,30 @@ class SingleInstance : public ::testing::Test {
   std::condition_variable changed;
   std::vector<std::string> received;
   std::vector<FrameRefusal> refusals;
+};
+
+// Keeps the lines logged while it lives.
+class KeptLog {
+ public:
+  KeptLog() : previous_(orv::log::set_logger(lines_)) {}
+  ~KeptLog() { orv::log::set_logger(previous_); }
+  std::vector<std::string> lines() const {
+    std::lock_guard lock(lines_->mutex);
+    return lines_->kept;
+  }
+
+ private:
+  struct Lines : orv::log::Logger {
+    bool enabled(orv::log::Level, std::string_view) const override { return true; }
+    void write(const orv::log::Record& record) override {
+      std::lock_guard lock(mutex);
+      kept.push_back(fmt::format("{} {}: {}", orv::log::level_name(record.level), record.target, record.message));
+    }
+    mutable std::mutex mutex;
+    std::vector<std::string> kept;
+  };
+  std::shared_ptr<Lines> lines_ = std::make_shared<Lines>();
+  std::shared_ptr<orv::log::Logger> previous_;
 };
 
 constexpr ForwardTiming kQuick{3, std::chrono::milliseconds(10), std::chrono::milliseconds(3000)};
@@ -530,6 +555,65 @@ TEST_F(SingleInstance, ARuntimeFolderTooDeepForASocketNameIsPassedOver) {
   ASSERT_TRUE(paths) << paths.error();
   EXPECT_EQ(paths->folder, "/tmp/orv-" + std::to_string(geteuid()));
   EXPECT_LT(paths->socket.native().size(), sizeof(sockaddr_un{}.sun_path));
+}
+
+// Each runtime folder passed over says so once, with why and where the
+// files go instead.
+TEST_F(SingleInstance, ARuntimeFolderPassedOverIsLoggedWithTheReason) {
+  const std::filesystem::path deep = folder / std::string(120, 'd');
+  ASSERT_TRUE(std::filesystem::create_directory(deep));
+  chmod(deep.c_str(), 0700);
+  const std::filesystem::path open = folder / "open";
+  ASSERT_TRUE(std::filesystem::create_directory(open));
+  chmod(open.c_str(), 0755);
+  struct Case {
+    std::string runtime, reason;
+  };
+  for (const Case& c : {Case{deep, "is longer than a socket address holds (107 bytes)"},
+                        Case{open, "is open to other users"}, Case{"run/user", "it is not an absolute path"}}) {
+    SCOPED_TRACE(c.runtime);
+    setenv("XDG_RUNTIME_DIR", c.runtime.c_str(), 1);
+    const KeptLog log;
+    auto paths = instance_paths("orv.travel");
+    ASSERT_TRUE(paths) << paths.error();
+    const std::string fallback = "/tmp/orv-" + std::to_string(geteuid());
+    EXPECT_EQ(paths->folder, fallback);
+    const std::vector<std::string> lines = log.lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines[0].starts_with("WARN platform_os::single_instance: XDG_RUNTIME_DIR " + c.runtime +
+                                     " is passed over, "))
+        << lines[0];
+    EXPECT_NE(lines[0].find(c.reason), std::string::npos) << lines[0];
+    EXPECT_TRUE(lines[0].ends_with(": " + fallback + " is used instead")) << lines[0];
+  }
+  // A usable one is taken without a word.
+  setenv("XDG_RUNTIME_DIR", folder.c_str(), 1);
+  const KeptLog log;
+  auto paths = instance_paths("orv.travel");
+  ASSERT_TRUE(paths) << paths.error();
+  EXPECT_EQ(paths->folder, folder);
+  EXPECT_TRUE(log.lines().empty());
+}
+
+// A socket path longer than an address holds is never cut to fit: the cut
+// path would name another socket, here one listening at its first 107 bytes.
+TEST_F(SingleInstance, ASocketPathTooLongForAnAddressIsRefusedNotCut) {
+  const std::size_t fits = sizeof(sockaddr_un{}.sun_path) - 1;
+  const std::filesystem::path cut = folder / std::string(fits - folder.native().size() - 1, 's');
+  ASSERT_EQ(cut.native().size(), fits);
+  const int other = listen_unserved(cut, 8);
+  ASSERT_GE(other, 0) << std::strerror(errno);
+  const InstancePaths paths{folder, cut.native() + "-and-more", folder / "lock"};
+
+  EXPECT_FALSE(forward_to_instance(paths, "meant for another", kQuick));
+  pollfd waiting{other, POLLIN, 0};
+  EXPECT_EQ(poll(&waiting, 1, 0), 0) << "a connection reached the socket at the cut path";
+
+  const InstanceClaim claimed = claim(paths, geteuid());
+  EXPECT_EQ(claimed.result, InstanceClaim::Result::failed);
+  EXPECT_EQ(claimed.message, "the socket path is too long: " + paths.socket.string());
+  EXPECT_FALSE(std::filesystem::exists(paths.lock));
+  close(other);
 }
 
 }  // namespace

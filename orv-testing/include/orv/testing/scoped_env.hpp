@@ -3,9 +3,12 @@
 // restores their previous values afterwards, so tests of code that reads the
 // environment on every call can state exactly what it sees.
 
+#include <unistd.h>
+
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -28,6 +31,16 @@ class ScopedEnv {
   ScopedEnv& unset(const std::string& name) {
     remember(name);
     apply(name, std::nullopt);
+    return *this;
+  }
+  // Removes every variable whose name begins with `prefix`.
+  ScopedEnv& unset_all_starting_with(std::string_view prefix) {
+    std::vector<std::string> names;
+    for (char** entry = environ; *entry; ++entry) {
+      const std::string_view setting = *entry;
+      if (setting.starts_with(prefix)) names.emplace_back(setting.substr(0, setting.find('=')));
+    }
+    for (const std::string& name : names) unset(name);
     return *this;
   }
 

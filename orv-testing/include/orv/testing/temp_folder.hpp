@@ -15,6 +15,8 @@ class TempFolder {
   // reason when it cannot, which fails the test that asked for it before it
   // writes anywhere else.
   explicit TempFolder(std::string_view prefix);
+  // The same under `parent`.
+  TempFolder(std::string_view prefix, const std::filesystem::path& parent);
   TempFolder(const TempFolder&) = delete;
   TempFolder& operator=(const TempFolder&) = delete;
   // Removes the folder and its contents (links, not what they point to). A

@@ -54,6 +54,11 @@ struct UpdateRecord {
 class FakeBackend : public orv_core::Backend {
  public:
   FakeBackend();
+  // Frame requests hold this backend by address and by its lifetime token:
+  // a copy would share the token, and a moved-to backend would leave them
+  // calling the one moved from.
+  FakeBackend(const FakeBackend&) = delete;
+  FakeBackend& operator=(const FakeBackend&) = delete;
 
   // A root view no call of the tree created (the main window's content).
   NativeHandle make_root_view(std::string kind = "window");

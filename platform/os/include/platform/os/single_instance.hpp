@@ -38,9 +38,15 @@ std::string instance_name(std::string_view app_id);
 struct InstancePaths {
   std::filesystem::path folder, socket, lock;
 };
+// The socket and lock of `app_id`'s instance in `folder`.
+InstancePaths instance_paths_in(const std::filesystem::path& folder, std::string_view app_id);
+// Whether `socket` fits a Unix socket's address whole.
+bool fits_socket_address(const std::filesystem::path& socket);
 // The folder is $XDG_RUNTIME_DIR when it is set, absolute, the user's own
-// and 0700; else /tmp/orv-<uid>, made 0700 when missing and refused when it
-// is a link, another user's or open to others.
+// and 0700, and shallow enough for the socket's path to fit an address;
+// else /tmp/orv-<uid>, made 0700 when missing and refused when it is a
+// link, another user's or open to others. A runtime folder passed over is
+// logged with the reason.
 std::expected<InstancePaths, std::string> instance_paths(std::string_view app_id);
 
 std::string encode_instance_frame(std::string_view payload);
@@ -90,6 +96,7 @@ struct ClaimOptions {
   InstanceServer::Refused refused;
 };
 // Takes the lock and listens (first), or finds it held by another process.
+// A socket path too long for an address fails rather than being cut.
 InstanceClaim claim_instance(const InstancePaths& paths, ClaimOptions options);
 
 struct ForwardTiming {
@@ -97,7 +104,8 @@ struct ForwardTiming {
   std::chrono::milliseconds retry_wait{100};
   std::chrono::milliseconds answer_wait{5000};
 };
-// Sends `payload` to the instance listening at `paths`; true once it answered.
+// Sends `payload` to the instance listening at `paths`; true once it
+// answered. A socket path too long for an address is never answered.
 bool forward_to_instance(const InstancePaths& paths, std::string_view payload, ForwardTiming timing = {});
 // Sends raw bytes, for tests of what the server refuses; true once answered.
 bool send_instance_bytes(const InstancePaths& paths, std::string_view bytes, ForwardTiming timing = {});

@@ -1,6 +1,6 @@
 #pragma once
-// Canvas drawing records as the backend sends them: an opcode, then eight
-// operands.
+// Canvas drawing records written out as tests give them to the shim, as
+// the backend sends them: an opcode, then eight operands.
 
 #include <array>
 
