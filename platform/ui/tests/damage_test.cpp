@@ -1054,7 +1054,8 @@ TEST(Damage, TextInkFarPastItsBoxRepaintsAsAFullRepaint) {
     const char* name;
     void (*change)(Element& text, Element& strip);
   } changes[] = {
-      {"the strip beneath recoloured", [](Element&, Element& s) { s.set(Prop::background, solid(Color::rgb(0, 160, 0))); }},
+      {"the strip beneath recoloured",
+       [](Element&, Element& s) { s.set(Prop::background, solid(Color::rgb(0, 160, 0))); }},
       {"the text changed", [](Element& t, Element&) { t.set(Prop::text, std::string("a")); }},
       {"the text moved", [](Element& t, Element&) {
          t.set(Prop::canvas_left, t.get_double(Prop::canvas_left) + 12.5);
