@@ -64,6 +64,7 @@ void arrange(Element& e, Rect slot) {
   const NestingLevel level(arrange_depth);
   if (collapsed(e) || !level.entered()) {
     state.slot = {slot.x, slot.y, 0, 0};
+    state.ink = {};
     return;
   }
   Thickness margin = e.get_thickness(Prop::margin);

@@ -140,6 +140,7 @@ void arrange_kind(Element& e, Size size) {
     case Kind::viewbox: return arrange_viewbox(e, size);
     case Kind::popup: return arrange_popup(e);
     case Kind::scroll_viewer: return arrange_scroll_viewer(e, size);
+    case Kind::text_block: return arrange_text_block(e, size);
     default: return;
   }
 }

@@ -32,6 +32,16 @@ Size measure_scroll_viewer(Element& e, Size available);
 void arrange_scroll_viewer(Element& e, Size size);
 
 Size measure_leaf(Element& e, Size available);  // text, images, shapes, range controls
+void arrange_text_block(Element& e, Size size);
+
+// The width a text block of `size` lays its text out in, within its padding.
+double text_block_width(Size size, const Thickness& padding);
+// Whether text laid out as large as `text` runs past a text block of `size`,
+// which then cuts it at its box.
+bool text_runs_past(Size text, Size size, const Thickness& padding);
+// Where the glyphs of the text block `e`, of `size`, draw their ink, in its
+// own coordinates, as its box cuts text that runs past it; empty for none.
+Rect text_block_ink(const Element& e, Size size);
 
 // Arranges `e` in `slot` mirrored, as a right-to-left panel places a child in
 // its cell: the child's margins and horizontal alignment change sides.

@@ -15,7 +15,13 @@ Size measure_leaf(Element& e, Size available) {
   switch (e.kind()) {
     case Kind::text_block: {
       Thickness p = e.get_thickness(Prop::padding);
-      Size s = e.text_layout(available.width - p.horizontal()).size();
+      const TextLayout& layout = e.text_layout(available.width - p.horizontal());
+      const Size s = layout.size();
+      // Laid out at another width, the lines of text that wraps or trims
+      // may change, and their glyphs' ink with them.
+      const Rect ink = layout.ink_bounds();
+      e.layout().ink_within_lines = !layout.width_matters() && ink.x >= 0 && ink.y >= 0 &&
+                                    ink.right() <= s.width && ink.bottom() <= s.height;
       return {std::ceil(s.width) + p.horizontal(), std::ceil(s.height) + p.vertical()};
     }
     case Kind::image: {
@@ -68,6 +74,36 @@ Size measure_leaf(Element& e, Size available) {
     }
     default: return {};
   }
+}
+
+double text_block_width(Size size, const Thickness& padding) {
+  return std::max(0.0, size.width - padding.horizontal());
+}
+
+bool text_runs_past(Size text, Size size, const Thickness& padding) {
+  return padding.left + text.width > size.width || padding.top + text.height > size.height;
+}
+
+Rect text_block_ink(const Element& e, Size size) {
+  const Thickness p = e.get_thickness(Prop::padding);
+  const double width = text_block_width(size, p);
+  const TextLayout& layout = e.text_layout(width);
+  const Rect ink = layout.ink_bounds();
+  if (!(ink.width > 0 && ink.height > 0)) return {};
+  const Rect at{p.left + layout.aligned_x(width) + ink.x, p.top + ink.y, ink.width, ink.height};
+  if (!text_runs_past(layout.size(), size, p)) return at;
+  const double x = std::max(at.x, 0.0), y = std::max(at.y, 0.0);
+  return {x, y, std::max(0.0, std::min(at.right(), size.width) - x),
+          std::max(0.0, std::min(at.bottom(), size.height) - y)};
+}
+
+// A text block notes where its glyphs draw, for the repaints after a change
+// to reach its ink where it was: large accents on squeezed lines, or an
+// italic letter, reach past the box and its antialiasing. Glyphs within
+// their lines keep within the box, which then bounds them without the
+// text being looked at again.
+void arrange_text_block(Element& e, Size size) {
+  e.layout().ink = e.layout().ink_within_lines ? Rect{} : text_block_ink(e, size);
 }
 
 }  // namespace orv_ui

@@ -238,19 +238,11 @@ void paint_text_at(cairo_t* cr, const Element& e, Point origin, double width) {
   layout.paint(cr, origin, width);
 }
 
-// The width a text block lays its text out in, within its padding.
-double text_width(Size size, const Thickness& p) { return std::max(0.0, size.width - p.horizontal()); }
-
-// Whether the text runs past the box, which then cuts it.
-bool text_runs_past(const Size& text, Size size, const Thickness& p) {
-  return p.left + text.width > size.width || p.top + text.height > size.height;
-}
-
 // Text that runs past the box is cut at it, as a box too small for its
 // content is; text that fits keeps the ink its glyphs reach past the lines.
 void paint_text(cairo_t* cr, const Element& e, Size size) {
   Thickness p = e.get_thickness(Prop::padding);
-  const double width = text_width(size, p);
+  const double width = text_block_width(size, p);
   const bool runs_past = text_runs_past(e.text_layout(width).size(), size, p);
   if (runs_past) {
     cairo_save(cr);
@@ -283,17 +275,7 @@ std::optional<Rect> text_ink_box(const Element& e) {
   if (e.draw_handler() || !e.highlighters().empty() ||
       std::ranges::any_of(e.runs(), [](const TextRun& run) { return run.background.has_value(); }))
     return std::nullopt;
-  const Size size = e.actual_size();
-  const Thickness p = e.get_thickness(Prop::padding);
-  const double width = text_width(size, p);
-  const TextLayout& layout = e.text_layout(width);
-  const Rect ink = layout.ink_bounds();
-  if (!(ink.width > 0 && ink.height > 0)) return Rect{};
-  Rect at{p.left + layout.aligned_x(width) + ink.x, p.top + ink.y, ink.width, ink.height};
-  if (!text_runs_past(layout.size(), size, p)) return at;
-  const double x = std::max(at.x, 0.0), y = std::max(at.y, 0.0);
-  return Rect{x, y, std::max(0.0, std::min(at.right(), size.width) - x),
-              std::max(0.0, std::min(at.bottom(), size.height) - y)};
+  return text_block_ink(e, e.actual_size());
 }
 
 namespace {

@@ -493,9 +493,11 @@ bool TextLayout::built_from_text(std::string_view text, const std::optional<Colo
 
 bool TextLayout::built_for(const TextStyle& style, double max_width) const {
   if (style != style_) return false;
-  // The width matters only when something wraps or trims.
-  bool width_matters = style_.wrapping == TextWrapping::wrap || style_.trimming != TextTrimming::none;
-  return !width_matters || max_width == max_width_ || (std::isnan(max_width) && std::isnan(max_width_));
+  return !width_matters() || max_width == max_width_ || (std::isnan(max_width) && std::isnan(max_width_));
+}
+
+bool TextLayout::width_matters() const {
+  return style_.wrapping == TextWrapping::wrap || style_.trimming != TextTrimming::none;
 }
 
 Rect TextLayout::ink_bounds() const {

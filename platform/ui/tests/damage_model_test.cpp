@@ -102,8 +102,19 @@ struct Scene {
     const double x = real(-10, 200), y = real(-10, 150), w = real(10, 80), h = real(10, 60);
     switch (what) {
       case 0:
-        e = box(Kind::text_block, x, y, w, h);
-        e->set(Prop::text, std::string(chance(0.5) ? "a text that runs long" : "Porto"));
+        if (chance(0.25)) {
+          // As large as its text: large accents on squeezed lines, whose ink
+          // reaches far past the box.
+          e = make(Kind::text_block);
+          e->set(Prop::canvas_left, x), e->set(Prop::canvas_top, y);
+          e->set(Prop::text, std::string("ÅÉÖ"));
+          e->set(Prop::font_size, real(30, 70));
+          e->set(Prop::line_height, real(4, 12));
+          e->set(Prop::font_italic, chance(0.5));
+        } else {
+          e = box(Kind::text_block, x, y, w, h);
+          e->set(Prop::text, std::string(chance(0.5) ? "a text that runs long" : "Porto"));
+        }
         e->set(Prop::foreground, solid(colour()));
         break;
       case 1:

@@ -999,6 +999,98 @@ TEST(Damage, AChangeBesideCloseCardsDrawnWithoutTheCacheLooksAsAFullRepaint) {
   box_cache::set_enabled(true);
 }
 
+// Text whose glyphs' ink reaches far past its box: accents of large letters
+// on lines squeezed together, or a large italic letter leaning out of its
+// box. A strip beneath the ink changing, and the text changing, moving or
+// hiding, must look as a full repaint draws the same scene: the strip's
+// region takes in the ink over it, and the text's change repaints where its
+// ink was and is. A pixel far from both stays as it was.
+struct Overhanging {
+  const char* name;
+  Ref<Element> (*make_text)();
+  Rect strip;  // beneath the ink, clear of the text's box and its reach
+};
+
+// A text block at (x, y) in a canvas, as large as its text.
+Ref<Element> text_at(double x, double y) {
+  Ref<Element> e = make(Kind::text_block);
+  e->set(Prop::canvas_left, x);
+  e->set(Prop::canvas_top, y);
+  return e;
+}
+
+Ref<Element> accents() {
+  Ref<Element> e = text_at(30.37, 80.61);
+  e->set(Prop::text, std::string("ÅÉÖ"));
+  e->set(Prop::font_size, 60.0);
+  e->set(Prop::line_height, 8.0);
+  return e;
+}
+
+Ref<Element> wrapped_accents() {
+  Ref<Element> e = accents();
+  e->set(Prop::text, std::string("ÅÉÖ ÅÉÖ"));
+  e->set(Prop::width, 140.0);
+  e->set(Prop::text_wrapping, enum_value(TextWrapping::wrap));
+  e->set(Prop::text_alignment, enum_value(TextAlignment::center));
+  return e;
+}
+
+Ref<Element> leaning() {
+  Ref<Element> e = text_at(44.37, 10.61);
+  e->set(Prop::text, std::string("ƒ"));
+  e->set(Prop::font_size, 160.0);
+  e->set(Prop::font_italic, true);
+  return e;
+}
+
+TEST(Damage, TextInkFarPastItsBoxRepaintsAsAFullRepaint) {
+  const Overhanging subjects[] = {
+      {"accents above squeezed lines", accents, {20, 25, 170, 30}},
+      {"accents above squeezed lines, wrapped and centred", wrapped_accents, {20, 25, 170, 30}},
+      {"a large italic letter", leaning, {10, 150, 21, 50}},
+  };
+  const struct {
+    const char* name;
+    void (*change)(Element& text, Element& strip);
+  } changes[] = {
+      {"the strip beneath recoloured",
+       [](Element&, Element& s) { s.set(Prop::background, solid(Color::rgb(0, 160, 0))); }},
+      {"the text changed", [](Element& t, Element&) { t.set(Prop::text, std::string("a")); }},
+      {"the text moved", [](Element& t, Element&) {
+         t.set(Prop::canvas_left, t.get_double(Prop::canvas_left) + 12.5);
+         t.set(Prop::canvas_top, t.get_double(Prop::canvas_top) + 30.5);
+       }},
+      {"the text hidden", [](Element& t, Element&) { t.set(Prop::visibility, enum_value(Visibility::collapsed)); }},
+  };
+  for (const Overhanging& subject : subjects)
+    for (const auto& change : changes)
+      for (const double scale : {1.0, 1.25}) {
+        SCOPED_TRACE(std::string(subject.name) + ", " + change.name + ", at a scale of " + std::to_string(scale));
+        auto paint_changed = [&](Painted& p, bool mark) {
+          Ref<Element> root = make(Kind::canvas);
+          root->set(Prop::background, solid(kWhite));
+          const Rect s = subject.strip;
+          Ref<Element> strip = box(Kind::border, s.x, s.y, s.width, s.height);
+          strip->set(Prop::background, solid(Color::rgb(0xE8, 0xEC, 0xF4)));
+          Ref<Element> text = subject.make_text();
+          (void)root->append_child(strip);
+          (void)root->append_child(text);
+          p.window->set_content(root);
+          p.window->set_scale(scale);
+          p.window->paint();
+          if (mark) p.mark(230, 210);
+          change.change(*text, *strip);
+          p.window->paint();
+        };
+        Painted marked({240, 220}), clean({240, 220});
+        paint_changed(marked, true);
+        EXPECT_TRUE(marked.marked(230, 210)) << "the whole window was repainted";
+        paint_changed(clean, false);
+        EXPECT_EQ(unlike_a_full_repaint(clean), "");
+      }
+}
+
 // Cards inside a holder that clips them at a fractional place: a full
 // frame draws them under its antialiased clip, and a region within it must
 // show them as that frame does, whether the box cache copies them or not.

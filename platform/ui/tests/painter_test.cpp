@@ -215,6 +215,28 @@ TEST(Painter, ATranslucentGroupHoldsWhatItsDescendantsDrawOutsideIt) {
   }
 }
 
+// Text whose glyphs' ink reaches far past its box, large accents on lines
+// squeezed together, shows that ink in a translucent group as it does
+// without one.
+TEST(Painter, ATranslucentGroupHoldsTheInkItsTextDrawsPastItsBox) {
+  Scene s;
+  Ref<Element> outer = s.add(box(Kind::canvas, 20, 100, 10, 10));
+  outer->set(Prop::opacity, 0.5);
+  Ref<Element> text = make(Kind::text_block);
+  text->set(Prop::text, std::string("ÅÉÖ"));
+  text->set(Prop::font_size, 60.0);
+  text->set(Prop::line_height, 8.0);
+  text->set(Prop::foreground, solid(kBlack));
+  (void)outer->append_child(text);
+  Bitmap b = s.window->snapshot();
+  ASSERT_LT(text->actual_size().height, 30);  // the accents stand above the box
+  // The darkest pixel of the accents, at least 10 px above the box.
+  int darkest = 255;
+  for (int y = 60; y < 90; ++y)
+    for (int x = 0; x < 200; ++x) darkest = std::min<int>(darkest, at(b, x, y).r);
+  EXPECT_NEAR(darkest, 128, 3);
+}
+
 TEST(Painter, ChildrenFollowTransformsAndClips) {
   Scene s;
   Ref<Element> clip = s.add(box(Kind::canvas, 0, 0, 50, 50));

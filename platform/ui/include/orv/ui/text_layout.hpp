@@ -82,6 +82,8 @@ class TextLayout {
   const std::string& text() const { return text_; }
   Size size() const { return size_; }            // logical extents
   Rect ink_bounds() const;
+  // Whether the width it is laid out in changes its lines: it wraps or trims.
+  bool width_matters() const;
   double baseline() const;                       // of the first line, from the top
   int line_count() const;
   // The UTF-16 offset of the caret position nearest to `p`.
