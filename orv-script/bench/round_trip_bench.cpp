@@ -128,13 +128,11 @@ Harness& harness() {
 
 // Answers every line with the harness's answer bytes.
 struct Echo {
-  Echo() : port(port_of(reserved)) {
-    listener = ::socket(AF_INET, SOCK_STREAM, 0);
-    const int on = 1;
-    ::setsockopt(listener, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-    const sockaddr_in address = orv::testing::loopback_address(port);
-    ::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address);
-    ::listen(listener, 1);
+  Echo() : listener(orv::testing::listen_on_loopback(port)) {
+    // Both checked before the thread starts, so that a failure throws with
+    // no thread left to join; the connection waits in the backlog meanwhile.
+    if (listener < 0) throw std::runtime_error("cannot listen on loopback");
+    socket = std::make_unique<LineSocket>(connect_to(port));
     thread = std::thread([this, answer = harness().answer] {
       const int fd = ::accept(listener, nullptr, nullptr);
       const int on = 1;
@@ -148,16 +146,14 @@ struct Echo {
       } catch (const std::runtime_error&) {
       }
     });
-    socket = std::make_unique<LineSocket>(connect_to(port));
   }
   ~Echo() {
     socket.reset();
     thread.join();
     ::close(listener);
   }
-  orv::testing::ReservedLoopbackPort reserved;
-  std::uint16_t port;
-  int listener = -1;
+  std::uint16_t port = 0;
+  int listener;
   std::thread thread;
   std::unique_ptr<LineSocket> socket;
 };

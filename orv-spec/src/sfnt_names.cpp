@@ -186,7 +186,10 @@ std::optional<FontNames> read_names(Font& font) {
   std::size_t offset = 0;
   if (tag_at(font, 0, "ttcf")) {
     if (font.size() < 16) return std::nullopt;
-    offset = *u32_at(font, 12);
+    // A read of a file may fail, like any other here.
+    const auto first = u32_at(font, 12);
+    if (!first) return std::nullopt;
+    offset = *first;
   }
   const bool known_version = tag_at(font, offset, "\x00\x01\x00\x00") || tag_at(font, offset, "OTTO") ||
                              tag_at(font, offset, "true");
