@@ -62,8 +62,10 @@ TEST_F(RequestLoopbackTest, BodiesArriveWholeInEveryDispatchMode) {
       SCOPED_TRACE(fmt::format("mode {} size {}", static_cast<int>(mode), size));
       auto sink = run(*transport_, get(url(fmt::format("/bytes/{}", size))));
       EXPECT_EQ(sink->failure(), "");
-      EXPECT_EQ(sink->first<client::HeadEvent>()->content_length, size);
-      EXPECT_EQ(sink->first<client::HeadEvent>()->url, url(fmt::format("/bytes/{}", size)));
+      const auto head = sink->first<client::HeadEvent>();
+      ASSERT_TRUE(head);
+      EXPECT_EQ(head->content_length, size);
+      EXPECT_EQ(head->url, url(fmt::format("/bytes/{}", size)));
       EXPECT_TRUE(sink->body() == pattern(size));
       const auto metrics = sink->first<client::MetricsEvent>();
       ASSERT_TRUE(metrics);
@@ -124,7 +126,9 @@ TEST_F(RequestLoopbackTest, UploadsArriveIntactSizedOrChunked) {
         ASSERT_TRUE(last_progress);
         EXPECT_EQ(last_progress->sent, c.expected.size());
       }
-      EXPECT_EQ(sink->first<client::MetricsEvent>()->metrics.bytes_sent, c.expected.size());
+      const auto metrics = sink->first<client::MetricsEvent>();
+      ASSERT_TRUE(metrics);
+      EXPECT_EQ(metrics->metrics.bytes_sent, c.expected.size());
     }
   }
 }
@@ -333,24 +337,30 @@ TEST_F(RequestLoopbackTest, RepliesAreFramedByTheirChunksOrByOneLength) {
     EXPECT_EQ(sink->count<client::HeadEvent>(), *c.failure ? 0u : 1u);
   }
   // The length beside chunks is no length of the body.
-  auto chunked = run(*transport_, get(url("/framed/chunked-with-longer-length")));
-  EXPECT_EQ(chunked->first<client::HeadEvent>()->content_length, std::nullopt);
-  auto interim = run(*transport_, get(url("/framed/interim")));
-  EXPECT_EQ(interim->first<client::HeadEvent>()->status, 200);
-  EXPECT_THAT(interim->first<client::HeadEvent>()->headers, ::testing::ElementsAre(client::Header{"Content-Length", "2"}));
+  const auto chunked = run(*transport_, get(url("/framed/chunked-with-longer-length")))->first<client::HeadEvent>();
+  ASSERT_TRUE(chunked);
+  EXPECT_EQ(chunked->content_length, std::nullopt);
+  const auto interim = run(*transport_, get(url("/framed/interim")))->first<client::HeadEvent>();
+  ASSERT_TRUE(interim);
+  EXPECT_EQ(interim->status, 200);
+  EXPECT_THAT(interim->headers, ::testing::ElementsAre(client::Header{"Content-Length", "2"}));
 }
 
 // A status line with more than one space before its code still has that code.
 TEST_F(RequestLoopbackTest, AStatusCodeAfterSeveralSpacesIsReadAsSent) {
   auto spaced = run(*transport_, get(url("/framed/spaced-status")));
   EXPECT_EQ(spaced->failure(), "");
-  EXPECT_EQ(spaced->first<client::HeadEvent>()->status, 203);
+  const auto spaced_head = spaced->first<client::HeadEvent>();
+  ASSERT_TRUE(spaced_head);
+  EXPECT_EQ(spaced_head->status, 203);
   EXPECT_EQ(spaced->body(), "ok");
   // An interim answer stays interim: the final head answers the request.
   auto interim = run(*transport_, get(url("/framed/spaced-interim")));
   EXPECT_EQ(interim->failure(), "");
-  EXPECT_EQ(interim->first<client::HeadEvent>()->status, 200);
-  EXPECT_THAT(interim->first<client::HeadEvent>()->headers,
+  const auto interim_head = interim->first<client::HeadEvent>();
+  ASSERT_TRUE(interim_head);
+  EXPECT_EQ(interim_head->status, 200);
+  EXPECT_THAT(interim_head->headers,
               ::testing::ElementsAre(client::Header{"X-Final", "f"}, client::Header{"Content-Length", "2"}));
   EXPECT_EQ(interim->body(), "ok");
 }
@@ -359,7 +369,9 @@ TEST_F(RequestLoopbackTest, FoldedHeaderLinesReachTheHeadAsOneValue) {
   auto sink = run(*transport_, get(url("/framed/folded")));
   EXPECT_EQ(sink->failure(), "");
   EXPECT_EQ(sink->body(), "ok");
-  EXPECT_THAT(sink->first<client::HeadEvent>()->headers,
+  const auto head = sink->first<client::HeadEvent>();
+  ASSERT_TRUE(head);
+  EXPECT_THAT(head->headers,
               ::testing::ElementsAre(client::Header{"X-Folded", "one two three: 3"}, client::Header{"X-Plain", "p"},
                                      client::Header{"Content-Length", "2"}));
 }
@@ -375,12 +387,15 @@ TEST_F(RequestLoopbackTest, ResponsesWithoutBodyEndWithoutChunks) {
     SCOPED_TRACE(c.status);
     auto sink = run(*transport_, c.request);
     EXPECT_EQ(sink->failure(), "");
-    EXPECT_EQ(sink->first<client::HeadEvent>()->status, c.status);
+    const auto answer = sink->first<client::HeadEvent>();
+    ASSERT_TRUE(answer);
+    EXPECT_EQ(answer->status, c.status);
     EXPECT_EQ(sink->count<client::ChunkEvent>(), 0u);
   }
   // The transport follows no redirect itself.
-  auto redirect = run(*transport_, get(url("/redirect")));
-  EXPECT_THAT(redirect->first<client::HeadEvent>()->headers,
+  const auto redirect = run(*transport_, get(url("/redirect")))->first<client::HeadEvent>();
+  ASSERT_TRUE(redirect);
+  EXPECT_THAT(redirect->headers,
               ::testing::Contains(client::Header{"Location", "/bytes/5"}));
 }
 
@@ -591,8 +606,9 @@ TEST_F(RequestLoopbackTest, PlatformFailuresMapToTheirErrors) {
   }
   // Without the protocol answer the metrics carry none.
   controls().arm_failure("WinHttpQueryOption#134", ERROR_INVALID_PARAMETER);
-  auto sink = run(*transport_, get(url("/bytes/3")));
-  EXPECT_EQ(sink->first<client::MetricsEvent>()->metrics.protocol, std::nullopt);
+  const auto metrics = run(*transport_, get(url("/bytes/3")))->first<client::MetricsEvent>();
+  ASSERT_TRUE(metrics);
+  EXPECT_EQ(metrics->metrics.protocol, std::nullopt);
 }
 
 TEST_F(RequestLoopbackTest, ASessionThatCouldNotOpenFailsEveryRequest) {

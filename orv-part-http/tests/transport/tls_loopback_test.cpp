@@ -126,7 +126,9 @@ TEST_F(TlsLoopbackTest, AClientCertificateIsPresentedWhenTheServerDemandsOne) {
   auto with = WinHttpTransport::create(with_identity(pki_->client_p12(), "secret"));
   auto presented = run(*with, get(url));
   EXPECT_EQ(presented->failure(), "");
-  EXPECT_EQ(presented->first<client::HeadEvent>()->status, 200);
+  const auto presented_head = presented->first<client::HeadEvent>();
+  ASSERT_TRUE(presented_head);
+  EXPECT_EQ(presented_head->status, 200);
   EXPECT_THAT(controls().take_sent(), ::testing::HasSubstr("client_cert=1"));
 
   auto without = WinHttpTransport::create(client::TransportSettings{});
@@ -150,7 +152,9 @@ TEST_F(TlsLoopbackTest, Http2IsUsedWhenTheServerOffersIt) {
   auto sink = run(*transport, get(server.origin("https") + "/a.bin"));
   EXPECT_EQ(sink->failure(), "");
   EXPECT_TRUE(sink->body() == pattern(100000));
-  EXPECT_EQ(sink->first<client::MetricsEvent>()->metrics.protocol, "h2");
+  const auto metrics = sink->first<client::MetricsEvent>();
+  ASSERT_TRUE(metrics);
+  EXPECT_EQ(metrics->metrics.protocol, "h2");
 }
 
 TEST_F(TlsLoopbackTest, ClientIdentitiesAreReadOnceAndTheirFailuresKept) {

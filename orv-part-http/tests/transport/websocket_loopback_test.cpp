@@ -596,7 +596,9 @@ TEST_F(WebSocketLoopbackTest, ClosesFromThePeerAreAnswered) {
     Completions done;
     handle->send(client::WsText{c.ask}, done.next());
     ASSERT_TRUE(sink->wait_end());
-    EXPECT_EQ(sink->first<client::WsOpen>()->protocol, std::nullopt) << "none offered, none chosen";
+    const auto opened = sink->first<client::WsOpen>();
+    ASSERT_TRUE(opened) << "no Open event";
+    EXPECT_EQ(opened->protocol, std::nullopt) << "none offered, none chosen";
     EXPECT_FALSE(sink->first<client::WsError>());
     const auto closed = sink->first<client::WsClosed>();
     ASSERT_TRUE(closed) << "no Closed event";
@@ -616,7 +618,9 @@ TEST_F(WebSocketLoopbackTest, AMessageBeyond64MiBIsRefusedWhileAssembled) {
   // 64 MiB through TLS takes a second or so in a sanitizer build alone, and
   // many times that beside a parallel build.
   ASSERT_TRUE(sink->wait_end(std::chrono::seconds(120)));
-  EXPECT_EQ(sink->first<client::WsError>()->error, HttpError::too_large(kMaxAssembledMessage));
+  const auto failed = sink->first<client::WsError>();
+  ASSERT_TRUE(failed) << "no Error event";
+  EXPECT_EQ(failed->error, HttpError::too_large(kMaxAssembledMessage));
   EXPECT_TRUE(sink->messages().empty());
   // The refusal closes the connection, whose thread then frees the rest of
   // the message: the fixture waits for it before the program ends.
@@ -673,7 +677,9 @@ TEST_F(WebSocketLoopbackTest, AnOpenConnectionWithNothingToDoSleepsUntilGivenWor
   EXPECT_EQ(text_of(sink->messages()[1]), "text:again");
   handle->close(1000, "bye");
   ASSERT_TRUE(sink->wait_end());
-  EXPECT_EQ(sink->first<client::WsClosed>()->code, 1000);
+  const auto closed = sink->first<client::WsClosed>();
+  ASSERT_TRUE(closed) << "no Closed event";
+  EXPECT_EQ(closed->code, 1000);
 }
 
 // With no receive or send outstanding nothing reads the socket, so a peer
@@ -887,7 +893,9 @@ TEST_F(WebSocketLoopbackTest, TheClientIdentityIsPresentedToo) {
   auto refused = std::make_shared<RecordingWebSocketSink>();
   auto without = open(server.origin("wss") + "/", refused);
   ASSERT_TRUE(refused->wait_end());
-  EXPECT_EQ(refused->first<client::WsError>()->error, HttpError::tls("winhttp secure failure 12044"));
+  const auto failed = refused->first<client::WsError>();
+  ASSERT_TRUE(failed) << "no Error event";
+  EXPECT_EQ(failed->error, HttpError::tls("winhttp secure failure 12044"));
 }
 
 TEST_F(WebSocketLoopbackTest, TlsStateThatCannotBeMadeFailsTheConnection) {
@@ -1039,7 +1047,9 @@ TEST_F(WebSocketLoopbackTest, WithoutTheWebSocketGroupConnectionsAreUnsupported)
                                             load_cert_functions(loader));
   auto sink = std::make_shared<RecordingWebSocketSink>();
   auto handle = transport->start_websocket(get("ws://127.0.0.1:1/"), sink);
-  EXPECT_EQ(sink->first<client::WsError>()->error, HttpError::unsupported());
+  const auto failed = sink->first<client::WsError>();
+  ASSERT_TRUE(failed) << "no Error event";
+  EXPECT_EQ(failed->error, HttpError::unsupported());
   Completions done;
   handle->send(client::WsText{"x"}, done.next());
   EXPECT_EQ(done.get(), (std::vector<std::string>{"not supported on this platform"}));

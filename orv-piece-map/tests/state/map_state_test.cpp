@@ -80,17 +80,22 @@ TEST_F(MapStateTest, ZoomByClamps) {
 
 TEST_F(MapStateTest, FitBoundsNumbersRequestsAndCleansPadding) {
   state_.fit_bounds(-130, -40, 155, 89, -3);
-  const CameraRequest first = *state_.camera_request.get_untracked();
-  EXPECT_EQ(first.seq, 1u);
-  EXPECT_EQ(first.duration, 1.0);
-  const FitBounds& fit = std::get<FitBounds>(first.target);
+  const std::optional<CameraRequest> first = state_.camera_request.get_untracked();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->seq, 1u);
+  EXPECT_EQ(first->duration, 1.0);
+  const FitBounds& fit = std::get<FitBounds>(first->target);
   EXPECT_EQ(fit.padding, 0);
   EXPECT_EQ(fit.second, (LonLat{155, 85.051129}));
   state_.fit_bounds(0, 0, 1, 1, std::numeric_limits<double>::quiet_NaN());
-  EXPECT_EQ(state_.camera_request.get_untracked()->seq, 2u);
-  EXPECT_EQ(std::get<FitBounds>(state_.camera_request.get_untracked()->target).padding, 0);
+  const std::optional<CameraRequest> second = state_.camera_request.get_untracked();
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->seq, 2u);
+  EXPECT_EQ(std::get<FitBounds>(second->target).padding, 0);
   state_.fit_bounds(0, 0, 1, 1, 24);
-  EXPECT_EQ(std::get<FitBounds>(state_.camera_request.get_untracked()->target).padding, 24);
+  const std::optional<CameraRequest> third = state_.camera_request.get_untracked();
+  ASSERT_TRUE(third);
+  EXPECT_EQ(std::get<FitBounds>(third->target).padding, 24);
 }
 
 }  // namespace

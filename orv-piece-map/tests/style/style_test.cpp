@@ -363,6 +363,7 @@ TEST(ParseStyle, ADocumentWithEveryLayerTypeSourceKindAndProperty) {
   EXPECT_TRUE(symbol->symbol_sort_key.is_non_default());
   EXPECT_FALSE(symbol->icon_rotate.is_non_default());
   const auto* line = style.layers[3].kind.get<LineProperties>();
+  ASSERT_NE(line, nullptr);
   orv_piece_map::mvt::TileFeature motorway;
   motorway.properties.emplace("class", "motorway");
   EvaluationContext on_motorway;
@@ -370,7 +371,10 @@ TEST(ParseStyle, ADocumentWithEveryLayerTypeSourceKindAndProperty) {
   EXPECT_EQ(line->line_color.evaluate_color(on_motorway).to_string(), "rgba(232,146,162,1)");
   EXPECT_EQ(line->line_join.evaluate_string(z10), "bevel");
   EXPECT_EQ(line->line_join.evaluate_string(EvaluationContext{.zoom = 12, .tile = {}}), "round");
-  EXPECT_EQ(*style.layers[3].filter->evaluate(on_motorway), orv_piece_map::expression::ExprValue(true));
+  ASSERT_TRUE(style.layers[3].filter);
+  const auto passes = style.layers[3].filter->evaluate(on_motorway);
+  ASSERT_TRUE(passes) << passes.error().to_string();
+  EXPECT_EQ(*passes, orv_piece_map::expression::ExprValue(true));
 }
 
 }  // namespace

@@ -153,10 +153,12 @@ TEST_F(Menus, BarTakesItsHeightFromTheContent) {
   orv_xaml_window_content_size(main, nullptr, &height);
   EXPECT_EQ(height, 860);
   std::vector<int32_t> heights;
-  // Set on every run: the handler outlives the test's frame.
+  // Set on every run: the handler is the process's, and a function pointer
+  // captures nothing. It goes when the test ends, before `heights` does.
   static std::vector<int32_t>* seen;
   seen = &heights;
   orv_xaml_window_on_resize(main, [](int32_t, int32_t h) { seen->push_back(h); });
+  const orv::ScopeExit forget([this] { orv_xaml_window_on_resize(main, nullptr); });
   orv_xaml_set_app_menu(main, kMenu);
   ASSERT_FALSE(heights.empty());
   EXPECT_LT(heights.back(), 860);

@@ -4,6 +4,7 @@
 #include <fmt/format.h>
 #include <gmock/gmock.h>
 
+#include "orv/base/scope_guard.hpp"
 #include "orv/ui/drop_down_list.hpp"
 #include "orv/ui/menu.hpp"
 #include "orv/ui/test_control.hpp"
@@ -68,10 +69,12 @@ std::string button(const char* id, uint64_t command, const char* label, const ch
 
 TEST_F(Toolbar, SaveButtonReportsItsCommandAndTheBarComesAndGoes) {
   std::vector<int32_t> heights;
-  // Set on every run: the handler outlives the test's frame.
+  // Set on every run: the handler is the process's, and a function pointer
+  // captures nothing. It goes when the test ends, before `heights` does.
   static std::vector<int32_t>* seen;
   seen = &heights;
   orv_xaml_window_on_resize(main, [](int32_t, int32_t h) { seen->push_back(h); });
+  const orv::ScopeExit forget([this] { orv_xaml_window_on_resize(main, nullptr); });
   insert(0, kSave);
   orv_xaml_toolbar_display(main, 0);
   ASSERT_NE(toolbar_of(main), nullptr);

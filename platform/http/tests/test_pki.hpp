@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -26,7 +27,8 @@ class TestPki {
  public:
   TestPki() {
     std::string pattern = (std::filesystem::temp_directory_path() / "orv-pki-XXXXXX").string();
-    dir_ = ::mkdtemp(pattern.data());
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("cannot create " + pattern);
+    dir_ = pattern;
     EVP_PKEY* ca_key = key();
     X509* ca = certificate("Orv Test Authority", ca_key, nullptr, ca_key, nullptr, 0, 3600, true);
     EVP_PKEY* stranger_key = key();
@@ -138,14 +140,21 @@ class TestPki {
   }
 
   void write_pem(X509* cert, const std::string& file) const {
-    FILE* out = std::fopen(path(file).c_str(), "w");
-    PEM_write_X509(out, cert);
-    std::fclose(out);
+    write_file(file, [&](FILE* out) { return PEM_write_X509(out, cert) == 1; });
   }
   void write_key(EVP_PKEY* pkey, const std::string& file) const {
+    write_file(file, [&](FILE* out) {
+      return PEM_write_PrivateKey(out, pkey, nullptr, nullptr, 0, nullptr, nullptr) == 1;
+    });
+  }
+  // A file that could not be written fails the fixture here, rather than
+  // later as a server that does not start or a certificate not found.
+  template <class Write>
+  void write_file(const std::string& file, Write write) const {
     FILE* out = std::fopen(path(file).c_str(), "w");
-    PEM_write_PrivateKey(out, pkey, nullptr, nullptr, 0, nullptr, nullptr);
-    std::fclose(out);
+    if (!out) throw std::runtime_error("cannot create " + path(file));
+    const bool written = write(out);
+    if (std::fclose(out) != 0 || !written) throw std::runtime_error("cannot write " + path(file));
   }
   std::string read(const std::string& file) const {
     return orv::testing::file_contents(path(file));

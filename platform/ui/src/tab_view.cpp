@@ -154,7 +154,10 @@ void TabView::complete_drag(std::size_t to) {
   const Ref<Element> dragged = std::exchange(dragged_, Ref<Element>());  // alive until told
   std::optional<std::size_t> from = dragged ? index_of(*dragged) : std::nullopt;
   if (from) move_tab(*from, std::min(to, tabs_.size() - 1));
-  const Tab* tab = from ? &tabs_[*index_of(*dragged)] : nullptr;
+  // The move tells of the selection it carried along, and the owner may
+  // close the tab on hearing it: the tab is looked for again.
+  const std::optional<std::size_t> at = from ? index_of(*dragged) : std::nullopt;
+  const Tab* tab = at ? &tabs_[*at] : nullptr;
   if (on_drag_completed) on_drag_completed(tab);
 }
 

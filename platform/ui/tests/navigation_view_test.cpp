@@ -574,6 +574,29 @@ TEST(TabStrip, ADragLeavesTheSelectionWithTheTabThatHadIt) {
   }
 }
 
+// The move that ends a drag tells of the selection it moved along; an owner
+// that closes the dragged tab on hearing it ends the drag with no tab.
+TEST(TabStrip, ADragWhoseTabClosesAsTheSelectionMovesEndsWithNoTab) {
+  UiFixture ui{{600, 100}};
+  std::shared_ptr<TabView> strip = TabView::create();
+  ui.window->set_content(Ref<Element>(&strip->root()));
+  for (const char* tag : {"a", "b", "c"}) strip->insert_tab(strip->tabs().size(), tag, tag);
+  strip->set_selected_index(0);
+  strip->on_selection_changed = [&](std::int64_t) {
+    for (std::size_t i = 0; i < strip->tabs().size(); ++i)
+      if (strip->tabs()[i].tag == "a") return strip->remove_tab(i);
+  };
+  std::vector<const TabView::Tab*> ended;
+  strip->on_drag_completed = [&](const TabView::Tab* tab) { ended.push_back(tab); };
+  strip->begin_drag(0);
+  strip->complete_drag(2);
+  EXPECT_EQ(ended, std::vector<const TabView::Tab*>{nullptr});
+  ASSERT_EQ(strip->tabs().size(), 2u);
+  EXPECT_EQ(*strip->tabs()[0].tag, "b");
+  EXPECT_EQ(*strip->tabs()[1].tag, "c");
+  EXPECT_FALSE(strip->dragging());
+}
+
 // A tab the app closes while the pointer drags it still ends the drag, where
 // the pointer lets go or with Escape, so selection changes are told again.
 TEST(TabStrip, APointerDragOfATabThatClosesMeanwhileStillEnds) {
