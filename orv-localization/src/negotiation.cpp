@@ -63,6 +63,8 @@ std::optional<std::string> negotiate_locale(std::span<const std::string> candida
 }
 
 void choose_locale(std::span<const Catalog> catalogs, std::string_view default_locale) {
+  // The state it writes into is made here when no lookup has made it yet.
+  init_localization_state();
   LocalizationSlot& slot = localization_slot();
   auto state = slot.state.borrow_mut();
   (*state)->app_bundles = build_bundles(catalogs);

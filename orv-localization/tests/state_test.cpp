@@ -171,6 +171,14 @@ TEST(LocaleNegotiation, PreferredLocalesCountOnlyWithoutOrvLocale) {
   });
 }
 
+TEST(LocaleNegotiation, ChoosingALocaleOnAFreshThreadMakesTheStateFirst) {
+  on_fresh_thread(std::nullopt, [] {
+    choose_locale(kAppCatalogs, "fr");
+    EXPECT_EQ(locale_now(), "fr");
+    EXPECT_EQ(translate("hello"), "Bonjour");
+  });
+}
+
 TEST(LocaleNegotiation, WithoutApplicationCataloguesTheCoreOnesCount) {
   std::vector<std::string> candidates = {"zh-TW"};
   BundleMap core = build_bundles(core_catalogs());

@@ -13,9 +13,10 @@ namespace orv::testing {
 namespace {
 
 // A socket bound to 127.0.0.1:`port` (0: a port the kernel picks),
-// listening when asked; -1 with errno set when the bind failed.
+// listening when asked; -1 with errno set when the socket or the bind failed.
 int bound(std::uint16_t port, bool reuse_address, bool listening) {
   const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
   const int on = 1;
   if (reuse_address) ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
   const sockaddr_in address = loopback_address(port);

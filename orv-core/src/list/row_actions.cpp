@@ -124,8 +124,10 @@ std::expected<std::uint64_t, std::string> list_reorder(const ReorderHandler* han
   if (answer < 0) return std::unexpected("reorder denied by the guard");
   auto final_row = std::min(static_cast<std::uint64_t>(answer), count - 1);
   if (range) {
-    auto display = *layout->current().display_of_row(final_row);
-    if (display < range->first || display > range->last)
+    // The guard may have changed the rows: a row no longer shown has left
+    // the section too.
+    const std::optional<std::uint64_t> display = layout->current().display_of_row(final_row);
+    if (!display || *display < range->first || *display > range->last)
       return std::unexpected("reorder would leave the row's section");
   }
   if (final_row != from) config.move->move(from, final_row);

@@ -95,6 +95,17 @@ TEST_F(RowActionsFixture, ReorderStaysInTheRowsSection) {
   EXPECT_EQ(list_reorder(&handler, nullptr, nullptr, 0, 1, reload), 7u);
 }
 
+TEST_F(RowActionsFixture, AGuardThatDropsRowsLeavesNoRowToMoveTo) {
+  state->config.move->target = [this](std::uint64_t, std::uint64_t proposed) {
+    rows = 2;  // the piece's rows change under the guard
+    return static_cast<std::int64_t>(proposed);
+  };
+  EXPECT_EQ(list_reorder(nullptr, state.get(), layout.get(), 3, 4, reload).error(),
+            "reorder would leave the row's section");
+  EXPECT_TRUE(moves.empty());
+  EXPECT_EQ(reloads, 0);
+}
+
 TEST_F(RowActionsFixture, DriverEntriesTranslateDisplayIndices) {
   // Display: header 0, rows 0-1 at 1-2, header 3, rows 2-4 at 4-6.
   ListDriver driver;
