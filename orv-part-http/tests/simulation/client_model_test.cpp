@@ -391,13 +391,6 @@ void run_client_seed(std::uint64_t seed) {
     stalled.emplace_back(from, from + Ms(rng() % 4 == 0 ? 1500 : 1 + rng() % 300));
   }
   const long network_users = network.use_count();
-  if (getenv("MODEL_DEBUG")) {
-    fprintf(stderr, "latency %ld bw %d rate %f\n", (long)latency.count(), bandwidth ? 1 : 0, rate);
-    for (auto& [a, b] : offline) fprintf(stderr, "offline %ld..%ld us\n", (long)std::chrono::duration_cast<Us>(a).count(), (long)std::chrono::duration_cast<Us>(b).count());
-    const Plan& p = plans[std::atoi(getenv("MODEL_DEBUG"))];
-    fprintf(stderr, "method %s body %s sent %ld total %ld drop %ld\n", std::string(client::method_name(p.method)).c_str(), p.body.c_str(), (long)p.sent_at.count(), p.total_timeout ? (long)std::chrono::duration_cast<Us>(*p.total_timeout).count() : -1L, p.dropped_at ? (long)p.dropped_at->count() : -1L);
-    for (auto& h : p.hops) { fprintf(stderr, " hop %s %d loc=%s chunks=%zu disc=%ld extra=%ld err=%d\n", h.url.c_str(), h.status, h.location.value_or("-").c_str(), h.chunks.size(), h.disconnect_after ? (long)*h.disconnect_after : -1L, (long)h.extra.count(), h.error ? 1 : 0); for (auto& c : h.chunks) fprintf(stderr, "   chunk %zu\n", c.size()); }
-  }
   std::vector<Expected> expected;
   for (const Plan& plan : plans) {
     expected.push_back(model(plan, seed, rate, latency, bandwidth, default_authorization, offline, stalled, with_hook));
