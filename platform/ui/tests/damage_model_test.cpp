@@ -236,7 +236,18 @@ struct Scene {
     Element& e = *all[std::size_t(pick(0, int(all.size()) - 1))];
     const std::string who = std::string(kind_name(e.kind())) + "#" + std::to_string(index_of(e, all));
     auto note = [&](const std::string& what) { log += "  " + who + ": " + what + "\n"; };
-    switch (pick(0, 26)) {
+    switch (pick(0, 32)) {
+      // How a text lays out its glyphs: where their ink reaches moves with it.
+      case 27: e.set(Prop::font_size, real(10, 70)), note("font size"); break;
+      case 28: e.set(Prop::font_italic, !e.get_bool(Prop::font_italic)), note("italic"); break;
+      case 29: e.set(Prop::text_alignment, enum_value(TextAlignment(pick(0, 3)))), note("text alignment"); break;
+      case 30: e.set(Prop::flow_direction, enum_value(FlowDirection(pick(0, 1)))), note("flow direction"); break;
+      case 31:
+        e.set(Prop::text_wrapping, enum_value(chance(0.5) ? TextWrapping::wrap : TextWrapping::no_wrap));
+        e.set(Prop::text_trimming, enum_value(chance(0.5) ? TextTrimming::character_ellipsis : TextTrimming::none));
+        note("wrapping and trimming");
+        break;
+      case 32: e.set(Prop::padding, Thickness{real(0, 12), real(0, 12), real(0, 12), real(0, 12)}), note("padding"); break;
       case 22: e.set(Prop::stroke_thickness, real(0, 9)), note("stroke thickness"); break;
       case 23: e.set(Prop::radius_x, real(0, 12)), e.set(Prop::radius_y, real(0, 12)), note("radii"); break;
       case 24: e.set(Prop::clip_to_bounds, !e.get_bool(Prop::clip_to_bounds)), note("clip"); break;
@@ -285,7 +296,11 @@ struct Scene {
         note("Tab");
         break;
       case 13: ui.window->resize({real(120, 260), real(90, 200)}), note("window resized"); break;
-      case 14: ui.window->set_scale(chance(0.5) ? 1.0 : 1.5), note("scale"); break;
+      case 14: {
+        constexpr double scales[] = {1.0, 1.25, 1.5, 2.0};
+        ui.window->set_scale(scales[pick(0, 3)]), note("scale");
+        break;
+      }
       case 15: e.set(Prop::stroke_line_join, enum_value(PenLineJoin(pick(0, 2)))), note("line join"); break;
       case 16: e.set(Prop::stroke, chance(0.3) ? BrushRef{} : solid(colour())), note("stroke"); break;
       case 17: e.set(Prop::opacity, real(0, 1)), note("opacity"); break;

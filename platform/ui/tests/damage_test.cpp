@@ -7,6 +7,7 @@
 
 #include <climits>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "box_cache.hpp"
@@ -1088,6 +1089,81 @@ TEST(Damage, TextInkFarPastItsBoxRepaintsAsAFullRepaint) {
         EXPECT_TRUE(marked.marked(230, 210)) << "the whole window was repainted";
         paint_changed(clean, false);
         EXPECT_EQ(unlike_a_full_repaint(clean), "");
+      }
+}
+
+// The same text inside what moves, cuts or blends its drawing: a scale, a
+// turn, a clip, a translucent group, a scroll viewer and a viewbox. Each
+// must bound the ink as the text's own box does.
+TEST(Damage, TextInkFarPastItsBoxInsideAHolderRepaintsAsAFullRepaint) {
+  auto canvas_holding = [](Ref<Element> text, Rect at) {
+    Ref<Element> c = box(Kind::canvas, at.x, at.y, at.width, at.height);
+    (void)c->append_child(std::move(text));
+    return c;
+  };
+  const struct {
+    const char* name;
+    std::function<Ref<Element>(Ref<Element>)> hold;
+  } holders[] = {
+      {"scaled", [&](Ref<Element> t) {
+         Ref<Element> c = canvas_holding(t, {3.3, 2.7, 100, 100});
+         c->set(Prop::render_transform, Matrix::scaling(0.8, 0.9));
+         return c;
+       }},
+      {"turned", [&](Ref<Element> t) {
+         Ref<Element> c = canvas_holding(t, {3.3, 2.7, 100, 100});
+         c->set(Prop::render_transform, Matrix::rotation(7));
+         return c;
+       }},
+      {"clipped", [&](Ref<Element> t) {
+         Ref<Element> c = canvas_holding(t, {0.5, 0.5, 230, 200});
+         c->set(Prop::clip_to_bounds, true);
+         return c;
+       }},
+      {"in a translucent group", [&](Ref<Element> t) {
+         Ref<Element> c = canvas_holding(t, {0, 0, 10, 10});
+         c->set(Prop::opacity, 0.6);
+         return c;
+       }},
+      {"scrolled", [&](Ref<Element> t) {
+         Ref<Element> viewer = box(Kind::scroll_viewer, 0, 0, 240, 200);
+         (void)viewer->set_child(canvas_holding(t, {0, 0, 240, 400}));
+         return viewer;
+       }},
+      {"in a viewbox", [&](Ref<Element> t) {
+         Ref<Element> viewbox = box(Kind::viewbox, 0, 0, 216, 180);
+         (void)viewbox->set_child(canvas_holding(t, {0, 0, 240, 200}));
+         return viewbox;
+       }},
+  };
+  const struct {
+    const char* name;
+    void (*change)(Element& text, Element& strip);
+  } changes[] = {
+      {"the strip beneath recoloured",
+       [](Element&, Element& s) { s.set(Prop::background, solid(Color::rgb(0, 160, 0))); }},
+      {"the font made smaller", [](Element& t, Element&) { t.set(Prop::font_size, 45.0); }},
+      {"the text changed", [](Element& t, Element&) { t.set(Prop::text, std::string("a")); }},
+      {"the text hidden", [](Element& t, Element&) { t.set(Prop::visibility, enum_value(Visibility::collapsed)); }},
+  };
+  for (const auto& holder : holders)
+    for (const auto& change : changes)
+      for (const double scale : {1.0, 1.25, 1.5, 2.0}) {
+        SCOPED_TRACE(std::string(holder.name) + ", " + change.name + ", at a scale of " + std::to_string(scale));
+        Painted p({240, 220});
+        Ref<Element> root = make(Kind::canvas);
+        root->set(Prop::background, solid(kWhite));
+        Ref<Element> strip = box(Kind::border, 20, 25, 170, 30);
+        strip->set(Prop::background, solid(Color::rgb(0xE8, 0xEC, 0xF4)));
+        Ref<Element> text = accents();
+        (void)root->append_child(strip);
+        (void)root->append_child(holder.hold(text));
+        p.window->set_content(root);
+        p.window->set_scale(scale);
+        p.window->paint();
+        change.change(*text, *strip);
+        p.window->paint();
+        EXPECT_EQ(unlike_a_full_repaint(p), "");
       }
 }
 
