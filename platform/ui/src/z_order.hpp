@@ -49,8 +49,13 @@ inline Matrix local_transform(const Element& e) {
   return m;
 }
 
+// Collapsed, or the content of a closed expander, which lays it out in no
+// room: either way neither it nor anything within draws, takes the pointer
+// or the focus.
 inline bool is_collapsed(const Element& e) {
-  return e.get_enum<Visibility>(Prop::visibility) == Visibility::collapsed;
+  if (e.get_enum<Visibility>(Prop::visibility) == Visibility::collapsed) return true;
+  const Element* parent = e.parent();
+  return parent && parent->kind() == Kind::expander && !parent->get_bool(Prop::is_expanded);
 }
 
 // Whether `e` is `ancestor` or lies below it.

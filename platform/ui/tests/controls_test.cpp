@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "orv/base/utf8.hpp"
+#include "orv/ui/brush.hpp"
+#include "orv/ui/hit_test.hpp"
 #include "orv/ui/text_layout.hpp"
 #include "canvas_fixture.hpp"
 
@@ -559,6 +561,33 @@ TEST_F(Controls, ARangeKeepsItsBoundsForOnesThatAreNoFiniteNumber) {
       EXPECT_EQ(slider->get_double(Prop::range_value), 50);
       (void)root->remove_child(*slider);
     }
+  }
+}
+
+// A closed expander keeps its content out of sight: drawn nowhere, hit
+// nowhere and reached by no focus move, also where the content's children
+// have sizes of their own that reach past the header. Open, it shows them.
+TEST_F(Controls, AClosedExpanderKeepsItsContentOutOfSight) {
+  root->set(Prop::background, solid(kWhite));
+  Ref<Element> expander = add(Kind::expander, 10, 10, 200, 200);
+  Ref<Element> content = make(Kind::canvas);
+  Ref<Element> block = testing_support::box(Kind::border, 0, 10, 100, 40);
+  block->set(Prop::background, solid(kBlack));
+  Ref<Element> button = testing_support::box(Kind::button, 0, 80, 80, 30);
+  ASSERT_TRUE(content->append_child(block));
+  ASSERT_TRUE(content->append_child(button));
+  ASSERT_TRUE(expander->set_child(content));
+  const Point inside_block{60, 10 + 48 + 30};
+  for (const bool open : {false, true, false}) {
+    SCOPED_TRACE(open ? "open" : "closed");
+    expander->set(Prop::is_expanded, open);
+    ui.settle();
+    EXPECT_EQ(testing_support::darkness(ui.window->snapshot(), int(inside_block.x), int(inside_block.y)) > 200, open);
+    EXPECT_EQ(hit_test(*ui.window, inside_block) == block.get(), open);
+    ASSERT_TRUE(ui.window->focus(*expander, FocusState::keyboard));
+    key(kKeyTab);
+    EXPECT_EQ(ui.window->focused() == button.get(), open);
+    EXPECT_EQ(ui.window->focus(*button), open);
   }
 }
 
