@@ -69,14 +69,19 @@ TEST_F(ModuleTest, EveryHandleGetsOneClosingNoticeAndItIsTheLast) {
     recorder.start(session, server_.port(), u"/status/204");
     recorder.start(session, refused, u"/");
     // Closed at once, while its transfer is starting.
-    HINTERNET early = api.open_request(api.connect(session, u"127.0.0.1", static_cast<WORD>(server_.port()), 0),
-                                       u"GET", u"/bytes/10", nullptr, nullptr, nullptr, 0);
+    HINTERNET early_connection = api.connect(session, u"127.0.0.1", static_cast<WORD>(server_.port()), 0);
+    HINTERNET early = api.open_request(early_connection, u"GET", u"/bytes/10", nullptr, nullptr, nullptr, 0);
     ASSERT_TRUE(api.send(early, nullptr, 0, nullptr, 0, 0, 1));
     api.close(early);
     // 4 requests and their connections, the early request (its connection stays open).
     ASSERT_TRUE(recorder.wait_for_closings(9));
     api.close(session);
     ASSERT_TRUE(recorder.wait_for_closings(10));
+    // The session's engine thread lives on for the connection still open;
+    // closing that ends it.
+    api.close(early_connection);
+    ASSERT_TRUE(recorder.wait_for_closings(11));
+    EXPECT_EQ(ModuleControls::get().wait_engine_threads(0, std::chrono::seconds(20)), 0);
 
     std::lock_guard lock(recorder.mutex);
     for (const auto& [handle, statuses] : recorder.notices) {
