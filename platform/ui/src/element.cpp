@@ -458,7 +458,7 @@ bool Element::is_enabled_in_tree() const {
 
 bool Element::is_shown_in_tree() const {
   for (const Element* e = this; e; e = e->parent_)
-    if (e->get_enum<Visibility>(Prop::visibility) == Visibility::collapsed) return false;
+    if (is_collapsed(*e)) return false;
   return true;
 }
 

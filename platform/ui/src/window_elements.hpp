@@ -13,11 +13,7 @@
 namespace orv_ui {
 
 // Whether `e` shows: neither it nor an ancestor is collapsed.
-inline bool shown(const Element& e) {
-  for (const Element* a = &e; a; a = a->parent())
-    if (is_collapsed(*a)) return false;
-  return true;
-}
+inline bool shown(const Element& e) { return e.is_shown_in_tree(); }
 
 // A closed popup's child is drawn nowhere and takes no pointer.
 inline bool in_closed_popup(const Element& e) {

@@ -566,7 +566,8 @@ TEST_F(Controls, ARangeKeepsItsBoundsForOnesThatAreNoFiniteNumber) {
 
 // A closed expander keeps its content out of sight: drawn nowhere, hit
 // nowhere and reached by no focus move, also where the content's children
-// have sizes of their own that reach past the header. Open, it shows them.
+// have sizes of their own that reach past the header; a focused control in
+// it passes the focus on as it closes. Open, it shows them.
 TEST_F(Controls, AClosedExpanderKeepsItsContentOutOfSight) {
   root->set(Prop::background, solid(kWhite));
   Ref<Element> expander = add(Kind::expander, 10, 10, 200, 200);
@@ -582,6 +583,10 @@ TEST_F(Controls, AClosedExpanderKeepsItsContentOutOfSight) {
     SCOPED_TRACE(open ? "open" : "closed");
     expander->set(Prop::is_expanded, open);
     ui.settle();
+    // The button the last open round focused passes the focus on as it goes.
+    if (!open) {
+      EXPECT_NE(ui.window->focused(), button.get());
+    }
     EXPECT_EQ(testing_support::darkness(ui.window->snapshot(), int(inside_block.x), int(inside_block.y)) > 200, open);
     EXPECT_EQ(hit_test(*ui.window, inside_block) == block.get(), open);
     ASSERT_TRUE(ui.window->focus(*expander, FocusState::keyboard));

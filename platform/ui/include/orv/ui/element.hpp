@@ -135,7 +135,9 @@ class Element : public RefCounted {
   // requested theme, else the system's.
   Theme actual_theme() const;
   bool is_enabled_in_tree() const;  // a disabled control disables the controls below it
-  bool is_shown_in_tree() const;    // neither the element nor an ancestor is collapsed
+  // Neither the element nor an ancestor is collapsed, nor the content of a
+  // closed expander.
+  bool is_shown_in_tree() const;
 
   // --- Events -------------------------------------------------------------
   HandlerToken add_handler(Event event, EventHandler handler, bool handled_too = false);
