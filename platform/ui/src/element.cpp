@@ -262,8 +262,10 @@ template <class Write>
 void Element::change(Prop prop, Write&& write) {
   Value before = raw(prop);
   // A theme's resources may place the subtree elsewhere (a transform, a
-  // shadow): where it drew under the old theme is known only before the switch.
-  if (prop == Prop::requested_theme) invalidate_appearance();
+  // shadow), and an expander that closes hides its content: where they drew
+  // is known only before the change.
+  if (prop == Prop::requested_theme || (prop == Prop::is_expanded && kind_ == Kind::expander))
+    invalidate_appearance();
   write();
   notify(prop, std::move(before));
 }

@@ -1045,6 +1045,36 @@ Ref<Element> leaning() {
   return e;
 }
 
+// An expander opening or closing over content whose children reach past
+// its header repaints where the content shows and where it showed.
+TEST(Damage, AnExpanderOpeningOrClosingRepaintsAsAFullRepaint) {
+  for (const bool opening : {true, false}) {
+    SCOPED_TRACE(opening ? "opening" : "closing");
+    auto toggle = [&](Painted& p, bool mark) {
+      Ref<Element> root = make(Kind::canvas);
+      root->set(Prop::background, solid(kWhite));
+      Ref<Element> expander = box(Kind::expander, 10, 10, 150, 150);
+      expander->set(Prop::is_expanded, !opening);
+      Ref<Element> content = make(Kind::canvas);
+      Ref<Element> block = box(Kind::border, 5, 20, 120, 100);
+      block->set(Prop::background, solid(Color::rgb(40, 90, 200)));
+      (void)content->append_child(block);
+      (void)expander->set_child(content);
+      (void)root->append_child(expander);
+      p.window->set_content(root);
+      p.window->paint();
+      if (mark) p.mark(230, 170);
+      expander->set(Prop::is_expanded, opening);
+      p.window->paint();
+    };
+    Painted marked({240, 180}), clean({240, 180});
+    toggle(marked, true);
+    EXPECT_TRUE(marked.marked(230, 170)) << "the whole window was repainted";
+    toggle(clean, false);
+    EXPECT_EQ(unlike_a_full_repaint(clean), "");
+  }
+}
+
 TEST(Damage, TextInkFarPastItsBoxRepaintsAsAFullRepaint) {
   const Overhanging subjects[] = {
       {"accents above squeezed lines", accents, {20, 25, 170, 30}},
