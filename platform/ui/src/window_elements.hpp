@@ -1,7 +1,7 @@
 #pragma once
 // What a window's focus, pointer and popups ask of the elements in its
-// tree: whether one shows, and which flyouts close as their owners lose
-// the focus or leave the tree.
+// tree: whether one lies in a closed popup, and which flyouts close as
+// their owners lose the focus or leave the tree.
 
 #include <vector>
 
@@ -11,9 +11,6 @@
 #include "z_order.hpp"
 
 namespace orv_ui {
-
-// Whether `e` shows: neither it nor an ancestor is collapsed.
-inline bool shown(const Element& e) { return e.is_shown_in_tree(); }
 
 // A closed popup's child is drawn nowhere and takes no pointer.
 inline bool in_closed_popup(const Element& e) {

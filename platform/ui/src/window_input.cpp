@@ -453,7 +453,7 @@ void Window::dispatch_text(const TextInput& input) {
 // --- Pointer capture ----------------------------------------------------------
 
 bool Window::capture_pointer(Element& element, std::uint32_t pointer_id) {
-  if (element.window() != this || !shown(element)) return false;
+  if (element.window() != this || !element.is_shown_in_tree()) return false;
   Ref<Element> previous(pointer_capture(pointer_id));
   captures_[pointer_id] = Weak<Element>(&element);
   held_captures_.erase(pointer_id);
