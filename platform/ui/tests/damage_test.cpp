@@ -78,6 +78,19 @@ std::string unlike_a_full_repaint(Painted& p) {
          std::to_string(x2) + "," + std::to_string(y2);
 }
 
+// Paints a scene through `paint` twice, each time on a fresh window of
+// `size`: once with a pixel marked at `kept` between its two paints, which
+// the partial repaint must leave (`why` says what reaching it would mean),
+// and once without, which must look as a full repaint does.
+void expect_partial_as_full(Size size, Point kept, const char* why,
+                            const std::function<void(Painted&, bool mark)>& paint) {
+  Painted marked(size), clean(size);
+  paint(marked, true);
+  EXPECT_TRUE(marked.marked(kept.x, kept.y)) << why;
+  paint(clean, false);
+  EXPECT_EQ(unlike_a_full_repaint(clean), "");
+}
+
 struct Cards : Painted {
   Cards() {
     root = make(Kind::canvas);
@@ -672,11 +685,7 @@ TEST(Damage, AChangeOverOneOfPicturesThatMeetTakesInThatPictureAlone) {
       dot->set(Prop::background, solid(Color::rgb(0, 160, 0)));
       p.window->paint();
     };
-    Painted marked({200, 100}), clean({200, 100});
-    recolour_over_first(marked, true);
-    EXPECT_TRUE(marked.marked(10 + 57.37 + 3, 40)) << "the next picture was repainted";
-    recolour_over_first(clean, false);
-    EXPECT_EQ(unlike_a_full_repaint(clean), "");
+    expect_partial_as_full({200, 100}, {10 + 57.37 + 3, 40}, "the next picture was repainted", recolour_over_first);
   }
 }
 
@@ -793,11 +802,7 @@ TEST(Damage, ARegionThatCutsARoundedBoxTakesItInWhole) {
       p.window->invalidate_region({k.region_x, k.box.y - 10, 240 - k.region_x, k.box.height + 20});
       p.window->paint();
     };
-    Painted marked({240, 180}), clean({240, 180});
-    repaint_cut(marked, true);
-    EXPECT_TRUE(marked.marked(1, 1)) << "painted away from it";
-    repaint_cut(clean, false);
-    EXPECT_EQ(unlike_a_full_repaint(clean), "");
+    expect_partial_as_full({240, 180}, {1, 1}, "painted away from it", repaint_cut);
   }
 }
 
@@ -855,11 +860,7 @@ TEST(Damage, ARegionThatCutsABoxClippingBetweenPixelsTakesItInWhole) {
     stack->children()[0]->set(Prop::background, solid(Color::rgb(200, 0, 0)));
     p.window->paint();
   };
-  Painted marked({240, 180}), clean({240, 180});
-  recolour_row(marked, true);
-  EXPECT_TRUE(marked.marked(50, 150)) << "repainted the whole viewer";
-  recolour_row(clean, false);
-  EXPECT_EQ(unlike_a_full_repaint(clean), "");
+  expect_partial_as_full({240, 180}, {50, 150}, "repainted the whole viewer", recolour_row);
 }
 
 // A region clear of a rounded box's corners draws only its straight sides,
@@ -893,11 +894,7 @@ TEST(Damage, ARegionClearOfARoundedBoxsCornersStaysPartial) {
         p.window->invalidate_region(k.region);
         p.window->paint();
       };
-      Painted marked({240, 180}), clean({240, 180});
-      repaint_middle(marked, true);
-      EXPECT_TRUE(marked.marked(k.kept.x, k.kept.y)) << "the rest of the box stays as it was";
-      repaint_middle(clean, false);
-      EXPECT_EQ(unlike_a_full_repaint(clean), "");
+      expect_partial_as_full({240, 180}, {k.kept.x, k.kept.y}, "the rest of the box stays as it was", repaint_middle);
     }
 }
 
@@ -1067,11 +1064,7 @@ TEST(Damage, AnExpanderOpeningOrClosingRepaintsAsAFullRepaint) {
       expander->set(Prop::is_expanded, opening);
       p.window->paint();
     };
-    Painted marked({240, 180}), clean({240, 180});
-    toggle(marked, true);
-    EXPECT_TRUE(marked.marked(230, 170)) << "the whole window was repainted";
-    toggle(clean, false);
-    EXPECT_EQ(unlike_a_full_repaint(clean), "");
+    expect_partial_as_full({240, 180}, {230, 170}, "the whole window was repainted", toggle);
   }
 }
 
@@ -1114,11 +1107,7 @@ TEST(Damage, TextInkFarPastItsBoxRepaintsAsAFullRepaint) {
           change.change(*text, *strip);
           p.window->paint();
         };
-        Painted marked({240, 220}), clean({240, 220});
-        paint_changed(marked, true);
-        EXPECT_TRUE(marked.marked(230, 210)) << "the whole window was repainted";
-        paint_changed(clean, false);
-        EXPECT_EQ(unlike_a_full_repaint(clean), "");
+        expect_partial_as_full({240, 220}, {230, 210}, "the whole window was repainted", paint_changed);
       }
 }
 
