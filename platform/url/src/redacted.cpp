@@ -12,11 +12,14 @@ namespace {
 bool is_url_slash(char c) { return c == '/' || c == '\\'; }
 
 // Where the authority of `url` begins, as the parser finds it, and whether
-// "\\" ends it there: a special scheme's authority follows "scheme:" and any
-// run of "/" and "\\" (none, one or several); a text that begins with two
-// slashes or more has no scheme, so its authority follows them whatever
-// comes later (a scheme-relative reference, where "\\" counts only against
-// a special base); other texts have one after a "://" before any "?" or "#".
+// "\\" ends it there: a file URL's host follows "file:" and exactly two of
+// "/" and "\\" (it has no user info, but a text with an "@" there does not
+// parse and is hidden like any other); another special scheme's authority
+// follows "scheme:" and any run of "/" and "\\" (none, one or several); a
+// text that begins with two slashes or more has no scheme, so its authority
+// follows them whatever comes later (a scheme-relative reference, where "\\"
+// counts only against a special base); other texts have one after a "://"
+// before any "?" or "#".
 struct AuthorityStart {
   std::size_t at = std::string_view::npos;
   bool backslash_ends = false;
@@ -31,6 +34,11 @@ AuthorityStart redacted_authority_start(std::string_view url) {
   };
   if (const std::size_t colon = url.find(':', begin); colon != std::string_view::npos) {
     const std::string scheme = orv::ascii::lowered(url.substr(begin, colon - begin));
+    if (scheme == "file") {
+      const std::string_view rest = url.substr(colon + 1);
+      if (rest.size() >= 2 && is_url_slash(rest[0]) && is_url_slash(rest[1])) return {colon + 3, true};
+      return {};
+    }
     if (is_special_scheme(scheme)) return {after_slashes(colon + 1), true};
   }
   // Checked before any "://": one in the path of a scheme-relative

@@ -38,6 +38,15 @@ TEST(Redacted, UserInfoQueryValuesAndFragmentsAreHidden) {
       {"foo://u:p@h\\x@y/", "foo://y/"},
       {"\\\\u:p@h\\x", "\\\\h\\x"},
       {"mailto:u:p@h", "mailto:u:p@h"},
+      // A file URL holds no user info: its host follows exactly two slashes,
+      // and an "@" after one, three or none is part of its path. One in the
+      // host makes the text unparsable, and is hidden as in any other.
+      {"file:///@scope/pkg/a.js", "file:///@scope/pkg/a.js"},
+      {"file:/@x/y", "file:/@x/y"},
+      {"file:u:p@h/x", "file:u:p@h/x"},
+      {"FILE:\\\\\\@x", "FILE:\\\\\\@x"},
+      {"file://u:p@h/x", "file://h/x"},
+      {"file:\\/u:p@h\\x", "file:\\/h\\x"},
       // Texts that no parser takes are redacted all the same.
       {"https://u:p@exa mple.com/?k=v", "https://exa mple.com/?k=***"},
       {"http:u:secret@exa mple/", "http:exa mple/"},
