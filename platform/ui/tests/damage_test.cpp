@@ -1017,11 +1017,31 @@ Ref<Element> text_at(double x, double y) {
   return e;
 }
 
-Ref<Element> accents() {
-  Ref<Element> e = text_at(30.37, 80.61);
+// Large accents on a line squeezed to 8 px, in an element of `kind` at
+// (30.37, 80.61).
+Ref<Element> accented(Kind kind) {
+  Ref<Element> e = make(kind);
+  e->set(Prop::canvas_left, 30.37);
+  e->set(Prop::canvas_top, 80.61);
   e->set(Prop::text, std::string("ÅÉÖ"));
   e->set(Prop::font_size, 60.0);
   e->set(Prop::line_height, 8.0);
+  return e;
+}
+
+Ref<Element> accents() { return accented(Kind::text_block); }
+
+// Controls that draw their text themselves, in a box wide enough for it.
+Ref<Element> accented_control(Kind kind) {
+  Ref<Element> e = accented(kind);
+  e->set(Prop::width, 190.0);
+  return e;
+}
+Ref<Element> accented_expander() { return accented_control(Kind::expander); }
+Ref<Element> accented_text_box() { return accented_control(Kind::text_box); }
+Ref<Element> accented_combo_box() {
+  Ref<Element> e = accented_control(Kind::combo_box);
+  e->set(Prop::is_editable, true);
   return e;
 }
 
@@ -1073,6 +1093,9 @@ TEST(Damage, TextInkFarPastItsBoxRepaintsAsAFullRepaint) {
       {"accents above squeezed lines", accents, {20, 25, 170, 30}},
       {"accents above squeezed lines, wrapped and centred", wrapped_accents, {20, 25, 170, 30}},
       {"a large italic letter", leaning, {10, 150, 21, 50}},
+      {"accents above an expander's squeezed header line", accented_expander, {20, 25, 170, 30}},
+      {"accents above a text box's squeezed line", accented_text_box, {20, 25, 170, 30}},
+      {"accents above an editable combo box's squeezed line", accented_combo_box, {20, 25, 170, 30}},
   };
   const struct {
     const char* name;
