@@ -1054,6 +1054,22 @@ Ref<Element> wrapped_accents() {
   return e;
 }
 
+// A double breve over the last letter hangs past the text's end by half a
+// letter: in a box a little wider than the text, its alignment or the
+// reading direction puts that end near the box's edge, and the breve past it.
+Ref<Element> breve_ending(TextAlignment alignment, FlowDirection direction) {
+  Ref<Element> e = text_at(20.37, 80.61);
+  e->set(Prop::text, std::string("ÅÉo\u0361"));
+  e->set(Prop::font_size, 60.0);
+  e->set(Prop::width, 142.0);
+  e->set(Prop::text_alignment, enum_value(alignment));
+  e->set(Prop::flow_direction, enum_value(direction));
+  return e;
+}
+Ref<Element> right_aligned_breve() { return breve_ending(TextAlignment::right, FlowDirection::left_to_right); }
+Ref<Element> centred_breve() { return breve_ending(TextAlignment::center, FlowDirection::left_to_right); }
+Ref<Element> right_to_left_breve() { return breve_ending(TextAlignment::left, FlowDirection::right_to_left); }
+
 Ref<Element> leaning() {
   Ref<Element> e = text_at(44.37, 10.61);
   e->set(Prop::text, std::string("ƒ"));
@@ -1093,6 +1109,10 @@ TEST(Damage, TextInkFarPastItsBoxRepaintsAsAFullRepaint) {
       {"accents above squeezed lines", accents, {20, 25, 170, 30}},
       {"accents above squeezed lines, wrapped and centred", wrapped_accents, {20, 25, 170, 30}},
       {"a large italic letter", leaning, {10, 150, 21, 50}},
+      // Beside the box, beneath the breve where its alignment moves it.
+      {"a breve past the end of right-aligned text", right_aligned_breve, {169, 70, 60, 40}},
+      {"a breve past the end of centred text", centred_breve, {169, 70, 60, 40}},
+      {"a breve past the end of right-to-left text", right_to_left_breve, {169, 70, 60, 40}},
       {"accents above an expander's squeezed header line", accented_expander, {20, 25, 170, 30}},
       {"accents above a text box's squeezed line", accented_text_box, {20, 25, 170, 30}},
       {"accents above an editable combo box's squeezed line", accented_combo_box, {20, 25, 170, 30}},
