@@ -651,7 +651,7 @@ TEST(Damage, AStripChangingOverTextOrAPictureLooksAsAFullRepaint) {
        }},
   };
   for (const auto& k : cases)
-    for (const double scale : {1.0, 1.25, 1.5, 1.75})
+    for (const double scale : {0.25, 0.4, 1.0, 1.25, 1.5, 1.75})
       for (const bool across : {true, false}) {
         SCOPED_TRACE(std::string(k.name) + " at a scale of " + std::to_string(scale) + (across ? " across" : " down"));
         EXPECT_EQ(strip_sweep_unlike(k.make_subject, scale, across), "");
@@ -662,7 +662,7 @@ TEST(Damage, AStripChangingOverTextOrAPictureLooksAsAFullRepaint) {
 // over one takes in that picture, which draws within its own pixels, and
 // leaves its neighbours as they are.
 TEST(Damage, AChangeOverOneOfPicturesThatMeetTakesInThatPictureAlone) {
-  for (const double scale : {1.0, 1.25, 1.5}) {
+  for (const double scale : {0.25, 0.4, 1.0, 1.25, 1.5}) {
     SCOPED_TRACE(scale);
     auto recolour_over_first = [scale](Painted& p, bool mark) {
       Ref<Element> root = make(Kind::canvas);
@@ -950,7 +950,7 @@ struct CloseCards : Painted {
 // box cache are cut exactly, and text the region does not touch shows
 // nothing of the cut.
 TEST(Damage, AChangeBesideCloseCardsRepaintsOnlyItsOwnRegion) {
-  for (const double scale : {1.0, 1.5}) {
+  for (const double scale : {0.25, 0.4, 1.0, 1.5}) {
     SCOPED_TRACE(scale);
     CloseCards marked({}, scale), clean({}, scale);
     // Inside the next card and the one after it, away from their labels.
@@ -979,7 +979,7 @@ TEST(Damage, AChangeBesideCloseCardsLooksAsAFullRepaint) {
       {"accents above lines squeezed together", {.text = "ÅÉÖ\nÅÉÖ", .font_size = 20, .line_height = 8}},
   };
   for (const auto& k : cases)
-    for (const double scale : {1.0, 1.25}) {
+    for (const double scale : {0.25, 0.4, 1.0, 1.25}) {
       SCOPED_TRACE(std::string(k.name) + " at a scale of " + std::to_string(scale));
       CloseCards c(k.looks, scale);
       c.recolour_middle();
@@ -1132,7 +1132,7 @@ TEST(Damage, TextInkFarPastItsBoxRepaintsAsAFullRepaint) {
   };
   for (const Overhanging& subject : subjects)
     for (const auto& change : changes)
-      for (const double scale : {1.0, 1.25}) {
+      for (const double scale : {0.25, 0.4, 1.0, 1.25}) {
         SCOPED_TRACE(std::string(subject.name) + ", " + change.name + ", at a scale of " + std::to_string(scale));
         auto paint_changed = [&](Painted& p, bool mark) {
           Ref<Element> root = make(Kind::canvas);
@@ -1210,7 +1210,7 @@ TEST(Damage, TextInkFarPastItsBoxInsideAHolderRepaintsAsAFullRepaint) {
   };
   for (const auto& holder : holders)
     for (const auto& change : changes)
-      for (const double scale : {1.0, 1.25, 1.5, 2.0}) {
+      for (const double scale : {0.25, 0.4, 1.0, 1.25, 1.5, 2.0}) {
         SCOPED_TRACE(std::string(holder.name) + ", " + change.name + ", at a scale of " + std::to_string(scale));
         Painted p({240, 220});
         Ref<Element> root = make(Kind::canvas);
@@ -1233,7 +1233,7 @@ TEST(Damage, TextInkFarPastItsBoxInsideAHolderRepaintsAsAFullRepaint) {
 // frame draws them under its antialiased clip, and a region within it must
 // show them as that frame does, whether the box cache copies them or not.
 TEST(Damage, AChangeBesideCardsInAFractionalClipLooksAsAFullRepaint) {
-  for (const double scale : {1.0, 1.25, 1.5})
+  for (const double scale : {0.25, 0.4, 1.0, 1.25, 1.5})
     for (const double radius : {0.0, 6.0}) {
       SCOPED_TRACE("a scale of " + std::to_string(scale) + ", corners of " + std::to_string(radius));
       Painted p({320, 120});
