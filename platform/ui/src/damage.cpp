@@ -85,14 +85,13 @@ Rect window_bounds(Rect area, const Matrix& m, double reach) {
   return {x1, y1, x2 - x1, y2 - y1};
 }
 
-// What `e` draws over in its own coordinates: its box, a text block's
-// glyphs, whose ink may reach further than the overhang past the box, and a
-// path's geometry, which it draws where the geometry lies, also outside the
-// box.
+// What `e` draws over in its own coordinates: its box, the glyphs of its own
+// text (a text block's, an expander's header), whose ink may reach further
+// than the overhang past the box, and a path's geometry, which it draws
+// where the geometry lies, also outside the box.
 Rect drawn_area(const Element& e) {
   const Size size = e.actual_size();
-  Rect area{0, 0, size.width, size.height};
-  if (e.kind() == Kind::text_block) return united(area, e.layout().ink);
+  const Rect area = united({0, 0, size.width, size.height}, e.layout().ink);
   if (e.kind() != Kind::path && e.kind() != Kind::path_icon) return area;
   Value data = e.get(Prop::data);
   auto* geometry = std::get_if<GeometryRef>(&data);

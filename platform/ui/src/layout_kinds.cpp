@@ -56,7 +56,9 @@ constexpr double kExpanderHeader = kExpanderHeaderHeight;
 // closed.
 Size measure_expander(Element& e, Size available) {
   const double chrome = e.get_thickness(Prop::padding).horizontal() + kExpanderHeader;
-  const double title = std::ceil(e.text_layout(std::max(0.0, available.width - chrome)).size().width);
+  const TextLayout& layout = e.text_layout(std::max(0.0, available.width - chrome));
+  note_text_lines(e, layout);
+  const double title = std::ceil(layout.size().width);
   const double header = title + chrome;
   Element* content = e.child();
   if (!content || !e.get_bool(Prop::is_expanded)) return {header, kExpanderHeader};
@@ -65,6 +67,7 @@ Size measure_expander(Element& e, Size available) {
 }
 
 void arrange_expander(Element& e, Size size) {
+  note_text_ink(e, {size.width, std::min(size.height, kExpanderHeader)});
   Element* content = e.child();
   if (!content) return;
   bool open = e.get_bool(Prop::is_expanded);
@@ -140,7 +143,7 @@ void arrange_kind(Element& e, Size size) {
     case Kind::viewbox: return arrange_viewbox(e, size);
     case Kind::popup: return arrange_popup(e);
     case Kind::scroll_viewer: return arrange_scroll_viewer(e, size);
-    case Kind::text_block: return arrange_text_block(e, size);
+    case Kind::text_block: return note_text_ink(e, size);
     default: return;
   }
 }

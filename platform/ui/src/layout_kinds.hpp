@@ -32,15 +32,26 @@ Size measure_scroll_viewer(Element& e, Size available);
 void arrange_scroll_viewer(Element& e, Size size);
 
 Size measure_leaf(Element& e, Size available);  // text, images, shapes, range controls
-void arrange_text_block(Element& e, Size size);
+
+// An element that draws its own text as a text block does, in a box at its
+// origin within its padding: a text block in its box, an expander in its
+// header. A control that clips its text inside its box (a text box, a
+// picker) needs neither.
+// Notes, while measuring, whether the glyphs of `layout`, its text, keep
+// within their lines at any width.
+void note_text_lines(Element& e, const TextLayout& layout);
+// Notes where its glyphs draw their ink, its text drawn in a box of `size`,
+// as `LayoutState::ink`.
+void note_text_ink(Element& e, Size size);
 
 // The width a text block of `size` lays its text out in, within its padding.
 double text_block_width(Size size, const Thickness& padding);
 // Whether text laid out as large as `text` runs past a text block of `size`,
 // which then cuts it at its box.
 bool text_runs_past(Size text, Size size, const Thickness& padding);
-// Where the glyphs of the text block `e`, of `size`, draw their ink, in its
-// own coordinates, as its box cuts text that runs past it; empty for none.
+// Where the glyphs of `e`'s text, drawn as a text block of `size` draws
+// them, draw their ink, in its own coordinates, as the box cuts text that
+// runs past it; empty for none.
 Rect text_block_ink(const Element& e, Size size);
 
 // Arranges `e` in `slot` mirrored, as a right-to-left panel places a child in

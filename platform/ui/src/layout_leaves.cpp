@@ -17,11 +17,7 @@ Size measure_leaf(Element& e, Size available) {
       Thickness p = e.get_thickness(Prop::padding);
       const TextLayout& layout = e.text_layout(available.width - p.horizontal());
       const Size s = layout.size();
-      // Laid out at another width, the lines of text that wraps or trims
-      // may change, and their glyphs' ink with them.
-      const Rect ink = layout.ink_bounds();
-      e.layout().ink_within_lines = !layout.width_matters() && ink.x >= 0 && ink.y >= 0 &&
-                                    ink.right() <= s.width && ink.bottom() <= s.height;
+      note_text_lines(e, layout);
       return {std::ceil(s.width) + p.horizontal(), std::ceil(s.height) + p.vertical()};
     }
     case Kind::image: {
@@ -97,12 +93,21 @@ Rect text_block_ink(const Element& e, Size size) {
           std::max(0.0, std::min(at.bottom(), size.height) - y)};
 }
 
-// A text block notes where its glyphs draw, for the repaints after a change
+void note_text_lines(Element& e, const TextLayout& layout) {
+  // Laid out at another width, the lines of text that wraps or trims
+  // may change, and their glyphs' ink with them.
+  const Rect ink = layout.ink_bounds();
+  const Size s = layout.size();
+  e.layout().ink_within_lines = !layout.width_matters() && ink.x >= 0 && ink.y >= 0 && ink.right() <= s.width &&
+                                ink.bottom() <= s.height;
+}
+
+// The element notes where its glyphs draw, for the repaints after a change
 // to reach its ink where it was: large accents on squeezed lines, or an
 // italic letter, reach past the box and its antialiasing. Glyphs within
 // their lines keep within the box, which then bounds them without the
 // text being looked at again.
-void arrange_text_block(Element& e, Size size) {
+void note_text_ink(Element& e, Size size) {
   e.layout().ink = e.layout().ink_within_lines ? Rect{} : text_block_ink(e, size);
 }
 

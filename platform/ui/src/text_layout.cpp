@@ -512,6 +512,9 @@ Rect TextLayout::ink_bounds() const {
     x1 = std::max(x1, from_pango(ink.x + ink.width));
     y1 = std::max(y1, block.top + from_pango(ink.y + ink.height));
   }
+  // Blank text draws nothing: no ink, rather than a point where a line
+  // starts.
+  if (!(x1 > x0 && y1 > y0)) return {};
   return {x0, y0, x1 - x0, y1 - y0};
 }
 

@@ -651,7 +651,7 @@ TEST(Damage, AStripChangingOverTextOrAPictureLooksAsAFullRepaint) {
        }},
   };
   for (const auto& k : cases)
-    for (const double scale : {1.0, 1.25, 1.5, 1.75})
+    for (const double scale : {0.25, 0.4, 1.0, 1.25, 1.5, 1.75})
       for (const bool across : {true, false}) {
         SCOPED_TRACE(std::string(k.name) + " at a scale of " + std::to_string(scale) + (across ? " across" : " down"));
         EXPECT_EQ(strip_sweep_unlike(k.make_subject, scale, across), "");
@@ -662,7 +662,7 @@ TEST(Damage, AStripChangingOverTextOrAPictureLooksAsAFullRepaint) {
 // over one takes in that picture, which draws within its own pixels, and
 // leaves its neighbours as they are.
 TEST(Damage, AChangeOverOneOfPicturesThatMeetTakesInThatPictureAlone) {
-  for (const double scale : {1.0, 1.25, 1.5}) {
+  for (const double scale : {0.25, 0.4, 1.0, 1.25, 1.5}) {
     SCOPED_TRACE(scale);
     auto recolour_over_first = [scale](Painted& p, bool mark) {
       Ref<Element> root = make(Kind::canvas);
@@ -950,7 +950,7 @@ struct CloseCards : Painted {
 // box cache are cut exactly, and text the region does not touch shows
 // nothing of the cut.
 TEST(Damage, AChangeBesideCloseCardsRepaintsOnlyItsOwnRegion) {
-  for (const double scale : {1.0, 1.5}) {
+  for (const double scale : {0.25, 0.4, 1.0, 1.5}) {
     SCOPED_TRACE(scale);
     CloseCards marked({}, scale), clean({}, scale);
     // Inside the next card and the one after it, away from their labels.
@@ -979,7 +979,7 @@ TEST(Damage, AChangeBesideCloseCardsLooksAsAFullRepaint) {
       {"accents above lines squeezed together", {.text = "ÅÉÖ\nÅÉÖ", .font_size = 20, .line_height = 8}},
   };
   for (const auto& k : cases)
-    for (const double scale : {1.0, 1.25}) {
+    for (const double scale : {0.25, 0.4, 1.0, 1.25}) {
       SCOPED_TRACE(std::string(k.name) + " at a scale of " + std::to_string(scale));
       CloseCards c(k.looks, scale);
       c.recolour_middle();
@@ -1017,11 +1017,31 @@ Ref<Element> text_at(double x, double y) {
   return e;
 }
 
-Ref<Element> accents() {
-  Ref<Element> e = text_at(30.37, 80.61);
+// Large accents on a line squeezed to 8 px, in an element of `kind` at
+// (30.37, 80.61).
+Ref<Element> accented(Kind kind) {
+  Ref<Element> e = make(kind);
+  e->set(Prop::canvas_left, 30.37);
+  e->set(Prop::canvas_top, 80.61);
   e->set(Prop::text, std::string("ÅÉÖ"));
   e->set(Prop::font_size, 60.0);
   e->set(Prop::line_height, 8.0);
+  return e;
+}
+
+Ref<Element> accents() { return accented(Kind::text_block); }
+
+// Controls that draw their text themselves, in a box wide enough for it.
+Ref<Element> accented_control(Kind kind) {
+  Ref<Element> e = accented(kind);
+  e->set(Prop::width, 190.0);
+  return e;
+}
+Ref<Element> accented_expander() { return accented_control(Kind::expander); }
+Ref<Element> accented_text_box() { return accented_control(Kind::text_box); }
+Ref<Element> accented_combo_box() {
+  Ref<Element> e = accented_control(Kind::combo_box);
+  e->set(Prop::is_editable, true);
   return e;
 }
 
@@ -1033,6 +1053,22 @@ Ref<Element> wrapped_accents() {
   e->set(Prop::text_alignment, enum_value(TextAlignment::center));
   return e;
 }
+
+// A double breve over the last letter hangs past the text's end by half a
+// letter: in a box a little wider than the text, its alignment or the
+// reading direction puts that end near the box's edge, and the breve past it.
+Ref<Element> breve_ending(TextAlignment alignment, FlowDirection direction) {
+  Ref<Element> e = text_at(20.37, 80.61);
+  e->set(Prop::text, std::string("ÅÉo\u0361"));
+  e->set(Prop::font_size, 60.0);
+  e->set(Prop::width, 142.0);
+  e->set(Prop::text_alignment, enum_value(alignment));
+  e->set(Prop::flow_direction, enum_value(direction));
+  return e;
+}
+Ref<Element> right_aligned_breve() { return breve_ending(TextAlignment::right, FlowDirection::left_to_right); }
+Ref<Element> centred_breve() { return breve_ending(TextAlignment::center, FlowDirection::left_to_right); }
+Ref<Element> right_to_left_breve() { return breve_ending(TextAlignment::left, FlowDirection::right_to_left); }
 
 Ref<Element> leaning() {
   Ref<Element> e = text_at(44.37, 10.61);
@@ -1073,6 +1109,13 @@ TEST(Damage, TextInkFarPastItsBoxRepaintsAsAFullRepaint) {
       {"accents above squeezed lines", accents, {20, 25, 170, 30}},
       {"accents above squeezed lines, wrapped and centred", wrapped_accents, {20, 25, 170, 30}},
       {"a large italic letter", leaning, {10, 150, 21, 50}},
+      // Beside the box, beneath the breve where its alignment moves it.
+      {"a breve past the end of right-aligned text", right_aligned_breve, {169, 70, 60, 40}},
+      {"a breve past the end of centred text", centred_breve, {169, 70, 60, 40}},
+      {"a breve past the end of right-to-left text", right_to_left_breve, {169, 70, 60, 40}},
+      {"accents above an expander's squeezed header line", accented_expander, {20, 25, 170, 30}},
+      {"accents above a text box's squeezed line", accented_text_box, {20, 25, 170, 30}},
+      {"accents above an editable combo box's squeezed line", accented_combo_box, {20, 25, 170, 30}},
   };
   const struct {
     const char* name;
@@ -1089,7 +1132,7 @@ TEST(Damage, TextInkFarPastItsBoxRepaintsAsAFullRepaint) {
   };
   for (const Overhanging& subject : subjects)
     for (const auto& change : changes)
-      for (const double scale : {1.0, 1.25}) {
+      for (const double scale : {0.25, 0.4, 1.0, 1.25}) {
         SCOPED_TRACE(std::string(subject.name) + ", " + change.name + ", at a scale of " + std::to_string(scale));
         auto paint_changed = [&](Painted& p, bool mark) {
           Ref<Element> root = make(Kind::canvas);
@@ -1167,7 +1210,7 @@ TEST(Damage, TextInkFarPastItsBoxInsideAHolderRepaintsAsAFullRepaint) {
   };
   for (const auto& holder : holders)
     for (const auto& change : changes)
-      for (const double scale : {1.0, 1.25, 1.5, 2.0}) {
+      for (const double scale : {0.25, 0.4, 1.0, 1.25, 1.5, 2.0}) {
         SCOPED_TRACE(std::string(holder.name) + ", " + change.name + ", at a scale of " + std::to_string(scale));
         Painted p({240, 220});
         Ref<Element> root = make(Kind::canvas);
@@ -1190,7 +1233,7 @@ TEST(Damage, TextInkFarPastItsBoxInsideAHolderRepaintsAsAFullRepaint) {
 // frame draws them under its antialiased clip, and a region within it must
 // show them as that frame does, whether the box cache copies them or not.
 TEST(Damage, AChangeBesideCardsInAFractionalClipLooksAsAFullRepaint) {
-  for (const double scale : {1.0, 1.25, 1.5})
+  for (const double scale : {0.25, 0.4, 1.0, 1.25, 1.5})
     for (const double radius : {0.0, 6.0}) {
       SCOPED_TRACE("a scale of " + std::to_string(scale) + ", corners of " + std::to_string(radius));
       Painted p({320, 120});

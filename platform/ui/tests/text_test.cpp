@@ -248,6 +248,26 @@ TEST(TextLayout, MaxLinesAndEllipsisLimitTheHeight) {
   EXPECT_LT(limited.size().height, free.size().height);
 }
 
+// Text that draws nothing has no ink, laid out whole or in blocks, under a
+// line limit or not: an empty rectangle, not a point on its first line.
+TEST(TextLayout, TextWithoutGlyphsHasNoInk) {
+  const std::string blank[] = {"", "   ", "\t", "\n\n", "\r\n \n", std::string("\0ab", 3)};
+  for (const std::string& text : blank)
+    for (const int max_lines : {0, 3})
+      for (const std::size_t block_bytes : {std::size_t(0), SIZE_MAX}) {
+        SCOPED_TRACE("\"" + text + "\", a line limit of " + std::to_string(max_lines) +
+                     (block_bytes == 0 ? ", in blocks" : ", whole"));
+        TextStyle style;
+        style.max_lines = max_lines;
+        const Rect ink = TextLayout({run(text)}, style, INFINITY, block_bytes).ink_bounds();
+        EXPECT_TRUE(ink == Rect{}) << ink.x << "," << ink.y << " " << ink.width << "x" << ink.height;
+      }
+  // Glyphs after blank lines keep theirs.
+  const Rect ink = TextLayout({run("\n\na")}, {}, INFINITY, 0).ink_bounds();
+  EXPECT_GT(ink.width, 0);
+  EXPECT_GT(ink.height, 0);
+}
+
 // A range's boxes lie on the lines it covers, in wrapped text of either
 // direction: none at the edge of a line before it or after it.
 TEST(TextLayout, ARangesBoxesLieOnlyOnTheLinesItCovers) {

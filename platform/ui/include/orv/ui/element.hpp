@@ -54,10 +54,10 @@ struct LayoutState {
   Size content_desired;     // the same without margins and before clipping to the space offered
   Rect slot;                // the arranged box in the parent's coordinates, margins excluded
   Matrix child_transform;   // applied to children (Viewbox scale, scroll offset)
-  // Where a text block's glyphs draw their ink, in its own coordinates, as
-  // its box cuts text that runs past it; empty for none and while they keep
-  // within their lines, and so within the box. Until the next arrange,
-  // where they drew last.
+  // Where the glyphs of its own text (a text block's, an expander's header)
+  // draw their ink, in its own coordinates, as its box cuts text that runs
+  // past it; empty for none and while they keep within their lines, and so
+  // within the box. Until the next arrange, where they drew last.
   Rect ink;
   bool ink_within_lines = true;  // at any width, as the last measure laid its text out
   bool size_reported_once = false;
