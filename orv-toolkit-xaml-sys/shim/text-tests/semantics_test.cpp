@@ -155,6 +155,21 @@ TEST_F(Semantics, CollapsedOrDetachedElementsHaveNoBounds) {
   orv_xaml_query_semantics(loose, nullptr);  // does nothing
 }
 
+// What a closed disclosure holds is shown nowhere, as a collapsed
+// container's children: it reads hidden with no bounds until it opens.
+TEST_F(Semantics, AClosedContainersContentReadsHidden) {
+  ElementHandle* disclosure = shown(orv_xaml_disclosure_new("More", 0, 1, ignore_int), root);
+  ElementHandle* inside = shown(orv_xaml_label_new("x", 0), disclosure, 0, 0);
+  for (const int32_t open : {0, 1, 0}) {
+    SCOPED_TRACE(open);
+    orv_xaml_disclosure_expand(disclosure, open);
+    settle();
+    Read r(inside);
+    EXPECT_EQ(r.visible, open);
+    EXPECT_EQ(r.has_bounds, open);
+  }
+}
+
 TEST_F(Semantics, PickersReadTheirSelectedOption) {
   ElementHandle* segmented = keep(orv_picker_xaml_new(1, "Day\nWeek", 1, 1, ignore_int));
   Read seg(segmented);

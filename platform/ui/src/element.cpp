@@ -458,6 +458,12 @@ bool Element::is_enabled_in_tree() const {
   return get_bool(Prop::is_enabled);
 }
 
+bool is_collapsed(const Element& e) {
+  if (e.get_enum<Visibility>(Prop::visibility) == Visibility::collapsed) return true;
+  const Element* parent = e.parent();
+  return parent && parent->kind() == Kind::expander && !parent->get_bool(Prop::is_expanded);
+}
+
 bool Element::is_shown_in_tree() const {
   for (const Element* e = this; e; e = e->parent_)
     if (is_collapsed(*e)) return false;

@@ -135,8 +135,7 @@ class Element : public RefCounted {
   // requested theme, else the system's.
   Theme actual_theme() const;
   bool is_enabled_in_tree() const;  // a disabled control disables the controls below it
-  // Neither the element nor an ancestor is collapsed, nor the content of a
-  // closed expander.
+  // Neither the element nor an ancestor is collapsed (`is_collapsed`).
   bool is_shown_in_tree() const;
 
   // --- Events -------------------------------------------------------------
@@ -278,5 +277,10 @@ class Element : public RefCounted {
   std::optional<double> caret_column_;
   DrawHandler draw_handler_;
 };
+
+// Collapsed, or the content of a closed expander, which lays it out in no
+// room: either way neither it nor anything within draws, takes the pointer
+// or the focus.
+bool is_collapsed(const Element& e);
 
 }  // namespace orv_ui
