@@ -46,7 +46,8 @@ char* copy_or_null(std::string_view text) { return text.empty() ? nullptr : mall
 
 // The content root of a window of the shim's that `e` lies in, or null;
 // `hidden` tells whether anything on the way was collapsed, a closed
-// disclosure's content included: the disclosure shows it nowhere.
+// disclosure's content and a closed inspector's pane included: their
+// containers show them nowhere.
 const Element* window_root_of(const Element& e, bool& hidden) {
   Host& h = host();
   auto is_root = [&](const Element* at) {

@@ -155,18 +155,32 @@ TEST_F(Semantics, CollapsedOrDetachedElementsHaveNoBounds) {
   orv_xaml_query_semantics(loose, nullptr);  // does nothing
 }
 
-// What a closed disclosure holds is shown nowhere, as a collapsed
-// container's children: it reads hidden with no bounds until it opens.
+// What a closed disclosure holds and a closed inspector's pane are shown
+// nowhere, as a collapsed container's children: they read hidden with no
+// bounds until they open.
 TEST_F(Semantics, AClosedContainersContentReadsHidden) {
-  ElementHandle* disclosure = shown(orv_xaml_disclosure_new("More", 0, 1, ignore_int), root);
-  ElementHandle* inside = shown(orv_xaml_label_new("x", 0), disclosure, 0, 0);
-  for (const int32_t open : {0, 1, 0}) {
-    SCOPED_TRACE(open);
-    orv_xaml_disclosure_expand(disclosure, open);
-    settle();
-    Read r(inside);
-    EXPECT_EQ(r.visible, open);
-    EXPECT_EQ(r.has_bounds, open);
+  for (const bool inspector : {false, true}) {
+    SCOPED_TRACE(inspector ? "an inspector's pane" : "a disclosure");
+    // The container, closed, and what holds the content it hides.
+    ElementHandle *container = nullptr, *holder = nullptr;
+    if (inspector) {
+      ElementHandle* content = nullptr;
+      container = shown(orv_xaml_inspector_new(1, 80, 0, 1, ignore_size, &content, &holder), root);
+      keep(content);
+      keep(holder);
+    } else {
+      container = holder = shown(orv_xaml_disclosure_new("More", 0, 1, ignore_int), root);
+    }
+    ElementHandle* inside = shown(orv_xaml_label_new("x", 0), holder, 0, 0);
+    for (const int32_t open : {0, 1, 0}) {
+      SCOPED_TRACE(open);
+      if (inspector) orv_xaml_inspector_set_open(container, open);
+      else orv_xaml_disclosure_expand(container, open);
+      settle();
+      Read r(inside);
+      EXPECT_EQ(r.visible, open);
+      EXPECT_EQ(r.has_bounds, open);
+    }
   }
 }
 

@@ -278,9 +278,9 @@ class Element : public RefCounted {
   DrawHandler draw_handler_;
 };
 
-// Collapsed, or the content of a closed expander, which lays it out in no
-// room: either way neither it nor anything within draws, takes the pointer
-// or the focus.
+// Collapsed, the content of a closed expander or the pane of a split view
+// whose pane is closed, which their containers lay out in no room: either
+// way neither it nor anything within draws, takes the pointer or the focus.
 bool is_collapsed(const Element& e);
 
 }  // namespace orv_ui
