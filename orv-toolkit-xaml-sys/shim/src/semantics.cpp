@@ -46,8 +46,8 @@ char* copy_or_null(std::string_view text) { return text.empty() ? nullptr : mall
 
 // The content root of a window of the shim's that `e` lies in, or null;
 // `hidden` tells whether anything on the way was collapsed, a closed
-// disclosure's content and a closed inspector's pane included: their
-// containers show them nowhere.
+// disclosure's content and a closed inspector's pane included, or `e` lies
+// in a closed popup: they show it nowhere.
 const Element* window_root_of(const Element& e, bool& hidden) {
   Host& h = host();
   auto is_root = [&](const Element* at) {
@@ -57,7 +57,7 @@ const Element* window_root_of(const Element& e, bool& hidden) {
       if (at == record->core_root.get() || at == record->root_canvas.get()) return true;
     return false;
   };
-  hidden = false;
+  hidden = orv_ui::in_closed_popup(e);
   for (const Element* at = &e; at; at = at->parent()) {
     if (orv_ui::is_collapsed(*at)) hidden = true;
     if (is_root(at)) return at;

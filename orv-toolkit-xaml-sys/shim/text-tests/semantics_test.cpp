@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "orv/ui/automation.hpp"
+#include "orv/ui/test_control.hpp"
 #include "ignored_callbacks.hpp"
 #include "records.hpp"
 #include "semantics.hpp"
@@ -155,9 +156,9 @@ TEST_F(Semantics, CollapsedOrDetachedElementsHaveNoBounds) {
   orv_xaml_query_semantics(loose, nullptr);  // does nothing
 }
 
-// What a closed disclosure holds and a closed inspector's pane are shown
-// nowhere, as a collapsed container's children: they read hidden with no
-// bounds until they open.
+// What a closed disclosure holds, a closed inspector's pane and a closed
+// popover's content are shown nowhere, as a collapsed container's children:
+// they read hidden with no bounds until they open.
 TEST_F(Semantics, AClosedContainersContentReadsHidden) {
   for (const bool inspector : {false, true}) {
     SCOPED_TRACE(inspector ? "an inspector's pane" : "a disclosure");
@@ -182,6 +183,18 @@ TEST_F(Semantics, AClosedContainersContentReadsHidden) {
       EXPECT_EQ(r.has_bounds, open);
     }
   }
+  // A popover the user dismissed keeps its content in its closed popup.
+  ElementHandle* anchor = shown(orv_xaml_button_new("Open", 1, ignore), root);
+  ElementHandle* content = keep(orv_xaml_label_new("y", 0));
+  ASSERT_EQ(orv_xaml_popover(anchor, content, 200, 100, 7, ignore), 1);
+  settle();
+  EXPECT_EQ(Read(content).visible, 1);
+  orv_ui::test_control::click_at(window(), {600, 600});
+  settle();
+  ASSERT_NE(element_of(content)->parent(), nullptr);
+  Read dismissed(content);
+  EXPECT_EQ(dismissed.visible, 0);
+  EXPECT_EQ(dismissed.has_bounds, 0);
 }
 
 TEST_F(Semantics, PickersReadTheirSelectedOption) {

@@ -472,6 +472,12 @@ bool is_collapsed(const Element& e) {
   return false;
 }
 
+bool in_closed_popup(const Element& e) {
+  for (const Element* a = &e; a; a = a->parent())
+    if (a->kind() == Kind::popup && !a->get_bool(Prop::is_open)) return true;
+  return false;
+}
+
 bool Element::is_shown_in_tree() const {
   for (const Element* e = this; e; e = e->parent_)
     if (is_collapsed(*e)) return false;

@@ -283,4 +283,8 @@ class Element : public RefCounted {
 // way neither it nor anything within draws, takes the pointer or the focus.
 bool is_collapsed(const Element& e);
 
+// Whether `e` lies in a closed popup, whose child is drawn nowhere and
+// takes no pointer.
+bool in_closed_popup(const Element& e);
+
 }  // namespace orv_ui
