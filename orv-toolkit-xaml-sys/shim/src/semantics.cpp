@@ -44,12 +44,10 @@ int32_t role_of(std::string_view control_type) {
 
 char* copy_or_null(std::string_view text) { return text.empty() ? nullptr : malloc_text(text); }
 
-bool is_collapsed(const Element& e) {
-  return e.get_enum<orv_ui::Visibility>(Prop::visibility) == orv_ui::Visibility::collapsed;
-}
-
 // The content root of a window of the shim's that `e` lies in, or null;
-// `hidden` tells whether anything on the way was collapsed.
+// `hidden` tells whether anything on the way was collapsed, a closed
+// disclosure's content and a closed inspector's pane included, or `e` lies
+// in a closed popup: they show it nowhere.
 const Element* window_root_of(const Element& e, bool& hidden) {
   Host& h = host();
   auto is_root = [&](const Element* at) {
@@ -59,9 +57,9 @@ const Element* window_root_of(const Element& e, bool& hidden) {
       if (at == record->core_root.get() || at == record->root_canvas.get()) return true;
     return false;
   };
-  hidden = false;
+  hidden = orv_ui::in_closed_popup(e);
   for (const Element* at = &e; at; at = at->parent()) {
-    if (is_collapsed(*at)) hidden = true;
+    if (orv_ui::is_collapsed(*at)) hidden = true;
     if (is_root(at)) return at;
   }
   return nullptr;

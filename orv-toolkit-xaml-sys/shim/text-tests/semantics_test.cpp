@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "orv/ui/automation.hpp"
+#include "orv/ui/test_control.hpp"
 #include "ignored_callbacks.hpp"
 #include "records.hpp"
 #include "semantics.hpp"
@@ -153,6 +154,47 @@ TEST_F(Semantics, CollapsedOrDetachedElementsHaveNoBounds) {
   EXPECT_EQ(untouched.valid, 0);
   EXPECT_EQ(untouched.enabled, -1);
   orv_xaml_query_semantics(loose, nullptr);  // does nothing
+}
+
+// What a closed disclosure holds, a closed inspector's pane and a closed
+// popover's content are shown nowhere, as a collapsed container's children:
+// they read hidden with no bounds until they open.
+TEST_F(Semantics, AClosedContainersContentReadsHidden) {
+  for (const bool inspector : {false, true}) {
+    SCOPED_TRACE(inspector ? "an inspector's pane" : "a disclosure");
+    // The container, closed, and what holds the content it hides.
+    ElementHandle *container = nullptr, *holder = nullptr;
+    if (inspector) {
+      ElementHandle* content = nullptr;
+      container = shown(orv_xaml_inspector_new(1, 80, 0, 1, ignore_size, &content, &holder), root);
+      keep(content);
+      keep(holder);
+    } else {
+      container = holder = shown(orv_xaml_disclosure_new("More", 0, 1, ignore_int), root);
+    }
+    ElementHandle* inside = shown(orv_xaml_label_new("x", 0), holder, 0, 0);
+    for (const int32_t open : {0, 1, 0}) {
+      SCOPED_TRACE(open);
+      if (inspector) orv_xaml_inspector_set_open(container, open);
+      else orv_xaml_disclosure_expand(container, open);
+      settle();
+      Read r(inside);
+      EXPECT_EQ(r.visible, open);
+      EXPECT_EQ(r.has_bounds, open);
+    }
+  }
+  // A popover the user dismissed keeps its content in its closed popup.
+  ElementHandle* anchor = shown(orv_xaml_button_new("Open", 1, ignore), root);
+  ElementHandle* content = keep(orv_xaml_label_new("y", 0));
+  ASSERT_EQ(orv_xaml_popover(anchor, content, 200, 100, 7, ignore), 1);
+  settle();
+  EXPECT_EQ(Read(content).visible, 1);
+  orv_ui::test_control::click_at(window(), {600, 600});
+  settle();
+  ASSERT_NE(element_of(content)->parent(), nullptr);
+  Read dismissed(content);
+  EXPECT_EQ(dismissed.visible, 0);
+  EXPECT_EQ(dismissed.has_bounds, 0);
 }
 
 TEST_F(Semantics, PickersReadTheirSelectedOption) {

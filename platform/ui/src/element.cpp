@@ -262,9 +262,10 @@ template <class Write>
 void Element::change(Prop prop, Write&& write) {
   Value before = raw(prop);
   // A theme's resources may place the subtree elsewhere (a transform, a
-  // shadow), and an expander that closes hides its content: where they drew
-  // is known only before the change.
-  if (prop == Prop::requested_theme || (prop == Prop::is_expanded && kind_ == Kind::expander))
+  // shadow), and an expander or a split view that closes hides its content or
+  // pane: where they drew is known only before the change.
+  if (prop == Prop::requested_theme || (prop == Prop::is_expanded && kind_ == Kind::expander) ||
+      (prop == Prop::is_pane_open && kind_ == Kind::split_view))
     invalidate_appearance();
   write();
   notify(prop, std::move(before));
@@ -456,6 +457,25 @@ bool Element::is_enabled_in_tree() const {
   for (const Element* e = this; e; e = e->parent_)
     if (e->has(kControl) && !e->get_bool(Prop::is_enabled)) return false;
   return get_bool(Prop::is_enabled);
+}
+
+bool is_collapsed(const Element& e) {
+  if (e.get_enum<Visibility>(Prop::visibility) == Visibility::collapsed) return true;
+  const Element* parent = e.parent();
+  if (!parent) return false;
+  if (parent->kind() == Kind::expander) return !parent->get_bool(Prop::is_expanded);
+  // Its children are the content, then the pane.
+  if (parent->kind() == Kind::split_view && !parent->get_bool(Prop::is_pane_open)) {
+    const auto children = parent->children();
+    return children.size() > 1 && children[1].get() == &e;
+  }
+  return false;
+}
+
+bool in_closed_popup(const Element& e) {
+  for (const Element* a = &e; a; a = a->parent())
+    if (a->kind() == Kind::popup && !a->get_bool(Prop::is_open)) return true;
+  return false;
 }
 
 bool Element::is_shown_in_tree() const {

@@ -1,7 +1,6 @@
 #pragma once
 // What a window's focus, pointer and popups ask of the elements in its
-// tree: whether one lies in a closed popup, and which flyouts close as
-// their owners lose the focus or leave the tree.
+// tree: which flyouts close as their owners lose the focus or leave the tree.
 
 #include <vector>
 
@@ -11,13 +10,6 @@
 #include "z_order.hpp"
 
 namespace orv_ui {
-
-// A closed popup's child is drawn nowhere and takes no pointer.
-inline bool in_closed_popup(const Element& e) {
-  for (const Element* a = &e; a; a = a->parent())
-    if (a->kind() == Kind::popup && !a->get_bool(Prop::is_open)) return true;
-  return false;
-}
 
 // Closes the list or calendar flyout each owner has open, unchanged, as
 // Escape does. Callers hold what they close: a Closed handler may change

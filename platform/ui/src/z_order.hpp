@@ -49,15 +49,6 @@ inline Matrix local_transform(const Element& e) {
   return m;
 }
 
-// Collapsed, or the content of a closed expander, which lays it out in no
-// room: either way neither it nor anything within draws, takes the pointer
-// or the focus.
-inline bool is_collapsed(const Element& e) {
-  if (e.get_enum<Visibility>(Prop::visibility) == Visibility::collapsed) return true;
-  const Element* parent = e.parent();
-  return parent && parent->kind() == Kind::expander && !parent->get_bool(Prop::is_expanded);
-}
-
 // Whether `e` is `ancestor` or lies below it.
 inline bool within(const Element* e, const Element* ancestor) {
   for (; e; e = e->parent())

@@ -96,6 +96,16 @@ TEST(Automation, PeersReadPropertiesStateAndBounds) {
   group->set(Prop::visibility, enum_value(Visibility::collapsed));
   EXPECT_FALSE(automation_peer(*check).bounds);
   EXPECT_FALSE(automation_peer(*make(Kind::button)).bounds) << "in no window";
+  // Nor in a closed popup, which draws its child nowhere.
+  Ref<Element> popup = make(Kind::popup);
+  Ref<Element> inside = make(Kind::button);
+  (void)popup->set_child(inside);
+  (void)root->append_child(popup);
+  for (const bool open : {true, false}) {
+    popup->set(Prop::is_open, open);
+    f.settle();
+    EXPECT_EQ(automation_peer(*inside).bounds.has_value(), open) << open;
+  }
 }
 
 // The bounds a reader is told are where the element is painted, also when

@@ -564,35 +564,68 @@ TEST_F(Controls, ARangeKeepsItsBoundsForOnesThatAreNoFiniteNumber) {
   }
 }
 
-// A closed expander keeps its content out of sight: drawn nowhere, hit
-// nowhere and reached by no focus move, also where the content's children
-// have sizes of their own that reach past the header; a focused control in
-// it passes the focus on as it closes. Open, it shows them.
-TEST_F(Controls, AClosedExpanderKeepsItsContentOutOfSight) {
+// A closed expander keeps its content out of sight, and so does a split
+// view its closed pane: drawn nowhere, hit nowhere and reached by no focus
+// move, also where the children have sizes of their own that reach past
+// the room the container gives; a focused control in it passes the focus on
+// as it closes. Open, they show.
+TEST_F(Controls, ClosedContentKeepsOutOfSight) {
   root->set(Prop::background, solid(kWhite));
-  Ref<Element> expander = add(Kind::expander, 10, 10, 200, 200);
-  Ref<Element> content = make(Kind::canvas);
-  Ref<Element> block = testing_support::box(Kind::border, 0, 10, 100, 40);
-  block->set(Prop::background, solid(kBlack));
-  Ref<Element> button = testing_support::box(Kind::button, 0, 80, 80, 30);
-  ASSERT_TRUE(content->append_child(block));
-  ASSERT_TRUE(content->append_child(button));
-  ASSERT_TRUE(expander->set_child(content));
-  const Point inside_block{60, 10 + 48 + 30};
-  for (const bool open : {false, true, false}) {
-    SCOPED_TRACE(open ? "open" : "closed");
-    expander->set(Prop::is_expanded, open);
-    ui.settle();
-    // The button the last open round focused passes the focus on as it goes.
-    if (!open) {
-      EXPECT_NE(ui.window->focused(), button.get());
+  struct Case {
+    const char* name;
+    Prop open;
+    Point inside_block;
+    // Makes the container under the root with `content` as what it hides;
+    // answers the control Tab starts from.
+    Ref<Element> (*make)(Controls&, const Ref<Element>& content, Ref<Element>& container);
+  };
+  const Case cases[] = {
+      {"an expander's content", Prop::is_expanded, {60, 10 + 48 + 30},
+       [](Controls& t, const Ref<Element>& content, Ref<Element>& expander) {
+         expander = t.add(Kind::expander, 10, 10, 200, 200);
+         EXPECT_TRUE(expander->set_child(content));
+         return expander;
+       }},
+      {"a split view's pane", Prop::is_pane_open, {60, 10 + 10 + 20},
+       [](Controls& t, const Ref<Element>& pane, Ref<Element>& split) {
+         split = t.add(Kind::split_view, 10, 10, 200, 200);
+         split->set(Prop::pane_on_left, true);
+         split->set(Prop::open_pane_length, 120.0);
+         Ref<Element> main = make(Kind::canvas);
+         Ref<Element> start = testing_support::box(Kind::button, 0, 150, 40, 30);
+         EXPECT_TRUE(main->append_child(start));
+         EXPECT_TRUE(split->append_child(main));
+         EXPECT_TRUE(split->append_child(pane));
+         return start;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Ref<Element> content = make(Kind::canvas);
+    Ref<Element> block = testing_support::box(Kind::border, 0, 10, 100, 40);
+    block->set(Prop::background, solid(kBlack));
+    Ref<Element> button = testing_support::box(Kind::button, 0, 80, 80, 30);
+    ASSERT_TRUE(content->append_child(block));
+    ASSERT_TRUE(content->append_child(button));
+    Ref<Element> container;
+    Ref<Element> start = c.make(*this, content, container);
+    for (const bool open : {false, true, false}) {
+      SCOPED_TRACE(open ? "open" : "closed");
+      container->set(c.open, open);
+      ui.settle();
+      // The button the last open round focused passes the focus on as it goes.
+      if (!open) {
+        EXPECT_NE(ui.window->focused(), button.get());
+      }
+      EXPECT_EQ(testing_support::darkness(ui.window->snapshot(), int(c.inside_block.x), int(c.inside_block.y)) > 200,
+                open);
+      EXPECT_EQ(hit_test(*ui.window, c.inside_block) == block.get(), open);
+      ASSERT_TRUE(ui.window->focus(*start, FocusState::keyboard));
+      key(kKeyTab);
+      EXPECT_EQ(ui.window->focused() == button.get(), open);
+      EXPECT_EQ(ui.window->focus(*button), open);
     }
-    EXPECT_EQ(testing_support::darkness(ui.window->snapshot(), int(inside_block.x), int(inside_block.y)) > 200, open);
-    EXPECT_EQ(hit_test(*ui.window, inside_block) == block.get(), open);
-    ASSERT_TRUE(ui.window->focus(*expander, FocusState::keyboard));
-    key(kKeyTab);
-    EXPECT_EQ(ui.window->focused() == button.get(), open);
-    EXPECT_EQ(ui.window->focus(*button), open);
+    (void)root->remove_child(*container);
   }
 }
 

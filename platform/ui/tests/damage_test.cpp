@@ -1079,28 +1079,49 @@ Ref<Element> leaning() {
 }
 
 // An expander opening or closing over content whose children reach past
-// its header repaints where the content shows and where it showed.
-TEST(Damage, AnExpanderOpeningOrClosingRepaintsAsAFullRepaint) {
-  for (const bool opening : {true, false}) {
-    SCOPED_TRACE(opening ? "opening" : "closing");
-    auto toggle = [&](Painted& p, bool mark) {
-      Ref<Element> root = make(Kind::canvas);
-      root->set(Prop::background, solid(kWhite));
-      Ref<Element> expander = box(Kind::expander, 10, 10, 150, 150);
-      expander->set(Prop::is_expanded, !opening);
-      Ref<Element> content = make(Kind::canvas);
-      Ref<Element> block = box(Kind::border, 5, 20, 120, 100);
-      block->set(Prop::background, solid(Color::rgb(40, 90, 200)));
-      (void)content->append_child(block);
-      (void)expander->set_child(content);
-      (void)root->append_child(expander);
-      p.window->set_content(root);
-      p.window->paint();
-      if (mark) p.mark(230, 170);
-      expander->set(Prop::is_expanded, opening);
-      p.window->paint();
-    };
-    expect_partial_as_full({240, 180}, {230, 170}, "the whole window was repainted", toggle);
+// its header and its box, or a split view its pane, repaints where the
+// content shows and where it showed.
+TEST(Damage, AContainerOpeningOrClosingRepaintsAsAFullRepaint) {
+  struct Case {
+    const char* name;
+    Kind kind;
+    Prop open;
+  };
+  const Case cases[] = {{"an expander", Kind::expander, Prop::is_expanded},
+                        {"a split view's pane", Kind::split_view, Prop::is_pane_open}};
+  for (const Case& c : cases) {
+    for (const bool opening : {true, false}) {
+      SCOPED_TRACE(std::string(c.name) + (opening ? " opening" : " closing"));
+      auto toggle = [&](Painted& p, bool mark) {
+        Ref<Element> root = make(Kind::canvas);
+        root->set(Prop::background, solid(kWhite));
+        Ref<Element> container = box(c.kind, 10, 10, 150, 150);
+        container->set(c.open, !opening);
+        Ref<Element> content = make(Kind::canvas);
+        Ref<Element> block = box(Kind::border, 5, 20, 200, 100);
+        block->set(Prop::background, solid(Color::rgb(40, 90, 200)));
+        (void)content->append_child(block);
+        if (c.kind == Kind::expander) {
+          (void)container->set_child(content);
+        } else {
+          container->set(Prop::pane_on_left, true);
+          container->set(Prop::open_pane_length, 60.0);
+          (void)container->append_child(make(Kind::canvas));
+          (void)container->append_child(content);
+        }
+        (void)root->append_child(container);
+        p.window->set_content(root);
+        p.window->paint();
+        if (mark) p.mark(230, 170);
+        container->set(c.open, opening);
+        p.window->paint();
+      };
+      Painted marked({240, 180}), clean({240, 180});
+      toggle(marked, true);
+      EXPECT_TRUE(marked.marked(230, 170)) << "the whole window was repainted";
+      toggle(clean, false);
+      EXPECT_EQ(unlike_a_full_repaint(clean), "");
+    }
   }
 }
 

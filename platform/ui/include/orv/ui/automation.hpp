@@ -16,8 +16,8 @@ struct AutomationPeer {
   std::optional<bool> toggled;  // toggles: on, off, or no value when unset
   std::optional<double> range_value, range_minimum, range_maximum;  // sliders and progress
   std::optional<bool> enabled;  // controls only
-  // Window coordinates; none while the element or an ancestor is collapsed
-  // or it is in no window.
+  // Window coordinates; none while the element or an ancestor is collapsed,
+  // it lies in a closed popup or it is in no window.
   std::optional<Rect> bounds;
 };
 

@@ -135,8 +135,7 @@ class Element : public RefCounted {
   // requested theme, else the system's.
   Theme actual_theme() const;
   bool is_enabled_in_tree() const;  // a disabled control disables the controls below it
-  // Neither the element nor an ancestor is collapsed, nor the content of a
-  // closed expander.
+  // Neither the element nor an ancestor is collapsed (`is_collapsed`).
   bool is_shown_in_tree() const;
 
   // --- Events -------------------------------------------------------------
@@ -278,5 +277,14 @@ class Element : public RefCounted {
   std::optional<double> caret_column_;
   DrawHandler draw_handler_;
 };
+
+// Collapsed, the content of a closed expander or the pane of a split view
+// whose pane is closed, which their containers lay out in no room: either
+// way neither it nor anything within draws, takes the pointer or the focus.
+bool is_collapsed(const Element& e);
+
+// Whether `e` lies in a closed popup, whose child is drawn nowhere and
+// takes no pointer.
+bool in_closed_popup(const Element& e);
 
 }  // namespace orv_ui
