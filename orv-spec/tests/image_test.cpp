@@ -147,6 +147,11 @@ TEST(ImageHeader, JpegSegmentsThatRunPastTheEndEndTheScan) {
   // Fill bytes before a frame header: FF FF C0, length, precision, height 2, width 3.
   Bytes frame = {0xFF, 0xD8, 0xFF, 0xFF, 0xC0, 0, 17, 8, 0, 2, 0, 3, 1};
   EXPECT_EQ(image_header_size(frame), (PixelSize{3, 2}));
+  // FF 00 between segments is a stuffed byte that decoders skip, not a
+  // segment whose length (8) would jump over the 3x2 frame to a 7x5 one.
+  Bytes stuffed = {0xFF, 0xD8, 0xFF, 0x00, 0x00, 0x08, 0xFF, 0xC0, 0, 17, 8, 0, 2, 0, 3, 1,
+                   0xFF, 0xC0, 0, 17, 8, 0, 5, 0, 7, 1};
+  EXPECT_EQ(image_header_size(stuffed), (PixelSize{3, 2}));
 }
 
 TEST(PixelSizeForScale, CeilsAndClamps) {

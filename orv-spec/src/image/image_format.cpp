@@ -35,8 +35,9 @@ std::optional<PixelSize> jpeg_size(Bytes b) {
       continue;
     }
     std::uint8_t marker = b[pos + 1];
-    // Fill bytes, restart markers, start and end of image carry no length.
-    if (marker == 0xFF || (marker >= 0xD0 && marker <= 0xD9) || marker == 0x01) {
+    // Fill bytes, restart markers, start and end of image carry no length;
+    // FF 00 is a stuffed data byte, no marker: decoders skip it as garbage.
+    if (marker == 0xFF || (marker >= 0xD0 && marker <= 0xD9) || marker == 0x01 || marker == 0x00) {
       ++pos;
       continue;
     }
