@@ -13,8 +13,10 @@ namespace {
 // Where `x` lies between stops i and i + 1 on the ramp's curve, 0 to 1.
 double factor(const node::Interpolate& n, std::size_t i, double x) {
   const double lower = n.stops[i], upper = n.stops[i + 1];
+  // A divisor of 0 or an overflowed one takes the general form's care.
   if (const auto* curve = std::get_if<ExponentialInterpolation>(&n.interpolation);
-      curve && curve->base != 1 && upper != lower)
+      curve && curve->base != 1 && upper != lower && n.exponential_divisors[i] != 0 &&
+      std::isfinite(n.exponential_divisors[i]))
     return (std::pow(curve->base, x - lower) - 1) / n.exponential_divisors[i];
   return interpolation_factor(n.interpolation, x, lower, upper);
 }

@@ -76,7 +76,13 @@ double interpolation_factor(const Interpolation& kind, double x, double lower, d
   if (const auto* e = std::get_if<ExponentialInterpolation>(&kind)) {
     if (d == 0) return 0;
     if (e->base == 1) return linear;
-    return (std::pow(e->base, p) - 1) / (std::pow(e->base, d) - 1);
+    const double rise = std::pow(e->base, p) - 1, span = std::pow(e->base, d) - 1;
+    // A base so near 1 that its power over the stops rounds to 1 is that
+    // straight line; one whose powers both overflow still has the ratio of
+    // their growth, base^(p - d).
+    if (span == 0) return linear;
+    if (e->base > 1 && std::isinf(rise) && std::isinf(span)) return std::pow(e->base, p - d);
+    return rise / span;
   }
   if (const auto* c = std::get_if<CubicBezierInterpolation>(&kind)) return cubic_bezier(*c, linear);
   return linear;

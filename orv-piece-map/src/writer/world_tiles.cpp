@@ -457,7 +457,19 @@ std::optional<IntPoint> label_point(const Path& ring) {
     cy += (y0 + y1) * cross;
   }
   if (area == 0) return std::nullopt;
-  const IntPoint centroid{static_cast<cInt>(cx / (3 * area)), static_cast<cInt>(cy / (3 * area))};
+  // Where a ring crosses itself, parts turning opposite ways can nearly
+  // cancel: the centroid of what is left lies far outside the ring, past
+  // what a coordinate holds. It is taken to the nearest point of the ring's
+  // bounds, from where the search below finds the ring.
+  cInt min_x = ring[0].X, max_x = ring[0].X, min_y = ring[0].Y, max_y = ring[0].Y;
+  for (const IntPoint& p : ring) {
+    min_x = std::min(min_x, p.X), max_x = std::max(max_x, p.X);
+    min_y = std::min(min_y, p.Y), max_y = std::max(max_y, p.Y);
+  }
+  const auto within = [](double v, cInt low, cInt high) {
+    return std::isnan(v) ? low : static_cast<cInt>(std::clamp(v, static_cast<double>(low), static_cast<double>(high)));
+  };
+  const IntPoint centroid{within(cx / (3 * area), min_x, max_x), within(cy / (3 * area), min_y, max_y)};
   if (ClipperLib::PointInPolygon(centroid, ring) == 1) return centroid;
   std::vector<double> crossings;
   const double y = static_cast<double>(centroid.Y) + 0.5;

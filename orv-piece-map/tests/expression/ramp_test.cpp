@@ -45,6 +45,11 @@ TEST(RampTest, InterpolationCurves) {
       {R"(["interpolate", ["linear"], ["zoom"], 0, 0, 10, 100])", 10, "100"},
       {R"(["interpolate", ["exponential", 2], ["zoom"], 0, 0, 10, 1023])", 5, "31"},
       {R"(["interpolate", ["exponential", 1], ["zoom"], 0, 0, 10, 100])", 5, "50"},
+      // A base whose power over the stops rounds to 1 is a straight line; one
+      // whose powers overflow still gives the curve's ratio, not NaN.
+      {R"(["round", ["interpolate", ["exponential", 1.0000000000000002], ["zoom"], 0, 0, 1e-20, 100]])", 5e-21, "50"},
+      {R"(["interpolate", ["exponential", 1e300], ["zoom"], 0, 0, 10, 100])", 5, "0"},
+      {R"(["round", ["interpolate", ["exponential", 1e300], ["zoom"], 0, 0, 10, 100]])", 10 - 1e-12, "100"},
       {R"(["round", ["interpolate", ["cubic-bezier", 0, 0, 1, 1], ["zoom"], 0, 0, 10, 100000]])", 2.5, "25000"},
       {R"(["interpolate", ["linear"], ["zoom"], 0, ["literal", [0, 0]], 10, ["literal", [10, 20]]])", 5, "[5,10]"},
       {R"j(["interpolate", ["linear"], ["zoom"], 0, ["to-color", "black"], 10, "rgba(255,255,255,0)"])j", 5,

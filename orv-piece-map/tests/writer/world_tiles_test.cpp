@@ -353,6 +353,27 @@ TEST(WorldTilesLabels, EqualValuesAreSharedByTheFeaturesThatHaveThem) {
   for (const auto& feature : labels.features) EXPECT_EQ(*feature.properties.at("name").as_string(), "Twin");
 }
 
+// A ring that crosses itself into two lobes turning opposite ways, of equal
+// size: their areas all but cancel, and the centroid of the rounding error
+// that is left lies far outside the world.
+constexpr std::string_view kBowTie = R"({"type":"Topology",
+  "arcs":[[[15,30],[15,80],[57,30],[57,80],[15,30]]],
+  "objects":{
+    "land":{"type":"GeometryCollection","geometries":[{"type":"Polygon","arcs":[[0]]}]},
+    "countries":{"type":"GeometryCollection","geometries":[
+      {"type":"Polygon","arcs":[[0]],"properties":{"name":"Bow"}}]}}})";
+
+TEST(WorldTilesLabels, ASelfCrossingRingIsLabelledWithinItsBounds) {
+  const auto built = world_tiles_of(kBowTie, 0);
+  ASSERT_TRUE(built) << built.error();
+  const auto layers = decode(built->front());
+  const auto& labels = layer(layers, "country_labels");
+  ASSERT_EQ(labels.features.size(), 1u);
+  const TilePoint at = labels.features[0].geometry.points()[0];
+  EXPECT_GE(at.x, tile_x(15, 0, 0));
+  EXPECT_LE(at.x, tile_x(57, 0, 0));
+}
+
 TEST(WorldTilesErrors, MissingObjectsAndTooDeepZoomsFail) {
   const auto topology = read_topojson(kIsland).value();
   EXPECT_EQ(build_world_tiles(topology, {.land_object = "coast"}).error(), "no object \"coast\"");
