@@ -12,6 +12,9 @@ namespace {
 MapError gzip_error(const std::string& message) { return MapError::invalid("gzip: " + message); }
 
 constexpr std::uint8_t kExtra = 4, kName = 8, kComment = 16, kHeaderCrc = 2;
+// Bits 5 to 7 are reserved: a member that sets one may carry a field a
+// reader cannot skip, so it is refused rather than misread.
+constexpr std::uint8_t kReservedFlags = 0xE0;
 
 std::uint32_t read_le32(const std::uint8_t* p) {
   return p[0] | (std::uint32_t{p[1]} << 8) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[3]} << 24);
@@ -27,6 +30,7 @@ std::expected<std::vector<std::uint8_t>, MapError> read_gzip_member(std::span<co
   if (data.size() < 18 || !looks_gzipped(data)) return std::unexpected(gzip_error("not a gzip member"));
   if (data[2] != 8) return std::unexpected(gzip_error("compression method is not deflate"));
   const std::uint8_t flags = data[3];
+  if (flags & kReservedFlags) return std::unexpected(gzip_error("reserved header flags set"));
   // Sizes are compared as header + n > size, never size - header, so a large
   // XLEN cannot wrap the arithmetic and read past the end.
   std::size_t header = 10;

@@ -48,6 +48,8 @@ TEST(Gzip, RefusesMalformedMembersWithClearMessages) {
   };
   Bytes bad_method = member;
   bad_method[2] = 7;
+  Bytes reserved_flag = member;
+  reserved_flag[3] = 0x20;
   Bytes huge_extra = member;
   huge_extra[3] = 4;
   huge_extra[10] = 0xFF, huge_extra[11] = 0xFF;
@@ -60,6 +62,7 @@ TEST(Gzip, RefusesMalformedMembersWithClearMessages) {
   const Case cases[] = {
       {text_bytes("short"), "gzip: not a gzip member"},
       {bad_method, "gzip: compression method is not deflate"},
+      {reserved_flag, "gzip: reserved header flags set"},
       {huge_extra, "gzip: truncated header"},
       {unterminated, "gzip: unterminated header string"},
       {truncated, "gzip: inflate failed: the deflate stream is truncated"},
