@@ -5,7 +5,6 @@
 
 #include "builtin_texts.hpp"
 #include "nesting.hpp"
-#include "z_order.hpp"
 
 namespace orv_ui {
 namespace {
