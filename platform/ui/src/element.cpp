@@ -475,6 +475,12 @@ bool in_closed_popup(const Element& e) {
   return false;
 }
 
+bool shows_anywhere(const Element& e) {
+  for (const Element* a = &e; a; a = a->parent())
+    if (is_collapsed(*a) || (a->kind() == Kind::popup && !a->get_bool(Prop::is_open))) return false;
+  return true;
+}
+
 bool Element::is_shown_in_tree() const {
   for (const Element* e = this; e; e = e->parent_)
     if (is_collapsed(*e)) return false;

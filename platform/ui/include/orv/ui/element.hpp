@@ -297,4 +297,8 @@ inline bool is_collapsed(const Element& e) {
 // takes no pointer.
 bool in_closed_popup(const Element& e);
 
+// Whether `e` shows where it lies: shown in its tree (`is_shown_in_tree`)
+// and in no closed popup, as painting, the pointer and the focus need.
+bool shows_anywhere(const Element& e);
+
 }  // namespace orv_ui
