@@ -5,7 +5,6 @@
 
 #include "builtin_texts.hpp"
 #include "nesting.hpp"
-#include "z_order.hpp"
 
 namespace orv_ui {
 namespace {
@@ -75,7 +74,7 @@ AutomationPeer automation_peer(const Element& e) {
     peer.range_maximum = e.get_double(Prop::maximum);
   }
   if (e.has(kControl)) peer.enabled = e.is_enabled_in_tree();
-  if (e.window() && e.is_shown_in_tree() && !in_closed_popup(e)) {
+  if (e.window() && shows_anywhere(e)) {
     const Matrix m = e.transform_to_window();
     const Size s = e.actual_size();
     const Point a = m.apply({0, 0}), b = m.apply({s.width, s.height});

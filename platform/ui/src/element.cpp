@@ -459,14 +459,11 @@ bool Element::is_enabled_in_tree() const {
   return get_bool(Prop::is_enabled);
 }
 
-bool is_collapsed(const Element& e) {
-  if (e.get_enum<Visibility>(Prop::visibility) == Visibility::collapsed) return true;
-  const Element* parent = e.parent();
-  if (!parent) return false;
-  if (parent->kind() == Kind::expander) return !parent->get_bool(Prop::is_expanded);
+bool closed_container_hides(const Element& container, const Element& e) {
+  if (container.kind() == Kind::expander) return !container.get_bool(Prop::is_expanded);
   // Its children are the content, then the pane.
-  if (parent->kind() == Kind::split_view && !parent->get_bool(Prop::is_pane_open)) {
-    const auto children = parent->children();
+  if (container.kind() == Kind::split_view && !container.get_bool(Prop::is_pane_open)) {
+    const auto children = container.children();
     return children.size() > 1 && children[1].get() == &e;
   }
   return false;
@@ -476,6 +473,12 @@ bool in_closed_popup(const Element& e) {
   for (const Element* a = &e; a; a = a->parent())
     if (a->kind() == Kind::popup && !a->get_bool(Prop::is_open)) return true;
   return false;
+}
+
+bool shows_anywhere(const Element& e) {
+  for (const Element* a = &e; a; a = a->parent())
+    if (is_collapsed(*a) || (a->kind() == Kind::popup && !a->get_bool(Prop::is_open))) return false;
+  return true;
 }
 
 bool Element::is_shown_in_tree() const {

@@ -9,7 +9,6 @@
 #include "flow_direction.hpp"
 #include "orv/ui/scroll_viewer.hpp"
 #include "overlays.hpp"
-#include "z_order.hpp"
 
 namespace orv_ui {
 namespace {

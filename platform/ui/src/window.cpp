@@ -363,7 +363,7 @@ std::vector<Element*> Window::open_popups() const {
   if (content_ && popup_count_ > 0)
     walk(*content_, [&](Element& e) {
       // One left open inside a closed popup is hidden with it.
-      if (e.kind() == Kind::popup && e.get_bool(Prop::is_open) && e.is_shown_in_tree() && !in_closed_popup(e))
+      if (e.kind() == Kind::popup && e.get_bool(Prop::is_open) && shows_anywhere(e))
         popups.push_back(&e);
     });
   return popups;

@@ -55,7 +55,7 @@ bool precedes(const Element* a, const Element* b) {
 Element* Window::modal_layer() const {
   Element* top = nullptr;
   for (Element* e : modal_elements_)
-    if (e->is_shown_in_tree() && !in_closed_popup(*e) && (!top || precedes(top, e))) top = e;
+    if (shows_anywhere(*e) && (!top || precedes(top, e))) top = e;
   return top;
 }
 
@@ -114,8 +114,7 @@ void Window::follow_modal_layers() {
   std::optional<ModalFocus> back;
   for (std::size_t i = 0; i < modal_layers_.size();) {
     Ref<Element> layer = modal_layers_[i].layer.lock();
-    if (layer && layer->window() == this && layer->is_shown_in_tree() && !in_closed_popup(*layer) &&
-        layer->get_bool(Prop::is_modal)) {
+    if (layer && layer->window() == this && shows_anywhere(*layer) && layer->get_bool(Prop::is_modal)) {
       ++i;
       continue;
     }
@@ -144,9 +143,8 @@ void Window::follow_modal_layers() {
   // The top layer went. A focus put meanwhile outside it stays; else the
   // focus goes back where it was, if it can take it there, else to the
   // first stop of what now holds the keyboard.
-  if (Ref<Element> gone = back->layer.lock(); held && held->window() == this && held->is_shown_in_tree() &&
-                                             !in_closed_popup(*held) && !(gone && within(held.get(), gone.get())) &&
-                                             (!top || inside))
+  if (Ref<Element> gone = back->layer.lock(); held && held->window() == this && shows_anywhere(*held) &&
+                                             !(gone && within(held.get(), gone.get())) && (!top || inside))
     return;
   // A focus handler may close the window.
   const std::weak_ptr<int> life = life_;
@@ -165,7 +163,7 @@ void Window::restore_focus() {
     if (life.expired()) return;
   }
   if (Ref<Element> held(focused());
-      held && (!held->is_shown_in_tree() || in_closed_popup(*held) || !held->is_enabled_in_tree())) {
+      held && (!shows_anywhere(*held) || !held->is_enabled_in_tree())) {
     // A focused control hidden (its popup closed too) or disabled passes the
     // focus on, as Tab would; with none to take it, the focus is given up,
     // so that no key or typing reaches a control the user cannot use.
@@ -196,7 +194,7 @@ void Window::restore_focus() {
 
 bool Window::focus(Element& element, FocusState state) {
   if (element.window() != this || !element.get_bool(Prop::is_tab_stop) || !element.is_enabled_in_tree() ||
-      !element.is_shown_in_tree() || in_closed_popup(element))
+      !shows_anywhere(element))
     return false;
   Ref<Element> previous(focused());
   refocus_within_ = Weak<Element>();

@@ -591,7 +591,7 @@ TEST_F(Controls, ClosedContentKeepsOutOfSight) {
          split = t.add(Kind::split_view, 10, 10, 200, 200);
          split->set(Prop::pane_on_left, true);
          split->set(Prop::open_pane_length, 120.0);
-         Ref<Element> main = make(Kind::canvas);
+         Ref<Element> main = testing_support::make(Kind::canvas);
          Ref<Element> start = testing_support::box(Kind::button, 0, 150, 40, 30);
          EXPECT_TRUE(main->append_child(start));
          EXPECT_TRUE(split->append_child(main));
@@ -601,7 +601,7 @@ TEST_F(Controls, ClosedContentKeepsOutOfSight) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Ref<Element> content = make(Kind::canvas);
+    Ref<Element> content = testing_support::make(Kind::canvas);
     Ref<Element> block = testing_support::box(Kind::border, 0, 10, 100, 40);
     block->set(Prop::background, solid(kBlack));
     Ref<Element> button = testing_support::box(Kind::button, 0, 80, 80, 30);

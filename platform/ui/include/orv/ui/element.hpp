@@ -278,13 +278,27 @@ class Element : public RefCounted {
   DrawHandler draw_handler_;
 };
 
+// Whether `container`, an expander or a split view, hides its child `e`
+// while closed: an expander its content, a split view its pane.
+bool closed_container_hides(const Element& container, const Element& e);
+
 // Collapsed, the content of a closed expander or the pane of a split view
 // whose pane is closed, which their containers lay out in no room: either
 // way neither it nor anything within draws, takes the pointer or the focus.
-bool is_collapsed(const Element& e);
+// Inline, as painting, hit testing and focus walks ask it of every element.
+inline bool is_collapsed(const Element& e) {
+  if (e.get_enum<Visibility>(Prop::visibility) == Visibility::collapsed) return true;
+  const Element* parent = e.parent();
+  return parent && (parent->kind() == Kind::expander || parent->kind() == Kind::split_view) &&
+         closed_container_hides(*parent, e);
+}
 
 // Whether `e` lies in a closed popup, whose child is drawn nowhere and
 // takes no pointer.
 bool in_closed_popup(const Element& e);
+
+// Whether `e` shows where it lies: shown in its tree (`is_shown_in_tree`)
+// and in no closed popup, as painting, the pointer and the focus need.
+bool shows_anywhere(const Element& e);
 
 }  // namespace orv_ui
