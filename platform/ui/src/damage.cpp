@@ -85,11 +85,6 @@ Rect window_bounds(Rect area, const Matrix& m, double reach) {
   return {x1, y1, x2 - x1, y2 - y1};
 }
 
-// What `e` draws over in its own coordinates: its box, the glyphs of its own
-// text (a text block's, an expander's header), whose ink may reach further
-// than the overhang past the box, a control's glyph, which keeps its size in
-// a smaller box, and a path's geometry, which it draws where the geometry
-// lies, also outside the box.
 // `area` with `other`, both counted even when flat: a line's bounds, or a
 // box of no height, whose stroke still draws along its length.
 Rect spanning(Rect area, Rect other) {
@@ -97,6 +92,11 @@ Rect spanning(Rect area, Rect other) {
   return {x, y, std::max(area.right(), other.right()) - x, std::max(area.bottom(), other.bottom()) - y};
 }
 
+// What `e` draws over in its own coordinates: its box, the glyphs of its own
+// text (a text block's, an expander's header), whose ink may reach further
+// than the overhang past the box, a control's glyph, which keeps its size in
+// a smaller box, and a path's geometry, which it draws where the geometry
+// lies, also outside the box.
 Rect drawn_area(const Element& e) {
   const Size size = e.actual_size();
   // The box counts flat too; ink and a glyph only where they draw.
