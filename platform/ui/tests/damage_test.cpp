@@ -1896,5 +1896,28 @@ TEST(Damage, AFlatBoxsStrokeRepaintsAsAFullRepaint) {
 }
 
 
+// The reading direction moves a control's glyph from one side of a narrow
+// box to the other: the next paint covers where it drew before too.
+TEST(Damage, AControlGlyphTurnedToTheOtherSideRepaintsAsAFullRepaint) {
+  for (const Kind kind : {Kind::check_box, Kind::radio_button, Kind::toggle_switch, Kind::expander})
+    for (const FlowDirection direction : {FlowDirection::left_to_right, FlowDirection::right_to_left}) {
+      SCOPED_TRACE(std::string(kind_name(kind)) + (direction == FlowDirection::right_to_left ? ", to right to left" : ", to left to right"));
+      Painted p({240, 120});
+      Ref<Element> root = make(Kind::canvas);
+      root->set(Prop::background, solid(kWhite));
+      Ref<Element> control = box(kind, 100, 40, 5, 30);
+      control->set(Prop::flow_direction, enum_value(direction == FlowDirection::right_to_left ? FlowDirection::left_to_right
+                                                                                            : FlowDirection::right_to_left));
+      control->set(Prop::is_checked, true);
+      (void)root->append_child(control);
+      p.window->set_content(root);
+      p.window->paint();
+      control->set(Prop::flow_direction, enum_value(direction));
+      p.window->paint();
+      EXPECT_EQ(unlike_a_full_repaint(p), "");
+    }
+}
+
+
 }  // namespace
 }  // namespace orv_ui
