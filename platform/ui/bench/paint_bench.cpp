@@ -83,6 +83,31 @@ void BM_RepaintAfterOneElementChanges(benchmark::State& state) {
 }
 BENCHMARK(BM_RepaintAfterOneElementChanges)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// A shadowed list far taller than the window, scrolled a step each frame:
+// its shadow costs what the window shows of it, not the list's length.
+// Compare with BM_PaintWindow2000Elements.
+void BM_ScrollShadowedLongList(benchmark::State& state) {
+  Loop loop(make_headless_driver());
+  auto window = std::move(*Window::open(loop, {"bench", {1040, 860}, 1.0}));
+  Ref<Element> viewer = Element::make(Kind::scroll_viewer);
+  Ref<Element> list = Element::make(Kind::border);
+  list->set(Prop::height, 30000.0);
+  list->set(Prop::background, solid(Color::argb(0xFFFFFFFF)));
+  list->set(Prop::shadow, Shadow{});
+  (void)viewer->set_child(list);
+  window->set_content(viewer);
+  window->paint();
+  double offset = 0;
+  for (auto _ : state) {
+    offset = offset > 20000 ? 0 : offset + 40;
+    (void)viewer->change_view(std::nullopt, offset);
+    window->paint();
+    benchmark::DoNotOptimize(window->surface());
+  }
+  state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ScrollShadowedLongList)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // One card's label text changes each frame, which lays the window out again:
 // only where boxes changed is repainted. The baseline makes the same change
 // and then repaints the whole window, as a layout pass once required.

@@ -85,21 +85,29 @@ Rect window_bounds(Rect area, const Matrix& m, double reach) {
   return {x1, y1, x2 - x1, y2 - y1};
 }
 
+// `area` with `other`, both counted even when flat: a line's bounds, or a
+// box of no height, whose stroke still draws along its length.
+Rect spanning(Rect area, Rect other) {
+  const double x = std::min(area.x, other.x), y = std::min(area.y, other.y);
+  return {x, y, std::max(area.right(), other.right()) - x, std::max(area.bottom(), other.bottom()) - y};
+}
+
 // What `e` draws over in its own coordinates: its box, the glyphs of its own
 // text (a text block's, an expander's header), whose ink may reach further
-// than the overhang past the box, and a path's geometry, which it draws
-// where the geometry lies, also outside the box.
+// than the overhang past the box, a control's glyph, which keeps its size in
+// a smaller box, and a path's geometry, which it draws where the geometry
+// lies, also outside the box.
 Rect drawn_area(const Element& e) {
   const Size size = e.actual_size();
-  const Rect area = united({0, 0, size.width, size.height}, e.layout().ink);
+  // The box counts flat too; ink and a glyph only where they draw.
+  Rect area{0, 0, size.width, size.height};
+  for (const Rect& extra : {e.layout().ink, control_glyph_box(e)})
+    if (extra.width > 0 && extra.height > 0) area = spanning(area, extra);
   if (e.kind() != Kind::path && e.kind() != Kind::path_icon) return area;
   Value data = e.get(Prop::data);
   auto* geometry = std::get_if<GeometryRef>(&data);
   if (!geometry || !*geometry || (*geometry)->figures.empty()) return area;
-  // Unlike `united`, a line's flat bounds count.
-  const Rect g = geometry_bounds(**geometry);
-  const double x = std::min(area.x, g.x), y = std::min(area.y, g.y);
-  return {x, y, std::max(area.right(), g.right()) - x, std::max(area.bottom(), g.bottom()) - y};
+  return spanning(area, geometry_bounds(**geometry));
 }
 
 // The bounds of what `e` draws widened by `reach`; `m` is its transform to

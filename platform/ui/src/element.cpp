@@ -262,9 +262,11 @@ template <class Write>
 void Element::change(Prop prop, Write&& write) {
   Value before = raw(prop);
   // A theme's resources may place the subtree elsewhere (a transform, a
-  // shadow), and an expander or a split view that closes hides its content or
-  // pane: where they drew is known only before the change.
-  if (prop == Prop::requested_theme || (prop == Prop::is_expanded && kind_ == Kind::expander) ||
+  // shadow), the reading direction moves the glyphs of narrow controls to
+  // the box's other side, and an expander or a split view that closes hides
+  // its content or pane: where they drew is known only before the change.
+  if (prop == Prop::requested_theme || prop == Prop::flow_direction ||
+      (prop == Prop::is_expanded && kind_ == Kind::expander) ||
       (prop == Prop::is_pane_open && kind_ == Kind::split_view))
     invalidate_appearance();
   write();

@@ -429,11 +429,18 @@ void paint_text_input(cairo_t* cr, const Element& e, Rect box, const Window* win
   }
 }
 
+// A glyph as high as a line of text and `width` long at the box's leading
+// edge, centred across it: a check box's mark, a radio button's circle, a
+// toggle switch's track. It keeps its size in a smaller box.
+Rect leading_glyph(const Element& e, Rect box, double width) {
+  return {from_leading(e, box, 0, width), (box.height - 20) / 2, width, 20};
+}
+
 // The box sits at the leading edge; its tick is not mirrored.
 void paint_check_box(cairo_t* cr, const Element& e, Rect box) {
   Value state = e.get(Prop::is_checked);
   auto* on = std::get_if<bool>(&state);
-  Rect mark{from_leading(e, box, 0, 20), (box.height - 20) / 2, 20, 20};
+  Rect mark = leading_glyph(e, box, 20);
   rounded_rect_path(cr, mark, CornerRadius::uniform(4));
   if (on && !*on) {
     if (fill_with(cr, theme_brush(e, "TextFillColorSecondaryBrush"), box)) {
@@ -459,25 +466,36 @@ void paint_check_box(cairo_t* cr, const Element& e, Rect box) {
 
 // The circle sits at the leading edge, in the room the padding keeps.
 void paint_radio_button(cairo_t* cr, const Element& e, Rect box) {
-  double cy = box.height / 2;
+  const Rect ring = leading_glyph(e, box, 20);
+  const double cx = ring.x + ring.width / 2, cy = ring.y + ring.height / 2;
   if (!fill_with(cr, theme_brush(e, e.get_bool(Prop::is_checked) ? "SystemControlHighlightAccentBrush"
                                                                    : "TextFillColorSecondaryBrush"), box))
     return;
   cairo_set_line_width(cr, e.get_bool(Prop::is_checked) ? 5 : 1);
   cairo_new_path(cr);
-  cairo_arc(cr, from_leading(e, box, 10, 0), cy, e.get_bool(Prop::is_checked) ? 7.5 : 9.5, 0, 2 * M_PI);
+  cairo_arc(cr, cx, cy, e.get_bool(Prop::is_checked) ? 7.5 : 9.5, 0, 2 * M_PI);
   cairo_stroke(cr);
+}
+
+// An expander's header row.
+Rect expander_header(Rect box) { return {0, 0, box.width, std::min(box.height, 48.0)}; }
+
+// The centre of the chevron at the header's trailing end, which keeps its
+// place there in a header too narrow for it.
+Point expander_chevron(const Element& e, Rect header) {
+  return {from_leading(e, header, header.width - 24, 0), header.height / 2};
 }
 
 // The header row: a box with the header text and a chevron at its trailing
 // end.
 void paint_expander(cairo_t* cr, const Element& e, Rect box, const Window* window) {
-  Rect header{0, 0, box.width, std::min(box.height, 48.0)};
+  Rect header = expander_header(box);
   paint_box(cr, e, header, state_brush(e, Prop::background, "Background", window),
             state_brush(e, Prop::border_brush, "BorderBrush", window));
   paint_text(cr, e, header.size());
   if (!fill_with(cr, theme_brush(e, "TextFillColorPrimaryBrush"), box)) return;
-  double cx = from_leading(e, header, header.width - 24, 0), cy = header.height / 2, up = e.get_bool(Prop::is_expanded) ? -1 : 1;
+  const auto [cx, cy] = expander_chevron(e, header);
+  const double up = e.get_bool(Prop::is_expanded) ? -1 : 1;
   cairo_set_line_width(cr, 1.5);
   cairo_move_to(cr, cx - 5, cy - 2.5 * up);
   cairo_line_to(cr, cx, cy + 2.5 * up);
@@ -531,7 +549,7 @@ void paint_calendar_glyph(cairo_t* cr, const Element& e, Rect box) {
 // The track at the leading edge, the knob at its trailing end when on.
 void paint_toggle_switch(cairo_t* cr, const Element& e, Rect box) {
   bool on = e.get_bool(Prop::is_checked);
-  Rect track{from_leading(e, box, 0, 40), (box.height - 20) / 2, 40, 20};
+  Rect track = leading_glyph(e, box, 40);
   rounded_rect_path(cr, track, CornerRadius::uniform(10));
   if (fill_with(cr, theme_brush(e, on ? "SystemControlHighlightAccentBrush" : "SubtleFillColorTertiaryBrush"), box))
     cairo_fill(cr);
@@ -555,13 +573,22 @@ void paint_progress_ring(cairo_t* cr, const Element& e, Rect box) {
   cairo_stroke(cr);
 }
 
-void paint_slider_thumb(cairo_t* cr, const Element& e, Rect box) {
+// The slider's thumb, a circle at the value's place along the track: in a
+// box shorter than it is wide it fits the height, in one narrower it keeps
+// its size and reaches past the trailing side.
+Rect slider_thumb(const Element& e, Rect box) {
   double lo = e.get_double(Prop::minimum), hi = e.get_double(Prop::maximum);
   double fraction = hi > lo ? std::clamp((e.get_double(Prop::range_value) - lo) / (hi - lo), 0.0, 1.0) : 0;
   double r = std::min(10.0, box.height / 2);
   double x = from_leading(e, box, r + fraction * std::max(0.0, box.width - 2 * r), 0);
+  return {x - r, box.height / 2 - r, 2 * r, 2 * r};
+}
+
+void paint_slider_thumb(cairo_t* cr, const Element& e, Rect box) {
+  const Rect thumb = slider_thumb(e, box);
+  const double r = thumb.width / 2;
   cairo_new_path(cr);
-  cairo_arc(cr, x, box.height / 2, r, 0, 2 * M_PI);
+  cairo_arc(cr, thumb.x + r, thumb.y + r, r, 0, 2 * M_PI);
   if (fill_with(cr, theme_brush(e, "CardBackgroundFillColorDefaultBrush"), box)) cairo_fill_preserve(cr);
   if (fill_with(cr, theme_brush(e, "SystemControlHighlightAccentBrush"), box)) {
     cairo_set_line_width(cr, 4);
@@ -571,6 +598,22 @@ void paint_slider_thumb(cairo_t* cr, const Element& e, Rect box) {
 }
 
 }  // namespace
+
+Rect control_glyph_box(const Element& e) {
+  const Size size = e.actual_size();
+  const Rect box{0, 0, size.width, size.height};
+  switch (e.kind()) {
+    case Kind::check_box:
+    case Kind::radio_button: return leading_glyph(e, box, 20);
+    case Kind::toggle_switch: return leading_glyph(e, box, 40);
+    case Kind::slider: return slider_thumb(e, box);
+    case Kind::expander: {
+      const Point c = expander_chevron(e, expander_header(box));
+      return {c.x - 5, c.y - 2.5, 10, 5};
+    }
+    default: return {};
+  }
+}
 
 bool paint_own_looks(cairo_t* cr, const Element& e, const Window* window) {
   Size size = e.actual_size();

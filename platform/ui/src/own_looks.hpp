@@ -26,5 +26,10 @@ std::optional<Rect> picture_pixels(cairo_t* cr, const Element& e);
 // for none, nothing when it draws more than glyphs (highlighted ranges, run
 // backgrounds, a draw handler's drawing), whose reach its box then bounds.
 std::optional<Rect> text_ink_box(const Element& e);
+// Where a control's glyph of a fixed size draws, in its own coordinates: a
+// check box's mark, a radio button's circle, a toggle switch's track, a
+// slider's thumb, an expander's chevron, which reach past a box too small
+// for them. Empty for other kinds.
+Rect control_glyph_box(const Element& e);
 
 }  // namespace orv_ui

@@ -37,10 +37,11 @@ bool shows_child(const Element& e, const Element& child) {
 
 // Whether a cut at a region's edge shows in `e`'s own drawing, turned or
 // not: cairo draws slanted edges and glyphs with a rounding of its own
-// where a clip cuts them, and samples a stretched picture from where the
-// clip starts.
+// where a clip cuts them (a check box's tick among them), and samples a
+// stretched picture from where the clip starts.
 bool cut_shows(const Element& e) {
   switch (e.kind()) {
+    case Kind::check_box:
     case Kind::path:
     case Kind::path_icon:
     case Kind::font_icon:

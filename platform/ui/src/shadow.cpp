@@ -61,14 +61,29 @@ void paint_shadow(cairo_t* cr, Rect box, CornerRadius radii, const Shadow& shado
   const double mask_width = std::ceil(box.width * scale) + 2.0 * pad;
   const double mask_height = std::ceil(box.height * scale) + 2.0 * pad;
   if (!(mask_width <= kMaxMaskSide) || !(mask_height <= kMaxMaskSide)) return;
-  int width = static_cast<int>(mask_width);
-  int height = static_cast<int>(mask_height);
+  // Only the part of the mask that can show is made: a shadow of a box far
+  // larger than the window (a long list scrolled) costs what the window
+  // shows of it. The blur's three passes carry a pixel `3 * radius` far, and
+  // sampling the mask one more: the mask's pixels past that reach of the
+  // clip change nothing in it, and those kept stay on the same grid.
+  const double origin_x = box.x + shadow.offset_x - pad / scale, origin_y = box.y + shadow.offset_y - pad / scale;
+  double x1, y1, x2, y2;
+  cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+  const double reach = 3.0 * radius + 2;
+  const double left = std::max(0.0, std::floor((x1 - origin_x) * scale - reach));
+  const double top = std::max(0.0, std::floor((y1 - origin_y) * scale - reach));
+  const double right = std::min(mask_width, std::ceil((x2 - origin_x) * scale + reach));
+  const double bottom = std::min(mask_height, std::ceil((y2 - origin_y) * scale + reach));
+  if (!(right > left && bottom > top)) return;
+  int width = static_cast<int>(right - left);
+  int height = static_cast<int>(bottom - top);
   cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, width, height);
   if (cairo_surface_status(mask) != CAIRO_STATUS_SUCCESS) {
     cairo_surface_destroy(mask);
     return;
   }
   cairo_t* m = cairo_create(mask);
+  cairo_translate(m, -left, -top);
   cairo_scale(m, scale, scale);
   rounded_rect_path(m, {pad / scale, pad / scale, box.width, box.height}, radii);
   cairo_fill(m);
@@ -83,7 +98,7 @@ void paint_shadow(cairo_t* cr, Rect box, CornerRadius radii, const Shadow& shado
   cairo_save(cr);
   const Color& c = shadow.color;
   cairo_set_source_rgba(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0);
-  cairo_mask_surface(cr, mask, box.x + shadow.offset_x - pad / scale, box.y + shadow.offset_y - pad / scale);
+  cairo_mask_surface(cr, mask, origin_x + left / scale, origin_y + top / scale);
   cairo_restore(cr);
   cairo_surface_destroy(mask);
 }

@@ -1851,5 +1851,94 @@ TEST(Damage, AScrollStepRepaintsOnlyWhatTheViewerShowsAndLooksAsAFullRepaint) {
 }
 
 
+// A control's glyph keeps its size in a box too narrow for it: a check
+// box's mark, a radio button's circle, a toggle switch's track, a slider's
+// thumb and an expander's chevron reach past the box's side, the leading
+// or the trailing one as the reading direction has it. Neighbours on both
+// sides, repainted one at a time, cover where the glyph draws past the box
+// but not the box itself.
+TEST(Damage, AControlGlyphPastANarrowBoxRepaintsAsAFullRepaint) {
+  struct Subject {
+    const char* name;
+    Kind kind;
+  };
+  const Subject subjects[] = {{"a check box", Kind::check_box},       {"a radio button", Kind::radio_button},
+                              {"a toggle switch", Kind::toggle_switch}, {"a slider", Kind::slider},
+                              {"an expander", Kind::expander}};
+  for (const Subject& s : subjects)
+    for (const FlowDirection direction : {FlowDirection::left_to_right, FlowDirection::right_to_left})
+      for (const int repainted : {0, 1}) {
+      SCOPED_TRACE(std::string(s.name) + (direction == FlowDirection::right_to_left ? ", right to left" : "") +
+                   (repainted ? ", the right side repainted" : ", the left side repainted"));
+      Painted p({240, 120});
+      Ref<Element> root = make(Kind::canvas);
+      root->set(Prop::background, solid(kWhite));
+      Ref<Element> sides[] = {box(Kind::border, 50, 30, 40, 50), box(Kind::border, 115, 30, 40, 50)};
+      for (const Ref<Element>& side : sides) {
+        side->set(Prop::background, solid(Color::rgb(200, 200, 200)));
+        (void)root->append_child(side);
+      }
+      Ref<Element> control = box(s.kind, 100, 40, 5, 30);
+      control->set(Prop::flow_direction, enum_value(direction));
+      control->set(Prop::is_checked, true);
+      control->set(Prop::range_value, 0.0);
+      (void)root->append_child(control);
+      p.window->set_content(root);
+      p.window->paint();
+      sides[repainted]->set(Prop::background, solid(Color::rgb(250, 230, 200)));
+      p.window->paint();
+      EXPECT_EQ(unlike_a_full_repaint(p), "");
+    }
+}
+
+
+// A box of no height (or no width) still draws its stroke, a line as long as
+// the box: hidden or moved, it is repainted over its whole length.
+TEST(Damage, AFlatBoxsStrokeRepaintsAsAFullRepaint) {
+  for (const Size flat : {Size{60, 0}, Size{0, 50}}) {
+    SCOPED_TRACE(flat.height == 0 ? "no height" : "no width");
+    for (const bool hide : {true, false}) {
+      SCOPED_TRACE(hide ? "collapsed" : "moved");
+      Painted p({200, 100});
+      Ref<Element> root = make(Kind::canvas);
+      root->set(Prop::background, solid(kWhite));
+      Ref<Element> line = box(Kind::rectangle, 20.3, 30.6, flat.width, flat.height);
+      line->set(Prop::stroke, solid(Color::rgb(0, 0, 160)));
+      line->set(Prop::stroke_thickness, 2.0);
+      (void)root->append_child(line);
+      p.window->set_content(root);
+      p.window->paint();
+      if (hide) line->set(Prop::visibility, enum_value(Visibility::collapsed));
+      else line->set(Prop::canvas_left, 110.0);
+      p.window->paint();
+      EXPECT_EQ(unlike_a_full_repaint(p), "");
+    }
+  }
+}
+
+
+// The reading direction moves a control's glyph from one side of a narrow
+// box to the other: the next paint covers where it drew before too.
+TEST(Damage, AControlGlyphTurnedToTheOtherSideRepaintsAsAFullRepaint) {
+  for (const Kind kind : {Kind::check_box, Kind::radio_button, Kind::toggle_switch, Kind::expander})
+    for (const FlowDirection direction : {FlowDirection::left_to_right, FlowDirection::right_to_left}) {
+      SCOPED_TRACE(std::string(kind_name(kind)) + (direction == FlowDirection::right_to_left ? ", to right to left" : ", to left to right"));
+      Painted p({240, 120});
+      Ref<Element> root = make(Kind::canvas);
+      root->set(Prop::background, solid(kWhite));
+      Ref<Element> control = box(kind, 100, 40, 5, 30);
+      control->set(Prop::flow_direction, enum_value(direction == FlowDirection::right_to_left ? FlowDirection::left_to_right
+                                                                                            : FlowDirection::right_to_left));
+      control->set(Prop::is_checked, true);
+      (void)root->append_child(control);
+      p.window->set_content(root);
+      p.window->paint();
+      control->set(Prop::flow_direction, enum_value(direction));
+      p.window->paint();
+      EXPECT_EQ(unlike_a_full_repaint(p), "");
+    }
+}
+
+
 }  // namespace
 }  // namespace orv_ui

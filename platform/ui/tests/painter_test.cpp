@@ -285,6 +285,33 @@ TEST(Painter, ShadowsDarkenBelowTheShapeAndFadeOut) {
   EXPECT_EQ(at(b, 100, 80), kWhite) << "the shadow stays under the card";
 }
 
+// A shadow is blurred only as far as the window shows it: cut by the
+// window's edge, its pixels are those of the same shadow shown whole.
+TEST(Painter, AShadowCutByTheWindowsEdgeDrawsAsShownWhole) {
+  for (const double scale : {1.0, 1.5}) {
+    SCOPED_TRACE(scale);
+    auto shadow_at = [&](Size size, double left) {
+      UiFixture f(size);
+      f.window->set_scale(scale);
+      Ref<Element> root = make(Kind::canvas);
+      root->set(Prop::background, solid(kWhite));
+      Ref<Element> card = box(Kind::border, left, 50.3, 300, 60);
+      card->set(Prop::background, solid(Color::rgb(40, 90, 200)));
+      card->set(Prop::shadow, Shadow{Color::argb(0xFF000000), 12, 3, 8});
+      (void)root->append_child(card);
+      f.window->set_content(root);
+      return f.window->snapshot();
+    };
+    const Bitmap cut = shadow_at({200, 200}, -250.4), whole = shadow_at({600, 200}, 49.6);
+    const int shift = int(std::lround(300 * scale));
+    int unlike = 0;
+    for (int y = 0; y < cut.height; ++y)
+      for (int x = 0; x < cut.width; ++x) unlike += at(cut, x, y) != at(whole, x + shift, y);
+    EXPECT_EQ(unlike, 0);
+    EXPECT_LT(at(cut, int(60 * scale), int(115 * scale)).r, 250) << "the shadow shows below the card";
+  }
+}
+
 TEST(Painter, ShadowsTooLargeToBlurAreLeftOutAndTheBoxStillDraws) {
   constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
   constexpr double kInf = std::numeric_limits<double>::infinity();
