@@ -243,7 +243,12 @@ template <bool kLeave, bool kSoleHold>
                                                        bool owned) {
   // The body stays in the node while it runs, also if it disposes its own
   // effect. The run takes no tick of the clock: changes do (see `clock_`).
-  if (run_held<kLeave, kSoleHold>(around, node, owned, [&] { node.code.run(); })) node.last_run = clock_;
+  // An effect marked check during its run read a memo that may have changed
+  // since, and that a later read of the run may have brought up to date:
+  // its check then compares with the run's start.
+  const std::uint64_t start = clock_;
+  if (run_held<kLeave, kSoleHold>(around, node, owned, [&] { node.code.run(); }))
+    node.last_run = node.state == NodeState::check ? start : clock_;
 }
 
 // For an effect in state check: brings its memo sources up to date and tells
