@@ -496,14 +496,16 @@ void Runtime::finish_batch() {
 void Runtime::set_clean_unrun(ReactiveNode& effect) {
   effect.state = NodeState::clean;
   mark_work_.clear();
-  for (const Link& link : effect.sources) mark_work_.push_back(link.node);
+  // Links are packed: each address is copied out, as binding a reference to
+  // it would bind one to a misaligned field.
+  for (const Link& link : effect.sources) mark_work_.push_back(static_cast<ReactiveNode*>(link.node));
   while (!mark_work_.empty()) {
     ReactiveNode* memo = mark_work_.back();
     mark_work_.pop_back();
     if (memo->kind != NodeKind::memo || memo->state == NodeState::clean) continue;
     memo->state = NodeState::clean;
     memo->stale = true;
-    for (const Link& link : memo->sources) mark_work_.push_back(link.node);
+    for (const Link& link : memo->sources) mark_work_.push_back(static_cast<ReactiveNode*>(link.node));
   }
 }
 
