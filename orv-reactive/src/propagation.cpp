@@ -220,6 +220,10 @@ void Runtime::mark_behind(ReactiveNode& first) {
 void Runtime::reach_effect(const Link& link) {
   if (running_unread(link)) return;
   ReactiveNode& effect = *link.node;
+  // A running effect reached here read a memo that may change from now on,
+  // and that a later read of the same run may bring up to date: its check
+  // compares with this moment rather than with the end of the run.
+  if (effect.in_use != 0) effect.last_run = clock_;
   effect.state = NodeState::check;
   if (!effect.queued) queue_effect(effect);
 }
@@ -243,12 +247,11 @@ template <bool kLeave, bool kSoleHold>
                                                        bool owned) {
   // The body stays in the node while it runs, also if it disposes its own
   // effect. The run takes no tick of the clock: changes do (see `clock_`).
-  // An effect marked check during its run read a memo that may have changed
-  // since, and that a later read of the run may have brought up to date:
-  // its check then compares with the run's start.
-  const std::uint64_t start = clock_;
-  if (run_held<kLeave, kSoleHold>(around, node, owned, [&] { node.code.run(); }))
-    node.last_run = node.state == NodeState::check ? start : clock_;
+  // An effect marked check during its run keeps the stamp of that marking
+  // (see `reach_effect`).
+  if (run_held<kLeave, kSoleHold>(around, node, owned, [&] { node.code.run(); }) &&
+      node.state != NodeState::check)
+    node.last_run = clock_;
 }
 
 // For an effect in state check: brings its memo sources up to date and tells
