@@ -220,6 +220,10 @@ void Runtime::mark_behind(ReactiveNode& first) {
 void Runtime::reach_effect(const Link& link) {
   if (running_unread(link)) return;
   ReactiveNode& effect = *link.node;
+  // A running effect reached here read a memo that may change from now on,
+  // and that a later read of the same run may bring up to date: its check
+  // compares with this moment rather than with the end of the run.
+  if (effect.in_use != 0) effect.last_run = clock_;
   effect.state = NodeState::check;
   if (!effect.queued) queue_effect(effect);
 }
@@ -243,7 +247,11 @@ template <bool kLeave, bool kSoleHold>
                                                        bool owned) {
   // The body stays in the node while it runs, also if it disposes its own
   // effect. The run takes no tick of the clock: changes do (see `clock_`).
-  if (run_held<kLeave, kSoleHold>(around, node, owned, [&] { node.code.run(); })) node.last_run = clock_;
+  // An effect marked check during its run keeps the stamp of that marking
+  // (see `reach_effect`).
+  if (run_held<kLeave, kSoleHold>(around, node, owned, [&] { node.code.run(); }) &&
+      node.state != NodeState::check)
+    node.last_run = clock_;
 }
 
 // For an effect in state check: brings its memo sources up to date and tells
@@ -491,14 +499,16 @@ void Runtime::finish_batch() {
 void Runtime::set_clean_unrun(ReactiveNode& effect) {
   effect.state = NodeState::clean;
   mark_work_.clear();
-  for (const Link& link : effect.sources) mark_work_.push_back(link.node);
+  // Links are packed: each address is copied out, as binding a reference to
+  // it would bind one to a misaligned field.
+  for (const Link& link : effect.sources) mark_work_.push_back(static_cast<ReactiveNode*>(link.node));
   while (!mark_work_.empty()) {
     ReactiveNode* memo = mark_work_.back();
     mark_work_.pop_back();
     if (memo->kind != NodeKind::memo || memo->state == NodeState::clean) continue;
     memo->state = NodeState::clean;
     memo->stale = true;
-    for (const Link& link : memo->sources) mark_work_.push_back(link.node);
+    for (const Link& link : memo->sources) mark_work_.push_back(static_cast<ReactiveNode*>(link.node));
   }
 }
 

@@ -203,6 +203,36 @@ TEST_F(Drain, AWriteMadeWhileAnEffectChecksItsSourcesStillRunsIt) {
   EXPECT_EQ(seen, (std::vector{0, 5}));
 }
 
+// A memo the run has read may change before the run ends, through a write
+// the run makes itself or one made by a computation it reads next, and be
+// brought up to date by a later read of the same run: the effect saw the old
+// value and runs again for the new one.
+TEST_F(Drain, AMemoReadThenChangedDuringTheRunRunsTheEffectAgain) {
+  struct Case {
+    const char* name;
+    bool written_by_memo;  // else by the body itself
+  };
+  for (const Case& c : {Case{"body writes", false}, Case{"memo writes", true}}) {
+    SCOPED_TRACE(c.name);
+    auto source = Signal<int>::create(3);
+    auto doubled = Memo<int>::create([&] { return source.get() * 2; });
+    auto writer = Memo<int>::create([&] {
+      if (c.written_by_memo) source.set_if_changed(0);
+      return 0;
+    });
+    auto later = Memo<int>::create([&] { return doubled.get() + 1; });
+    std::vector<int> seen;
+    Effect::create([&] {
+      seen.push_back(doubled.get());
+      if (!c.written_by_memo) source.set_if_changed(0);
+      writer.get();
+      later.get();  // brings `doubled` up to date within this run
+    });
+    rt().drain();
+    EXPECT_EQ(seen, (std::vector{6, 0}));
+  }
+}
+
 TEST_F(Drain, CallbacksThatKeepSchedulingStopAfterEightRounds) {
   orv::testing::LogCapture log;
   auto source = Signal<int>::create(0);

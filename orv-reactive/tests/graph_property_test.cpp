@@ -51,7 +51,13 @@ void expect_links_mirrored(const std::vector<ReactiveId>& ids) {
       const Link& back = runtime.node(link.id())->subscribers.at(link.mirror);
       RC_ASSERT(back.id() == id);
       RC_ASSERT(back.mirror == i);
-      for (std::uint32_t j = 0; j < i; ++j) RC_ASSERT(node->sources[j].node != link.node);
+      // Links are packed: the assertion binds references to its operands, so
+      // it compares copies of the addresses.
+      const ReactiveNode* source = link.node;
+      for (std::uint32_t j = 0; j < i; ++j) {
+        const ReactiveNode* earlier = node->sources[j].node;
+        RC_ASSERT(earlier != source);
+      }
     }
     for (std::uint32_t i = 0; node->has_subscribers() && i < node->subscribers.size(); ++i) {
       const Link& link = node->subscribers[i];

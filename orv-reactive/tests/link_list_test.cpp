@@ -10,6 +10,10 @@
 namespace orv_reactive::testing {
 namespace {
 
+// Links are packed: the assertions compare a copy of a link's address, as
+// binding a reference to the field would bind one to a misaligned place.
+const ReactiveNode* node_of(const Link& link) { return link.node; }
+
 std::vector<std::uint32_t> mirrors(const LinkList& list) {
   std::vector<std::uint32_t> out;
   for (const Link& link : list) out.push_back(link.mirror);
@@ -24,7 +28,7 @@ TEST(LinkList, EntriesSurviveGrowingPastOneAndShrinkingBack) {
     list.push_back({&nodes[i], 10 + i});
     expected.push_back(10 + i);
     ASSERT_EQ(mirrors(list), expected);
-    EXPECT_EQ(list.back().node, &nodes[i]);
+    EXPECT_EQ(node_of(list.back()), &nodes[i]);
   }
   list[0].mirror = 7;  // an entry written in the block
   expected[0] = 7;
@@ -37,7 +41,7 @@ TEST(LinkList, EntriesSurviveGrowingPastOneAndShrinkingBack) {
   list[0].mirror = 2;  // the entry in place, written as a whole and in part
   list[0] = {&nodes[1], list[0].mirror};
   EXPECT_EQ(list.size(), 1u);
-  EXPECT_EQ(list.at(0).node, &nodes[1]);
+  EXPECT_EQ(node_of(list.at(0)), &nodes[1]);
   EXPECT_EQ(list.at(0).mirror, 2u);
   EXPECT_THROW((void)list.at(1), std::out_of_range);
   list.push_back({&nodes[2], 3});
