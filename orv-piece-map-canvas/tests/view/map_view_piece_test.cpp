@@ -10,6 +10,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 
 #include "orv/core/tree/event_kinds.hpp"
@@ -194,14 +195,20 @@ TEST(MapViewPiece, APageWithAMapShownAndLeftManyTimesLeavesNothingBehind) {
     struct Kept {
       std::size_t heap, threads, tree_nodes, reactive_nodes;
     };
+    // The heap moves with what is still in flight as a page is left (the
+    // pool's decodes, frames to come), by up to a MiB on a busy machine:
+    // the least it held over a batch's last pages is what the pages keep,
+    // and a leak raises that too.
     const auto pages = [&](int count) {
+      std::size_t heap = SIZE_MAX;
       for (int i = 0; i < count && !::testing::Test::HasFailure(); ++i) {
         EXPECT_TRUE(scene.show_again()) << "map tasks never ended";
         EXPECT_TRUE(scene.settle_painted());
         scene.view()->fling(800, 300);
         EXPECT_TRUE(scene.settle_painted());
+        if (i >= count - 20) heap = std::min(heap, mallinfo2().uordblks);
       }
-      return Kept{mallinfo2().uordblks, thread_count(), orv_core::shell::with_tree([](orv_core::tree::NodeOps& t) {
+      return Kept{heap, thread_count(), orv_core::shell::with_tree([](orv_core::tree::NodeOps& t) {
                     return dynamic_cast<orv_core::tree::Tree&>(t).node_count();
                   }),
                   orv_reactive::Runtime::current().node_count()};
