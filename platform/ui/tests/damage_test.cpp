@@ -1940,5 +1940,36 @@ TEST(Damage, AControlGlyphTurnedToTheOtherSideRepaintsAsAFullRepaint) {
 }
 
 
+// A panel's reading direction, which its controls inherit, moves their
+// glyphs in narrow boxes to the other side while the boxes stay: the next
+// paint covers where the glyphs drew before, at any window scale.
+TEST(Damage, AnInheritedReadingDirectionTurnedRepaintsTheDescendantsGlyphsAsAFullRepaint) {
+  for (const double scale : {1.0, 0.5, 1.5})
+    for (const FlowDirection direction : {FlowDirection::left_to_right, FlowDirection::right_to_left}) {
+      SCOPED_TRACE(std::to_string(scale) + (direction == FlowDirection::right_to_left ? ", to right to left" : ", to left to right"));
+      Painted p({300, 160});
+      p.window->set_scale(scale);
+      Ref<Element> root = make(Kind::canvas);
+      root->set(Prop::background, solid(kWhite));
+      // A column as narrow as its rows keeps them in place in either direction.
+      Ref<Element> panel = box(Kind::stack_panel, 100, 10, 5, 140);
+      panel->set(Prop::flow_direction, enum_value(direction == FlowDirection::right_to_left ? FlowDirection::left_to_right
+                                                                                          : FlowDirection::right_to_left));
+      (void)root->append_child(panel);
+      const Kind kinds[] = {Kind::check_box, Kind::radio_button, Kind::toggle_switch, Kind::slider, Kind::expander};
+      for (std::size_t i = 0; i < std::size(kinds); ++i) {
+        Ref<Element> control = make(kinds[i]);
+        control->set(Prop::height, 24.0);
+        control->set(Prop::is_checked, true);
+        (void)panel->append_child(control);
+      }
+      p.window->set_content(root);
+      p.window->paint();
+      panel->set(Prop::flow_direction, enum_value(direction));
+      p.window->paint();
+      EXPECT_EQ(unlike_a_full_repaint(p), "");
+    }
+}
+
 }  // namespace
 }  // namespace orv_ui
