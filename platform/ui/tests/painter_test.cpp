@@ -333,6 +333,7 @@ TEST(Painter, AShadowMadeWithinTheClipHasTheWholeShadowsPixels) {
       {"turned", {0.866, 0.5, -0.5, 0.866, 150, 20}, {Color::argb(0xFF000000), 12, 3, 8}, 1, 1},
       {"skewed", {1, 0, 0.6, 1, 30, 40}, {Color::argb(0xFF000000), 10, 6, 2}, 1},
       {"squeezed one way", {1.8, 0, 0, 0.45, 20, 60}, {Color::argb(0xFF000000), 10, 0, 6}, 1},
+      {"nearly flattened", {1.2, 0, 0, 0.12, 20, 100}, {Color::argb(0xFF000000), 14, 2, 30}, 1},
       {"stretched the other", {0.4, 0, 0, 2.1, 90, 10}, {Color::argb(0xFF000000), 10, 4, 0}, 1, 1},
       {"no blur", {1.25, 0, 0, 1.25, 40.5, 30.25}, {Color::argb(0xFF000000), 0, 3, 8}, 1},
       {"far offset", {1, 0, 0, 1, 20, 20}, {Color::argb(0xFF000000), 6, 130, 90}, 1},
