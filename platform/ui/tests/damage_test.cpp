@@ -1867,10 +1867,13 @@ TEST(Damage, AControlGlyphPastANarrowBoxRepaintsAsAFullRepaint) {
                               {"an expander", Kind::expander}};
   for (const Subject& s : subjects)
     for (const FlowDirection direction : {FlowDirection::left_to_right, FlowDirection::right_to_left})
-      for (const int repainted : {0, 1}) {
+      for (const int repainted : {0, 1})
+      for (const double scale : {1.0, 0.5, 1.25, 1.5}) {
       SCOPED_TRACE(std::string(s.name) + (direction == FlowDirection::right_to_left ? ", right to left" : "") +
-                   (repainted ? ", the right side repainted" : ", the left side repainted"));
+                   (repainted ? ", the right side repainted" : ", the left side repainted") + ", scale " +
+                   std::to_string(scale));
       Painted p({240, 120});
+      p.window->set_scale(scale);
       Ref<Element> root = make(Kind::canvas);
       root->set(Prop::background, solid(kWhite));
       Ref<Element> sides[] = {box(Kind::border, 50, 30, 40, 50), box(Kind::border, 115, 30, 40, 50)};
