@@ -1867,10 +1867,13 @@ TEST(Damage, AControlGlyphPastANarrowBoxRepaintsAsAFullRepaint) {
                               {"an expander", Kind::expander}};
   for (const Subject& s : subjects)
     for (const FlowDirection direction : {FlowDirection::left_to_right, FlowDirection::right_to_left})
-      for (const int repainted : {0, 1}) {
+      for (const int repainted : {0, 1})
+      for (const double scale : {1.0, 0.5, 1.25, 1.5}) {
       SCOPED_TRACE(std::string(s.name) + (direction == FlowDirection::right_to_left ? ", right to left" : "") +
-                   (repainted ? ", the right side repainted" : ", the left side repainted"));
+                   (repainted ? ", the right side repainted" : ", the left side repainted") + ", scale " +
+                   std::to_string(scale));
       Painted p({240, 120});
+      p.window->set_scale(scale);
       Ref<Element> root = make(Kind::canvas);
       root->set(Prop::background, solid(kWhite));
       Ref<Element> sides[] = {box(Kind::border, 50, 30, 40, 50), box(Kind::border, 115, 30, 40, 50)};
@@ -1939,6 +1942,37 @@ TEST(Damage, AControlGlyphTurnedToTheOtherSideRepaintsAsAFullRepaint) {
     }
 }
 
+
+// A panel's reading direction, which its controls inherit, moves their
+// glyphs in narrow boxes to the other side while the boxes stay: the next
+// paint covers where the glyphs drew before, at any window scale.
+TEST(Damage, AnInheritedReadingDirectionTurnedRepaintsTheDescendantsGlyphsAsAFullRepaint) {
+  for (const double scale : {1.0, 0.5, 1.5})
+    for (const FlowDirection direction : {FlowDirection::left_to_right, FlowDirection::right_to_left}) {
+      SCOPED_TRACE(std::to_string(scale) + (direction == FlowDirection::right_to_left ? ", to right to left" : ", to left to right"));
+      Painted p({300, 160});
+      p.window->set_scale(scale);
+      Ref<Element> root = make(Kind::canvas);
+      root->set(Prop::background, solid(kWhite));
+      // A column as narrow as its rows keeps them in place in either direction.
+      Ref<Element> panel = box(Kind::stack_panel, 100, 10, 5, 140);
+      panel->set(Prop::flow_direction, enum_value(direction == FlowDirection::right_to_left ? FlowDirection::left_to_right
+                                                                                          : FlowDirection::right_to_left));
+      (void)root->append_child(panel);
+      const Kind kinds[] = {Kind::check_box, Kind::radio_button, Kind::toggle_switch, Kind::slider, Kind::expander};
+      for (std::size_t i = 0; i < std::size(kinds); ++i) {
+        Ref<Element> control = make(kinds[i]);
+        control->set(Prop::height, 24.0);
+        control->set(Prop::is_checked, true);
+        (void)panel->append_child(control);
+      }
+      p.window->set_content(root);
+      p.window->paint();
+      panel->set(Prop::flow_direction, enum_value(direction));
+      p.window->paint();
+      EXPECT_EQ(unlike_a_full_repaint(p), "");
+    }
+}
 
 }  // namespace
 }  // namespace orv_ui

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <functional>
 #include <limits>
 
 #include "orv/ui/resources.hpp"
+#include "shadow.hpp"
 #include "ui_fixture.hpp"
 
 namespace orv_ui::painter_scenes {
@@ -309,6 +312,82 @@ TEST(Painter, AShadowCutByTheWindowsEdgeDrawsAsShownWhole) {
       for (int x = 0; x < cut.width; ++x) unlike += at(cut, x, y) != at(whole, x + shift, y);
     EXPECT_EQ(unlike, 0);
     EXPECT_LT(at(cut, int(60 * scale), int(115 * scale)).r, 250) << "the shadow shows below the card";
+  }
+}
+
+// A shadow made only where the clip shows has the pixels of the whole
+// shadow there, under any transform, blur, offset and clip, and in a
+// translucent group: the whole one is made on a surface that holds it all.
+TEST(Painter, AShadowMadeWithinTheClipHasTheWholeShadowsPixels) {
+  struct Case {
+    const char* name;
+    cairo_matrix_t transform;
+    Shadow shadow;
+    double group_alpha;
+    // cairo steps through a turned or enlarged mask from where the clip
+    // starts, which may round a sample a level apart from the unclipped one.
+    int tolerance = 0;
+  } cases[] = {
+      {"plain", {1, 0, 0, 1, 40, 30}, {Color::argb(0xFF000000), 12, 3, 8}, 1},
+      {"a fractional scale", {1.37, 0, 0, 1.37, 40.3, 30.6}, {Color::argb(0xC0102030), 9, -5, 4}, 1},
+      {"turned", {0.866, 0.5, -0.5, 0.866, 150, 20}, {Color::argb(0xFF000000), 12, 3, 8}, 1, 1},
+      {"skewed", {1, 0, 0.6, 1, 30, 40}, {Color::argb(0xFF000000), 10, 6, 2}, 1},
+      {"squeezed one way", {1.8, 0, 0, 0.45, 20, 60}, {Color::argb(0xFF000000), 10, 0, 6}, 1},
+      {"nearly flattened", {1.2, 0, 0, 0.12, 20, 100}, {Color::argb(0xFF000000), 14, 2, 30}, 1},
+      {"stretched the other", {0.4, 0, 0, 2.1, 90, 10}, {Color::argb(0xFF000000), 10, 4, 0}, 1, 1},
+      {"no blur", {1.25, 0, 0, 1.25, 40.5, 30.25}, {Color::argb(0xFF000000), 0, 3, 8}, 1},
+      {"far offset", {1, 0, 0, 1, 20, 20}, {Color::argb(0xFF000000), 6, 130, 90}, 1},
+      {"in a translucent group", {1.5, 0, 0, 1.5, 30.3, 20.7}, {Color::argb(0xFF000000), 12, 3, 8}, 0.45},
+  };
+  struct Clip {
+    const char* name;
+    double x, y, width, height;
+  } clips[] = {{"across the edge", 150.3, 40.6, 37.2, 51.1}, {"a corner", 20, 20, 45, 45},
+               {"a sliver", 100, 0, 1, 400},                  {"inside", 110, 95, 20, 12},
+               {"empty", 120, 120, 0, 0},                     {"far away", 520, 380, 30, 30}};
+  const Rect card{10.3, 20.6, 150.4, 70.2};
+  auto paint = [&](const Case& k, const Clip* clip) {
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 560, 420);
+    cairo_t* cr = cairo_create(surface);
+    if (clip) {
+      cairo_rectangle(cr, clip->x, clip->y, clip->width, clip->height);
+      cairo_clip(cr);
+    }
+    if (k.group_alpha < 1) cairo_push_group(cr);
+    cairo_set_matrix(cr, &k.transform);
+    paint_shadow(cr, card, CornerRadius::uniform(8), k.shadow);
+    cairo_identity_matrix(cr);
+    if (k.group_alpha < 1) {
+      cairo_pop_group_to_source(cr);
+      cairo_paint_with_alpha(cr, k.group_alpha);
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    return surface;
+  };
+  for (const Case& k : cases) {
+    cairo_surface_t* whole = paint(k, nullptr);
+    const auto* w = cairo_image_surface_get_data(whole);
+    const int stride = cairo_image_surface_get_stride(whole);
+    int shaded = 0;
+    for (int i = 0; i < stride * 420; i += 4) shaded += w[i + 3] != 0;
+    EXPECT_GT(shaded, 0) << k.name;
+    for (const Clip& clip : clips) {
+      SCOPED_TRACE(std::string(k.name) + ", " + clip.name);
+      cairo_surface_t* cut = paint(k, &clip);
+      const auto* c = cairo_image_surface_get_data(cut);
+      int unlike = 0;
+      // The pixels the clip covers whole; those it cuts take part of the shadow.
+      for (int y = int(std::ceil(clip.y)); y < std::min(420, int(clip.y + clip.height)); ++y)
+        for (int x = int(std::ceil(clip.x)); x < std::min(560, int(clip.x + clip.width)); ++x)
+          for (int b = 0; b < 4; ++b)
+            if (std::abs(w[y * stride + 4 * x + b] - c[y * stride + 4 * x + b]) > k.tolerance && unlike++ == 0)
+              ADD_FAILURE() << "first unlike at " << x << "," << y << ": " << int(w[y * stride + 4 * x + b])
+                            << " whole, " << int(c[y * stride + 4 * x + b]) << " cut";
+      EXPECT_EQ(unlike, 0);
+      cairo_surface_destroy(cut);
+    }
+    cairo_surface_destroy(whole);
   }
 }
 
