@@ -471,15 +471,21 @@ bool closed_container_hides(const Element& container, const Element& e) {
   return false;
 }
 
+namespace {
+
+bool is_closed_popup(const Element& e) { return e.kind() == Kind::popup && !e.get_bool(Prop::is_open); }
+
+}  // namespace
+
 bool in_closed_popup(const Element& e) {
   for (const Element* a = &e; a; a = a->parent())
-    if (a->kind() == Kind::popup && !a->get_bool(Prop::is_open)) return true;
+    if (is_closed_popup(*a)) return true;
   return false;
 }
 
 bool shows_anywhere(const Element& e) {
   for (const Element* a = &e; a; a = a->parent())
-    if (is_collapsed(*a) || (a->kind() == Kind::popup && !a->get_bool(Prop::is_open))) return false;
+    if (is_collapsed(*a) || is_closed_popup(*a)) return false;
   return true;
 }
 
