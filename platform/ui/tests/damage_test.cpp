@@ -1922,16 +1922,23 @@ TEST(Damage, AFlatBoxsStrokeRepaintsAsAFullRepaint) {
 
 // The reading direction moves a control's glyph from one side of a narrow
 // box to the other: the next paint covers where it drew before too.
+// The other reading direction, and how a trace names a turn to `d`.
+FlowDirection opposite(FlowDirection d) {
+  return d == FlowDirection::right_to_left ? FlowDirection::left_to_right : FlowDirection::right_to_left;
+}
+std::string turned_to(FlowDirection d) {
+  return d == FlowDirection::right_to_left ? ", to right to left" : ", to left to right";
+}
+
 TEST(Damage, AControlGlyphTurnedToTheOtherSideRepaintsAsAFullRepaint) {
   for (const Kind kind : {Kind::check_box, Kind::radio_button, Kind::toggle_switch, Kind::expander})
     for (const FlowDirection direction : {FlowDirection::left_to_right, FlowDirection::right_to_left}) {
-      SCOPED_TRACE(std::string(kind_name(kind)) + (direction == FlowDirection::right_to_left ? ", to right to left" : ", to left to right"));
+      SCOPED_TRACE(std::string(kind_name(kind)) + turned_to(direction));
       Painted p({240, 120});
       Ref<Element> root = make(Kind::canvas);
       root->set(Prop::background, solid(kWhite));
       Ref<Element> control = box(kind, 100, 40, 5, 30);
-      control->set(Prop::flow_direction, enum_value(direction == FlowDirection::right_to_left ? FlowDirection::left_to_right
-                                                                                            : FlowDirection::right_to_left));
+      control->set(Prop::flow_direction, enum_value(opposite(direction)));
       control->set(Prop::is_checked, true);
       (void)root->append_child(control);
       p.window->set_content(root);
@@ -1942,22 +1949,20 @@ TEST(Damage, AControlGlyphTurnedToTheOtherSideRepaintsAsAFullRepaint) {
     }
 }
 
-
 // A panel's reading direction, which its controls inherit, moves their
 // glyphs in narrow boxes to the other side while the boxes stay: the next
 // paint covers where the glyphs drew before, at any window scale.
 TEST(Damage, AnInheritedReadingDirectionTurnedRepaintsTheDescendantsGlyphsAsAFullRepaint) {
   for (const double scale : {1.0, 0.5, 1.5})
     for (const FlowDirection direction : {FlowDirection::left_to_right, FlowDirection::right_to_left}) {
-      SCOPED_TRACE(std::to_string(scale) + (direction == FlowDirection::right_to_left ? ", to right to left" : ", to left to right"));
+      SCOPED_TRACE(std::to_string(scale) + turned_to(direction));
       Painted p({300, 160});
       p.window->set_scale(scale);
       Ref<Element> root = make(Kind::canvas);
       root->set(Prop::background, solid(kWhite));
       // A column as narrow as its rows keeps them in place in either direction.
       Ref<Element> panel = box(Kind::stack_panel, 100, 10, 5, 140);
-      panel->set(Prop::flow_direction, enum_value(direction == FlowDirection::right_to_left ? FlowDirection::left_to_right
-                                                                                          : FlowDirection::right_to_left));
+      panel->set(Prop::flow_direction, enum_value(opposite(direction)));
       (void)root->append_child(panel);
       const Kind kinds[] = {Kind::check_box, Kind::radio_button, Kind::toggle_switch, Kind::slider, Kind::expander};
       for (std::size_t i = 0; i < std::size(kinds); ++i) {
