@@ -12,6 +12,7 @@
 #include "brush_source.hpp"
 #include "flow_direction.hpp"
 #include "calendar.hpp"
+#include "control_input.hpp"
 #include "layout_kinds.hpp"
 #include "orv/base/utf8.hpp"
 #include "orv/ui/resources.hpp"
@@ -478,7 +479,7 @@ void paint_radio_button(cairo_t* cr, const Element& e, Rect box) {
 }
 
 // An expander's header row.
-Rect expander_header(Rect box) { return {0, 0, box.width, std::min(box.height, 48.0)}; }
+Rect expander_header(Rect box) { return {0, 0, box.width, std::min(box.height, kExpanderHeaderHeight)}; }
 
 // The centre of the chevron at the header's trailing end, which keeps its
 // place there in a header too narrow for it.

@@ -1964,9 +1964,8 @@ TEST(Damage, AnInheritedReadingDirectionTurnedRepaintsTheDescendantsGlyphsAsAFul
       Ref<Element> panel = box(Kind::stack_panel, 100, 10, 5, 140);
       panel->set(Prop::flow_direction, enum_value(opposite(direction)));
       (void)root->append_child(panel);
-      const Kind kinds[] = {Kind::check_box, Kind::radio_button, Kind::toggle_switch, Kind::slider, Kind::expander};
-      for (std::size_t i = 0; i < std::size(kinds); ++i) {
-        Ref<Element> control = make(kinds[i]);
+      for (const Kind kind : {Kind::check_box, Kind::radio_button, Kind::toggle_switch, Kind::slider, Kind::expander}) {
+        Ref<Element> control = make(kind);
         control->set(Prop::height, 24.0);
         control->set(Prop::is_checked, true);
         (void)panel->append_child(control);
