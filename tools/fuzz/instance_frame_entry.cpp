@@ -11,6 +11,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -77,15 +78,23 @@ struct Server {
     if (fd < 0 || connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
       fail("cannot connect to the instance server");
     // The server may stop reading early; what it leaves unread is dropped.
+    // The fuzzer's timer signal interrupts blocked calls, which go on.
     while (!bytes.empty()) {
       const ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+      if (n < 0 && errno == EINTR) continue;
       if (n <= 0) break;
       bytes.remove_prefix(std::size_t(n));
     }
     shutdown(fd, SHUT_WR);
-    char answer = 0;
-    const bool answered = read(fd, &answer, 1) == 1;
-    while (read(fd, &answer, 1) > 0) {
+    auto read_one = [fd] {
+      char byte = 0;
+      ssize_t n;
+      do n = read(fd, &byte, 1);
+      while (n < 0 && errno == EINTR);
+      return n == 1;
+    };
+    const bool answered = read_one();
+    while (read_one()) {
     }
     close(fd);
     std::lock_guard lock(mutex);
