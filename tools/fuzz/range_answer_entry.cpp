@@ -42,8 +42,11 @@ void check_answer(std::uint16_t status, const std::optional<std::string>& conten
                   std::uint64_t offset, std::uint64_t length) {
   const auto bytes = src::range_bytes(status, content_range, body, "https://tiles.example/a.pmtiles?key=secret", offset, length);
   if (!bytes) {
+    // The refusal may quote the server's Content-Range, so the key counts
+    // as told only when the server did not send it itself.
     const std::string error = bytes.error().to_string();
-    if (error.empty() || error.find("secret") != std::string::npos)
+    const bool server_sent_it = content_range && content_range->find("secret") != std::string::npos;
+    if (error.empty() || (error.find("secret") != std::string::npos && !server_sent_it))
       orv_fuzz::fail("a refused answer says nothing of why, or tells the key", error);
     return;
   }
