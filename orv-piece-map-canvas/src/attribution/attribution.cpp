@@ -80,12 +80,21 @@ std::vector<AttributionEntry> parse_attribution(std::string_view fragment) {
   const orv_spec::StyledText styled = orv_spec::StyledText::from_markup(markup, {});
   const std::string_view text = styled.text;
   std::vector<AttributionEntry> entries;
+  const auto& runs = styled.runs;
   std::size_t p = 0;
-  for (const auto& run : styled.runs) {
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    const auto& run = runs[i];
     if (!run.style.link || run.start < p || run.end > text.size() || run.end < run.start) continue;
+    // A link around formatted text or line breaks comes as one run per style
+    // and line, and is one credit.
+    std::size_t end = run.end;
+    while (i + 1 < runs.size() && runs[i + 1].style.link == run.style.link && runs[i + 1].start >= end &&
+           runs[i + 1].end >= runs[i + 1].start && runs[i + 1].end <= text.size() &&
+           orv::utf8::trim_white_space(text.substr(end, runs[i + 1].start - end)).empty())
+      end = runs[++i].end;
     push_attribution_entry(entries, text.substr(p, run.start - p), std::nullopt);
-    push_attribution_entry(entries, text.substr(run.start, run.end - run.start), *run.style.link);
-    p = run.end;
+    push_attribution_entry(entries, text.substr(run.start, end - run.start), *run.style.link);
+    p = end;
   }
   push_attribution_entry(entries, text.substr(p), std::nullopt);
   const std::string canonical_link = attribution_link();

@@ -38,6 +38,11 @@ TEST(Attribution, FragmentsBecomeEntries) {
       {R"(<a href="https://a.example/">A</a> | <a href="https://a.example/">A</a>)", {{"A", "https://a.example/"}}},
       {R"(<a href="https://b.example/">unclosed)", {{"unclosed", "https://b.example/"}}},
       {"&&copy;copy; &copy", {{"&©copy; &copy", std::nullopt}}},
+      // A link around formatted text is one credit, however many styles it spans.
+      {R"(<a href="https://m.example/">Map<b>Tiler</b> maps</a>)", {{"MapTiler maps", "https://m.example/"}}},
+      {R"(<a href="https://b.example/">un<i>clo</i>sed)", {{"unclosed", "https://b.example/"}}},
+      {R"(<a href="https://m.example/">Maps<br>and <b>tiles</b></a>)", {{"Maps and tiles", "https://m.example/"}}},
+      {R"(<a href="https://m.example/"><b>Open</b>Street<i>Map</i></a>)", {{"© OpenStreetMap contributors", kLink}}},
   };
   for (const Case& c : cases) EXPECT_EQ(parse_attribution(c.fragment), c.entries) << c.fragment;
 }
