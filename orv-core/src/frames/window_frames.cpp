@@ -143,6 +143,12 @@ void save_window_frame_to(const std::filesystem::path& file, std::string_view ke
     if (line.ends_with('\r')) text += '\r';
     text += '\n';
   }
+  // A file past the read limit could never be read back: every window's
+  // frame in it would be lost and no later save could succeed.
+  if (text.size() > kMaxFramesFileBytes) {
+    log_not_saved(fmt::format("{} would be larger than {} bytes", file.string(), kMaxFramesFileBytes));
+    return;
+  }
   // The temporary's name, "<file>.XXXXXX", is the one earlier versions used,
   // so their leftovers are removed too.
   if (auto replaced = orv::file::replace_privately(file, file.string() + ".", "", text); !replaced)
