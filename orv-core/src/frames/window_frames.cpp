@@ -133,7 +133,6 @@ void save_window_frame_to(const std::filesystem::path& file, std::string_view ke
   }
   std::vector<std::string> kept = keep_other_window_lines(std::move(*lines), key);
   kept.push_back(format_frame_line(key, frame));
-  if (file.has_parent_path() && platform_os::create_private_folders(file.parent_path())) return;
   // Reading drops one CR before each LF, so a kept line that ends in CR
   // gets one more: it then reads back as it was, and another window's
   // "\t1\r" stays a frame that is not maximised.
@@ -143,6 +142,13 @@ void save_window_frame_to(const std::filesystem::path& file, std::string_view ke
     if (line.ends_with('\r')) text += '\r';
     text += '\n';
   }
+  // A file past the read limit could never be read back: every window's
+  // frame in it would be lost and no later save could succeed.
+  if (text.size() > kMaxFramesFileBytes) {
+    log_not_saved(fmt::format("{} would be larger than {} bytes", file.string(), kMaxFramesFileBytes));
+    return;
+  }
+  if (file.has_parent_path() && platform_os::create_private_folders(file.parent_path())) return;
   // The temporary's name, "<file>.XXXXXX", is the one earlier versions used,
   // so their leftovers are removed too.
   if (auto replaced = orv::file::replace_privately(file, file.string() + ".", "", text); !replaced)

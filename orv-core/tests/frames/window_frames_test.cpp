@@ -1,5 +1,6 @@
 #include "orv/core/frames/window_frames.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "orv/testing/file_contents.hpp"
@@ -223,6 +224,23 @@ TEST_F(FramesFile, AWriteTheDiskRefusesKeepsTheOldFile) {
   const std::vector<std::string> lines = log.messages("orv_core::frames");
   ASSERT_EQ(lines.size(), 1u);
   EXPECT_EQ(lines[0], "remembered window frame not saved: cannot write the temporary file: File too large");
+}
+
+// A file past the read limit could never be read again: every window's
+// frame would be lost and no later save could succeed. One that is full up
+// to the limit is left as it was and stays readable.
+TEST_F(FramesFile, ASaveThatWouldOutgrowTheReadLimitKeepsTheOldFile) {
+  const std::string other = "other\t0\t0\t50\t50\t0\n";
+  const std::string before = other + std::string(kMaxFramesFileBytes - other.size() - 1, 'x') + "\n";
+  write(before);
+  orv::testing::LogCapture log;
+  save_window_frame_to(file_, "main", {1, 2, 3, 4, false});
+  EXPECT_TRUE(read() == before);  // not printed: a megabyte of text
+  EXPECT_EQ(load_window_frame_from(file_, "other"), (WindowFrame{0, 0, 50, 50, false}));
+  const std::vector<std::string> lines = log.messages("orv_core::frames");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0], fmt::format("remembered window frame not saved: {} would be larger than {} bytes",
+                                  file_.string(), kMaxFramesFileBytes));
 }
 
 TEST(FramesWrite, FailureIsLoggedAtDebug) {

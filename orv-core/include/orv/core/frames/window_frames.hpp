@@ -62,7 +62,8 @@ std::optional<WindowFrame> load_window_frame_from(const std::filesystem::path& f
 // Replaces every entry for `key` with one entry for `frame`, appended at the
 // end. The file is written beside itself and renamed over the old one, so a
 // failed write leaves the old file whole. A key or frame that would not read
-// back as an entry is not written. Failures are logged at debug.
+// back as an entry is not written, nor a file that would be larger than
+// `kMaxFramesFileBytes`. Failures are logged at debug.
 void save_window_frame_to(const std::filesystem::path& file, std::string_view key,
                           const WindowFrame& frame);
 
