@@ -58,7 +58,7 @@ void Runtime::store_kept_value(const Surroundings& around, ReactiveNode& node) {
   // Frames that moved and a write behind the computation's read both move
   // the count on, as links the computation made or dropped do.
   const std::uint64_t links = link_changes_;
-  compute_once(around, node);
+  compute_once(around, node, node.owned);
   if (link_changes_ != links) [[unlikely]] {
     frame = check_stack_.data() + depth - 1;
     if (frame->next == kRewritten) {
@@ -69,12 +69,12 @@ void Runtime::store_kept_value(const Surroundings& around, ReactiveNode& node) {
   return frame;
 }
 
-[[gnu::always_inline]] inline void Runtime::compute_once(const Surroundings& around, ReactiveNode& node) {
+[[gnu::always_inline]] inline void Runtime::compute_once(const Surroundings& around, ReactiveNode& node,
+                                                         bool owned) {
   StepResult computed = StepResult::unchanged;
-  const bool ran = node.owned;
-  if (!run_observer_within<true>(around, node, ran,
+  if (!run_observer_within<true>(around, node, owned,
                                 [&] { computed = node.code(MemoStep::compute, node.value); }) ||
-      !ran) [[unlikely]]
+      !owned) [[unlikely]]
     return;
   if (computed == StepResult::kept) [[unlikely]]
     store_kept_value(around, node);
@@ -96,7 +96,7 @@ void Runtime::compute_rewritten(const Surroundings& around, ReactiveNode& node, 
     ++walk_rescans_;
     node.state = NodeState::dirty;
     check_stack_[at].next = kComputing;
-    compute_once(around, node);
+    compute_once(around, node, node.owned);
   } while (check_stack_[at].next == kRewritten);
 }
 
@@ -263,58 +263,66 @@ void Runtime::refresh_memo(ReactiveNode& node) {
 // while no link has changed since, each memo listed is still the one reader
 // of the memo before: each computes when the one before changed, after it,
 // as the walk would have them. Anything else that the computes lead to (a memo
-// brought up to date meanwhile, marked again, disposed or linked anew)
-// stops this, and the walk goes on from `last` as usual.
+// brought up to date meanwhile, marked again, disposed or linked anew) or a
+// memo whose owner was gone at creation stops this, and the walk goes on
+// from `last` as usual.
 void Runtime::refresh_marked_chain(const Surroundings& around, const ReactiveNode& last,
                                    std::uint32_t depth) {
   MarkedChain& chain = marked_chain_;
   ReactiveNode* const* reader = chain.nodes.data();
   ReactiveNode* memo = *reader;
-  if (memo == &last || memo->state != NodeState::dirty || memo->in_use != 0) return;
+  if (memo == &last || !memo->chain_ready(NodeState::dirty)) return;
   ReactiveNode* const* const stop = reader + chain.last_at;
+  // The next memo listed that computes: those before it whose source did not
+  // change are set clean. Null where the list ends or is no longer as marking
+  // left it.
+  const auto next_to_compute = [&reader, stop](const ReactiveNode* source) -> ReactiveNode* {
+    for (;;) {
+      if (++reader == stop) [[unlikely]]
+        return nullptr;
+      ReactiveNode* const next = *reader;
+      if (!next->chain_ready(NodeState::check) || next->sources.size() != 1) [[unlikely]]
+        return nullptr;
+      if (source->changed_at > next->last_run) [[likely]]
+        return next;
+      next->state = NodeState::clean;
+      source = next;
+    }
+  };
   // The list stays as it is while held.
   const orv::Restore<bool> held(chain.held, true);
   // Each memo computes with its frame at `depth`, and the depth stays above
   // it in between: no code runs there. The room for that frame is made
   // once: code the computes run may move the frames, but never takes room
-  // away.
+  // away, and moving them moves the count of links on, which ends the loop.
   if (depth == check_room_) [[unlikely]]
     grow_check_stack(depth);
   // Taken after the room grew, which keeps the list.
   const std::uint64_t links = chain.links;
   check_depth_ = depth + 1;
   // The frame's memo is computing whenever code runs (`compute_in_walk`).
-  check_stack_[depth].next = kComputing;
-  bool changed = true;
+  CheckFrame* const frame = check_stack_.data() + depth;
+  frame->next = kComputing;
   try {
-    for (;;) {
-      if (changed) {
-        ++memo->in_use;
-        check_stack_[depth].node = memo;
-        compute_once(around, *memo);
-        // A removal, as any change of links, moves the count on, and so does
-        // a write behind the compute's read (`rescan_written`).
-        if (link_changes_ != links) [[unlikely]] {
-          if (check_stack_[depth].next == kRewritten) compute_rewritten(around, *memo, depth);
-          --memo->in_use;
-          if (memo->in_use == 0 && memo->removed) {
-            check_depth_ = depth;
-            end_observing(around);
-            release_removed(*memo);
-            return;
-          }
-          break;
-        }
+    do {
+      ++memo->in_use;
+      frame->node = memo;
+      compute_once(around, *memo, true);
+      // A removal, as any change of links, moves the count on, and so does
+      // a write behind the compute's read (`rescan_written`).
+      if (link_changes_ != links) [[unlikely]] {
+        if (check_stack_[depth].next == kRewritten) compute_rewritten(around, *memo, depth);
         --memo->in_use;
-      } else {
-        memo->state = NodeState::clean;
+        if (memo->in_use == 0 && memo->removed) {
+          check_depth_ = depth;
+          end_observing(around);
+          release_removed(*memo);
+          return;
+        }
+        break;
       }
-      if (++reader == stop) break;
-      ReactiveNode* const next = *reader;
-      if (next->state != NodeState::check || next->sources.size() != 1 || next->in_use != 0) break;
-      changed = memo->changed_at > next->last_run;
-      memo = next;
-    }
+      --memo->in_use;
+    } while ((memo = next_to_compute(memo)));
     check_depth_ = depth;
   } catch (...) {
     // The memo that faulted holds the frame at `depth`, if it got one, and

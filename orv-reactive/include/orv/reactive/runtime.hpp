@@ -136,6 +136,14 @@ struct alignas(64) ReactiveNode {
   // `kind` in one test, which also sees `stale` and `removed` clear (as they
   // are on every effect that a link reaches) and `owned` set.
   bool resting_effect() const { return (flag_bits<std::uint64_t, 0>() & kRestingMask) == kRestingBits; }
+  // A memo in `state`, its owner alive at creation and nothing holding it:
+  // one that a marked chain computes or passes without further tests (see
+  // `Runtime::refresh_marked_chain`). `state`, `queued`, `owned` and `in_use`
+  // in one test, as for `due`.
+  bool chain_ready(NodeState state) const {
+    return flag_bits<std::uint32_t, 1>() == (kOwnedBits | static_cast<std::uint32_t>(state));
+  }
+  static constexpr std::uint32_t kOwnedBits = 0x0001'0000;
   // Sets a due effect clean, no longer queued and held for its run, the only
   // hold on it, in one store over the flags `due` tested (`owned` stays set).
   void hold_due() { set_flag_bits<std::uint32_t, 1>(kHeldBits); }
@@ -486,8 +494,10 @@ class Runtime {
   // that frame is afterwards.
   CheckFrame* compute_in_walk(const Surroundings& around, ReactiveNode& node, CheckFrame* frame,
                               std::uint32_t depth);
-  // `compute_in_walk` without the frame: one compute and its stamps.
-  void compute_once(const Surroundings& around, ReactiveNode& node);
+  // `compute_in_walk` without the frame: one compute and its stamps. `owned`
+  // is `node.owned`, which a caller that tested it already passes on as a
+  // constant.
+  void compute_once(const Surroundings& around, ReactiveNode& node, bool owned);
   // A write reached a source the computation that just ended had read: the
   // memo computes again while that goes on.
   [[gnu::noinline]] void compute_rewritten(const Surroundings& around, ReactiveNode& node,
