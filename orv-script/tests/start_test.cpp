@@ -15,6 +15,8 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <iterator>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -290,6 +292,76 @@ TEST(ScriptServer, ATokenGivenTwiceIsABadRequestInEitherOrder) {
   while ((got = ::recv(client, buffer, sizeof buffer, 0)) > 0) answers.append(buffer, static_cast<std::size_t>(got));
   ::close(client);
   EXPECT_EQ(answers, duplicate + "\n" + duplicate + "\n" + ok + "\n");
+}
+
+// The descriptors this process has open.
+std::size_t open_descriptors() {
+  std::error_code error;
+  return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator("/proc/self/fd", error),
+                                                std::filesystem::directory_iterator()));
+}
+
+// Clients that misbehave, hundreds of them one after another: one that
+// leaves at once, one that stops inside a line, one with the wrong token,
+// one that is not UTF-8, one whose line runs past the cap. Each connection
+// ends, nothing of it stays open, and the next good client is served.
+TEST(ScriptServer, MisbehavingClientsOneAfterAnotherLeaveNothingOpen) {
+  orv::testing::LogCapture log;
+  const std::string token = "0123456789abcdef-long-enough";
+  std::thread(ScriptServer::serve, std::uint16_t{0}, token).detach();
+  const std::optional<int> port = logged_port(log);
+  ASSERT_TRUE(port);
+  // What the server answers `bytes` with before it ends the connection; none
+  // when it does not end it.
+  const auto answered = [&](std::string_view bytes) -> std::optional<std::string> {
+    const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (client < 0) return std::nullopt;
+    const timeval wait{5, 0};
+    ::setsockopt(client, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    if (connect_to(client, *port) != 0) return ::close(client), std::nullopt;
+    // The cap's refusal may come, and the connection end, before all is sent.
+    std::thread sender([&] {
+      for (std::size_t at = 0; at < bytes.size();) {
+        const ssize_t sent = ::send(client, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
+        if (sent <= 0) return;
+        at += static_cast<std::size_t>(sent);
+      }
+      ::shutdown(client, SHUT_WR);
+    });
+    std::string answer;
+    char buffer[4096];
+    ssize_t got;
+    while ((got = ::recv(client, buffer, sizeof buffer, 0)) > 0) answer.append(buffer, static_cast<std::size_t>(got));
+    const bool ended = got == 0 || (got < 0 && errno == ECONNRESET);
+    ::shutdown(client, SHUT_RDWR);
+    sender.join();
+    ::close(client);
+    if (!ended) return std::nullopt;
+    return answer;
+  };
+  const std::string ok = R"({"ok":true,"retryable":false,"screenshot_unsupported":false})" "\n";
+  const std::string good = R"({"token":")" + token + R"(","step":["memory_watch",0]})" "\n";
+  ASSERT_EQ(answered(good), ok);
+  const std::size_t before = open_descriptors();
+
+  const std::string bad_token =
+      R"({"ok":false,"error":"bad token","retryable":false,"screenshot_unsupported":false})" "\n";
+  const struct {
+    std::string sent, answer;
+  } clients[] = {
+      {"", ""},
+      {R"({"token":)", R"({"ok":false,"error":"bad request: EOF while parsing a value at line 1 column 9","retryable":false,"screenshot_unsupported":false})" "\n"},
+      {R"({"token":"another-token-of-some-length","step":["memory_watch",0]})" "\n" + good, bad_token},
+      {"\xff\n" + good, ""},
+  };
+  for (int round = 0; round < 100; ++round)
+    for (const auto& client : clients) ASSERT_EQ(answered(client.sent), client.answer) << round << ": " << client.sent;
+  EXPECT_EQ(answered(std::string(kMaxLineBytes + 1, 'x')),
+            R"({"ok":false,"error":"bad request: line too long","retryable":false,"screenshot_unsupported":false})" "\n");
+
+  EXPECT_EQ(answered(good), ok);
+  EXPECT_TRUE(orv::testing::eventually([&] { return open_descriptors() == before; }))
+      << open_descriptors() << " descriptors open, " << before << " before";
 }
 
 // Whether thread `tid` of this process is blocked in accept: its syscall

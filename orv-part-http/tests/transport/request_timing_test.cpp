@@ -42,18 +42,32 @@ class RequestTimingTest : public LoopbackTest {
   }
 };
 
+// Each network operation waits 600 ms at most for the next bytes, however
+// long the answer takes in all, whether the trickle is of its body or of
+// interim answers before its head; only a total time-out bounds the whole.
 TEST_F(RequestTimingTest, ASteadyTrickleOutlastsTheOperationTimeOutButNotTheTotal) {
-  // Head and eight bytes, 200 ms apart: 1.8 s in all, no pause of 600 ms.
-  ScriptedConnections server([](const ScriptedConnections::Seen&) {
-    std::vector<ScriptedConnections::Piece> pieces{{"HTTP/1.1 200 OK\r\nContent-Length: 8\r\n\r\n", 200ms}};
-    for (int i = 0; i < 8; ++i) pieces.push_back({"x", 200ms});
-    return ScriptedConnections::Answer{pieces, After::KeepOpen};
-  });
-  const std::string url = server.origin() + "/trickle";
-  auto steady = client_with({}).send(client::HttpRequest::get(url));
-  EXPECT_EQ(outcome(steady), "200 xxxxxxxx");
-  auto bounded = client_with({}, 1s).send(client::HttpRequest::get(url));
-  EXPECT_EQ(outcome(bounded), "error request timed out");
+  const struct {
+    const char* name;
+    std::string first, repeated, last;
+  } cases[] = {
+      {"the body", "HTTP/1.1 200 OK\r\nContent-Length: 8\r\n\r\n", "x", ""},
+      {"interim answers", "", "HTTP/1.1 100 Continue\r\n\r\n", "HTTP/1.1 200 OK\r\nContent-Length: 8\r\n\r\nxxxxxxxx"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    // The first piece and eight more, 200 ms apart: 1.8 s in all, no pause of 600 ms.
+    ScriptedConnections server([&c](const ScriptedConnections::Seen&) {
+      std::vector<ScriptedConnections::Piece> pieces{{c.first, 200ms}};
+      for (int i = 0; i < 8; ++i) pieces.push_back({c.repeated, 200ms});
+      pieces.push_back({c.last});
+      return ScriptedConnections::Answer{pieces, After::KeepOpen};
+    });
+    const std::string url = server.origin() + "/trickle";
+    auto steady = client_with({}).send(client::HttpRequest::get(url));
+    EXPECT_EQ(outcome(steady), "200 xxxxxxxx");
+    auto bounded = client_with({}, 1s).send(client::HttpRequest::get(url));
+    EXPECT_EQ(outcome(bounded), "error request timed out");
+  }
 }
 
 TEST_F(RequestTimingTest, RequestsQueuedBehindTheConnectionLimitWaitWithoutTimingOut) {

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <climits>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "orv/base/ascii.hpp"
@@ -93,8 +97,12 @@ std::optional<std::uint64_t> declared_length(std::string_view head) {
 }
 
 // One exchange on a session of its own, so that nothing outlives it: the
-// request's closing notice, always its last, closes the rest and ends it.
-// A handle's notices come one at a time, so its state needs no lock.
+// request's closing notice, always its last, closes the rest. A handle's
+// notices come one at a time; the gate keeps them apart from the watch,
+// which closes the request once the time-out of the whole exchange has
+// passed. Each of the module's waits starts again with every line the
+// server sends, so a head sent a line at a time, or interim answers without
+// end, would outlast them all.
 struct Exchange {
   const Entries& api;
   FetchLimits limits;
@@ -107,14 +115,28 @@ struct Exchange {
   std::optional<std::uint64_t> expected;  // the length the head declares
   std::vector<std::uint8_t> buffer = std::vector<std::uint8_t>(64 * 1024);
 
-  // Answers once and closes the request; its closing notice frees the rest.
-  void finish(std::optional<std::vector<std::uint8_t>> result) {
-    if (done) std::exchange(done, nullptr)(std::move(result));
+  // Held over each notice and over the watch's close. Recursive: in inline
+  // dispatch a call made under it delivers notices inside the call.
+  std::recursive_mutex gate;
+  std::condition_variable_any settled;
+  bool closed = false;  // the request was closed: nothing more calls it
+  // The reference the request's notices hold, let go by its closing notice.
+  std::shared_ptr<Exchange> self;
+
+  // Gate held.
+  void close_request() {
+    if (std::exchange(closed, true)) return;
+    settled.notify_all();
     api.close(request);
   }
 
+  // Answers once and closes the request; its closing notice frees the rest.
+  void finish(std::optional<std::vector<std::uint8_t>> result) {
+    if (done) std::exchange(done, nullptr)(std::move(result));
+    close_request();
+  }
+
   void read_more() {
-    if (std::chrono::steady_clock::now() > deadline) return finish(std::nullopt);
     if (!api.read(request, buffer.data(), static_cast<DWORD>(buffer.size()), nullptr)) finish(std::nullopt);
   }
 
@@ -140,7 +162,11 @@ struct Exchange {
     return true;
   }
 
+  // Gate held.
   void on_notice(DWORD status, void* info, DWORD length) {
+    // Closed by the watch: what was on its way goes unread, and the
+    // closing notice gives the answer.
+    if (closed && status != WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING) return;
     switch (status) {
       case WINHTTP_CALLBACK_STATUS_SENDREQUEST_COMPLETE:
         if (!api.receive(request, nullptr)) finish(std::nullopt);
@@ -163,9 +189,10 @@ struct Exchange {
         finish(std::nullopt);
         break;
       case WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING:
+        if (done) std::exchange(done, nullptr)(std::nullopt);
         api.close(connection);
         api.close(session);
-        delete this;
+        self.reset();
         break;
       default:
         break;
@@ -174,7 +201,21 @@ struct Exchange {
 
   static void callback(HINTERNET, DWORD_PTR context, DWORD status, void* info, DWORD length) {
     // The session's and the connection's notices carry no context.
-    if (context) reinterpret_cast<Exchange*>(context)->on_notice(status, info, length);
+    if (!context) return;
+    // Alive until this notice is through, even the closing one.
+    const std::shared_ptr<Exchange> exchange = reinterpret_cast<Exchange*>(context)->self;
+    if (!exchange) return;
+    std::lock_guard lock(exchange->gate);
+    exchange->on_notice(status, info, length);
+  }
+
+  // Closes the request at the deadline unless it was closed before.
+  static void watch(std::shared_ptr<Exchange> exchange) {
+    std::thread([exchange = std::move(exchange)] {
+      std::unique_lock lock(exchange->gate);
+      if (!exchange->settled.wait_until(lock, exchange->deadline, [&] { return exchange->closed; }))
+        exchange->close_request();
+    }).detach();
   }
 };
 
@@ -192,11 +233,16 @@ void fetch(std::string_view url, const FetchLimits& limits, FetchDone done) {
     return done(std::nullopt);
   const bool secure = parsed->scheme() == "https";
 
-  auto exchange = std::unique_ptr<Exchange>(new Exchange{api, limits, std::move(done),
+  auto exchange = std::shared_ptr<Exchange>(new Exchange{api, limits, std::move(done),
                                                          std::chrono::steady_clock::now() + limits.time_out});
   Exchange& x = *exchange;
-  // Closes what was opened; the exchange answers no body.
+  // Closes what was opened, the watch's close too; the exchange answers no body.
   const auto give_up = [&] {
+    {
+      std::lock_guard lock(x.gate);
+      x.closed = true;
+      x.settled.notify_all();
+    }
     if (x.request) api.close(x.request);
     if (x.connection) api.close(x.connection);
     if (x.session) api.close(x.session);
@@ -219,12 +265,19 @@ void fetch(std::string_view url, const FetchLimits& limits, FetchDone done) {
   if (!api.set_timeouts(x.request, ms, ms, ms, ms) ||
       !api.set_option(x.request, WINHTTP_OPTION_REDIRECT_POLICY, &policy, sizeof policy))
     return give_up();
-  // Once the request carries the exchange, its notices own it (its closing
-  // one frees it), perhaps already inside the send.
-  auto context = reinterpret_cast<DWORD_PTR>(exchange.get());
+  // Without its watch the exchange could last as long as the server likes.
+  try {
+    Exchange::watch(exchange);
+  } catch (const std::system_error&) {
+    return give_up();
+  }
+  auto context = reinterpret_cast<DWORD_PTR>(&x);
   if (!api.set_option(x.request, WINHTTP_OPTION_CONTEXT_VALUE, &context, sizeof context)) return give_up();
-  Exchange* owned = exchange.release();
-  if (!api.send(owned->request, nullptr, 0, nullptr, 0, 0, context)) owned->finish(std::nullopt);
+  // From here the request's notices hold the exchange, perhaps already
+  // inside the send; the gate keeps the watch out until the send is made.
+  x.self = exchange;
+  std::lock_guard lock(x.gate);
+  if (!api.send(x.request, nullptr, 0, nullptr, 0, 0, context)) x.finish(std::nullopt);
 }
 
 }  // namespace orv_winhttp

@@ -10,10 +10,13 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "loopback.hpp"
 #include "module_controls.hpp"
+#include "orv/testing/loopback_acceptor.hpp"
+#include "orv/testing/request_head.hpp"
 #include "orv/winhttp/fetch.hpp"
 
 namespace orv_winhttp {
@@ -117,6 +120,39 @@ TEST_P(FetchTest, FailuresGiveNoBody) {
   for (const auto& c : cases) EXPECT_EQ(fetched(c.path, c.limits), std::nullopt) << c.name;
   // Exactly at the cap is still whole.
   EXPECT_EQ(fetched("/bytes/1000", {1000, std::chrono::seconds(20)}), pattern(1000));
+}
+
+// A server that sends its head a line at a time, or interim answers without
+// end, each well within the wait for the next, is still cut off at the
+// time-out of the whole exchange, with its connection closed.
+TEST_P(FetchTest, AHeadTrickledInIsCutOffAtTheTimeOutOfTheWholeExchange) {
+  const struct {
+    std::string_view start, repeated;
+  } cases[] = {
+      {"HTTP/1.1 200 OK\r\n", "X-Slow: a\r\n"},
+      {"", "HTTP/1.1 100 Continue\r\n\r\n"},
+  };
+  for (const auto& c : cases) {
+    orv::testing::LoopbackAcceptor trickler;
+    trickler.start([c](int fd, int) {
+      std::string input;
+      if (!orv::testing::receive_head(fd, input)) return;
+      if (::send(fd, c.start.data(), c.start.size(), MSG_NOSIGNAL) != ssize_t(c.start.size())) return;
+      // Thirty seconds of them, unless the client leaves first.
+      for (int i = 0; i < 1500; ++i) {
+        if (::send(fd, c.repeated.data(), c.repeated.size(), MSG_NOSIGNAL) != ssize_t(c.repeated.size())) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+    });
+    const auto started = std::chrono::steady_clock::now();
+    Answer answer;
+    fetch("http://127.0.0.1:" + std::to_string(trickler.port()) + "/", {1 << 20, std::chrono::milliseconds(300)},
+          answer.receiver());
+    ASSERT_TRUE(answer.wait()) << c.repeated;
+    EXPECT_EQ(answer.body, std::nullopt) << c.repeated;
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(15)) << c.repeated;
+    EXPECT_TRUE(trickler.wait_all_closed()) << c.repeated;
+  }
 }
 
 // Each call of the exchange refused once: still one answer, no body, and

@@ -798,6 +798,69 @@ TEST(ModuleCallsTest, AnUpgradeIsAgreedToOnlyByAWhole101) {
   EXPECT_EQ(controls.take_misuse(), "");
 }
 
+// A server that answers a TLS connection in plain text, sends what is no
+// TLS at all without end, or drips a handshake record a byte at a time
+// fails the request, and the upgrade alike, at once or within the connect
+// time-out, and its connection is closed.
+TEST(ModuleCallsTest, AServerThatSpeaksNoTlsOnATlsConnectionFailsIt) {
+  const struct {
+    const char* name;
+    std::string_view first;  // sent once the client has sent its first bytes
+    std::string_view repeated;  // then a thousand times, every `pause`
+    std::chrono::milliseconds pause;
+    DWORD error;
+  } cases[] = {
+      {"a plain answer", "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok", "", {}, ERROR_WINHTTP_SECURE_CHANNEL_ERROR},
+      {"no TLS without end", "", std::string_view("\x17\x17\x17\x17\x17\x17\x17\x17", 8), {}, ERROR_WINHTTP_SECURE_CHANNEL_ERROR},
+      {"a record dripped", std::string_view("\x16\x03\x03\x40\x00", 5), "a", std::chrono::milliseconds(20),
+       ERROR_WINHTTP_TIMEOUT},
+  };
+  const Api& api = Api::get();
+  ModuleControls::get().take_misuse();
+  for (const bool upgrade : {false, true}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (upgrade ? ", upgrading" : ""));
+      orv::testing::LoopbackAcceptor peer;
+      peer.start([&c](int fd, int) {
+        char buffer[4096];
+        if (::recv(fd, buffer, sizeof buffer, 0) <= 0 ||
+            ::send(fd, c.first.data(), c.first.size(), MSG_NOSIGNAL) != ssize_t(c.first.size()))
+          return;
+        for (int i = 0; i < 1000 && !c.repeated.empty(); ++i) {
+          if (::send(fd, c.repeated.data(), c.repeated.size(), MSG_NOSIGNAL) != ssize_t(c.repeated.size())) return;
+          std::this_thread::sleep_for(c.pause);
+        }
+        while (::recv(fd, buffer, sizeof buffer, 0) > 0) {
+        }
+      });
+      Recorder recorder;
+      Recorder::current = &recorder;
+      HINTERNET session = open_recorded_session();
+      HINTERNET connection = api.connect(session, u"127.0.0.1", peer.port(), 0);
+      HINTERNET request = api.open_request(connection, u"GET", u"/", nullptr, nullptr, nullptr, WINHTTP_FLAG_SECURE);
+      {
+        std::lock_guard lock(recorder.mutex);
+        recorder.connection_of[request] = connection;
+      }
+      ASSERT_TRUE(api.set_timeouts(request, 0, 500, 500, 500));
+      if (upgrade) {
+        ASSERT_TRUE(api.set_option(request, WINHTTP_OPTION_UPGRADE_TO_WEB_SOCKET, nullptr, 0));
+      }
+      ASSERT_TRUE(api.send(request, nullptr, 0, nullptr, 0, 0, 1));
+      EXPECT_TRUE(recorder.wait_for_closings(2));
+      {
+        std::lock_guard lock(recorder.mutex);
+        EXPECT_EQ(recorder.errors[request], c.error);
+      }
+      api.close(session);
+      EXPECT_TRUE(recorder.wait_for_closings(3));
+      Recorder::current = nullptr;
+      EXPECT_TRUE(peer.wait_all_closed());
+    }
+  }
+  EXPECT_EQ(ModuleControls::get().take_misuse(), "");
+}
+
 TEST(LoaderTest, HiddenLibrariesAndEntriesAreMissing) {
   Loader loader;
   loader.hide("crypt32.dll");
