@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -314,6 +315,53 @@ TEST(TravelOnTheNativeBackend, ResizedAndRescaledToExtremesAndBackTheWindowLooks
       EXPECT_EQ(sizes[i], std::pair(steps[i].width, steps[i].height)) << "after step " << i;
     ASSERT_TRUE(before && after);
     EXPECT_EQ(testing::differing_share(*after, *before, 16), 0);
+  }
+}
+
+// Where in the shim's window an element starts and ends across; nothing
+// while it is not placed in the window.
+std::optional<std::pair<double, double>> extent_across(const orv_ui::Element* element) {
+  if (!element || !element->window() || element->actual_size().width <= 0) return std::nullopt;
+  const auto to_window = element->transform_to_window();
+  const double start = to_window.apply({0, 0}).x;
+  const double end = to_window.apply({element->actual_size().width, 0}).x;
+  return std::pair(std::min(start, end), std::max(start, end));
+}
+
+// A window narrowed to where a form row's label and a wide control (the
+// travellers' buttons, the class segments) no longer fit side by side: the
+// control goes under its label rather than past the window's edge, in
+// every language, the longest labels of a form included.
+TEST(TravelOnTheNativeBackend, ANarrowedWindowKeepsEveryPartOfTheTripScreenInside) {
+  using Type = orv_ui::WindowMessage::Type;
+  for (const char* locale : {"de", "fr", "ja", "ar"}) {
+    for (const double width : {640.0, 760.0}) {
+      SCOPED_TRACE(std::string(locale) + " at " + std::to_string(int(width)));
+      std::vector<std::string> outside;
+      std::size_t parts = 0;
+      testing::on_fresh_thread([&] {
+        run_tokyo_then(locale, "trip_name", [&] {
+          orv_ui::Window& window = main_window();
+          window.handle_message(orv_ui::WindowMessage{Type::resized, {width, 600}});
+          window.update_layout();
+          orv_core::shell::backend_call([&](NodeOps& tree) {
+            std::function<void(const orv_ui::Element&)> walk = [&](const orv_ui::Element& e) {
+              if (const auto extent = extent_across(&e)) {
+                ++parts;
+                if (extent->first < -0.5 || extent->second > width + 0.5)
+                  outside.push_back(testing::plain(e.get_string(orv_ui::Prop::text)) + " from " +
+                                    std::to_string(extent->first) + " to " + std::to_string(extent->second));
+              }
+              for (const auto& child : e.children()) walk(*child);
+            };
+            if (const orv_ui::Element* screen = control_element(tree, "travel_screen")) walk(*screen);
+          });
+          quit_app();
+        });
+      });
+      EXPECT_GT(parts, 20u) << "the screen was shown";
+      EXPECT_EQ(outside, std::vector<std::string>{});
+    }
   }
 }
 
