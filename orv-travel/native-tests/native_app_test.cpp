@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -32,6 +33,7 @@
 #include "orv/travel/cities.hpp"
 #include "orv/travel/texts.hpp"
 #include "orv/ui/automation.hpp"
+#include "orv/ui/text_layout.hpp"
 #include "orv/ui/window_message.hpp"
 #include "orv/xaml_sys/shim_testing.hpp"
 #include "platform/os/single_instance.hpp"
@@ -361,6 +363,50 @@ TEST(TravelOnTheNativeBackend, ANarrowedWindowKeepsEveryPartOfTheTripScreenInsid
       });
       EXPECT_GT(parts, 20u) << "the screen was shown";
       EXPECT_EQ(outside, std::vector<std::string>{});
+    }
+  }
+}
+
+// Whether a text element shows all of its text: on one line it has the
+// width for, or wrapped onto the lines its height holds.
+bool shows_whole(const orv_ui::Element& text) {
+  const orv_ui::Size size = text.actual_size();
+  if (text.text_layout(std::numeric_limits<double>::infinity()).size().width <= size.width + 0.5) return true;
+  return text.get_enum<orv_ui::TextWrapping>(orv_ui::Prop::text_wrapping) == orv_ui::TextWrapping::wrap &&
+         text.text_layout(size.width).size().height <= size.height + 0.5;
+}
+
+// In a window of a common width the sentences of the settings, the saved
+// trip and the world map's failure are read to their end, in the languages
+// that spell them longest.
+TEST(TravelOnTheNativeBackend, AtACommonWidthEverySentenceIsShownWhole) {
+  using Type = orv_ui::WindowMessage::Type;
+  for (const char* locale : {"en", "de", "fr", "ar"}) {
+    for (const auto& [link, script] : {std::pair{"settings", "language_picker"}, std::pair{"city-5", "save_trip:press"},
+                                       std::pair{"discover", "map_world"}}) {
+      SCOPED_TRACE(std::string(locale) + " " + link);
+      std::vector<std::string> cut;
+      std::size_t texts = 0;
+      testing::on_fresh_thread([&] {
+        // Started without the map view, the world map says it is unavailable.
+        run_linked_then(locale, link, script, [&] {
+          orv_ui::Window& window = main_window();
+          window.handle_message(orv_ui::WindowMessage{Type::resized, {640, 860}});
+          window.update_layout();
+          std::function<void(const orv_ui::Element&)> walk = [&](const orv_ui::Element& e) {
+            const std::string text = e.kind() == orv_ui::Kind::text_block ? e.get_string(orv_ui::Prop::text) : "";
+            if (!text.empty() && e.window() && e.actual_size().width > 0) {
+              ++texts;
+              if (!shows_whole(e)) cut.push_back(testing::plain(text));
+            }
+            for (const auto& child : e.children()) walk(*child);
+          };
+          walk(*window.content());
+          quit_app();
+        });
+      });
+      EXPECT_GT(texts, 3u) << "the screen was shown";
+      EXPECT_EQ(cut, std::vector<std::string>{});
     }
   }
 }
