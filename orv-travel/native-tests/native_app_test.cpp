@@ -376,14 +376,16 @@ bool shows_whole(const orv_ui::Element& text) {
          text.text_layout(size.width).size().height <= size.height + 0.5;
 }
 
-// In a window of a common width the sentences of the settings, the saved
-// trip and the world map's failure are read to their end, in the languages
-// that spell them longest.
+// In a window of a common width the headings and sentences of the
+// settings, the saved trip, the trip form (long city names and taglines)
+// and the world map's failure are read to their end, in the languages that
+// spell them longest.
 TEST(TravelOnTheNativeBackend, AtACommonWidthEverySentenceIsShownWhole) {
   using Type = orv_ui::WindowMessage::Type;
   for (const char* locale : {"en", "de", "fr", "ar"}) {
     for (const auto& [link, script] : {std::pair{"settings", "language_picker"}, std::pair{"city-5", "save_trip:press"},
-                                       std::pair{"discover", "map_world"}}) {
+                                       std::pair{"discover", "map_world"}, std::pair{"city-21", "trip_name"},
+                                       std::pair{"city-26", "trip_name"}}) {
       SCOPED_TRACE(std::string(locale) + " " + link);
       std::vector<std::string> cut;
       std::size_t texts = 0;
