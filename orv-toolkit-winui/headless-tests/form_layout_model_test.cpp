@@ -4,8 +4,8 @@
 // while labels change their text, controls change their width, the window
 // is resized, and the user taps on and around the card. After every settled
 // turn the card sits centred within its margins and limits; each row puts
-// its control beside its label when it fits there and under it when it does
-// not; the rows side by side share one label column, which ends every
+// its control beside the label column when it fits there and under its label
+// when it does not; the rows side by side share that column, which ends every
 // label, holds the widest of them and never narrows; each row is as tall as
 // what it holds; and a tap dismisses the card once when it lands on the
 // backdrop, never when on the card.
@@ -160,6 +160,17 @@ class FormLayoutModel {
     const std::optional<Rect> card_frame = frame_of(*card_node);
     ASSERT_TRUE(card_frame);
     EXPECT_EQ(*card_frame, card()) << "the card";
+    // The form's column: where the labels of the rows side by side end
+    // (their controls start past it, a stacked control at the row's start),
+    // and never narrower than it was.
+    double form_column = widest_column_;
+    for (const Row& row : rows_) {
+      const std::optional<NodeId> label_node =
+          orv_core::shell::with_tree([&](orv_core::tree::NodeOps& t) { return t.first_child(*row.row); });
+      const auto r = frame_of(*row.row), c = frame_of(*row.control);
+      const auto l = label_node ? frame_of(*label_node) : std::nullopt;
+      if (r && l && c && c->x > r->x) form_column = std::max(form_column, l->x - r->x + l->width);
+    }
     std::optional<double> column;
     for (std::size_t i = 0; i < rows_.size(); ++i) {
       SCOPED_TRACE(fmt::format("row {} '{}', control {}{}", i, rows_[i].label.get_untracked(),
@@ -175,7 +186,9 @@ class FormLayoutModel {
       // Frames of the row's children are in the space the row's are.
       const Rect label{l->x - r->x, l->y - r->y, l->width, l->height};
       const Rect control{c->x - r->x, c->y - r->y, c->width, c->height};
-      const double w = std::max(row.width.get_untracked(), 0.0), room_beside = std::max(r->width - label.width - 12, 0.0);
+      // Beside its label the control would start past the form's column.
+      const double w = std::max(row.width.get_untracked(), 0.0),
+                   room_beside = std::max(r->width - std::max(label.width, form_column) - 12, 0.0);
       if (w > room_beside + 0.5) {  // under its label
         EXPECT_EQ(label.x, 0);
         EXPECT_EQ(label.y, 0);

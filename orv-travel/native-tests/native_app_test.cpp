@@ -6,8 +6,10 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <limits>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -31,6 +33,7 @@
 #include "orv/travel/cities.hpp"
 #include "orv/travel/texts.hpp"
 #include "orv/ui/automation.hpp"
+#include "orv/ui/text_layout.hpp"
 #include "orv/ui/window_message.hpp"
 #include "orv/xaml_sys/shim_testing.hpp"
 #include "platform/os/single_instance.hpp"
@@ -314,6 +317,99 @@ TEST(TravelOnTheNativeBackend, ResizedAndRescaledToExtremesAndBackTheWindowLooks
       EXPECT_EQ(sizes[i], std::pair(steps[i].width, steps[i].height)) << "after step " << i;
     ASSERT_TRUE(before && after);
     EXPECT_EQ(testing::differing_share(*after, *before, 16), 0);
+  }
+}
+
+// Where in the shim's window an element starts and ends across; nothing
+// while it is not placed in the window.
+std::optional<std::pair<double, double>> extent_across(const orv_ui::Element* element) {
+  if (!element || !element->window() || element->actual_size().width <= 0) return std::nullopt;
+  const auto to_window = element->transform_to_window();
+  const double start = to_window.apply({0, 0}).x;
+  const double end = to_window.apply({element->actual_size().width, 0}).x;
+  return std::pair(std::min(start, end), std::max(start, end));
+}
+
+// A window narrowed to where a form row's label and a wide control (the
+// travellers' buttons, the class segments) no longer fit side by side: the
+// control goes under its label rather than past the window's edge, in
+// every language, the longest labels of a form included.
+TEST(TravelOnTheNativeBackend, ANarrowedWindowKeepsEveryPartOfTheTripScreenInside) {
+  using Type = orv_ui::WindowMessage::Type;
+  for (const char* locale : {"de", "fr", "ja", "ar"}) {
+    for (const double width : {640.0, 760.0}) {
+      SCOPED_TRACE(std::string(locale) + " at " + std::to_string(int(width)));
+      std::vector<std::string> outside;
+      std::size_t parts = 0;
+      testing::on_fresh_thread([&] {
+        run_tokyo_then(locale, "trip_name", [&] {
+          orv_ui::Window& window = main_window();
+          window.handle_message(orv_ui::WindowMessage{Type::resized, {width, 600}});
+          window.update_layout();
+          orv_core::shell::backend_call([&](NodeOps& tree) {
+            std::function<void(const orv_ui::Element&)> walk = [&](const orv_ui::Element& e) {
+              if (const auto extent = extent_across(&e)) {
+                ++parts;
+                if (extent->first < -0.5 || extent->second > width + 0.5)
+                  outside.push_back(testing::plain(e.get_string(orv_ui::Prop::text)) + " from " +
+                                    std::to_string(extent->first) + " to " + std::to_string(extent->second));
+              }
+              for (const auto& child : e.children()) walk(*child);
+            };
+            if (const orv_ui::Element* screen = control_element(tree, "travel_screen")) walk(*screen);
+          });
+          quit_app();
+        });
+      });
+      EXPECT_GT(parts, 20u) << "the screen was shown";
+      EXPECT_EQ(outside, std::vector<std::string>{});
+    }
+  }
+}
+
+// Whether a text element shows all of its text: on one line it has the
+// width for, or wrapped onto the lines its height holds.
+bool shows_whole(const orv_ui::Element& text) {
+  const orv_ui::Size size = text.actual_size();
+  if (text.text_layout(std::numeric_limits<double>::infinity()).size().width <= size.width + 0.5) return true;
+  return text.get_enum<orv_ui::TextWrapping>(orv_ui::Prop::text_wrapping) == orv_ui::TextWrapping::wrap &&
+         text.text_layout(size.width).size().height <= size.height + 0.5;
+}
+
+// In a window of a common width the headings and sentences of the
+// settings, the saved trip, the trip form (long city names and taglines)
+// and the world map's failure are read to their end, in the languages that
+// spell them longest.
+TEST(TravelOnTheNativeBackend, AtACommonWidthEverySentenceIsShownWhole) {
+  using Type = orv_ui::WindowMessage::Type;
+  for (const char* locale : {"en", "de", "fr", "ar"}) {
+    for (const auto& [link, script] : {std::pair{"settings", "language_picker"}, std::pair{"city-5", "save_trip:press"},
+                                       std::pair{"discover", "map_world"}, std::pair{"city-21", "trip_name"},
+                                       std::pair{"city-26", "trip_name"}}) {
+      SCOPED_TRACE(std::string(locale) + " " + link);
+      std::vector<std::string> cut;
+      std::size_t texts = 0;
+      testing::on_fresh_thread([&] {
+        // Started without the map view, the world map says it is unavailable.
+        run_linked_then(locale, link, script, [&] {
+          orv_ui::Window& window = main_window();
+          window.handle_message(orv_ui::WindowMessage{Type::resized, {640, 860}});
+          window.update_layout();
+          std::function<void(const orv_ui::Element&)> walk = [&](const orv_ui::Element& e) {
+            const std::string text = e.kind() == orv_ui::Kind::text_block ? e.get_string(orv_ui::Prop::text) : "";
+            if (!text.empty() && e.window() && e.actual_size().width > 0) {
+              ++texts;
+              if (!shows_whole(e)) cut.push_back(testing::plain(text));
+            }
+            for (const auto& child : e.children()) walk(*child);
+          };
+          walk(*window.content());
+          quit_app();
+        });
+      });
+      EXPECT_GT(texts, 3u) << "the screen was shown";
+      EXPECT_EQ(cut, std::vector<std::string>{});
+    }
   }
 }
 

@@ -31,10 +31,10 @@ AnyPiece introduction(const NavigationPath& path) {
                    .id(element_id("open_settings"))),
       0, 0, 8, 1};
   return dress(StackPiece{
-                   children(view::label(text_source(message("collection").arg_number("count", double(kCityCount))),
-                                        9, view::teal_pair()),
+                   children(view::note(text_source(message("collection").arg_number("count", double(kCityCount))),
+                                       9, view::teal_pair()),
                             view::heading(message_text("choose_city"), 0, 1),
-                            view::label(message_text("escape_caption"), 6, view::secondary_text()),
+                            view::note(message_text("escape_caption"), 6, view::secondary_text()),
                             std::move(buttons)),
                    8, 0})
       .padding(12);

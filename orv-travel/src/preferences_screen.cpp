@@ -48,8 +48,8 @@ AnyPiece preferences_screen() {
   AnyPiece column = dress(StackPiece{
                               children(view::heading(message_text("preferences"), 2, 2), language_field(),
                                        view::button(theme_label, toggle_theme).id(element_id("theme_toggle")),
-                                       view::label(message_text("restart_direction"), 8, view::secondary_text()),
-                                       view::label(message_text("artwork_note"), 8, view::secondary_text())),
+                                       view::note(message_text("restart_direction"), 8, view::secondary_text()),
+                                       view::note(message_text("artwork_note"), 8, view::secondary_text())),
                               16, 1})
                         .padding(16);
   return dress(view::scroll(std::move(column))).padding(view::below_safe_area_top());

@@ -43,7 +43,7 @@ AnyPiece saved_return_label(OrvCivilDate departs_on, double stay_nights) {
                 "saved_return");
 }
 
-AnyPiece trip_empty_label() { return dress(view::label(message_text("trip_empty"), 2)).padding(16); }
+AnyPiece trip_empty_label() { return dress(view::note(message_text("trip_empty"), 2)).padding(16); }
 
 AnyPiece saved_trip_view(const SavedTrip& saved, const NavigationPath& path) {
   const std::optional<Trip> stored = saved.get_untracked();
@@ -57,7 +57,7 @@ AnyPiece saved_trip_view(const SavedTrip& saved, const NavigationPath& path) {
       has_content(trip.name) ? sources::TextSource(trip.name) : sources::TextSource(message("trip_name_hint").resolve());
   const bool round_trip = trip.is_round_trip;
   AnyPiece content = dress(StackPiece{
-                               children(view::label(message_text("trip_saved"), 9, view::teal_pair()),
+                               children(view::note(message_text("trip_saved"), 9, view::teal_pair()),
                                         dress(view::label(text_source(city_name_key(trip.destination)), 0,
                                                           view::primary_text(), view::kBold))
                                             .id(element_id("saved_city")),
@@ -80,7 +80,7 @@ AnyPiece saved_trip_view(const SavedTrip& saved, const NavigationPath& path) {
                                                        path.set({AppRoute::city_page(city)});
                                                      })
                                             .id(element_id("edit_trip")),
-                                        view::label(message_text("saved_note"), 8, view::secondary_text())),
+                                        view::note(message_text("saved_note"), 8, view::secondary_text())),
                                12, 0})
                          .padding(12);
   return dress(StackPiece{children(std::move(photo), std::move(content)), 0, 0}).expand(0);

@@ -10,13 +10,13 @@ namespace orv_travel {
 using orv_pieces::AnyPiece;
 
 AnyPiece map_hint_label() {
-  return orv_pieces::dress(view::label(message_text("map_hint"), 7, view::secondary_text()))
+  return orv_pieces::dress(view::note(message_text("map_hint"), 7, view::secondary_text()))
       .id(element_id("map_ready"));
 }
 
-AnyPiece map_loading_label() { return view::label(message_text("map_loading"), 9); }
-AnyPiece map_unavailable_label() { return view::label(message_text("map_unavailable"), 9); }
-AnyPiece city_map_unavailable_label() { return view::label(message_text("city_map_unavailable"), 9); }
+AnyPiece map_loading_label() { return view::note(message_text("map_loading"), 9); }
+AnyPiece map_unavailable_label() { return view::note(message_text("map_unavailable"), 9); }
+AnyPiece city_map_unavailable_label() { return view::note(message_text("city_map_unavailable"), 9); }
 
 orv_pieces::ReactiveElementId city_map_ready_id(orv_reactive::Memo<bool> hint_visible) {
   return {

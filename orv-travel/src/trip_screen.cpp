@@ -35,7 +35,7 @@ constexpr double kCityMapZoom = 11.5;
 AnyPiece header(std::uint64_t city, const TripState& state) {
   AnyPiece titles = dress(StackPiece{
                               children(view::heading(text_source(city_name_key(city)), 0, 1).id(element_id("trip_title")),
-                                       dress(view::label(text_source(city_caption_key(city)), 7, view::secondary_text()))
+                                       dress(view::note(text_source(city_caption_key(city)), 7, view::secondary_text()))
                                            .id(element_id("city_tagline"))),
                               8, 0})
                         .expand(0);

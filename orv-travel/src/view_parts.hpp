@@ -49,9 +49,20 @@ inline LabelPiece label(TextSource text, std::uint8_t style, std::optional<orv_s
   return piece;
 }
 
-// A bold label in the primary colour, announced as a heading of `level`.
+// A sentence: where the window is too narrow for it, it goes on over more
+// lines instead of ending in an ellipsis the reader cannot get past.
+inline LabelPiece note(TextSource text, std::uint8_t style, std::optional<orv_spec::ColorRef> color = std::nullopt) {
+  LabelPiece piece = label(std::move(text), style, color);
+  piece.wrap();
+  return piece;
+}
+
+// A bold label in the primary colour, announced as a heading of `level`;
+// like a sentence, a long one goes on over more lines.
 inline PieceBuilder<LabelPiece> heading(TextSource text, std::uint8_t style, std::uint8_t level) {
-  return orv_pieces::dress(label(std::move(text), style, primary_text(), kBold))
+  LabelPiece piece = label(std::move(text), style, primary_text(), kBold);
+  piece.wrap();
+  return orv_pieces::dress(std::move(piece))
       .wrap(orv_pieces::decorators::accessibility_role(orv_spec::AccessRole::Heading, level));
 }
 

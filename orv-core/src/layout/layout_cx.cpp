@@ -37,13 +37,11 @@ Size LayoutCx::native_size(Proposal proposal) {
   return tree.backend().native_size(*n->native_view, n->kind, proposal);
 }
 
-bool LayoutCx::place_again(NodeId other) {
+bool LayoutCx::measure_again(NodeId other) {
   if (!tree.node(other)) return false;
-  // The pass skips a subtree that nothing marked: the whole path down to
-  // the node has to be.
-  for (NodeId current = other; tree::TreeNode* n = tree.node(current); current = n->parent)
-    n->needs_layout = 1;
-  tree.mark_layout_dirty();
+  // The whole path up from the node: the pass skips a subtree that nothing
+  // marked, and what holds the node measured it at its old size.
+  tree.invalidate_layout(other);
   return true;
 }
 

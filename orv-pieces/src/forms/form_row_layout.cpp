@@ -70,9 +70,10 @@ struct FormRowLayout::Pass {
     }
     if (label_width > form.label_width) {
       form.label_width = label_width;
-      // Rows the pass leaves alone would keep the narrower column; rows
-      // that are gone leave the list.
-      std::erase_if(form.rows, [&](NodeId other) { return other != cx.node && !cx.place_again(other); });
+      // Rows the pass leaves alone would keep the narrower column, and a
+      // control that fitted beside it may no longer fit; rows that are gone
+      // leave the list.
+      std::erase_if(form.rows, [&](NodeId other) { return other != cx.node && !cx.measure_again(other); });
     }
     return form.label_width;
   }
@@ -96,10 +97,13 @@ struct FormRowLayout::Pass {
     return fit;
   }
 
-  // Whether the control goes under its label in a row `width` wide.
+  // Whether the control goes under its label in a row `width` wide: beside
+  // it, the control would start at the form's column, which a longer label
+  // of another row may have widened past this one.
   bool stacks(double width, Size label) {
     if (row.trailing_ && row.stacking_ && control_expands) return true;
-    const double room = larger(width - label.width - kGap, 0);
+    const double column = row.form_ ? larger(label.width, row.form_->label_width) : label.width;
+    const double room = larger(width - column - kGap, 0);
     return control_size(room).width > room + kFitSlack;
   }
 };

@@ -156,6 +156,38 @@ TEST(FormRowLayout, RowsMoveToAColumnThatWidensAfterThem) {
   });
 }
 
+// Whether a control fits beside its label is judged at the column the form
+// places it at, not at the row's own shorter label: a control too wide
+// beside the shared column goes under its label, wherever the widest label
+// stands in the form.
+TEST(FormRowLayout, AControlTooWideBesideTheSharedColumnGoesUnderItsLabel) {
+  for (const bool widest_first : {true, false}) {
+    SCOPED_TRACE(widest_first ? "the widest label first" : "the widest label last");
+    on_fresh_thread([&] {
+      PieceHarness h;
+      auto form = std::make_shared<FormContext>();
+      const RowOfBoxes widest{{120, 20}, {50, 30, false, true}, false, 0, form};
+      const RowOfBoxes narrow{{60, 20}, {200, 30}, false, 0, form};
+      const NodeId stack = h.build(containers::StackPiece{
+          widest_first ? containers::children(RowOfBoxes(widest), RowOfBoxes(narrow))
+                       : containers::children(RowOfBoxes(narrow), RowOfBoxes(widest)),
+          0, 0});
+      // Beside its own label the control would fit (300 - 60 - 12 = 228),
+      // beside the column it would not (300 - 120 - 12 = 168).
+      PieceHarness::lay_out(300, 600);
+      PieceHarness::lay_out(300, 600);
+      // Frames are in the window's space: the rows have no native view.
+      const double top = widest_first ? 30 : 0;
+      const NodeId row = h.children(stack)[widest_first ? 1 : 0];
+      EXPECT_EQ(h.frame(h.children(row)[1]), (Rect{0, top + 26, 200, 30}));
+      EXPECT_EQ(h.frame(row), (Rect{0, top, 300, 56}));
+      const NodeId other = h.children(stack)[widest_first ? 0 : 1];
+      EXPECT_EQ(h.frame(other)->y, widest_first ? 0 : 56) << "the rows do not overlap";
+      EXPECT_EQ(h.frame(h.children(other)[1])->x, 132);
+    });
+  }
+}
+
 TEST(FormRow, WithoutFieldLabelsTheLabelComesFirstAndNamesTheControl) {
   on_fresh_thread([] {
     PieceHarness h;

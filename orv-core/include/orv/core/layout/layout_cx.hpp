@@ -59,11 +59,12 @@ class LayoutCx {
   // The native control's own size; 0 x 0 without a native view.
   Size native_size(Proposal proposal);
   std::optional<double> child_baseline(NodeId child, double width, double height);
-  // Has `other`, anywhere in the tree, placed again: later in this pass
-  // when the pass has not reached it yet, else in the next pass. For a
-  // behaviour whose placement follows state it shares with other nodes.
-  // Answers false when that node is gone.
-  bool place_again(NodeId other);
+  // Has `other`, anywhere in the tree, placed again (later in this pass
+  // when the pass has not reached it yet, else in the next pass) and
+  // measured again in the next pass. For a behaviour whose size and
+  // placement follow state it shares with other nodes. Answers false when
+  // that node is gone.
+  bool measure_again(NodeId other);
   // Scrolling containers announce their content; later mirrored placements
   // use the content width.
   void set_content_size(double width, double height);
