@@ -22,6 +22,7 @@ using orv_core::NativeHandle;
 TEST(EndedThread, KeepsThePartsOfTheViewsItLeftInPlace) {
   // Held for the process, as the tree holds them past the thread's end.
   static std::vector<NativeHandle>& left = *new std::vector<NativeHandle>;
+  const std::size_t before = left.size();  // a repeated run adds to the views of the runs before
   std::thread([] {
     fresh_shim();
     WinuiBackend backend{{}};
@@ -34,7 +35,7 @@ TEST(EndedThread, KeepsThePartsOfTheViewsItLeftInPlace) {
     left.push_back(backend.create_view("orv.scroll", AnyValue::of(orv_core::tree::ScrollProps{}), 3));
     for (NativeHandle view : left) EXPECT_NE(element_of(view), nullptr);
   }).join();
-  EXPECT_EQ(left.size(), 3u);
+  EXPECT_EQ(left.size(), before + 3);
 }
 
 }  // namespace

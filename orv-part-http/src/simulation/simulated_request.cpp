@@ -38,11 +38,14 @@ class SimulatedRequest final : public client::RequestHandle,
         last_activity_(clock_->now()) {}
 
   void begin(Duration delay) {
-    schedule_delivery(delay);
     // A time-out too long to add to the clock's time never falls due: a
     // watchdog for it would wait on a real clock for as long as the process
-    // runs, keeping this request's memory.
-    if (client::later_by(last_activity_, timeout_) != Duration::max()) schedule_watchdog(timeout_);
+    // runs, keeping this request's memory. Decided before the first step is
+    // scheduled: the clock's thread may run that step at once and move the
+    // last activity.
+    const bool watched = client::later_by(last_activity_, timeout_) != Duration::max();
+    schedule_delivery(delay);
+    if (watched) schedule_watchdog(timeout_);
   }
 
   void grant(std::uint32_t credits) override {

@@ -269,5 +269,50 @@ TEST_F(SimulationTest, WhatComesWhileHeadIsOnItsWayFollowsIt) {
   }
 }
 
+// Runs what is due at once on a thread of its own as soon as it is
+// scheduled, as a transport's own thread would, and keeps what is due later.
+class EagerClock final : public client::Clock {
+ public:
+  ~EagerClock() override { join(); }
+  client::Duration now() override { return {}; }
+  void schedule(client::Duration delay, std::move_only_function<void()> callback) override {
+    std::lock_guard lock(mutex_);
+    if (delay > client::Duration::zero()) later_.push_back(std::move(callback));
+    else steps_.emplace_back(std::move(callback));
+  }
+  // Waits for the steps started so far and for those they schedule.
+  void join() {
+    for (;;) {
+      std::vector<std::thread> running;
+      {
+        std::lock_guard lock(mutex_);
+        running.swap(steps_);
+      }
+      if (running.empty()) return;
+      for (std::thread& step : running) step.join();
+    }
+  }
+
+ private:
+  std::mutex mutex_;
+  std::vector<std::thread> steps_;
+  std::vector<std::move_only_function<void()>> later_;
+};
+
+TEST(SimulatedRequestStart, TheFirstStepMayRunBeforeTheStartReturns) {
+  // The first delivery, due at once, hands over Head on the clock's thread
+  // while the request is still setting up its time-out.
+  auto clock = std::make_shared<EagerClock>();
+  auto network = SimulatedNetwork::create(clock);
+  network->add_route(match_any(), [](const TransportRequest&) { return SimResponse{.status = 204}; });
+  ManualClock unused;  // the recorder's times are not looked at
+  for (int i = 0; i < 20; ++i) {
+    auto lines = std::make_shared<RequestRecorder>(unused);
+    auto handle = network->start_request(transport_request("https://s.example/"), lines);
+    clock->join();
+    EXPECT_EQ(lines->lines(), (Lines{"Head 204 0", "End"}));
+  }
+}
+
 }  // namespace
 }  // namespace orv_part_http::simulation::testing

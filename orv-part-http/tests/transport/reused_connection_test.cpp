@@ -153,7 +153,8 @@ struct TinyHost {
 // open one kept connection each, both from the one local port the system
 // may choose; the reply to `reused` leaves bytes past its end on its
 // connection. What a second request to `reused` gets goes to `out` (or
-// what went wrong); the exit status says whether the scene could be set.
+// what went wrong); the exit status says whether the scene could be set
+// and the answer was the second reply.
 int same_ports_second_answer(int out, const char* reused_address, const char* other_address) {
   const auto report = [out](const std::string& text, int status) {
     (void)!::write(out, text.data(), text.size());
@@ -188,7 +189,8 @@ int same_ports_second_answer(int out, const char* reused_address, const char* ot
   // A new connection, when one is needed, may take any local port again.
   if (!local_ports(32768, 60999)) return report("cannot widen the local ports", 1);
   const auto two = request(reused.url("reused.test", "/second"));
-  return report(two->failure().empty() ? two->body() : two->failure(), 0);
+  const bool second = two->failure().empty() && two->body() == "second";
+  return report(two->failure().empty() ? two->body() : two->failure(), second ? 0 : 1);
 }
 
 TEST_F(ReusedConnectionTest, BytesPastTheEndOfAReplyAreNeverTheNextAnswer) {
@@ -251,6 +253,9 @@ TEST_F(ReusedConnectionTest, BytesPastTheEndOfAReplyAreNeverTheNextAnswer) {
 // other host, opened first, says nothing about what the reused one holds.
 // The ports are made to coincide in a network of the test's own, which
 // needs an unprivileged user namespace; without one the test is skipped.
+// Each scene runs in a new run of this program, which has no thread yet: a
+// process with threads cannot enter a user namespace, and a forked copy of
+// one that has run other tests keeps the state of threads it does not have.
 TEST_F(ReusedConnectionTest, BytesPastAReplyAreFoundWhenAnotherHostsConnectionHasTheSamePorts) {
   const struct {
     const char* reused;
@@ -260,28 +265,17 @@ TEST_F(ReusedConnectionTest, BytesPastAReplyAreFoundWhenAnotherHostsConnectionHa
       {"::1", "127.0.0.1"},
       {"127.0.0.1", "::1"},
   };
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // re-runs this program for the one test
   for (const auto& c : cases) {
     SCOPED_TRACE(fmt::format("{} after {}", c.reused, c.other));
-    int report[2];
-    ASSERT_EQ(::pipe(report), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      ::close(report[0]);
-      _exit(same_ports_second_answer(report[1], c.reused, c.other));
-    }
-    ::close(report[1]);
-    std::string second;
-    char data[256];
-    for (ssize_t got; (got = ::read(report[0], data, sizeof data)) > 0;)
-      second.append(data, static_cast<std::size_t>(got));
-    ::close(report[0]);
     int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
-    if (WEXITSTATUS(status) == kNoPrivateNetwork) GTEST_SKIP() << "no user namespace with a network of its own";
-    ASSERT_EQ(WEXITSTATUS(status), 0) << second;
-    EXPECT_EQ(second, "second");
+    const auto set_or_skipped = [&status](int exit_status) {
+      status = exit_status;
+      return WIFEXITED(exit_status) && (WEXITSTATUS(exit_status) == 0 || WEXITSTATUS(exit_status) == kNoPrivateNetwork);
+    };
+    EXPECT_EXIT(_exit(same_ports_second_answer(STDERR_FILENO, c.reused, c.other)), set_or_skipped, "");
+    if (WIFEXITED(status) && WEXITSTATUS(status) == kNoPrivateNetwork)
+      GTEST_SKIP() << "no user namespace with a network of its own";
   }
 }
 

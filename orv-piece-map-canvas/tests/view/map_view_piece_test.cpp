@@ -186,19 +186,20 @@ std::size_t thread_count() {
 }
 
 // A page with a map shown until painted, flung, and left, hundreds of times
-// over: once the bounded records (activity logs, time-outs still to fall
-// due) have filled, what the process keeps between pages (the tree, the
-// runtime, pool threads, the heap) stays as it was.
+// over: once the bounded records (activity logs) have filled, what the
+// process keeps between pages (the tree, the runtime, pool threads, the
+// heap) stays as it was.
 TEST(MapViewPiece, APageWithAMapShownAndLeftManyTimesLeavesNothingBehind) {
   on_fresh_thread([] {
     PieceScene scene;
     struct Kept {
       std::size_t heap, threads, tree_nodes, reactive_nodes;
     };
-    // The heap moves with what is still in flight as a page is left (the
-    // pool's decodes, frames to come), by up to a MiB on a busy machine:
-    // the least it held over a batch's last pages is what the pages keep,
-    // and a leak raises that too.
+    // Each of the simulated network's time-outs still to fall due holds its
+    // ended request's memory, and how many there are follows how many clock
+    // steps the pages took, which the pool's timing decides: by up to a MiB.
+    // They fall due before each reading. The least the heap then held over
+    // a batch's last pages is what the pages keep, and a leak raises that too.
     const auto pages = [&](int count) {
       std::size_t heap = SIZE_MAX;
       for (int i = 0; i < count && !::testing::Test::HasFailure(); ++i) {
@@ -206,7 +207,11 @@ TEST(MapViewPiece, APageWithAMapShownAndLeftManyTimesLeavesNothingBehind) {
         EXPECT_TRUE(scene.settle_painted());
         scene.view()->fling(800, 300);
         EXPECT_TRUE(scene.settle_painted());
-        if (i >= count - 20) heap = std::min(heap, mallinfo2().uordblks);
+        if (i >= count - 20) {
+          scene.net.clock->advance(std::chrono::minutes(1));
+          scene.run_posted();
+          heap = std::min(heap, mallinfo2().uordblks);
+        }
       }
       return Kept{heap, thread_count(), orv_core::shell::with_tree([](orv_core::tree::NodeOps& t) {
                     return dynamic_cast<orv_core::tree::Tree&>(t).node_count();

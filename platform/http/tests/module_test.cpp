@@ -71,6 +71,9 @@ TEST_F(ModuleTest, EveryHandleGetsOneClosingNoticeAndItIsTheLast) {
     // Closed at once, while its transfer is starting.
     HINTERNET early_connection = api.connect(session, u"127.0.0.1", static_cast<WORD>(server_.port()), 0);
     HINTERNET early = api.open_request(early_connection, u"GET", u"/bytes/10", nullptr, nullptr, nullptr, 0);
+    // The requests above may have closed already and given their handles back.
+    recorder.forget_earlier(early_connection);
+    recorder.forget_earlier(early);
     ASSERT_TRUE(api.send(early, nullptr, 0, nullptr, 0, 0, 1));
     api.close(early);
     // 4 requests and their connections, the early request (its connection stays open).
@@ -85,7 +88,8 @@ TEST_F(ModuleTest, EveryHandleGetsOneClosingNoticeAndItIsTheLast) {
 
     std::lock_guard lock(recorder.mutex);
     for (const auto& [handle, statuses] : recorder.notices) {
-      EXPECT_EQ(std::count(statuses.begin(), statuses.end(), WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING), 1);
+      EXPECT_EQ(std::count(statuses.begin(), statuses.end(), WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING), 1)
+          << ::testing::PrintToString(statuses);
       EXPECT_EQ(statuses.back(), WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING);
     }
     EXPECT_EQ(ModuleControls::get().take_misuse(), "");

@@ -163,6 +163,19 @@ struct Recorder {
     statuses[request] = status;
   }
 
+  // A closed handle's address may come back for a new handle, of either
+  // kind: nothing recorded of the old one is the new one's. Called before
+  // the new handle can have a notice (a connection's come only once it is
+  // closed, a request's with its send).
+  void forget_earlier(HINTERNET handle) {
+    std::lock_guard lock(mutex);
+    notices.erase(handle);
+    heads.erase(handle);
+    statuses.erase(handle);
+    errors.erase(handle);
+    bodies.erase(handle);
+  }
+
   // Sends `body`, if any, with the header lines `headers` (CRLF-ended).
   HINTERNET start(HINTERNET session, int port, const char16_t* path, const char16_t* method = u"GET",
                   const std::string& body = "", const char16_t* headers = nullptr) {
@@ -170,17 +183,12 @@ struct Recorder {
     HINTERNET connection = api.connect(session, u"127.0.0.1", static_cast<WORD>(port), 0);
     HINTERNET request =
         api.open_request(connection, method, path, nullptr, nullptr, nullptr, secure ? WINHTTP_FLAG_SECURE : 0);
+    forget_earlier(connection);
+    forget_earlier(request);
     {
       std::lock_guard lock(mutex);
       connection_of[request] = connection;
       buffers[request].resize(4096);
-      // A closed request's handle may come back for this one: nothing of
-      // the old one is this one's. Notices begin only with the send.
-      notices.erase(request);
-      heads.erase(request);
-      statuses.erase(request);
-      errors.erase(request);
-      bodies.erase(request);
       uploads[request] = body;
     }
     if (receive_timeout_ms > 0) api.set_timeouts(request, 0, 60000, 30000, receive_timeout_ms);
