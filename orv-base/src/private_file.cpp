@@ -116,6 +116,10 @@ std::expected<void, std::string> write_regular(const std::filesystem::path& path
   if (::fstat(fd, &info) != 0) return std::unexpected(system_text(errno));
   if (!S_ISREG(info.st_mode)) return std::unexpected(std::string("not a regular file"));
   if (::ftruncate(fd, 0) != 0 || !write_all(fd, bytes)) return std::unexpected(system_text(errno));
+  // A network file system may report a full disk or quota only here. An
+  // interrupted close has still closed the file, and says nothing of it.
+  close_file.dismiss();
+  if (::close(fd) != 0 && errno != EINTR) return std::unexpected(system_text(errno));
   return {};
 }
 
