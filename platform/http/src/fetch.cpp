@@ -219,6 +219,16 @@ struct Exchange {
   }
 };
 
+// The deadline of an exchange that starts now. A time-out too long to add to
+// the clock's time never falls due, rather than wrapping round to the past.
+std::chrono::steady_clock::time_point deadline_after(std::chrono::milliseconds time_out) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point now = Clock::now();
+  if (time_out >= std::chrono::duration_cast<std::chrono::milliseconds>(Clock::time_point::max() - now))
+    return Clock::time_point::max();
+  return now + time_out;
+}
+
 int milliseconds(std::chrono::milliseconds time_out) {
   return static_cast<int>(std::clamp<std::int64_t>(time_out.count(), 1, INT_MAX));
 }
@@ -233,8 +243,8 @@ void fetch(std::string_view url, const FetchLimits& limits, FetchDone done) {
     return done(std::nullopt);
   const bool secure = parsed->scheme() == "https";
 
-  auto exchange = std::shared_ptr<Exchange>(new Exchange{api, limits, std::move(done),
-                                                         std::chrono::steady_clock::now() + limits.time_out});
+  auto exchange =
+      std::shared_ptr<Exchange>(new Exchange{api, limits, std::move(done), deadline_after(limits.time_out)});
   Exchange& x = *exchange;
   // Closes what was opened; the exchange answers no body.
   const auto give_up = [&] {

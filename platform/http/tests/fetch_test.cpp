@@ -96,6 +96,8 @@ TEST_P(FetchTest, ASuccessGivesItsWholeBodyThroughRedirects) {
   EXPECT_EQ(fetched("/framed/chunked-lengths-differ"), std::vector<std::uint8_t>(chunked.begin(), chunked.end()));
   // A length inside a folded field frames nothing: the body runs to the close.
   EXPECT_EQ(fetched("/framed/length-in-a-fold"), std::vector<std::uint8_t>(chunked.begin(), chunked.end()));
+  // A time-out too long to add to the clock's time never falls due.
+  EXPECT_EQ(fetched("/bytes/10", {1 << 20, std::chrono::milliseconds::max()}), pattern(10));
 }
 
 TEST_P(FetchTest, FailuresGiveNoBody) {
