@@ -219,6 +219,16 @@ struct Exchange {
   }
 };
 
+// The deadline of an exchange that starts now. A time-out too long to add to
+// the clock's time never falls due, rather than wrapping round to the past.
+std::chrono::steady_clock::time_point deadline_after(std::chrono::milliseconds time_out) {
+  using Clock = std::chrono::steady_clock;
+  const Clock::time_point now = Clock::now();
+  if (time_out >= std::chrono::duration_cast<std::chrono::milliseconds>(Clock::time_point::max() - now))
+    return Clock::time_point::max();
+  return now + time_out;
+}
+
 int milliseconds(std::chrono::milliseconds time_out) {
   return static_cast<int>(std::clamp<std::int64_t>(time_out.count(), 1, INT_MAX));
 }
@@ -233,16 +243,11 @@ void fetch(std::string_view url, const FetchLimits& limits, FetchDone done) {
     return done(std::nullopt);
   const bool secure = parsed->scheme() == "https";
 
-  auto exchange = std::shared_ptr<Exchange>(new Exchange{api, limits, std::move(done),
-                                                         std::chrono::steady_clock::now() + limits.time_out});
+  auto exchange =
+      std::shared_ptr<Exchange>(new Exchange{api, limits, std::move(done), deadline_after(limits.time_out)});
   Exchange& x = *exchange;
-  // Closes what was opened, the watch's close too; the exchange answers no body.
+  // Closes what was opened; the exchange answers no body.
   const auto give_up = [&] {
-    {
-      std::lock_guard lock(x.gate);
-      x.closed = true;
-      x.settled.notify_all();
-    }
     if (x.request) api.close(x.request);
     if (x.connection) api.close(x.connection);
     if (x.session) api.close(x.session);
@@ -265,18 +270,20 @@ void fetch(std::string_view url, const FetchLimits& limits, FetchDone done) {
   if (!api.set_timeouts(x.request, ms, ms, ms, ms) ||
       !api.set_option(x.request, WINHTTP_OPTION_REDIRECT_POLICY, &policy, sizeof policy))
     return give_up();
+  auto context = reinterpret_cast<DWORD_PTR>(&x);
+  if (!api.set_option(x.request, WINHTTP_OPTION_CONTEXT_VALUE, &context, sizeof context)) return give_up();
+  // From here the request's notices hold the exchange, perhaps already
+  // inside the send, and its closing notice ends the rest.
+  x.self = exchange;
+  // The watch starts only now, as its close needs the notices to end the
+  // exchange, and the gate keeps it out until the send is made.
+  std::lock_guard lock(x.gate);
   // Without its watch the exchange could last as long as the server likes.
   try {
     Exchange::watch(exchange);
   } catch (const std::system_error&) {
-    return give_up();
+    return x.finish(std::nullopt);
   }
-  auto context = reinterpret_cast<DWORD_PTR>(&x);
-  if (!api.set_option(x.request, WINHTTP_OPTION_CONTEXT_VALUE, &context, sizeof context)) return give_up();
-  // From here the request's notices hold the exchange, perhaps already
-  // inside the send; the gate keeps the watch out until the send is made.
-  x.self = exchange;
-  std::lock_guard lock(x.gate);
   if (!api.send(x.request, nullptr, 0, nullptr, 0, 0, context)) x.finish(std::nullopt);
 }
 

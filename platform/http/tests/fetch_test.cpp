@@ -3,6 +3,8 @@
 // exchange ends its session and leaves no misuse behind.
 
 #include <gtest/gtest.h>
+#include <pthread.h>
+#include <sched.h>
 
 #include <chrono>
 #include <condition_variable>
@@ -94,6 +96,8 @@ TEST_P(FetchTest, ASuccessGivesItsWholeBodyThroughRedirects) {
   EXPECT_EQ(fetched("/framed/chunked-lengths-differ"), std::vector<std::uint8_t>(chunked.begin(), chunked.end()));
   // A length inside a folded field frames nothing: the body runs to the close.
   EXPECT_EQ(fetched("/framed/length-in-a-fold"), std::vector<std::uint8_t>(chunked.begin(), chunked.end()));
+  // A time-out too long to add to the clock's time never falls due.
+  EXPECT_EQ(fetched("/bytes/10", {1 << 20, std::chrono::milliseconds::max()}), pattern(10));
 }
 
 TEST_P(FetchTest, FailuresGiveNoBody) {
@@ -153,6 +157,38 @@ TEST_P(FetchTest, AHeadTrickledInIsCutOffAtTheTimeOutOfTheWholeExchange) {
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(15)) << c.repeated;
     EXPECT_TRUE(trickler.wait_all_closed()) << c.repeated;
   }
+}
+
+// Keeps the calling thread, and the threads it starts, on one core while it
+// lives: a thread just started then often runs before its starter goes on.
+class OneCore {
+ public:
+  OneCore() {
+    pthread_getaffinity_np(pthread_self(), sizeof before_, &before_);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+      if (CPU_ISSET(cpu, &before_)) {
+        CPU_SET(cpu, &one);
+        break;
+      }
+    }
+    pthread_setaffinity_np(pthread_self(), sizeof one, &one);
+  }
+  ~OneCore() { pthread_setaffinity_np(pthread_self(), sizeof before_, &before_); }
+  OneCore(const OneCore&) = delete;
+  OneCore& operator=(const OneCore&) = delete;
+
+ private:
+  cpu_set_t before_;
+};
+
+// A time-out over as the exchange starts: the watch's close may come first
+// thing, and must neither find the exchange still being set up nor leave a
+// handle open or close one twice; each fetch still answers once.
+TEST_P(FetchTest, ATimeOutOverAtTheStartStillAnswersOnceAndClosesAll) {
+  const OneCore one_core;
+  for (int i = 0; i < 300; ++i) EXPECT_EQ(fetched("/stall", {1 << 20, std::chrono::milliseconds(1)}), std::nullopt);
 }
 
 // Each call of the exchange refused once: still one answer, no body, and
