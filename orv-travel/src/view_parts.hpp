@@ -51,8 +51,9 @@ inline LabelPiece label(TextSource text, std::uint8_t style, std::optional<orv_s
 
 // A sentence: where the window is too narrow for it, it goes on over more
 // lines instead of ending in an ellipsis the reader cannot get past.
-inline LabelPiece note(TextSource text, std::uint8_t style, std::optional<orv_spec::ColorRef> color = std::nullopt) {
-  LabelPiece piece = label(std::move(text), style, color);
+inline LabelPiece note(TextSource text, std::uint8_t style, std::optional<orv_spec::ColorRef> color = std::nullopt,
+                       std::optional<std::uint8_t> weight = std::nullopt) {
+  LabelPiece piece = label(std::move(text), style, color, weight);
   piece.wrap();
   return piece;
 }
@@ -60,9 +61,7 @@ inline LabelPiece note(TextSource text, std::uint8_t style, std::optional<orv_sp
 // A bold label in the primary colour, announced as a heading of `level`;
 // like a sentence, a long one goes on over more lines.
 inline PieceBuilder<LabelPiece> heading(TextSource text, std::uint8_t style, std::uint8_t level) {
-  LabelPiece piece = label(std::move(text), style, primary_text(), kBold);
-  piece.wrap();
-  return orv_pieces::dress(std::move(piece))
+  return orv_pieces::dress(note(std::move(text), style, primary_text(), kBold))
       .wrap(orv_pieces::decorators::accessibility_role(orv_spec::AccessRole::Heading, level));
 }
 
