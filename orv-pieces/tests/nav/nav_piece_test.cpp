@@ -143,6 +143,35 @@ TEST(NavPiece, ASidebarOfThirtyOneDestinationsSplitsAndFollowsThePath) {
   });
 }
 
+// The native navigation view keeps the pane it was made with, and its
+// backend does not re-present a split, so no window width changes the mode:
+// a window narrowed to its 320 minimum keeps the sidebar's column, which
+// the user hides with the sidebar toggle.
+TEST(NavPiece, OnTheNativeBackendsAnswersTheSplitStaysAtEveryWidth) {
+  on_fresh_thread([] {
+    namespace ambient = orv_core::ambient;
+    PieceHarness h;
+    const NodeId nav = h.build(travel(Path::create({})));
+    ASSERT_EQ(h.props_of<tree::NavProps>(nav).mode, std::uint8_t(NavMode::Split));
+    const std::pair<double, ambient::WidthClass> widths[] = {
+        {320, ambient::WidthClass::Compact}, {700, ambient::WidthClass::Medium}, {1040, ambient::WidthClass::Expanded}};
+    for (const ambient::HeightClass height : {ambient::HeightClass::Compact, ambient::HeightClass::Medium}) {
+      for (const auto& [width, width_class] : widths) {
+        SCOPED_TRACE(::testing::Message() << width << " wide, height class " << int(height));
+        orv_reactive::batch([&] { ambient::pin_size_class({width_class, height}); });
+        PieceHarness::lay_out(width, 400);
+        const std::vector<NodeId> pages = pages_of(h, nav);
+        ASSERT_EQ(pages.size(), 2u) << "the sidebar and the shown page";
+        EXPECT_EQ(h.frame(pages[0]).value_or(orv_core::layout::Rect{}).width, 240);
+        EXPECT_EQ(h.frame(pages[1]).value_or(orv_core::layout::Rect{}).width, width - 241) << "beside the sidebar";
+      }
+    }
+    for (const auto& update : h.updates_of<tree::NavUpdate>(nav))
+      EXPECT_FALSE(std::holds_alternative<tree::NavUpdate::Mode>(update.change));
+    orv_reactive::batch([] { ambient::unpin_size_class(); });
+  });
+}
+
 TEST(NavPiece, SelectingTheDefaultRowEmptiesThePathAndAnUnknownKeyKeepsThePage) {
   on_fresh_thread([] {
     PieceHarness h;
