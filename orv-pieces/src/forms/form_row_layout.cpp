@@ -1,6 +1,7 @@
 #include "orv/pieces/forms/form_row_layout.hpp"
 
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace orv_pieces::forms {
@@ -64,16 +65,21 @@ struct FormRowLayout::Pass {
   double column(double label_width) {
     if (!row.form_) return label_width;
     FormContext& form = *row.form_;
-    if (!row.in_column_) {
-      row.in_column_ = cx.node;
-      form.rows.push_back(cx.node);
-    }
     if (label_width > form.label_width) {
       form.label_width = label_width;
+      ++form.widenings;
       // Rows the pass leaves alone would keep the narrower column, and a
-      // control that fitted beside it may no longer fit; rows that are gone
-      // leave the list.
-      std::erase_if(form.rows, [&](NodeId other) { return other != cx.node && !cx.measure_again(other); });
+      // control that fitted beside it may no longer fit. Only the rows laid
+      // out since the column last widened are marked: the others are still
+      // marked from then, so each row is marked once per time it is laid
+      // out, however many rows widen the column after it.
+      for (NodeId other : std::exchange(form.rows, {}))
+        if (other != cx.node) cx.measure_again(other);
+    }
+    if (!row.in_column_ || row.joined_at_ != form.widenings) {
+      row.in_column_ = cx.node;
+      row.joined_at_ = form.widenings;
+      form.rows.push_back(cx.node);
     }
     return form.label_width;
   }
@@ -109,7 +115,7 @@ struct FormRowLayout::Pass {
 };
 
 FormRowLayout::~FormRowLayout() {
-  if (form_ && in_column_) std::erase(form_->rows, *in_column_);
+  if (form_ && in_column_ && joined_at_ == form_->widenings) std::erase(form_->rows, *in_column_);
 }
 
 layout::Size FormRowLayout::measure(layout::LayoutCx& cx, std::span<const NodeId> children,

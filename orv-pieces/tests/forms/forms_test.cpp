@@ -156,6 +156,32 @@ TEST(FormRowLayout, RowsMoveToAColumnThatWidensAfterThem) {
   });
 }
 
+// Every row widening the column in turn: the rows before each of them move
+// to the widest column in the same pass, and once more when a later pass
+// brings a wider label still.
+TEST(FormRowLayout, RowsThatEachWidenTheColumnInTurnLineUp) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    auto form = std::make_shared<FormContext>();
+    const auto row = [&](double label_width) { return RowOfBoxes{{label_width, 20}, {100, 20}, false, 0, form}; };
+    const NodeId stack = h.build(
+        containers::StackPiece{containers::children(row(60), row(80), row(100), row(120)), 0, 0});
+    const auto expect_column = [&](double column) {
+      const auto rows = h.children(stack);
+      for (std::size_t i = 0; i < rows.size(); ++i) {
+        const auto kids = h.children(rows[i]);
+        EXPECT_EQ(h.frame(kids[1])->x, column + 12) << "row " << i;
+        EXPECT_EQ(h.frame(kids[0])->x + h.frame(kids[0])->width, column) << "row " << i;
+      }
+    };
+    PieceHarness::lay_out(300, 600);
+    expect_column(120);
+    row(140).build({stack});
+    PieceHarness::lay_out(300, 600);
+    expect_column(140);
+  });
+}
+
 // Whether a control fits beside its label is judged at the column the form
 // places it at, not at the row's own shorter label: a control too wide
 // beside the shared column goes under its label, wherever the widest label

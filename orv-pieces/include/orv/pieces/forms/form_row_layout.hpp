@@ -20,10 +20,12 @@ namespace orv_pieces::forms {
 namespace layout = orv_core::layout;
 using orv_core::tree::NodeId;
 
-// Shared by every row of one form: the label column's width, and the rows
-// laid out beside it, which move when it widens.
+// Shared by every row of one form: the label column's width, how often it
+// widened, and the rows laid out beside it since it last did, which move
+// when it widens again.
 struct FormContext {
   double label_width = 0;
+  std::uint64_t widenings = 0;
   std::vector<NodeId> rows;
 };
 
@@ -61,6 +63,7 @@ class FormRowLayout final : public layout::NodeLayout {
   std::shared_ptr<const FormRowState> state_;
   std::shared_ptr<FormContext> form_;
   mutable std::optional<NodeId> in_column_;  // the row's node, once among the form's rows
+  mutable std::uint64_t joined_at_ = 0;      // the form's widenings when it last joined them
 };
 
 }  // namespace orv_pieces::forms
