@@ -65,8 +65,8 @@ TEST(PointerSteps, InputFocusesItsFieldAndATapTakesTheFocusBeforeItsClick) {
 
 // The application may rebuild the element the focus comes to (a field that
 // swaps in an editor of its own): the step goes on with the element as it
-// is then; one removed gets nothing more, as when any event of a step
-// removes it.
+// is then. One removed never got the click or the text, so the step has not
+// happened: it fails as for an element not there, and may be tried again.
 TEST(PointerSteps, AnElementRebuiltAsItTakesTheFocusGetsWhatTheStepDeliversNext) {
   struct RebuildOnFocus final : orv_core::tree::NodeHandler {
     std::function<void()> rebuild;
@@ -92,11 +92,13 @@ TEST(PointerSteps, AnElementRebuiltAsItTakesTheFocusGetsWhatTheStepDeliversNext)
       // Something else holds the focus, so that a tap moves it too.
       ASSERT_TRUE(run(steps::Input{.id = "other", .text = "x"}).ok);
       const StepOutcome outcome = tap ? run(steps::Tap{.id = "target"}) : run(steps::Input{.id = "target", .text = "6"});
-      EXPECT_TRUE(outcome.ok) << outcome.error.value_or("");
       EXPECT_EQ(removed->events, Strings{"FocusChanged(1)"});
       if (replaced) {
+        EXPECT_TRUE(outcome.ok) << outcome.error.value_or("");
         const Strings expected = tap ? Strings{"Click", "Tap(60, 16)"} : Strings{"TextChanged(\"6\")"};
         EXPECT_EQ(rebuilt->events, expected);
+      } else {
+        expect_failure(outcome, R"(no element "target")", true);
       }
     }
   }

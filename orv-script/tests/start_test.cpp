@@ -1,6 +1,7 @@
 // The texts the engine reads from its environment and its wire before any
 // step runs: the port, the UI wait, step time-outs and the token compare.
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -15,6 +16,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <iterator>
 #include <fstream>
@@ -362,6 +364,84 @@ TEST(ScriptServer, MisbehavingClientsOneAfterAnotherLeaveNothingOpen) {
   EXPECT_EQ(answered(good), ok);
   EXPECT_TRUE(orv::testing::eventually([&] { return open_descriptors() == before; }))
       << open_descriptors() << " descriptors open, " << before << " before";
+}
+
+// A client the server ends a connection with, for a line past the cap or a
+// wrong token, may still be sending: more of the line, or lines it sent
+// ahead. Closing with those bytes unread would reset the connection, and the
+// reset can throw the answer away before the client reads it. The client
+// reads the answer and then the end; one that goes on sending for ever, or
+// stays connected without closing, holds the server a bounded time only.
+TEST(ScriptServer, AConnectionEndedByTheServerStillDeliversItsAnswer) {
+  orv::testing::LogCapture log;
+  const std::string token = "0123456789abcdef-long-enough";
+  std::thread(ScriptServer::serve, std::uint16_t{0}, token).detach();
+  const std::optional<int> port = logged_port(log);
+  ASSERT_TRUE(port);
+  const auto connected = [&] {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const timeval wait{10, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    EXPECT_EQ(connect_to(fd, *port), 0);
+    return fd;
+  };
+  const std::string more(8 << 20, 'x');  // more than the connection buffers
+  const std::string good = R"({"token":")" + token + R"(","step":["memory_watch",0]})" "\n";
+  const struct {
+    std::string name, first, answer;
+  } cases[] = {
+      {"line too long", std::string(kMaxLineBytes, 'x'),
+       R"({"ok":false,"error":"bad request: line too long","retryable":false,"screenshot_unsupported":false})" "\n"},
+      {"bad token", R"({"token":"another-token-of-some-length","step":["memory_watch",0]})" "\n" + good,
+       R"({"ok":false,"error":"bad token","retryable":false,"screenshot_unsupported":false})" "\n"},
+  };
+  enum class Then { closes, sends_for_ever, stays };
+  for (const Then then : {Then::closes, Then::sends_for_ever, Then::stays}) {
+    for (const auto& c : cases) {
+      SCOPED_TRACE(fmt::format("{}, then {}", c.name, int(then)));
+      const int client = connected();
+      std::atomic<bool> stop{false};
+      std::thread sender([&] {
+        auto send_all = [&](std::string_view bytes) {
+          for (std::size_t at = 0; at < bytes.size() && !stop;) {
+            const ssize_t sent = ::send(client, bytes.data() + at, bytes.size() - at, MSG_NOSIGNAL);
+            if (sent <= 0) return false;
+            at += static_cast<std::size_t>(sent);
+          }
+          return true;
+        };
+        if (!send_all(c.first)) return;
+        do
+          if (!send_all(more)) return;
+        while (then == Then::sends_for_ever && !stop);
+      });
+      std::string answer;
+      char buffer[4096];
+      ssize_t got;
+      while ((got = ::recv(client, buffer, sizeof buffer, 0)) > 0) answer.append(buffer, static_cast<std::size_t>(got));
+      EXPECT_EQ(got, 0) << "the connection did not end cleanly: " << std::strerror(errno);
+      EXPECT_EQ(answer, c.answer);
+      if (then == Then::closes) {
+        stop = true;
+        ::shutdown(client, SHUT_RDWR);
+      }
+
+      // The next client is served while this one, if it will, goes on.
+      const auto ended = std::chrono::steady_clock::now();
+      const int next = connected();
+      ASSERT_EQ(::send(next, good.data(), good.size(), MSG_NOSIGNAL), ssize_t(good.size()));
+      std::string next_answer(256, '\0');
+      got = ::recv(next, next_answer.data(), next_answer.size(), 0);
+      next_answer.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+      EXPECT_EQ(next_answer, R"({"ok":true,"retryable":false,"screenshot_unsupported":false})" "\n");
+      EXPECT_LT(std::chrono::steady_clock::now() - ended, kEndingWait + std::chrono::seconds(3))
+          << "the ended connection held the server";
+      ::close(next);
+      stop = true;
+      sender.join();
+      ::close(client);
+    }
+  }
 }
 
 // Whether thread `tid` of this process is blocked in accept: its syscall

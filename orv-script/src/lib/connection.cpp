@@ -11,6 +11,19 @@ namespace {
 
 constexpr std::size_t kReadBuffer = 8192;
 
+// Whether `fd` has bytes or its end to read before `deadline`.
+bool readable_before(int fd, std::chrono::steady_clock::time_point deadline) {
+  while (true) {
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return false;
+    pollfd wait{fd, POLLIN, 0};
+    const int ready = ::poll(&wait, 1, static_cast<int>(left.count()) + 1);
+    if (ready < 0 && errno == EINTR) continue;
+    return ready > 0;
+  }
+}
+
 }  // namespace
 
 ConnectionWriter::~ConnectionWriter() { ::close(fd_); }
@@ -37,6 +50,13 @@ bool ConnectionWriter::write_line(std::string_view line, bool at_once) {
   return true;
 }
 
+void ConnectionWriter::end_writing() {
+  std::lock_guard lock(mutex_);
+  if (ended_) return;
+  ended_ = true;
+  ::shutdown(fd_, SHUT_WR);
+}
+
 LineReader::Result LineReader::read_line(std::string& line,
                                          std::optional<std::chrono::steady_clock::time_point> deadline) {
   line.clear();
@@ -52,15 +72,7 @@ LineReader::Result LineReader::read_line(std::string& line,
     // Keep only the unread part, so the buffer never holds more than a line.
     buffer_.erase(0, start_);
     start_ = 0;
-    if (deadline) {
-      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-          *deadline - std::chrono::steady_clock::now());
-      if (left.count() <= 0) return Result::End;
-      pollfd wait{fd_, POLLIN, 0};
-      const int ready = ::poll(&wait, 1, static_cast<int>(left.count()) + 1);
-      if (ready < 0 && errno == EINTR) continue;
-      if (ready <= 0) return Result::End;
-    }
+    if (deadline && !readable_before(fd_, *deadline)) return Result::End;
     char chunk[kReadBuffer];
     const ssize_t got = ::recv(fd_, chunk, sizeof chunk, 0);
     if (got < 0 && errno == EINTR) continue;
@@ -73,6 +85,18 @@ LineReader::Result LineReader::read_line(std::string& line,
       return Result::Line;
     }
     buffer_.append(chunk, static_cast<std::size_t>(got));
+  }
+}
+
+void LineReader::discard(std::chrono::steady_clock::time_point deadline, std::size_t limit) {
+  buffer_.clear();
+  start_ = 0;
+  char chunk[kReadBuffer];
+  for (std::size_t dropped = 0; dropped < limit && readable_before(fd_, deadline);) {
+    const ssize_t got = ::recv(fd_, chunk, sizeof chunk, 0);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) return;
+    dropped += static_cast<std::size_t>(got);
   }
 }
 

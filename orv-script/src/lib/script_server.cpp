@@ -155,17 +155,29 @@ class Connection {
       const LineReader::Result read = reader_.read_line(line_, deadline);
       if (read == LineReader::Result::End) return;
       if (read == LineReader::Result::TooLong) {
-        write(orv_script_protocol::bad_request_response("line too long"), deadline.has_value());
+        if (write(orv_script_protocol::bad_request_response("line too long"), deadline.has_value())) end_answered();
         return;
       }
       if (!orv::utf8::is_valid(line_)) return;
       bool close = false;
       const Response response = answer(orv_script_protocol::trim_white_space(line_), close, deadline);
-      if (!write(response, deadline.has_value()) || close) return;
+      if (!write(response, deadline.has_value())) return;
+      if (close) return end_answered();
     }
   }
 
  private:
+  // Closing while the client's bytes wait unread would reset the connection,
+  // and a reset can destroy the answer before the client has read it: the
+  // end of the stream goes out after the answer instead, and what the client
+  // still sends is dropped until it closes too, within bounds, so that it
+  // cannot hold the server.
+  void end_answered() {
+    watch_.stop();
+    writer_->end_writing();
+    reader_.discard(std::chrono::steady_clock::now() + kEndingWait, kEndingBytes);
+  }
+
   Response answer(std::string_view text, bool& close,
                   std::optional<std::chrono::steady_clock::time_point>& deadline) {
     const std::optional<std::string> token = orv_script_protocol::read_request_token(text);

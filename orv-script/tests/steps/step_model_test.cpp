@@ -305,7 +305,8 @@ TEST(StepModel, AnswersAndDeliveriesFollowTheChangingTree) {
           // The focus the tap takes first is then its first event.
           const bool focusing = model.focused && model.takes_focus(element->node);
           answer = testing::run_shown(steps::Tap{.id = id, .repeat = 2}, ++sequence);
-          expected = "ok";
+          // Gone as it took the focus, it was never clicked.
+          expected = self && focusing ? "failed no element " + literal(id) + " (retryable)" : "ok";
           const Strings events = probe->events;
           probe->events.clear();
           Strings tapped = self ? Strings{"Click"} : Strings{"Click", "Tap(100, 15)", "Click", "Tap(100, 15)"};

@@ -2,7 +2,8 @@
 // The two halves of one client connection. The write half is shared by the
 // server and the memory watch: each line goes out whole under its lock, so
 // lines never interleave. The read half collects one line at a time, never
-// more than a fixed number of bytes, and may be given a deadline.
+// more than a fixed number of bytes, may be given a deadline, and can drop
+// what a peer still sends once the server has finished with it.
 
 #include <chrono>
 #include <cstddef>
@@ -27,6 +28,9 @@ class ConnectionWriter {
   // read fails the write instead of holding it. A failed write ends the
   // connection: it is shut down both ways and every later write fails.
   bool write_line(std::string_view line, bool at_once = false);
+  // Sends the end of the stream after what was written; every later write
+  // fails. The read half stays open.
+  void end_writing();
 
  private:
   std::mutex mutex_;
@@ -45,6 +49,9 @@ class LineReader {
   // stops sending. End: closed, failed, or the deadline passed first.
   Result read_line(std::string& line,
                    std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt);
+  // Reads and drops what the peer still sends, until it stops, `limit`
+  // bytes have come or `deadline` passes.
+  void discard(std::chrono::steady_clock::time_point deadline, std::size_t limit);
 
  private:
   int fd_;

@@ -2,7 +2,8 @@
 // The script server: TCP on 127.0.0.1 only, one client at a time, one JSON
 // request per line and one response line each, in order. The envelope's
 // token is compared (in constant time) before the step is read; a wrong
-// token is answered and the connection closed. Lines are capped, a client
+// token is answered and the connection closed, as is a line past the cap,
+// in a way that lets the answer reach the client. Lines are capped, a client
 // must send its first line within a deadline and, until it has shown the
 // token, take its answers as they come; the server never ends because of
 // what a client does.
@@ -19,6 +20,11 @@ namespace orv_script {
 
 inline constexpr std::size_t kMaxLineBytes = 1 << 20;
 inline constexpr std::chrono::seconds kFirstLineDeadline{5};
+// A connection the server ends after answering (a line past the cap, a
+// wrong token) first reads and drops what the client still sends, for this
+// long and this many bytes at most.
+inline constexpr std::chrono::seconds kEndingWait{2};
+inline constexpr std::size_t kEndingBytes = 64 * kMaxLineBytes;
 // Tokens shorter than this start no server.
 inline constexpr std::size_t kMinTokenBytes = 16;
 

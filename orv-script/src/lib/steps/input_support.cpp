@@ -24,13 +24,13 @@ void deliver_to_window(NativeEvent event) {
   orv_core::shell::send_node_event(orv_core::tree::kNoNodeWord, std::move(event));
 }
 
-std::optional<NodeId> move_focus_to(NodeId node, std::string_view id, FocusFrom from) {
+std::expected<NodeId, StepOutcome> move_focus_to(NodeId node, std::string_view id, FocusFrom from) {
   const std::optional<std::uint64_t> focused = orv_core::shell::core_state().focused_node;
   if (focused == node.to_word() || (!focused && from == FocusFrom::another_element)) return node;
   // A control that takes no focus leaves it where it is, as under a pointer.
   (void)tree_access::set_native_focus(node, true);
   cases::drain();
-  return tree_access::find_by_element_id(id);
+  return tree_access::resolve_element(id);
 }
 
 Point point_in_element(NodeId node, const std::optional<orv_script_protocol::Point>& at) {

@@ -46,10 +46,10 @@ void deliver_to_window(NativeEvent event);
 // up first and commits what was typed. A tap takes it only from another
 // element; typing also when nothing holds it. Nothing when `node` holds it
 // already. Answers the element's node after the move, which the application
-// may have rebuilt in answer to it; none when it removed the element, which
-// then, as any element that goes during a step, gets nothing more.
+// may have rebuilt in answer to it, or the retryable "no element {}" when it
+// removed the element: the step's own input never reached it.
 enum class FocusFrom { another_element, anywhere };
-std::optional<NodeId> move_focus_to(NodeId node, std::string_view id, FocusFrom from);
+std::expected<NodeId, StepOutcome> move_focus_to(NodeId node, std::string_view id, FocusFrom from);
 
 // `at`, or the centre of the node's laid-out frame ((0, 0) without one).
 Point point_in_element(NodeId node, const std::optional<orv_script_protocol::Point>& at);

@@ -125,8 +125,9 @@ StepOutcome run(const steps::Input& step, std::uint32_t) {
   const std::string text = step.key ? localized_step_text(*step.key, step.args) : step.text.value_or("");
   const std::expected<NodeId, StepOutcome> node = tree_access::resolve_element(step.id);
   if (!node) return node.error();
-  const std::optional<NodeId> focused = input::move_focus_to(*node, step.id, input::FocusFrom::anywhere);
-  if (!focused) return success_outcome();
+  const std::expected<NodeId, StepOutcome> focused =
+      input::move_focus_to(*node, step.id, input::FocusFrom::anywhere);
+  if (!focused) return focused.error();
   orv_core::shell::type_text_into_node(*focused, text);
   drain();
   return success_outcome();

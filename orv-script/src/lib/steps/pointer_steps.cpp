@@ -81,8 +81,9 @@ StepOutcome run(const steps::Tap& step, std::uint32_t) {
   const std::expected<NodeId, StepOutcome> found = tree_access::resolve_element(step.id);
   if (!found) return found.error();
   const Point at = point_in_element(*found, step.at);
-  const std::optional<NodeId> node = input::move_focus_to(*found, step.id, input::FocusFrom::another_element);
-  if (!node) return success_outcome();
+  const std::expected<NodeId, StepOutcome> node =
+      input::move_focus_to(*found, step.id, input::FocusFrom::another_element);
+  if (!node) return node.error();
 
   const input::StepModifierScope modifiers(step.modifiers);
   const std::uint32_t count = step.repeat && *step.repeat > 0 ? *step.repeat : 1;
