@@ -100,9 +100,8 @@ std::optional<std::uint64_t> declared_length(std::string_view head) {
 // request's closing notice, always its last, closes the rest. A handle's
 // notices come one at a time; the gate keeps them apart from the watch,
 // which closes the request once the time-out of the whole exchange has
-// passed. Each of the module's waits starts again with every line the
-// server sends, so a head sent a line at a time, or interim answers without
-// end, would outlast them all.
+// passed. The module bounds each wait on its own (the head, then every
+// read), so a body sent a little at a time would outlast them all.
 struct Exchange {
   const Entries& api;
   FetchLimits limits;

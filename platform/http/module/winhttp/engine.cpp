@@ -396,6 +396,7 @@ int on_prerequest(void* user, char* peer_address, char* local_address, int peer_
   // The request goes out now: the wait for its server starts here.
   request.on_connection = true;
   request.last_activity_ms = now_ms();
+  request.head_wait_since_ms = request.last_activity_ms;
   return CURL_PREREQFUNC_OK;
 }
 
@@ -987,8 +988,9 @@ std::optional<int> Engine::check_timeouts() {
     const bool waiting_for_body = request.read_outstanding && request.buffered() == 0;
     if (!waiting_for_head && !waiting_for_body && !request.write_outstanding) continue;
     const int limit = std::max(1, request.write_outstanding ? request.timeouts[2] : request.timeouts[3]);
+    const std::int64_t since = waiting_for_head ? request.head_wait_since_ms : request.last_activity_ms;
     // Run out once the whole limit has passed.
-    const std::int64_t left = request.last_activity_ms + limit + 1 - now;
+    const std::int64_t left = since + limit + 1 - now;
     if (left <= 0) expired.push_back(easy);
     else nearest = std::min(nearest.value_or(left), left);
   }
