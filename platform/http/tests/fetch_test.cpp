@@ -10,11 +10,14 @@
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
+#include "fetch_watch.hpp"
 #include "loopback.hpp"
 #include "module_controls.hpp"
 #include "orv/testing/loopback_acceptor.hpp"
@@ -201,6 +204,27 @@ TEST_P(FetchTest, ARefusedCallEndsTheExchangeWithNoBody) {
     EXPECT_EQ(fetched("/bytes/10"), std::nullopt) << call;
     ModuleControls::get().clear_failures();
   }
+  EXPECT_EQ(fetched("/bytes/10"), pattern(10));
+}
+
+// A watch whose thread cannot start, for want of a thread or of memory:
+// the fetch still answers once, with no body, and closes all it opened.
+TEST_P(FetchTest, AWatchThatCannotStartEndsTheFetchWithNoBody) {
+  struct Restored {
+    ~Restored() { watch_starter = start_watch_thread; }
+  } restored;
+  const struct {
+    const char* name;
+    WatchStarter starter;
+  } cases[] = {
+      {"no thread", [](WatchBody) { throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again)); }},
+      {"no memory", [](WatchBody) { throw std::bad_alloc(); }},
+  };
+  for (const auto& c : cases) {
+    watch_starter = c.starter;
+    EXPECT_EQ(fetched("/bytes/10"), std::nullopt) << c.name;
+  }
+  watch_starter = start_watch_thread;
   EXPECT_EQ(fetched("/bytes/10"), pattern(10));
 }
 
