@@ -197,9 +197,10 @@ TEST_P(FetchTest, ATimeOutOverAtTheStartStillAnswersOnceAndClosesAll) {
 // Each call of the exchange refused once: still one answer, no body, and
 // nothing left open (the engine threads all end).
 TEST_P(FetchTest, ARefusedCallEndsTheExchangeWithNoBody) {
-  for (const char* call : {"WinHttpOpen", "WinHttpSetStatusCallback", "WinHttpConnect", "WinHttpOpenRequest",
-                           "WinHttpSetTimeouts", "WinHttpSetOption#88", "WinHttpSetOption#45", "WinHttpSendRequest",
-                           "WinHttpReceiveResponse", "WinHttpQueryHeaders", "WinHttpReadData"}) {
+  // "pthread_create": no thread for the session's engine.
+  for (const char* call : {"WinHttpOpen", "pthread_create", "WinHttpSetStatusCallback", "WinHttpConnect",
+                           "WinHttpOpenRequest", "WinHttpSetTimeouts", "WinHttpSetOption#88", "WinHttpSetOption#45",
+                           "WinHttpSendRequest", "WinHttpReceiveResponse", "WinHttpQueryHeaders", "WinHttpReadData"}) {
     ModuleControls::get().arm_failure(call, ERROR_NOT_ENOUGH_MEMORY);
     EXPECT_EQ(fetched("/bytes/10"), std::nullopt) << call;
     ModuleControls::get().clear_failures();
@@ -217,7 +218,8 @@ TEST_P(FetchTest, AWatchThatCannotStartEndsTheFetchWithNoBody) {
     const char* name;
     WatchStarter starter;
   } cases[] = {
-      {"no thread", [](WatchBody) { throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again)); }},
+      {"no thread",
+       [](WatchBody) { throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again)); }},
       {"no memory", [](WatchBody) { throw std::bad_alloc(); }},
   };
   for (const auto& c : cases) {
