@@ -612,7 +612,8 @@ TEST_F(RequestLoopbackTest, PlatformFailuresMapToTheirErrors) {
 }
 
 TEST_F(RequestLoopbackTest, ASessionThatCouldNotOpenFailsEveryRequest) {
-  for (const char* call : {"WinHttpOpen", "WinHttpSetStatusCallback", "curl_multi_init"}) {
+  // The last: no thread for the session's engine.
+  for (const char* call : {"WinHttpOpen", "WinHttpSetStatusCallback", "curl_multi_init", "pthread_create"}) {
     SCOPED_TRACE(call);
     controls().arm_failure(call, ERROR_NOT_ENOUGH_MEMORY);
     auto transport = WinHttpTransport::create(client::TransportSettings{});

@@ -42,16 +42,21 @@ class RequestTimingTest : public LoopbackTest {
   }
 };
 
-// Each network operation waits 600 ms at most for the next bytes, however
-// long the answer takes in all, whether the trickle is of its body or of
-// interim answers before its head; only a total time-out bounds the whole.
-TEST_F(RequestTimingTest, ASteadyTrickleOutlastsTheOperationTimeOutButNotTheTotal) {
+// A read waits 600 ms at most for the next bytes, however long the body
+// takes in all; only a total time-out bounds the whole. The head is one
+// receive: sent a field line or an interim answer at a time, it still has
+// to come whole within the operation time-out.
+TEST_F(RequestTimingTest, ASteadyTrickleOfTheBodyOutlastsTheOperationTimeOutButNotOfTheHead) {
   const struct {
     const char* name;
     std::string first, repeated, last;
+    std::string without_total;  // the outcome with no total time-out
   } cases[] = {
-      {"the body", "HTTP/1.1 200 OK\r\nContent-Length: 8\r\n\r\n", "x", ""},
-      {"interim answers", "", "HTTP/1.1 100 Continue\r\n\r\n", "HTTP/1.1 200 OK\r\nContent-Length: 8\r\n\r\nxxxxxxxx"},
+      {"the body", "HTTP/1.1 200 OK\r\nContent-Length: 8\r\n\r\n", "x", "", "200 xxxxxxxx"},
+      {"field lines", "HTTP/1.1 200 OK\r\n", "X-Slow: a\r\n", "Content-Length: 8\r\n\r\nxxxxxxxx",
+       "error request timed out"},
+      {"interim answers", "", "HTTP/1.1 100 Continue\r\n\r\n", "HTTP/1.1 200 OK\r\nContent-Length: 8\r\n\r\nxxxxxxxx",
+       "error request timed out"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -64,7 +69,7 @@ TEST_F(RequestTimingTest, ASteadyTrickleOutlastsTheOperationTimeOutButNotTheTota
     });
     const std::string url = server.origin() + "/trickle";
     auto steady = client_with({}).send(client::HttpRequest::get(url));
-    EXPECT_EQ(outcome(steady), "200 xxxxxxxx");
+    EXPECT_EQ(outcome(steady), c.without_total);
     auto bounded = client_with({}, 1s).send(client::HttpRequest::get(url));
     EXPECT_EQ(outcome(bounded), "error request timed out");
   }

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -15,6 +16,7 @@
 #include "orv/url/url.hpp"
 #include "orv/winhttp/loader.hpp"
 #include "orv/winhttp/wide_text.hpp"
+#include "fetch_watch.hpp"
 
 namespace orv_winhttp {
 namespace {
@@ -100,9 +102,8 @@ std::optional<std::uint64_t> declared_length(std::string_view head) {
 // request's closing notice, always its last, closes the rest. A handle's
 // notices come one at a time; the gate keeps them apart from the watch,
 // which closes the request once the time-out of the whole exchange has
-// passed. Each of the module's waits starts again with every line the
-// server sends, so a head sent a line at a time, or interim answers without
-// end, would outlast them all.
+// passed. The module bounds each wait on its own (the head, then every
+// read), so a body sent a little at a time would outlast them all.
 struct Exchange {
   const Entries& api;
   FetchLimits limits;
@@ -211,11 +212,11 @@ struct Exchange {
 
   // Closes the request at the deadline unless it was closed before.
   static void watch(std::shared_ptr<Exchange> exchange) {
-    std::thread([exchange = std::move(exchange)] {
+    watch_starter.load()([exchange = std::move(exchange)] {
       std::unique_lock lock(exchange->gate);
       if (!exchange->settled.wait_until(lock, exchange->deadline, [&] { return exchange->closed; }))
         exchange->close_request();
-    }).detach();
+    });
   }
 };
 
@@ -234,6 +235,8 @@ int milliseconds(std::chrono::milliseconds time_out) {
 }
 
 }  // namespace
+
+void start_watch_thread(WatchBody watch) { std::thread(std::move(watch)).detach(); }
 
 void fetch(std::string_view url, const FetchLimits& limits, FetchDone done) {
   const Entries& api = entries();
@@ -278,10 +281,14 @@ void fetch(std::string_view url, const FetchLimits& limits, FetchDone done) {
   // The watch starts only now, as its close needs the notices to end the
   // exchange, and the gate keeps it out until the send is made.
   std::lock_guard lock(x.gate);
-  // Without its watch the exchange could last as long as the server likes.
+  // Without its watch the exchange could last as long as the server likes,
+  // so one whose thread cannot start (no thread or no memory to be had)
+  // fails at once, and its closing notice ends the rest.
   try {
     Exchange::watch(exchange);
   } catch (const std::system_error&) {
+    return x.finish(std::nullopt);
+  } catch (const std::bad_alloc&) {
     return x.finish(std::nullopt);
   }
   if (!api.send(x.request, nullptr, 0, nullptr, 0, 0, context)) x.finish(std::nullopt);

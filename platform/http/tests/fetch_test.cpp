@@ -10,11 +10,14 @@
 #include <condition_variable>
 #include <filesystem>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
+#include "fetch_watch.hpp"
 #include "loopback.hpp"
 #include "module_controls.hpp"
 #include "orv/testing/loopback_acceptor.hpp"
@@ -194,13 +197,36 @@ TEST_P(FetchTest, ATimeOutOverAtTheStartStillAnswersOnceAndClosesAll) {
 // Each call of the exchange refused once: still one answer, no body, and
 // nothing left open (the engine threads all end).
 TEST_P(FetchTest, ARefusedCallEndsTheExchangeWithNoBody) {
-  for (const char* call : {"WinHttpOpen", "WinHttpSetStatusCallback", "WinHttpConnect", "WinHttpOpenRequest",
-                           "WinHttpSetTimeouts", "WinHttpSetOption#88", "WinHttpSetOption#45", "WinHttpSendRequest",
-                           "WinHttpReceiveResponse", "WinHttpQueryHeaders", "WinHttpReadData"}) {
+  // "pthread_create": no thread for the session's engine.
+  for (const char* call : {"WinHttpOpen", "pthread_create", "WinHttpSetStatusCallback", "WinHttpConnect",
+                           "WinHttpOpenRequest", "WinHttpSetTimeouts", "WinHttpSetOption#88", "WinHttpSetOption#45",
+                           "WinHttpSendRequest", "WinHttpReceiveResponse", "WinHttpQueryHeaders", "WinHttpReadData"}) {
     ModuleControls::get().arm_failure(call, ERROR_NOT_ENOUGH_MEMORY);
     EXPECT_EQ(fetched("/bytes/10"), std::nullopt) << call;
     ModuleControls::get().clear_failures();
   }
+  EXPECT_EQ(fetched("/bytes/10"), pattern(10));
+}
+
+// A watch whose thread cannot start, for want of a thread or of memory:
+// the fetch still answers once, with no body, and closes all it opened.
+TEST_P(FetchTest, AWatchThatCannotStartEndsTheFetchWithNoBody) {
+  struct Restored {
+    ~Restored() { watch_starter = start_watch_thread; }
+  } restored;
+  const struct {
+    const char* name;
+    WatchStarter starter;
+  } cases[] = {
+      {"no thread",
+       [](WatchBody) { throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again)); }},
+      {"no memory", [](WatchBody) { throw std::bad_alloc(); }},
+  };
+  for (const auto& c : cases) {
+    watch_starter = c.starter;
+    EXPECT_EQ(fetched("/bytes/10"), std::nullopt) << c.name;
+  }
+  watch_starter = start_watch_thread;
   EXPECT_EQ(fetched("/bytes/10"), pattern(10));
 }
 

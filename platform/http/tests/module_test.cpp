@@ -17,6 +17,7 @@
 #include "module_controls.hpp"
 #include "orv/testing/eventually.hpp"
 #include "orv/testing/loopback_acceptor.hpp"
+#include "orv/testing/request_head.hpp"
 #include "orv/winhttp/loader.hpp"
 #include "recorder.hpp"
 #include "websocket_upgrade.hpp"
@@ -446,6 +447,54 @@ TEST_F(ModuleTest, ARedirectWhoseBodyNeverEndsTimesOut) {
   }
   api.close(session);
   ASSERT_TRUE(recorder_.wait_for_closings(3));
+  EXPECT_EQ(ModuleControls::get().take_misuse(), "");
+}
+
+// The head is one receive: a server that sends it a line at a time, or
+// interim answers without end, each well within the receive time-out, is
+// cut off once that time-out has passed since the response was asked for,
+// and its connection is closed.
+TEST(ModuleCallsTest, AHeadTrickledInTimesOutAsAWhole) {
+  const struct {
+    const char* name;
+    std::string_view first, repeated;  // then `repeated` every 50 ms, for 50 s
+  } cases[] = {
+      {"field lines", "HTTP/1.1 200 OK\r\n", "X-Slow: a\r\n"},
+      {"interim answers", "", "HTTP/1.1 100 Continue\r\n\r\n"},
+  };
+  const Api& api = Api::get();
+  ModuleControls::get().take_misuse();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    orv::testing::LoopbackAcceptor trickler;
+    trickler.start([&c](int fd, int) {
+      std::string input;
+      if (!orv::testing::receive_head(fd, input) ||
+          ::send(fd, c.first.data(), c.first.size(), MSG_NOSIGNAL) != ssize_t(c.first.size()))
+        return;
+      for (int i = 0; i < 1000; ++i) {
+        if (::send(fd, c.repeated.data(), c.repeated.size(), MSG_NOSIGNAL) != ssize_t(c.repeated.size())) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
+    });
+    Recorder recorder;
+    Recorder::current = &recorder;
+    recorder.receive_timeout_ms = 500;
+    HINTERNET session = open_recorded_session();
+    const auto started = std::chrono::steady_clock::now();
+    HINTERNET request = recorder.start(session, trickler.port(), u"/");
+    EXPECT_TRUE(recorder.wait_for_closings(2));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+    {
+      std::lock_guard lock(recorder.mutex);
+      EXPECT_EQ(recorder.statuses.count(request), 0u);
+      EXPECT_EQ(recorder.errors[request], ERROR_WINHTTP_TIMEOUT);
+    }
+    api.close(session);
+    EXPECT_TRUE(recorder.wait_for_closings(3));
+    Recorder::current = nullptr;
+    EXPECT_TRUE(trickler.wait_all_closed());
+  }
   EXPECT_EQ(ModuleControls::get().take_misuse(), "");
 }
 

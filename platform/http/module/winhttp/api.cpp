@@ -416,6 +416,7 @@ ORV_EXPORT BOOL WinHttpReceiveResponse(HINTERNET raw, void*) {
     request.receive_called = true;
     request.upload_finished = true;
     request.last_activity_ms = now_ms();
+    request.head_wait_since_ms = request.last_activity_ms;
     resume = request.upload_paused;
     post_head_if_ready(request, handle, lock);
   }

@@ -13,6 +13,9 @@
 #include <cstdlib>
 #include <mutex>
 #include <limits>
+#include <new>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 #include "orv/base/ascii.hpp"
@@ -396,6 +399,7 @@ int on_prerequest(void* user, char* peer_address, char* local_address, int peer_
   // The request goes out now: the wait for its server starts here.
   request.on_connection = true;
   request.last_activity_ms = now_ms();
+  request.head_wait_since_ms = request.last_activity_ms;
   return CURL_PREREQFUNC_OK;
 }
 
@@ -549,16 +553,34 @@ std::shared_ptr<Engine> Engine::start() {
     std::lock_guard lock(threads.mutex);
     ++threads.running;
   }
-  std::thread([engine]() mutable {
-    engine->loop();  // which only a stop ends
-    engine.reset();
-    release_thread_tls_state();
+  // A session without its thread would never answer: when the system has
+  // no thread or no memory to give, there is no session.
+  bool started = false;
+  if (!armed_failure("pthread_create")) {
+    try {
+      std::thread([engine]() mutable {
+        engine->loop();  // which only a stop ends
+        engine.reset();
+        release_thread_tls_state();
+        EngineThreads& threads = engine_threads();
+        std::lock_guard lock(threads.mutex);
+        --threads.running;
+        --threads.ending;
+        threads.changed.notify_all();
+      }).detach();
+      started = true;
+    } catch (const std::system_error&) {
+    } catch (const std::bad_alloc&) {
+    }
+  }
+  if (!started) {
+    curl_multi_cleanup(std::exchange(engine->multi_, nullptr));
     EngineThreads& threads = engine_threads();
     std::lock_guard lock(threads.mutex);
     --threads.running;
-    --threads.ending;
     threads.changed.notify_all();
-  }).detach();
+    return nullptr;
+  }
   return engine;
 }
 
@@ -987,8 +1009,9 @@ std::optional<int> Engine::check_timeouts() {
     const bool waiting_for_body = request.read_outstanding && request.buffered() == 0;
     if (!waiting_for_head && !waiting_for_body && !request.write_outstanding) continue;
     const int limit = std::max(1, request.write_outstanding ? request.timeouts[2] : request.timeouts[3]);
+    const std::int64_t since = waiting_for_head ? request.head_wait_since_ms : request.last_activity_ms;
     // Run out once the whole limit has passed.
-    const std::int64_t left = request.last_activity_ms + limit + 1 - now;
+    const std::int64_t left = since + limit + 1 - now;
     if (left <= 0) expired.push_back(easy);
     else nearest = std::min(nearest.value_or(left), left);
   }

@@ -176,6 +176,11 @@ struct Request {
   // time-outs do not run yet.
   bool on_connection = false;
   std::int64_t last_activity_ms = 0;
+  // When the wait for the head began: the later of the response asked for
+  // and the transfer going out (each redirect followed goes out afresh).
+  // The head is one receive: all of it, interim answers included, comes
+  // within the receive time-out of this, however steadily its lines come.
+  std::int64_t head_wait_since_ms = 0;
   char error_text[CURL_ERROR_SIZE] = {};
 
   std::size_t buffered() const { return buffer.size() - buffer_offset; }
