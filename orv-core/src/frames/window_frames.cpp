@@ -149,9 +149,10 @@ void save_window_frame_to(const std::filesystem::path& file, std::string_view ke
     return;
   }
   if (file.has_parent_path() && platform_os::create_private_folders(file.parent_path())) return;
-  // The temporary's name, "<file>.XXXXXX", is the one earlier versions used,
-  // so their leftovers are removed too.
-  if (auto replaced = orv::file::replace_privately(file, file.string() + ".", "", text); !replaced)
+  // The temporary's name, "<file>.XXXXXX.tmp", says what it is: without
+  // the suffix, a copy the user made ("<file>.backup") would be named like
+  // one and swept away as a killed save's leftover.
+  if (auto replaced = orv::file::replace_privately(file, file.string() + ".", ".tmp", text); !replaced)
     log_not_saved(replaced.error());
 }
 

@@ -107,17 +107,21 @@ TEST_F(FramesFile, SaveIntoNothingWritesOneLine) {
   }
 }
 
-// A save killed before its rename leaves "<file>.XXXXXX" behind; the
-// process's first save removes it unless it may still be another's.
+// A save killed before its rename leaves "<file>.XXXXXX.tmp" behind; the
+// process's first save removes it unless it may still be another's. Names
+// a user gives copies of the file ("<file>.backup", six letters like a
+// temporary's unique part) are never taken for leftovers, however old.
 TEST_F(FramesFile, TheFirstSaveRemovesTemporariesThatKilledSavesLeft) {
   write("");
-  const fs::path stale = file_.string() + ".Ab3xYz", fresh = file_.string() + ".Qr7sTu";
-  std::ofstream(stale) << "x";
-  std::ofstream(fresh) << "x";
-  fs::last_write_time(stale, fs::file_time_type::clock::now() - std::chrono::hours(1));
+  const fs::path stale = file_.string() + ".Ab3xYz.tmp", fresh = file_.string() + ".Qr7sTu.tmp";
+  const fs::path copies[] = {file_.string() + ".backup", file_.string() + ".old001"};
+  for (const fs::path& made : {stale, fresh, copies[0], copies[1]}) std::ofstream(made) << "x";
+  for (const fs::path& old : {stale, copies[0], copies[1]})
+    fs::last_write_time(old, fs::file_time_type::clock::now() - std::chrono::hours(1));
   save_window_frame_to(file_, "main", {1, 2, 3, 4, false});
   EXPECT_FALSE(fs::exists(stale));
   EXPECT_TRUE(fs::exists(fresh));
+  for (const fs::path& copy : copies) EXPECT_TRUE(fs::exists(copy)) << copy;
   EXPECT_EQ(read(), "main\t1\t2\t3\t4\t0\n");
 }
 

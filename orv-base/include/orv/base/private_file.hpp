@@ -69,7 +69,10 @@ using ContentWriter = std::function<std::expected<void, std::string>(int fd)>;
 // The first replacement under a temporary name in the process also removes
 // temporary files an earlier save left when it was killed before its
 // rename: regular files of this user, named as above and untouched for ten
-// minutes. `durable` false skips both syncs, for a file rewritten so often
+// minutes. Prefix and suffix are all that tells such a name from one a
+// user chose ("<file>.backup" has six letters where the unique part goes),
+// so together they must mark the file as temporary: a ".tmp" or ".partial"
+// suffix, or a hidden prefix of our own (".orv-shot-"). `durable` false skips both syncs, for a file rewritten so often
 // that waiting for the disk each time costs too much: a crash of the process
 // still finds the old file or the new one, only a power loss may lose the
 // latest replacement.
