@@ -133,6 +133,24 @@ TEST_F(FramesFile, FirstEntryWinsAndSaveReplacesEveryEntryOfTheKey) {
   EXPECT_EQ(load_window_frame_from(file_, "other"), (WindowFrame{0, 0, 50, 50, false}));
 }
 
+// Editors on Windows often save UTF-8 with a byte-order mark: it belongs to
+// the file, not to the first window's key, and a save drops it.
+TEST_F(FramesFile, AByteOrderMarkIsNeitherPartOfTheFirstKeyNorWrittenBack) {
+  write("\xEF\xBB\xBF" "main\t1\t2\t3\t4\t1\nother\t0\t0\t50\t50\t0\n");
+  EXPECT_EQ(load_window_frame_from(file_, "main"), (WindowFrame{1, 2, 3, 4, true}));
+  save_window_frame_to(file_, "other", {5, 6, 7, 8, false});
+  EXPECT_EQ(read(), "main\t1\t2\t3\t4\t1\nother\t5\t6\t7\t8\t0\n");
+  // A key of its own that begins with U+FEFF, written first, reads back as
+  // itself and not as the key after the mark.
+  fs::remove(file_);
+  const std::string key = "\xEF\xBB\xBF" "k";
+  save_window_frame_to(file_, key, {1, 2, 3, 4, false});
+  EXPECT_EQ(load_window_frame_from(file_, key), (WindowFrame{1, 2, 3, 4, false}));
+  EXPECT_EQ(load_window_frame_from(file_, "k"), std::nullopt);
+  save_window_frame_to(file_, key, {5, 6, 7, 8, false});
+  EXPECT_EQ(read_frame_lines(file_), std::vector<std::string>{key + "\t5\t6\t7\t8\t0"});
+}
+
 TEST_F(FramesFile, LinesOfOtherWindowsEndingInACarriageReturnReadBackAsTheyWere) {
   // Read, the first line ends "\t1\r": its window is not maximised. A
   // rewrite that dropped that CR would maximise it.

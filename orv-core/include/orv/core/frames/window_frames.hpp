@@ -52,8 +52,9 @@ bool is_storable_key(std::string_view key);
 std::vector<std::string> keep_other_window_lines(std::vector<std::string> lines,
                                                  std::string_view key);
 
-// The file's lines; empty for a missing file, none for a file that exists
-// but cannot be read as UTF-8 text (a save must then leave it alone).
+// The file's lines, after a byte-order mark it may begin with; empty for a
+// missing file, none for a file that exists but cannot be read as UTF-8
+// text (a save must then leave it alone).
 std::optional<std::vector<std::string>> read_frame_lines(const std::filesystem::path& file);
 
 // The first entry for `key` in the file at `file`.
