@@ -156,10 +156,17 @@ void save_window_frame_to(const std::filesystem::path& file, std::string_view ke
     return;
   }
   if (file.has_parent_path() && platform_os::create_private_folders(file.parent_path())) return;
+  // A file behind the user's link was read through it and is written
+  // through it, so the link stays.
+  const auto target = orv::file::replacement_target(file);
+  if (!target) {
+    log_not_saved(fmt::format("{}: {}", file.string(), target.error()));
+    return;
+  }
   // The temporary's name, "<file>.XXXXXX.tmp", says what it is: without
   // the suffix, a copy the user made ("<file>.backup") would be named like
   // one and swept away as a killed save's leftover.
-  if (auto replaced = orv::file::replace_privately(file, file.string() + ".", ".tmp", text); !replaced)
+  if (auto replaced = orv::file::replace_privately(*target, target->string() + ".", ".tmp", text); !replaced)
     log_not_saved(replaced.error());
 }
 

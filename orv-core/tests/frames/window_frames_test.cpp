@@ -151,6 +151,20 @@ TEST_F(FramesFile, AByteOrderMarkIsNeitherPartOfTheFirstKeyNorWrittenBack) {
   EXPECT_EQ(read_frame_lines(file_), std::vector<std::string>{key + "\t5\t6\t7\t8\t0"});
 }
 
+// A frames file the user keeps elsewhere behind a link is read through the
+// link, so it is saved through it too: the link stays.
+TEST_F(FramesFile, AFileBehindALinkIsSavedWhereTheLinkLeads) {
+  const fs::path elsewhere = folder_ / "dotfiles" / "windows";
+  fs::create_directories(elsewhere.parent_path());
+  std::ofstream(elsewhere) << "other\t0\t0\t50\t50\t0\n";
+  fs::create_directories(file_.parent_path());
+  fs::create_symlink(elsewhere, file_);
+  save_window_frame_to(file_, "main", {1, 2, 3, 4, false});
+  EXPECT_TRUE(fs::is_symlink(file_));
+  EXPECT_EQ(orv::testing::file_contents(elsewhere), "other\t0\t0\t50\t50\t0\nmain\t1\t2\t3\t4\t0\n");
+  EXPECT_EQ(files_in_dir(), 1u);
+}
+
 TEST_F(FramesFile, LinesOfOtherWindowsEndingInACarriageReturnReadBackAsTheyWere) {
   // Read, the first line ends "\t1\r": its window is not maximised. A
   // rewrite that dropped that CR would maximise it.

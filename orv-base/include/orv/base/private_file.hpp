@@ -86,6 +86,13 @@ std::expected<void, std::string> replace_file(const std::filesystem::path& path,
                                               std::string_view temp_suffix, ReplaceMode mode, std::string_view bytes,
                                               RenameFunction rename = &std::rename, bool durable = true);
 
+// Where a replacement of `path` must go so that a symbolic link there
+// stays: the end of the links that begin at `path`, each read relative to
+// its own folder; `path` itself when it is no link. Only this user's own
+// links are followed, as the system follows none that another user planted
+// in a shared folder. A loop is refused with the system's text for it.
+std::expected<std::filesystem::path, std::string> replacement_target(const std::filesystem::path& path);
+
 // A replacement of mode 0600: the preferences store, the cookie jar.
 std::expected<void, std::string> replace_privately(const std::filesystem::path& path, std::string_view temp_prefix,
                                                    std::string_view temp_suffix, std::string_view text,
