@@ -15,7 +15,9 @@
 #include "orv/base/fd_write.hpp"
 #include "orv/base/scope_guard.hpp"
 #include "orv/testing/file_size_limit.hpp"
+#include "orv/testing/fresh_process.hpp"
 #include "orv/testing/temp_folder.hpp"
+#include "orv/testing/writes_take_nothing.hpp"
 
 namespace orv::file {
 namespace {
@@ -240,6 +242,20 @@ TEST_F(PrivateFileTest, TheFirstReplacementRemovesTheStaleTemporariesOfItsFile) 
   ASSERT_TRUE(replace_privately(path, path.string() + ".", ".tmp", "new"));
   EXPECT_EQ(names(), others);
   EXPECT_EQ(read_regular(path, 16).value(), "new");
+}
+
+// A write that takes no bytes sets no error of its own; every caller names
+// the failure from errno, which must then say why ("Success" would be left
+// from before).
+TEST_F(PrivateFileTest, AWriteThatTakesNothingFailsAsAFullDisk) {
+  orv::testing::in_fresh_process([&] {
+    const int fd = ::open((dir_ / "file").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(orv::testing::make_writes_take_nothing(fd));
+    errno = 0;
+    EXPECT_FALSE(orv::write_all(fd, "text"));
+    EXPECT_EQ(errno, ENOSPC);
+  });
 }
 
 // A settings file the user keeps elsewhere behind a link is saved where
