@@ -123,6 +123,21 @@ std::expected<void, std::string> write_regular(const std::filesystem::path& path
   return {};
 }
 
+std::expected<std::filesystem::path, std::string> replacement_target(const std::filesystem::path& path) {
+  constexpr int kMaxLinks = 40;  // as many as the system follows in one path
+  std::filesystem::path current = path;
+  for (int followed = 0; followed <= kMaxLinks; ++followed) {
+    struct stat info {};
+    if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode) || info.st_uid != ::geteuid())
+      return current;  // missing, no link or not ours: replaced where it is
+    std::error_code error;
+    const std::filesystem::path next = std::filesystem::read_symlink(current, error);
+    if (error) return std::unexpected(error.message());
+    current = next.is_absolute() ? next : current.parent_path() / next;
+  }
+  return std::unexpected(system_text(ELOOP));
+}
+
 std::expected<void, std::string> replace_file_with(const std::filesystem::path& path, std::string_view temp_prefix,
                                                    std::string_view temp_suffix, ReplaceMode mode,
                                                    const ContentWriter& write, RenameFunction rename, bool durable) {

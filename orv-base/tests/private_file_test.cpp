@@ -15,7 +15,9 @@
 #include "orv/base/fd_write.hpp"
 #include "orv/base/scope_guard.hpp"
 #include "orv/testing/file_size_limit.hpp"
+#include "orv/testing/fresh_process.hpp"
 #include "orv/testing/temp_folder.hpp"
+#include "orv/testing/writes_take_nothing.hpp"
 
 namespace orv::file {
 namespace {
@@ -240,6 +242,69 @@ TEST_F(PrivateFileTest, TheFirstReplacementRemovesTheStaleTemporariesOfItsFile) 
   ASSERT_TRUE(replace_privately(path, path.string() + ".", ".tmp", "new"));
   EXPECT_EQ(names(), others);
   EXPECT_EQ(read_regular(path, 16).value(), "new");
+}
+
+// A write that takes no bytes sets no error of its own; every caller names
+// the failure from errno, which must then say why ("Success" would be left
+// from before).
+TEST_F(PrivateFileTest, AWriteThatTakesNothingFailsAsAFullDisk) {
+  orv::testing::in_fresh_process([&] {
+    const int fd = ::open((dir_ / "file").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(orv::testing::make_writes_take_nothing(fd));
+    errno = 0;
+    EXPECT_FALSE(orv::write_all(fd, "text"));
+    EXPECT_EQ(errno, ENOSPC);
+  });
+}
+
+// A settings file the user keeps elsewhere behind a link is saved where
+// the link leads, so the link stays and the file it names gets the text.
+TEST_F(PrivateFileTest, AReplacementTargetIsWhereTheUsersLinksLead) {
+  std::filesystem::create_directory(dir_ / "dotfiles");
+  std::ofstream(dir_ / "dotfiles" / "store") << "old";
+  std::filesystem::create_symlink(dir_ / "dotfiles" / "store", dir_ / "absolute");
+  std::filesystem::create_symlink("dotfiles/store", dir_ / "relative");
+  std::filesystem::create_symlink("relative", dir_ / "chain");
+  std::filesystem::create_symlink("dotfiles/new", dir_ / "dangling");
+  std::filesystem::create_symlink("loop-b", dir_ / "loop-a");
+  std::filesystem::create_symlink("loop-a", dir_ / "loop-b");
+  struct Case {
+    std::filesystem::path path;
+    std::optional<std::filesystem::path> target;  // none: refused
+  };
+  const Case cases[] = {
+      {dir_ / "plain", dir_ / "plain"},
+      {dir_ / "absolute", dir_ / "dotfiles" / "store"},
+      {dir_ / "relative", dir_ / "dotfiles" / "store"},
+      {dir_ / "chain", dir_ / "dotfiles" / "store"},
+      {dir_ / "dangling", dir_ / "dotfiles" / "new"},
+      {dir_ / "loop-a", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const auto target = replacement_target(c.path);
+    ASSERT_EQ(target.has_value(), c.target.has_value()) << c.path;
+    if (!target) {
+      EXPECT_EQ(target.error(), "Too many levels of symbolic links") << c.path;
+      continue;
+    }
+    EXPECT_EQ(target->lexically_normal(), *c.target) << c.path;
+    ASSERT_TRUE(replace_privately(*target, target->string() + ".", ".tmp", "new")) << c.path;
+    EXPECT_EQ(read_regular(c.path, 16).value(), "new") << c.path;
+  }
+  for (const char* link : {"absolute", "relative", "chain", "dangling"})
+    EXPECT_TRUE(std::filesystem::is_symlink(dir_ / link)) << link;
+}
+
+// A link someone else planted in a folder open to them is not followed,
+// as the system does not follow it in a shared folder: the file it leads to
+// is never written.
+TEST_F(PrivateFileTest, AnotherUsersLinkIsNoReplacementTarget) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give a link to another user";
+  std::ofstream(dir_ / "victim") << "victim's text";
+  std::filesystem::create_symlink(dir_ / "victim", dir_ / "planted");
+  ASSERT_EQ(::lchown((dir_ / "planted").c_str(), 65534, 65534), 0);
+  EXPECT_EQ(replacement_target(dir_ / "planted"), dir_ / "planted");
 }
 
 }  // namespace

@@ -79,7 +79,11 @@ bool write_store(const std::filesystem::path& path, const PrefsMap& entries) {
     return false;
   }
   (void)platform_os::create_private_folders(path.parent_path());  // a failure fails the write below
-  return orv::file::replace_privately(path, path.string() + ".", ".tmp", text, store_rename()).has_value();
+  // A store behind the user's link was read through it and is written
+  // through it, so the link stays.
+  const auto target = orv::file::replacement_target(path);
+  return target &&
+         orv::file::replace_privately(*target, target->string() + ".", ".tmp", text, store_rename()).has_value();
 }
 
 }  // namespace orv_part_preferences

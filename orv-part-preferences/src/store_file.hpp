@@ -20,7 +20,8 @@ struct StoreUnreadable {
 std::expected<PrefsMap, StoreUnreadable> read_store(const std::filesystem::path& path);
 
 // Writes the whole store to "<store>.XXXXXX.tmp" beside `path`, created
-// exclusively under a unique name, and renames it into place.
+// exclusively under a unique name, and renames it into place; a store
+// behind the user's own link is replaced where the link leads.
 bool write_store(const std::filesystem::path& path, const PrefsMap& entries);
 
 // The text of the file for `entries`, one escaped key=value line each.

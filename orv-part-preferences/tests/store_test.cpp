@@ -173,6 +173,24 @@ TEST_F(StoreTest, NothingPlantedAtATemporaryNameIsWrittenThrough) {
   }
 }
 
+// A store the user keeps elsewhere (a folder of dotfiles) behind a link
+// is read through the link, so it is saved through it too: the link stays
+// and the file it names holds every entry.
+TEST_F(StoreTest, AStoreBehindALinkIsSavedWhereTheLinkLeads) {
+  const auto elsewhere = dir_ / "dotfiles";
+  std::filesystem::create_directory(elsewhere);
+  std::ofstream(elsewhere / "orv.store") << "kept=1\n";
+  std::filesystem::create_symlink("dotfiles/orv.store", store());
+  ASSERT_TRUE(prefs_set("added", "2"));
+  EXPECT_TRUE(std::filesystem::is_symlink(store()));
+  EXPECT_EQ(orv::testing::file_contents(elsewhere / "orv.store"), "added=2\nkept=1\n");
+  EXPECT_EQ(prefs_get("kept"), "1");
+  for (const auto& folder : {dir_.path(), elsewhere}) {
+    const auto files = std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator());
+    EXPECT_EQ(files, folder == elsewhere ? 1 : 2) << folder << ": no temporary left";
+  }
+}
+
 TEST_F(StoreTest, AFailedRenameLeavesThePreviousStoreWhole) {
   ASSERT_TRUE(prefs_set("kept", "old"));
   const std::string before = read_file();

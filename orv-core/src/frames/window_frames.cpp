@@ -16,6 +16,7 @@ namespace orv_core::frames {
 namespace {
 
 constexpr std::string_view kTarget = "orv_core::frames";
+using orv::utf8::kByteOrderMark;
 
 // A field as a finite number: a sign, digits, fraction and exponent, with no
 // blanks around it. Infinite and NaN values would reach the native window.
@@ -93,6 +94,9 @@ std::optional<std::vector<std::string>> read_frame_lines(const std::filesystem::
   if (!orv::utf8::is_valid(*text)) return std::nullopt;
   std::vector<std::string> lines;
   std::string_view rest = *text;
+  // Editors on Windows often save UTF-8 with a byte-order mark; it belongs
+  // to the file, not to the first window's key.
+  if (rest.starts_with(kByteOrderMark)) rest.remove_prefix(kByteOrderMark.size());
   while (!rest.empty()) {
     const std::size_t lf = rest.find('\n');
     std::string_view line = rest.substr(0, lf);
@@ -137,6 +141,9 @@ void save_window_frame_to(const std::filesystem::path& file, std::string_view ke
   // gets one more: it then reads back as it was, and another window's
   // "\t1\r" stays a frame that is not maximised.
   std::string text;
+  // A first key that begins with U+FEFF would read back as a byte-order
+  // mark and lose it; behind a mark of the file's own it stays.
+  if (kept.front().starts_with(kByteOrderMark)) text += kByteOrderMark;
   for (const std::string& line : kept) {
     text += line;
     if (line.ends_with('\r')) text += '\r';
@@ -149,9 +156,17 @@ void save_window_frame_to(const std::filesystem::path& file, std::string_view ke
     return;
   }
   if (file.has_parent_path() && platform_os::create_private_folders(file.parent_path())) return;
-  // The temporary's name, "<file>.XXXXXX", is the one earlier versions used,
-  // so their leftovers are removed too.
-  if (auto replaced = orv::file::replace_privately(file, file.string() + ".", "", text); !replaced)
+  // A file behind the user's link was read through it and is written
+  // through it, so the link stays.
+  const auto target = orv::file::replacement_target(file);
+  if (!target) {
+    log_not_saved(fmt::format("{}: {}", file.string(), target.error()));
+    return;
+  }
+  // The temporary's name, "<file>.XXXXXX.tmp", says what it is: without
+  // the suffix, a copy the user made ("<file>.backup") would be named like
+  // one and swept away as a killed save's leftover.
+  if (auto replaced = orv::file::replace_privately(*target, target->string() + ".", ".tmp", text); !replaced)
     log_not_saved(replaced.error());
 }
 

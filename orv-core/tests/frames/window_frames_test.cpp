@@ -107,17 +107,21 @@ TEST_F(FramesFile, SaveIntoNothingWritesOneLine) {
   }
 }
 
-// A save killed before its rename leaves "<file>.XXXXXX" behind; the
-// process's first save removes it unless it may still be another's.
+// A save killed before its rename leaves "<file>.XXXXXX.tmp" behind; the
+// process's first save removes it unless it may still be another's. Names
+// a user gives copies of the file ("<file>.backup", six letters like a
+// temporary's unique part) are never taken for leftovers, however old.
 TEST_F(FramesFile, TheFirstSaveRemovesTemporariesThatKilledSavesLeft) {
   write("");
-  const fs::path stale = file_.string() + ".Ab3xYz", fresh = file_.string() + ".Qr7sTu";
-  std::ofstream(stale) << "x";
-  std::ofstream(fresh) << "x";
-  fs::last_write_time(stale, fs::file_time_type::clock::now() - std::chrono::hours(1));
+  const fs::path stale = file_.string() + ".Ab3xYz.tmp", fresh = file_.string() + ".Qr7sTu.tmp";
+  const fs::path copies[] = {file_.string() + ".backup", file_.string() + ".old001"};
+  for (const fs::path& made : {stale, fresh, copies[0], copies[1]}) std::ofstream(made) << "x";
+  for (const fs::path& old : {stale, copies[0], copies[1]})
+    fs::last_write_time(old, fs::file_time_type::clock::now() - std::chrono::hours(1));
   save_window_frame_to(file_, "main", {1, 2, 3, 4, false});
   EXPECT_FALSE(fs::exists(stale));
   EXPECT_TRUE(fs::exists(fresh));
+  for (const fs::path& copy : copies) EXPECT_TRUE(fs::exists(copy)) << copy;
   EXPECT_EQ(read(), "main\t1\t2\t3\t4\t0\n");
 }
 
@@ -127,6 +131,38 @@ TEST_F(FramesFile, FirstEntryWinsAndSaveReplacesEveryEntryOfTheKey) {
   save_window_frame_to(file_, "main", {3, 3, 300, 300, false});
   EXPECT_EQ(read(), "keep me\nother\t0\t0\t50\t50\t0\nmain\t3\t3\t300\t300\t0\n");
   EXPECT_EQ(load_window_frame_from(file_, "other"), (WindowFrame{0, 0, 50, 50, false}));
+}
+
+// Editors on Windows often save UTF-8 with a byte-order mark: it belongs to
+// the file, not to the first window's key, and a save drops it.
+TEST_F(FramesFile, AByteOrderMarkIsNeitherPartOfTheFirstKeyNorWrittenBack) {
+  write("\xEF\xBB\xBF" "main\t1\t2\t3\t4\t1\nother\t0\t0\t50\t50\t0\n");
+  EXPECT_EQ(load_window_frame_from(file_, "main"), (WindowFrame{1, 2, 3, 4, true}));
+  save_window_frame_to(file_, "other", {5, 6, 7, 8, false});
+  EXPECT_EQ(read(), "main\t1\t2\t3\t4\t1\nother\t5\t6\t7\t8\t0\n");
+  // A key of its own that begins with U+FEFF, written first, reads back as
+  // itself and not as the key after the mark.
+  fs::remove(file_);
+  const std::string key = "\xEF\xBB\xBF" "k";
+  save_window_frame_to(file_, key, {1, 2, 3, 4, false});
+  EXPECT_EQ(load_window_frame_from(file_, key), (WindowFrame{1, 2, 3, 4, false}));
+  EXPECT_EQ(load_window_frame_from(file_, "k"), std::nullopt);
+  save_window_frame_to(file_, key, {5, 6, 7, 8, false});
+  EXPECT_EQ(read_frame_lines(file_), std::vector<std::string>{key + "\t5\t6\t7\t8\t0"});
+}
+
+// A frames file the user keeps elsewhere behind a link is read through the
+// link, so it is saved through it too: the link stays.
+TEST_F(FramesFile, AFileBehindALinkIsSavedWhereTheLinkLeads) {
+  const fs::path elsewhere = folder_ / "dotfiles" / "windows";
+  fs::create_directories(elsewhere.parent_path());
+  std::ofstream(elsewhere) << "other\t0\t0\t50\t50\t0\n";
+  fs::create_directories(file_.parent_path());
+  fs::create_symlink(elsewhere, file_);
+  save_window_frame_to(file_, "main", {1, 2, 3, 4, false});
+  EXPECT_TRUE(fs::is_symlink(file_));
+  EXPECT_EQ(orv::testing::file_contents(elsewhere), "other\t0\t0\t50\t50\t0\nmain\t1\t2\t3\t4\t0\n");
+  EXPECT_EQ(files_in_dir(), 1u);
 }
 
 TEST_F(FramesFile, LinesOfOtherWindowsEndingInACarriageReturnReadBackAsTheyWere) {

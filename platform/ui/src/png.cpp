@@ -4,6 +4,7 @@
 #include <png.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -39,6 +40,7 @@ struct Sink {
   std::vector<std::uint8_t>* bytes = nullptr;
   int fd = -1;
   bool failed = false;
+  int error = 0;  // why the write failed, taken at once: the encoder goes on after it
 };
 
 void write_bytes(png_structp png, png_bytep data, png_size_t length) {
@@ -52,6 +54,7 @@ void write_bytes(png_structp png, png_bytep data, png_size_t length) {
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       sink->failed = true;
+      sink->error = n < 0 ? errno : ENOSPC;  // one that takes nothing sets none: a full device
       return;
     }
     data += n;
@@ -91,7 +94,7 @@ std::expected<void, UiError> encode(const Bitmap& bitmap, Sink& sink) {
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  if (sink.failed) return png_error(fmt::format("writing the PNG failed: {}", std::strerror(errno)));
+  if (sink.failed) return png_error(fmt::format("writing the PNG failed: {}", std::strerror(sink.error)));
   return {};
 }
 

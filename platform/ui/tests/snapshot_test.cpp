@@ -15,6 +15,7 @@
 #include "orv/testing/fresh_process.hpp"
 #include "orv/testing/scoped_env.hpp"
 #include "orv/testing/temp_folder.hpp"
+#include "orv/testing/writes_take_nothing.hpp"
 #include "ui_fixture.hpp"
 
 namespace orv_ui {
@@ -230,6 +231,24 @@ TEST(Png, DecodingRefusesBadDataAndOversizedHeadersBeforeAllocating) {
     auto decoded = decode_png(big);
     EXPECT_FALSE(decoded) << c.width << "x" << c.height;
   }
+}
+
+// The reason of a failed write is taken when the write fails: the encoder
+// goes on working after it, and a write that takes nothing sets no reason
+// ("Success" would be left from before).
+TEST(Png, AFailedWriteIsReportedWithItsOwnReason) {
+  orv::testing::in_fresh_process([] {
+    const orv::testing::TempFolder folder("orv-png-write");
+    const Bitmap picture = Bitmap::blank(64, 64);
+    const int fd = ::open((folder / "picture.png").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(orv::testing::make_writes_take_nothing(fd));
+    errno = 0;
+    const auto written = write_png(fd, picture);
+    ::close(fd);
+    ASSERT_FALSE(written);
+    EXPECT_EQ(written.error().message, "writing the PNG failed: No space left on device");
+  });
 }
 
 TEST(Png, RoundTripKeepsPremultipliedPixels) {

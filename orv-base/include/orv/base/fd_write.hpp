@@ -10,12 +10,18 @@
 
 namespace orv {
 
-// True once every byte is written; false on the first real error.
+// True once every byte is written; false on the first real error, with
+// errno saying why. A write that takes nothing sets no error of its own; it
+// is reported, as is usual, as a full device (ENOSPC).
 inline bool write_all(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
     const ssize_t written = ::write(fd, bytes.data(), bytes.size());
     if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;  // an error, or no progress at all
+    if (written < 0) return false;
+    if (written == 0) {
+      errno = ENOSPC;
+      return false;
+    }
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
   return true;

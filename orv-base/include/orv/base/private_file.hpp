@@ -69,7 +69,10 @@ using ContentWriter = std::function<std::expected<void, std::string>(int fd)>;
 // The first replacement under a temporary name in the process also removes
 // temporary files an earlier save left when it was killed before its
 // rename: regular files of this user, named as above and untouched for ten
-// minutes. `durable` false skips both syncs, for a file rewritten so often
+// minutes. Prefix and suffix are all that tells such a name from one a
+// user chose ("<file>.backup" has six letters where the unique part goes),
+// so together they must mark the file as temporary: a ".tmp" or ".partial"
+// suffix, or a hidden prefix of our own (".orv-shot-"). `durable` false skips both syncs, for a file rewritten so often
 // that waiting for the disk each time costs too much: a crash of the process
 // still finds the old file or the new one, only a power loss may lose the
 // latest replacement.
@@ -82,6 +85,13 @@ std::expected<void, std::string> replace_file_with(const std::filesystem::path& 
 std::expected<void, std::string> replace_file(const std::filesystem::path& path, std::string_view temp_prefix,
                                               std::string_view temp_suffix, ReplaceMode mode, std::string_view bytes,
                                               RenameFunction rename = &std::rename, bool durable = true);
+
+// Where a replacement of `path` must go so that a symbolic link there
+// stays: the end of the links that begin at `path`, each read relative to
+// its own folder; `path` itself when it is no link. Only this user's own
+// links are followed, as the system follows none that another user planted
+// in a shared folder. A loop is refused with the system's text for it.
+std::expected<std::filesystem::path, std::string> replacement_target(const std::filesystem::path& path);
 
 // A replacement of mode 0600: the preferences store, the cookie jar.
 std::expected<void, std::string> replace_privately(const std::filesystem::path& path, std::string_view temp_prefix,

@@ -52,8 +52,9 @@ bool is_storable_key(std::string_view key);
 std::vector<std::string> keep_other_window_lines(std::vector<std::string> lines,
                                                  std::string_view key);
 
-// The file's lines; empty for a missing file, none for a file that exists
-// but cannot be read as UTF-8 text (a save must then leave it alone).
+// The file's lines, after a byte-order mark it may begin with; empty for a
+// missing file, none for a file that exists but cannot be read as UTF-8
+// text (a save must then leave it alone).
 std::optional<std::vector<std::string>> read_frame_lines(const std::filesystem::path& file);
 
 // The first entry for `key` in the file at `file`.
@@ -61,7 +62,8 @@ std::optional<WindowFrame> load_window_frame_from(const std::filesystem::path& f
                                                   std::string_view key);
 // Replaces every entry for `key` with one entry for `frame`, appended at the
 // end. The file is written beside itself and renamed over the old one, so a
-// failed write leaves the old file whole. A key or frame that would not read
+// failed write leaves the old file whole; a file behind the user's own
+// link is replaced where the link leads. A key or frame that would not read
 // back as an entry is not written, nor a file that would be larger than
 // `kMaxFramesFileBytes`. Failures are logged at debug.
 void save_window_frame_to(const std::filesystem::path& file, std::string_view key,
