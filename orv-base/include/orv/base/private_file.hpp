@@ -72,10 +72,10 @@ using ContentWriter = std::function<std::expected<void, std::string>(int fd)>;
 // minutes. Prefix and suffix are all that tells such a name from one a
 // user chose ("<file>.backup" has six letters where the unique part goes),
 // so together they must mark the file as temporary: a ".tmp" or ".partial"
-// suffix, or a hidden prefix of our own (".orv-shot-"). `durable` false skips both syncs, for a file rewritten so often
-// that waiting for the disk each time costs too much: a crash of the process
-// still finds the old file or the new one, only a power loss may lose the
-// latest replacement.
+// suffix, or a hidden prefix of our own (".orv-shot-"). `durable` false
+// skips both syncs, for a file rewritten so often that waiting for the disk
+// each time costs too much: a crash of the process still finds the old file
+// or the new one, only a power loss may lose the latest replacement.
 std::expected<void, std::string> replace_file_with(const std::filesystem::path& path, std::string_view temp_prefix,
                                                    std::string_view temp_suffix, ReplaceMode mode,
                                                    const ContentWriter& write, RenameFunction rename = &std::rename,
