@@ -133,11 +133,18 @@ std::expected<void, CookieJarError> replace_file_privately(const std::filesystem
     return std::unexpected(CookieJarError{
         fmt::format("cannot save cookie file {}: cannot create its folder: {}", path.string(), error.message())});
   }
+  // A jar behind the user's link was read through it and is written
+  // through it, so the link stays.
+  const auto target = orv::file::replacement_target(path);
+  if (!target) {
+    return std::unexpected(
+        CookieJarError{fmt::format("cannot save cookie file {}: {}", path.string(), target.error())});
+  }
   // A unique name per save, so that saves from two processes never write
   // into the same temporary file.
-  std::filesystem::path stem = path;
+  std::filesystem::path stem = *target;
   stem.replace_extension();
-  auto replaced = orv::file::replace_privately(path, stem.string() + ".", ".partial", text);
+  auto replaced = orv::file::replace_privately(*target, stem.string() + ".", ".partial", text);
   if (!replaced) {
     return std::unexpected(
         CookieJarError{fmt::format("cannot save cookie file {}: {}", path.string(), replaced.error())});

@@ -317,6 +317,24 @@ TEST_F(CookieJarFile, WritesSixFieldsPrivatelyAndLeavesNoPartialFile) {
   }
 }
 
+TEST_F(CookieJarFile, AJarBehindALinkIsSavedWhereTheLinkLeads) {
+  const auto elsewhere = temp_ / "dotfiles";
+  std::filesystem::create_directories(elsewhere);
+  std::filesystem::create_directories(folder_);
+  const auto path = folder_ / "cookies.txt";
+  std::filesystem::create_symlink("../dotfiles/cookies.txt", path);
+  CookieJar jar(path);
+  jar.store_response_cookies(url("https://h.example/"),
+                             set_cookies({"a=1; Expires=Wed, 01 Jan 2070 00:00:00 GMT"}), kNow);
+  ASSERT_TRUE(jar.save());
+  EXPECT_TRUE(std::filesystem::is_symlink(path));
+  EXPECT_EQ(orv::testing::file_contents(elsewhere / "cookies.txt"), "a\t1\th.example\t/\t3155760000\to\n");
+  for (const auto& folder : {folder_, elsewhere}) {
+    const auto files = std::distance(std::filesystem::directory_iterator(folder), std::filesystem::directory_iterator());
+    EXPECT_EQ(files, 1) << folder << ": no temporary left";
+  }
+}
+
 TEST_F(CookieJarFile, DeletingTheLastPersistentCookieEmptiesTheFile) {
   const auto path = folder_ / "cookies";
   CookieJar jar(path);
