@@ -473,6 +473,42 @@ TEST(TravelOnTheNativeBackend, AtACommonWidthEverySentenceIsShownWhole) {
   }
 }
 
+// The saved trip's rows are read to their end: a long name the user gave
+// the trip at a common width, and every detail in a narrow window.
+TEST(TravelOnTheNativeBackend, TheSavedTripsRowsAreShownWhole) {
+  using Type = orv_ui::WindowMessage::Type;
+  constexpr std::string_view kRows[] = {"saved_city",      "saved_name",   "saved_departure", "saved_return",
+                                        "saved_stay",      "saved_travelers", "saved_interest", "saved_ticket",
+                                        "saved_trip_type"};
+  const char* script =
+      "trip_name:text:Our whole family's long summer journey to see the grandparents by the sea, with every cousin and aunt along;save_trip:press";
+  for (const char* locale : {"en", "de", "fr", "ar"}) {
+    for (const double width : {400.0, 1040.0}) {
+      SCOPED_TRACE(std::string(locale) + " at " + std::to_string(int(width)));
+      std::vector<std::string> cut;
+      std::size_t rows = 0;
+      testing::on_fresh_thread([&] {
+        run_tokyo_then(locale, script, [&] {
+          orv_ui::Window& window = main_window();
+          window.handle_message(orv_ui::WindowMessage{Type::resized, {width, 860}});
+          window.update_layout();
+          orv_core::shell::backend_call([&](NodeOps& tree) {
+            for (std::string_view id : kRows) {
+              const orv_ui::Element* text = control_element(tree, id);
+              if (!text || text->actual_size().width <= 0) continue;
+              ++rows;
+              if (!shows_whole(*text)) cut.push_back(testing::plain(text->get_string(orv_ui::Prop::text)));
+            }
+          });
+          quit_app();
+        });
+      });
+      EXPECT_EQ(rows, std::size(kRows)) << "the saved trip was shown";
+      EXPECT_EQ(cut, std::vector<std::string>{});
+    }
+  }
+}
+
 TEST(TravelOnTheNativeBackend, TabVisitsTheSidebarOnceThenTheTripFormInReadingOrder) {
   // The pane's toggle and the selected city's row, then the form in reading
   // order (the same logical order right to left), then round again.
