@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "orv/base/utf8.hpp"
 #include "orv/core/nav/route_table.hpp"
 #include "orv/core/settings/system_settings.hpp"
 #include "orv/core/shell/app_localization.hpp"
@@ -367,6 +368,65 @@ TEST(TravelOnTheNativeBackend, ANarrowedWindowKeepsEveryPartOfTheTripScreenInsid
   }
 }
 
+// Whether every line of a text element's layout that wraps ends between
+// two words: the code point before the next line's start is white space.
+bool breaks_only_between_words(const orv_ui::Element& text) {
+  const std::string shown = text.get_string(orv_ui::Prop::text);
+  const orv_ui::TextLayout& layout = text.text_layout(text.actual_size().width);
+  const std::size_t length = orv::utf8::utf16_length(shown);
+  const auto code_point_before = [&](std::size_t utf16_offset) {
+    std::size_t units = 0;
+    for (const char32_t cp : orv::utf8::CodePoints(shown)) {
+      units += cp >= 0x10000 ? 2 : 1;
+      if (units >= utf16_offset) return cp;
+    }
+    return char32_t{0};
+  };
+  for (std::size_t at = 0; at < length;) {
+    const orv_ui::TextLayout::Line line = layout.line_at(at);
+    if (line.next >= length || line.next <= at) break;
+    if (!orv::utf8::is_white_space(code_point_before(line.next))) return false;
+    at = line.next;
+  }
+  return true;
+}
+
+// A window narrowed until the save button leaves the city's name too little
+// room beside it: the button goes under the titles, whose words stay whole,
+// and it stays inside the window.
+TEST(TravelOnTheNativeBackend, ANarrowWindowKeepsTheTripTitlesWordsWhole) {
+  using Type = orv_ui::WindowMessage::Type;
+  for (const auto& [locale, width] : {std::pair{"en", 400.0}, std::pair{"de", 480.0}, std::pair{"fr", 480.0},
+                                      std::pair{"ar", 480.0}}) {
+    SCOPED_TRACE(std::string(locale) + " at " + std::to_string(int(width)));
+    std::vector<std::string> broken;
+    std::optional<std::pair<double, double>> save;
+    std::size_t titles = 0;
+    testing::on_fresh_thread([&] {
+      run_tokyo_then(locale, "trip_name", [&] {
+        orv_ui::Window& window = main_window();
+        window.handle_message(orv_ui::WindowMessage{Type::resized, {width, 700}});
+        window.update_layout();
+        orv_core::shell::backend_call([&](NodeOps& tree) {
+          for (std::string_view id : {"trip_title", "city_tagline"}) {
+            const orv_ui::Element* text = control_element(tree, id);
+            if (!text || text->actual_size().width <= 0) continue;
+            ++titles;
+            if (!breaks_only_between_words(*text)) broken.push_back(testing::plain(text->get_string(orv_ui::Prop::text)));
+          }
+          save = extent_across(control_element(tree, "save_trip"));
+        });
+        quit_app();
+      });
+    });
+    EXPECT_EQ(titles, 2u) << "the titles were shown";
+    EXPECT_EQ(broken, std::vector<std::string>{});
+    ASSERT_TRUE(save.has_value());
+    EXPECT_GE(save->first, -0.5);
+    EXPECT_LE(save->second, width + 0.5);
+  }
+}
+
 // Whether a text element shows all of its text: on one line it has the
 // width for, or wrapped onto the lines its height holds.
 bool shows_whole(const orv_ui::Element& text) {
@@ -408,6 +468,42 @@ TEST(TravelOnTheNativeBackend, AtACommonWidthEverySentenceIsShownWhole) {
         });
       });
       EXPECT_GT(texts, 3u) << "the screen was shown";
+      EXPECT_EQ(cut, std::vector<std::string>{});
+    }
+  }
+}
+
+// The saved trip's rows are read to their end: a long name the user gave
+// the trip at a common width, and every detail in a narrow window.
+TEST(TravelOnTheNativeBackend, TheSavedTripsRowsAreShownWhole) {
+  using Type = orv_ui::WindowMessage::Type;
+  constexpr std::string_view kRows[] = {"saved_city",      "saved_name",   "saved_departure", "saved_return",
+                                        "saved_stay",      "saved_travelers", "saved_interest", "saved_ticket",
+                                        "saved_trip_type"};
+  const char* script =
+      "trip_name:text:Our whole family's long summer journey to see the grandparents by the sea, with every cousin and aunt along;save_trip:press";
+  for (const char* locale : {"en", "de", "fr", "ar"}) {
+    for (const double width : {400.0, 1040.0}) {
+      SCOPED_TRACE(std::string(locale) + " at " + std::to_string(int(width)));
+      std::vector<std::string> cut;
+      std::size_t rows = 0;
+      testing::on_fresh_thread([&] {
+        run_tokyo_then(locale, script, [&] {
+          orv_ui::Window& window = main_window();
+          window.handle_message(orv_ui::WindowMessage{Type::resized, {width, 860}});
+          window.update_layout();
+          orv_core::shell::backend_call([&](NodeOps& tree) {
+            for (std::string_view id : kRows) {
+              const orv_ui::Element* text = control_element(tree, id);
+              if (!text || text->actual_size().width <= 0) continue;
+              ++rows;
+              if (!shows_whole(*text)) cut.push_back(testing::plain(text->get_string(orv_ui::Prop::text)));
+            }
+          });
+          quit_app();
+        });
+      });
+      EXPECT_EQ(rows, std::size(kRows)) << "the saved trip was shown";
       EXPECT_EQ(cut, std::vector<std::string>{});
     }
   }

@@ -32,8 +32,10 @@ sources::TextSource ticket_text(std::uint64_t choice) {
                                                                     : message_text("ticket_first_class");
 }
 
+// A row of the summary: like a sentence, it goes on over more lines where
+// the window is too narrow for it, so no date or choice ends in an ellipsis.
 AnyPiece detail(sources::TextSource text, std::string_view id) {
-  return dress(view::label(std::move(text), 6)).id(element_id(id));
+  return dress(view::note(std::move(text), 6)).id(element_id(id));
 }
 
 }  // namespace
@@ -58,10 +60,11 @@ AnyPiece saved_trip_view(const SavedTrip& saved, const NavigationPath& path) {
   const bool round_trip = trip.is_round_trip;
   AnyPiece content = dress(StackPiece{
                                children(view::note(message_text("trip_saved"), 9, view::teal_pair()),
-                                        dress(view::label(text_source(city_name_key(trip.destination)), 0,
-                                                          view::primary_text(), view::kBold))
+                                        dress(view::note(text_source(city_name_key(trip.destination)), 0,
+                                                         view::primary_text(), view::kBold))
                                             .id(element_id("saved_city")),
-                                        dress(view::label(name, 3)).id(element_id("saved_name")),
+                                        // The name is the user's own, of any length: shown whole.
+                                        dress(view::note(name, 3)).id(element_id("saved_name")),
                                         detail(text_source(message("departing_on").arg_text("date", trip.departs_on.fmt())),
                                                "saved_departure"),
                                         ShowPiece::when([round_trip] { return round_trip; },

@@ -42,7 +42,9 @@ AnyPiece header(std::uint64_t city, const TripState& state) {
   AnyPiece save = view::button(message_text("save_trip"), [state, city] { save_trip_handler(state, city); },
                                view::kAccentButtonStyle)
                       .id(element_id("save_trip"));
-  return dress(RowPiece{children(std::move(titles), std::move(save)), 0, 0, 12, 1}).expand(0);
+  // Where the button leaves the titles too little room for a whole word, it
+  // goes under them rather than squeezing the city's name letter by letter.
+  return dress(RowPiece{children(std::move(titles), std::move(save)), 1, 8, 12, 1}).expand(0);
 }
 
 containers::Children form_fields(const TripForm& form) {

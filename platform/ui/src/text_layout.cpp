@@ -721,9 +721,13 @@ const TextRun* TextLayout::run_at(std::size_t utf16_offset) const {
 }
 
 double TextLayout::aligned_x(double width) const {
+  bool rtl = style_.direction == FlowDirection::right_to_left;
+  // Lines wider than the box keep their start in view and run out past the
+  // end, whatever the alignment: right-to-left text past the left edge, as
+  // left-to-right text runs out past the right one.
+  if (size_.width > width) return rtl ? width - size_.width : 0;
   double slack = std::max(0.0, width - size_.width);
   TextAlignment align = style_.alignment;
-  bool rtl = style_.direction == FlowDirection::right_to_left;
   if (align == TextAlignment::center) return slack / 2;
   if ((align == TextAlignment::right) != rtl && align != TextAlignment::justify) return slack;
   if (align == TextAlignment::justify && rtl) return slack;

@@ -200,6 +200,36 @@ TEST(TextLayout, MeasuresTheSameTextTheSameWayEveryTime) {
   EXPECT_LT(a.baseline(), a.size().height);
 }
 
+// Where a line's left edge lies in a box: a line that fits follows its
+// alignment, read in its direction; one wider than the box keeps its start
+// in view and runs out past its end, whatever the alignment.
+TEST(TextLayout, ALineWiderThanItsBoxRunsOutPastItsEnd) {
+  using enum TextAlignment;
+  constexpr FlowDirection ltr = FlowDirection::left_to_right, rtl = FlowDirection::right_to_left;
+  // The box as a multiple of the line's width; where the line's left edge
+  // lies as a multiple of the line's width.
+  struct Case {
+    FlowDirection direction;
+    TextAlignment alignment;
+    double box, left;
+  };
+  for (const Case c : {Case{ltr, left, 2, 0}, Case{ltr, center, 2, 0.5}, Case{ltr, right, 2, 1}, Case{ltr, justify, 2, 0},
+                       Case{rtl, left, 2, 1}, Case{rtl, center, 2, 0.5}, Case{rtl, right, 2, 0}, Case{rtl, justify, 2, 1},
+                       Case{ltr, left, 0.5, 0}, Case{ltr, center, 0.5, 0}, Case{ltr, right, 0.5, 0},
+                       Case{ltr, justify, 0.5, 0}, Case{rtl, left, 0.5, -0.5}, Case{rtl, center, 0.5, -0.5},
+                       Case{rtl, right, 0.5, -0.5}, Case{rtl, justify, 0.5, -0.5}}) {
+    SCOPED_TRACE(testing::Message() << "direction " << int(c.direction) << ", alignment " << int(c.alignment)
+                                    << ", box " << c.box);
+    TextStyle style;
+    style.direction = c.direction;
+    style.alignment = c.alignment;
+    const char* text = c.direction == rtl ? "\u0642\u0644\u064A\u0644 \u0645\u0646 \u0643\u0644" : "A little of it";
+    const TextLayout layout({run(text)}, style, INFINITY);
+    const double line = layout.size().width;
+    EXPECT_NEAR(layout.aligned_x(c.box * line), c.left * line, 1e-9);
+  }
+}
+
 TEST(TextLayout, RunsWithLargerTypeMakeTheLineTaller) {
   TextStyle style;
   TextRun big = run("big");
