@@ -13,14 +13,12 @@
 #include <cstdlib>
 #include <mutex>
 #include <limits>
-#include <new>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 #include "orv/base/ascii.hpp"
 #include "connection_sockets.hpp"
 #include "redirects.hpp"
+#include "thread_start.hpp"
 
 namespace orv_winhttp_module {
 
@@ -555,24 +553,16 @@ std::shared_ptr<Engine> Engine::start() {
   }
   // A session without its thread would never answer: when the system has
   // no thread or no memory to give, there is no session.
-  bool started = false;
-  if (!armed_failure("pthread_create")) {
-    try {
-      std::thread([engine]() mutable {
-        engine->loop();  // which only a stop ends
-        engine.reset();
-        release_thread_tls_state();
-        EngineThreads& threads = engine_threads();
-        std::lock_guard lock(threads.mutex);
-        --threads.running;
-        --threads.ending;
-        threads.changed.notify_all();
-      }).detach();
-      started = true;
-    } catch (const std::system_error&) {
-    } catch (const std::bad_alloc&) {
-    }
-  }
+  const bool started = start_detached([engine]() mutable {
+    engine->loop();  // which only a stop ends
+    engine.reset();
+    release_thread_tls_state();
+    EngineThreads& threads = engine_threads();
+    std::lock_guard lock(threads.mutex);
+    --threads.running;
+    --threads.ending;
+    threads.changed.notify_all();
+  });
   if (!started) {
     curl_multi_cleanup(std::exchange(engine->multi_, nullptr));
     EngineThreads& threads = engine_threads();

@@ -32,6 +32,7 @@
 
 #include "engine.hpp"
 #include "refusal_body.hpp"
+#include "thread_start.hpp"
 #include "websocket_framing.hpp"
 
 namespace orv_winhttp_module {
@@ -635,14 +636,22 @@ BOOL start_upgrade(const std::shared_ptr<Handle>& handle) {
   connection->wake_fd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   handle->socket = connection;
   connection_thread_started();
-  std::thread([connection]() mutable {
+  const bool started = start_detached([connection]() mutable {
     connection->run();
     connection->end_stream();
     connection->free_tls();
     connection.reset();  // closes the socket unless the handle still holds it
     release_thread_tls_state();
     connection_thread_ended();
-  }).detach();
+  });
+  if (!started) {
+    // A connection without its thread would never answer: the send fails,
+    // as one the system refuses does, and the request holds no connection.
+    handle->socket.reset();
+    connection_thread_ended();
+    set_last_error(ERROR_NOT_ENOUGH_MEMORY);
+    return 0;
+  }
   return 1;
 }
 
