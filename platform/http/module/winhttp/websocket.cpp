@@ -27,6 +27,8 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <new>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -635,15 +637,28 @@ BOOL start_upgrade(const std::shared_ptr<Handle>& handle) {
   connection->wake_fd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   handle->socket = connection;
   connection_thread_started();
-  std::thread([connection]() mutable {
-    connection->run();
-    connection->end_stream();
-    connection->free_tls();
-    connection.reset();  // closes the socket unless the handle still holds it
-    release_thread_tls_state();
-    connection_thread_ended();
-  }).detach();
-  return 1;
+  // A connection without its thread would never answer: when the system
+  // has no thread or no memory to give, the send fails and nothing of the
+  // connection stays.
+  if (!armed_failure("pthread_create")) {
+    try {
+      std::thread([connection]() mutable {
+        connection->run();
+        connection->end_stream();
+        connection->free_tls();
+        connection.reset();  // closes the socket unless the handle still holds it
+        release_thread_tls_state();
+        connection_thread_ended();
+      }).detach();
+      return 1;
+    } catch (const std::system_error&) {
+    } catch (const std::bad_alloc&) {
+    }
+    set_last_error(ERROR_NOT_ENOUGH_MEMORY);
+  }
+  handle->socket.reset();
+  connection_thread_ended();
+  return 0;
 }
 
 DWORD refuse_upgrade_head(const Handle& handle, const Request& request) {
