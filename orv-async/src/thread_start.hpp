@@ -14,4 +14,14 @@ using ThreadStarter = std::function<bool(std::string_view name, ThreadBody body)
 
 bool start_detached_thread(std::string_view name, ThreadBody body);
 
+// Starts `body` as `start_detached_thread` says; throws as std::thread does,
+// std::system_error when the system has no thread to give and
+// std::bad_alloc when there is no memory for its state.
+void spawn_detached_thread(std::string_view name, ThreadBody body);
+using ThreadSpawn = void (*)(std::string_view name, ThreadBody body);
+
+// `spawn`, with a start refused for want of a thread or of memory as false;
+// `body` is then released without running.
+bool start_with(ThreadSpawn spawn, std::string_view name, ThreadBody body);
+
 }  // namespace orv_async

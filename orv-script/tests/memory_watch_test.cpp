@@ -2,7 +2,7 @@
 // two threads: every line arrives whole, and a watch stopped while the
 // server writes ends with its last sample and writes nothing after it. A
 // watch whose client has gone ends by itself, and the application with it
-// never does.
+// never does. A watch whose thread cannot start is a fatal error.
 
 #include "orv/script/memory_watch.hpp"
 
@@ -11,10 +11,14 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
+#include "memory_watch/sampling_thread.hpp"
+#include "orv/base/panic.hpp"
 #include "orv/testing/eventually.hpp"
 
 namespace orv_script {
@@ -74,6 +78,40 @@ TEST(MemoryWatch, AWatchWhoseClientHasGoneEndsByItself) {
   // Its thread lets go of the writer as it ends, at its first failed sample.
   EXPECT_TRUE(orv::testing::eventually([&] { return writer.use_count() == 1; }));
   watch.stop();  // finds the thread ended
+}
+
+// For want of a thread or of memory alike: the fatal error the server
+// contains, with the system's reason, and the writer let go of.
+TEST(MemoryWatch, AThreadThatCannotStartIsAFatalError) {
+  struct Restored {
+    ~Restored() { sampling_thread_starter = start_sampling_thread; }
+  } restored;
+  const struct {
+    const char* name;
+    SamplingThreadStarter starter;
+  } cases[] = {
+      {"no thread",
+       [](SamplingBody) -> std::thread {
+         throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+       }},
+      {"no memory", [](SamplingBody) -> std::thread { throw std::bad_alloc(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    int fds[2];
+    ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+    auto writer = std::make_shared<ConnectionWriter>(fds[0]);
+    sampling_thread_starter = c.starter;
+    try {
+      start_memory_watch(writer, 100);
+      ADD_FAILURE() << "the watch started";
+    } catch (const orv::Panic& fault) {
+      EXPECT_TRUE(std::string_view(fault.what()).starts_with("failed to spawn thread: ")) << fault.what();
+    }
+    EXPECT_EQ(writer.use_count(), 1);
+    writer.reset();
+    ::close(fds[1]);
+  }
 }
 
 }  // namespace

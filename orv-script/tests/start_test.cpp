@@ -21,11 +21,15 @@
 #include <iterator>
 #include <fstream>
 #include <memory>
+#include <new>
 #include <optional>
 #include <random>
 #include <string>
+#include <system_error>
 #include <thread>
 
+#include "lib/server_thread.hpp"
+#include "orv/base/panic.hpp"
 #include "orv/script/script_server.hpp"
 #include "orv/script/script_start.hpp"
 #include "orv/script/step_runner.hpp"
@@ -518,6 +522,36 @@ TEST(ScriptStart, TheTokenLeavesTheEnvironmentAndAWeakOneStartsNoServer) {
   EXPECT_EQ(log.messages("orv_script"),
             std::vector<std::string>{
                 "orv-script: ORVSCRIPT_TOKEN too short (at least 16 bytes); server not started"});
+}
+
+// For want of a thread or of memory alike: the fatal error with the
+// system's reason.
+TEST(ScriptStart, AServerThreadThatCannotStartIsAFatalError) {
+  struct Restored {
+    ~Restored() { server_thread_starter = start_server_thread; }
+  } restored;
+  const struct {
+    const char* name;
+    ServerThreadStarter starter;
+  } cases[] = {
+      {"no thread",
+       [](std::uint16_t, std::string) {
+         throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+       }},
+      {"no memory", [](std::uint16_t, std::string) { throw std::bad_alloc(); }},
+  };
+  orv::testing::ScopedEnv env;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    env.set("ORVSCRIPT_PORT", "0").set("ORVSCRIPT_TOKEN", "0123456789abcdef-long-enough");
+    server_thread_starter = c.starter;
+    try {
+      script_start();
+      ADD_FAILURE() << "the server started";
+    } catch (const orv::Panic& fault) {
+      EXPECT_TRUE(std::string_view(fault.what()).starts_with("failed to spawn thread: ")) << fault.what();
+    }
+  }
 }
 
 }  // namespace

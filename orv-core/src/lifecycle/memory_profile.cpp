@@ -7,11 +7,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <system_error>
 #include <thread>
 
 #include <fmt/format.h>
 
+#include "lifecycle/sampler_thread.hpp"
 #include "orv/base/log.hpp"
 
 namespace orv_core::lifecycle {
@@ -47,6 +49,8 @@ void sample_loop() {
 }
 
 }  // namespace
+
+void start_sampler_thread(SamplerBody body) { std::thread(body).detach(); }
 
 std::optional<std::uint64_t> process_working_set() {
   std::FILE* file = std::fopen("/proc/self/statm", "r");
@@ -93,8 +97,12 @@ void memory_profile_start() {
   p.started = true;
   p.finished = false;
   try {
-    std::thread(sample_loop).detach();
+    sampler_thread_starter.load()(sample_loop);
   } catch (const std::system_error& error) {
+    ORV_LOG(orv::log::error, "orv_core::lifecycle", "failed to spawn thread: {}", error.what());
+    std::abort();
+  } catch (const std::bad_alloc& error) {
+    // No memory for the thread's state is as fatal as no thread.
     ORV_LOG(orv::log::error, "orv_core::lifecycle", "failed to spawn thread: {}", error.what());
     std::abort();
   }

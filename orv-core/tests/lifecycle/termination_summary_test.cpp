@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <new>
+#include <system_error>
 #include <thread>
 
+#include "lifecycle/sampler_thread.hpp"
 #include "orv/core/lifecycle/lifecycle.hpp"
 #include "orv/core/lifecycle/memory_profile.hpp"
 #include "orv/core/shell/core_state.hpp"
@@ -186,6 +189,32 @@ TEST_F(Termination, ProfileOnlyForExactlyOne) {
         },
         ::testing::ExitedWithCode(0), "")
         << value;
+  }
+}
+
+// For want of a thread or of memory alike: the process stops, saying why.
+TEST_F(Termination, ASamplerThatCannotStartStopsTheProcess) {
+  const struct {
+    const char* name;
+    SamplerThreadStarter starter;
+    const char* reason;
+  } cases[] = {
+      {"no thread",
+       [](SamplerBody) { throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again)); },
+       "failed to spawn thread: Resource temporarily unavailable"},
+      {"no memory", [](SamplerBody) { throw std::bad_alloc(); }, "failed to spawn thread: std::bad_alloc"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_DEATH(
+        {
+          orv::log::set_logger(std::make_shared<WarnLogger>());
+          ScopedEnv env;
+          env.set("ORV_MEMORY_PROFILE", "1");
+          sampler_thread_starter = c.starter;
+          memory_profile_start();
+        },
+        c.reason)
+        << c.name;
   }
 }
 

@@ -915,6 +915,25 @@ TEST_F(WebSocketLoopbackTest, TlsStateThatCannotBeMadeFailsTheConnection) {
   expect_echo_and_close(*handle, sink);
 }
 
+// No thread for the connection, as when the system has none or no memory
+// to give: the upgrade's send fails, the WebSocket ends with that error and
+// no connection thread is left counted; the next connection is unharmed.
+TEST_F(WebSocketLoopbackTest, AConnectionWhoseThreadCannotStartFails) {
+  ServerProcess server;
+  start_websocket_server(server, false);
+  controls().arm_failure("pthread_create", ERROR_NOT_ENOUGH_MEMORY);
+  auto sink = std::make_shared<RecordingWebSocketSink>();
+  auto handle = open(server.origin("ws") + "/echo", sink);
+  ASSERT_TRUE(sink->wait_end());
+  const auto error = sink->first<client::WsError>();
+  EXPECT_EQ(error ? error->error.message() : "", "winhttp error 8");
+  EXPECT_FALSE(sink->first<client::WsOpen>());
+  EXPECT_EQ(controls().wait_connection_threads(0, std::chrono::seconds(20)), 0);
+  auto next = std::make_shared<RecordingWebSocketSink>();
+  auto working = open(server.origin("ws") + "/echo", next);
+  expect_echo_and_close(*working, next);
+}
+
 TEST_F(WebSocketLoopbackTest, AHostNameEndingInTheRootsDotMatchesItsCertificate) {
   ServerProcess server;
   ASSERT_TRUE(server.start({orv_winhttp::testing::kPython,

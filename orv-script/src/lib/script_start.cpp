@@ -2,10 +2,12 @@
 
 #include <csignal>
 #include <cstdlib>
+#include <new>
 #include <string>
 #include <system_error>
 #include <thread>
 
+#include "lib/server_thread.hpp"
 #include "orv/base/env_text.hpp"
 #include "orv/base/log.hpp"
 #include "orv/base/panic.hpp"
@@ -21,6 +23,10 @@ namespace {
 void ignore_sigpipe() { std::signal(SIGPIPE, SIG_IGN); }
 
 }  // namespace
+
+void start_server_thread(std::uint16_t port, std::string token) {
+  std::thread(ScriptServer::serve, port, std::move(token)).detach();
+}
 
 std::optional<std::uint16_t> parse_port(std::string_view text) {
   if (text.starts_with('+')) text.remove_prefix(1);
@@ -59,8 +65,11 @@ void script_start() {
   }
   ignore_sigpipe();
   try {
-    std::thread(ScriptServer::serve, *port, std::move(*token)).detach();
+    server_thread_starter.load()(*port, std::move(*token));
   } catch (const std::system_error& error) {
+    orv::panic(std::string("failed to spawn thread: ") + error.what());
+  } catch (const std::bad_alloc& error) {
+    // No memory for the thread's state is as fatal as no thread.
     orv::panic(std::string("failed to spawn thread: ") + error.what());
   }
 }

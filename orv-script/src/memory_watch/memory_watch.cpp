@@ -1,7 +1,9 @@
 #include "orv/script/memory_watch.hpp"
 
+#include <new>
 #include <system_error>
 
+#include "memory_watch/sampling_thread.hpp"
 #include "orv/base/panic.hpp"
 #include "orv/core/lifecycle/memory_profile.hpp"
 #include "orv/script_protocol/response.hpp"
@@ -18,6 +20,8 @@ bool send_memory_sample(ConnectionWriter& writer) {
   line += '\n';
   return writer.write_line(line);
 }
+
+std::thread start_sampling_thread(SamplingBody body) { return std::thread(std::move(body)); }
 
 MemoryWatchHandle& MemoryWatchHandle::operator=(MemoryWatchHandle&& other) noexcept {
   if (this != &other) {
@@ -46,7 +50,7 @@ MemoryWatchHandle start_memory_watch(std::shared_ptr<ConnectionWriter> writer, s
   handle.stop_ = std::make_shared<MemoryWatchHandle::Stop>();
   send_memory_sample(*writer);  // a broken connection shows at the next write
   try {
-    handle.thread_ = std::thread([stop = handle.stop_, writer = std::move(writer), interval_ms] {
+    handle.thread_ = sampling_thread_starter.load()([stop = handle.stop_, writer = std::move(writer), interval_ms] {
       while (true) {
         bool stopping;
         {
@@ -58,6 +62,11 @@ MemoryWatchHandle start_memory_watch(std::shared_ptr<ConnectionWriter> writer, s
       }
     });
   } catch (const std::system_error& error) {
+    orv::panic(std::string("failed to spawn thread: ") + error.what());
+  } catch (const std::bad_alloc& error) {
+    // No memory for the thread's state is as fatal as no thread: a fatal
+    // error, which the server contains, where the bare exception would end
+    // the application.
     orv::panic(std::string("failed to spawn thread: ") + error.what());
   }
   return handle;

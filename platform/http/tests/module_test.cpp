@@ -16,6 +16,7 @@
 #include "loopback.hpp"
 #include "module_controls.hpp"
 #include "orv/testing/eventually.hpp"
+#include "orv/testing/fresh_process.hpp"
 #include "orv/testing/loopback_acceptor.hpp"
 #include "orv/testing/request_head.hpp"
 #include "orv/winhttp/loader.hpp"
@@ -95,6 +96,30 @@ TEST_F(ModuleTest, EveryHandleGetsOneClosingNoticeAndItIsTheLast) {
     }
     EXPECT_EQ(ModuleControls::get().take_misuse(), "");
   }
+}
+
+// A delivery pool that can start no thread, as when the system has none or
+// no memory to give: its notices are delivered by the threads that post
+// them and the request still ends. In a fresh program, whose pool has not
+// started yet.
+TEST_F(ModuleTest, NoticesThePoolCannotTakeAreDeliveredByTheirPoster) {
+  orv::testing::in_fresh_process([&] {
+    ModuleControls::get().set_dispatch(Dispatch::Chaos);
+    HINTERNET session = open_recorded_session();
+    ModuleControls::get().arm_failure("pthread_create", ERROR_NOT_ENOUGH_MEMORY);
+    HINTERNET request = recorder_.start(session, server_.port(), u"/bytes/10");
+    ASSERT_TRUE(recorder_.wait_for_closings(2));
+    {
+      std::lock_guard lock(recorder_.mutex);
+      EXPECT_EQ(recorder_.statuses[request], 200u);
+      EXPECT_EQ(recorder_.bodies[request].size(), 10u);
+    }
+    // The refusal was the pool's: a session's engine thread starts.
+    HINTERNET other = open_recorded_session();
+    ASSERT_NE(other, nullptr) << "the pool never asked for its thread";
+    Api::get().close(other);
+    close_session(session, 3);
+  });
 }
 
 TEST_F(ModuleTest, ASecondOutstandingReadIsRefusedAndRecorded) {

@@ -5,12 +5,13 @@
 #include <sys/wait.h>
 
 #include <map>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <utility>
 
 #include "orv/base/utf8.hpp"
-#include "platform/os/platform_error.hpp"
+#include "reaper_thread.hpp"
 #include "uri_scheme.hpp"
 
 extern char** environ;
@@ -45,21 +46,27 @@ void hold_titles(std::vector<TrayMenuItem>& items) {
 }
 
 // Reaped on a thread of its own, so no child is left a zombie and the UI
-// never waits; false when the system refuses the thread.
+// never waits; false when the system refuses the thread, for want of a
+// thread or of memory.
 bool reap_aside(pid_t pid) {
-  if (take_armed_failure("the reaper thread")) return false;
   try {
-    std::thread([pid] {
-      int status = 0;
-      waitpid(pid, &status, 0);
-    }).detach();
+    reaper_thread_starter.load()(pid);
     return true;
   } catch (const std::system_error&) {
+    return false;
+  } catch (const std::bad_alloc&) {
     return false;
   }
 }
 
 }  // namespace
+
+void start_reaper_thread(pid_t child) {
+  std::thread([child] {
+    int status = 0;
+    waitpid(child, &status, 0);
+  }).detach();
+}
 
 void notify_tray(TrayRecord record) { shell().tray.push_back(std::move(record)); }
 

@@ -10,18 +10,21 @@
 #include <csignal>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <vector>
 
-#include "platform/os/platform_error.hpp"
 #include "platform/os/shell.hpp"
+#include "reaper_thread.hpp"
 
 namespace platform_os {
 namespace {
@@ -103,15 +106,37 @@ TEST(LaunchUrl, TheOpenerInheritsNoDescriptorButTheStandardStreams) {
   EXPECT_EQ(report, std::vector<std::string>{"closed https://orv.example/a"});
 }
 
-// A system that refuses the thread that waits for the opener has still
-// started the opener: the launch says so, and the caller sees no fault.
+// A system that refuses the thread that waits for the opener, for want of a
+// thread or of memory, has still started the opener: the launch says so,
+// and the caller sees no fault.
 TEST(LaunchUrl, AReaperThreadRefusedStillReportsTheLaunch) {
-  testing::arm_failure("the reaper thread", kUnexpected);
-  const std::vector<std::string> report = report_of_fake_opener("echo opened $1");
-  const bool refusal_used = !take_armed_failure("the reaper thread");
-  testing::disarm_all_failures();
-  EXPECT_TRUE(refusal_used);
-  EXPECT_EQ(report, std::vector<std::string>{"opened https://orv.example/a"});
+  struct Restored {
+    ~Restored() { reaper_thread_starter = start_reaper_thread; }
+  } restored;
+  static std::atomic<int> asked;  // counted by the starters, which capture nothing
+  const struct {
+    const char* name;
+    ReaperThreadStarter starter;
+  } cases[] = {
+      {"no thread",
+       [](pid_t) {
+         ++asked;
+         throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+       }},
+      {"no memory",
+       [](pid_t) {
+         ++asked;
+         throw std::bad_alloc();
+       }},
+  };
+  for (const auto& c : cases) {
+    asked = 0;
+    reaper_thread_starter = c.starter;
+    std::vector<std::string> report;
+    EXPECT_NO_THROW(report = report_of_fake_opener("echo opened $1")) << c.name;
+    EXPECT_EQ(asked, 1) << c.name;
+    EXPECT_EQ(report, std::vector<std::string>{"opened https://orv.example/a"}) << c.name;
+  }
 }
 
 // An ignored signal stays ignored across exec, and so does the blocked set

@@ -5,6 +5,8 @@
 // thread delivers what it posts (saving a thread hop per notice) and a small
 // worker pool the rest; in inline mode the posting thread, which also means
 // inside the caller's own call; in chaos mode the pool, with random pauses.
+// While the pool can start no thread, the posting thread delivers, as in
+// inline mode, rather than leave the notices undelivered.
 
 #include <condition_variable>
 #include <cstring>
@@ -13,6 +15,7 @@
 #include <unordered_map>
 
 #include "handles.hpp"
+#include "thread_start.hpp"
 #include "websocket.hpp"
 
 namespace orv_winhttp_module {
@@ -33,17 +36,24 @@ void deliver_all(const std::shared_ptr<Handle>& handle);
 
 class WorkerPool {
  public:
-  void push(std::shared_ptr<Handle> handle) {
+  // False when the pool has no thread and none could start: the caller then
+  // delivers the handle's notices itself.
+  bool push(std::shared_ptr<Handle> handle) {
     std::unique_lock lock(mutex_);
-    if (workers_.empty()) {
-      for (int i = 0; i < 4; ++i) std::thread([this] { run(); }).detach();
-      workers_.push_back(1);
-    }
+    if (workers_ == 0) start_workers();
+    if (workers_ == 0) return false;
     ready_.push_back(std::move(handle));
     wake_.notify_one();
+    return true;
   }
 
  private:
+  // As many of the four threads as the system gives, short of a thread or
+  // of memory; a pool left with none tries again at the next push.
+  void start_workers() {
+    for (int i = 0; i < 4 && start_detached([this] { run(); }); ++i) ++workers_;
+  }
+
   void run() {
     for (;;) {
       std::shared_ptr<Handle> handle;
@@ -60,7 +70,7 @@ class WorkerPool {
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<std::shared_ptr<Handle>> ready_;
-  std::vector<int> workers_;
+  int workers_ = 0;
 };
 
 WorkerPool& pool() {
@@ -120,7 +130,7 @@ void enqueue(const std::shared_ptr<Handle>& handle, Notice notice, bool closing)
   }
   const DispatchMode mode = dispatch_mode();
   if (mode == DispatchMode::Inline || (mode == DispatchMode::Async && on_engine_thread())) deliver_all(handle);
-  else pool().push(handle);
+  else if (!pool().push(handle)) deliver_all(handle);
 }
 }  // namespace
 

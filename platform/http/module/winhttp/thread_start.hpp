@@ -1,6 +1,6 @@
 #pragma once
 // Starting the module's own threads (a session's engine, a WebSocket
-// connection's frame loop): the system may have no thread or no memory to
+// connection's frame loop, the notice pool's workers): the system may have no thread or no memory to
 // give, and the call that asked for one must then fail, not throw out of
 // the module.
 

@@ -28,8 +28,7 @@ struct PlatformError {
 namespace testing {
 // Makes the next `times` calls of the named platform call fail with `code`
 // ("DataTransferManager.activate", "GetForWindow", "ShowShareUIForWindow",
-// "DataRequest.Data", "DataPackage.SetWebLink"; "the reaper thread": the
-// system refuses launch_url the thread that waits for its opener).
+// "DataRequest.Data", "DataPackage.SetWebLink").
 void arm_failure(std::string call, HResult code, int times = 1);
 // Makes the next call of the named platform call throw std::runtime_error
 // with `message`, as a language projection does for a failed call.
