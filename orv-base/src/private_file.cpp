@@ -128,8 +128,12 @@ std::expected<std::filesystem::path, std::string> replacement_target(const std::
   std::filesystem::path current = path;
   for (int followed = 0; followed <= kMaxLinks; ++followed) {
     struct stat info {};
-    if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode) || info.st_uid != ::geteuid())
-      return current;  // missing, no link or not ours: replaced where it is
+    if (::lstat(current.c_str(), &info) != 0) return current;  // missing: created there
+    const bool link = S_ISLNK(info.st_mode);
+    // What a link leads to must be a file: the rename would put one in
+    // place of a FIFO or a device (as root, /dev/null), and fail on a folder.
+    if (followed > 0 && !link && !S_ISREG(info.st_mode)) return std::unexpected(std::string("not a regular file"));
+    if (!link || info.st_uid != ::geteuid()) return current;  // no link, or not ours: replaced where it is
     std::error_code error;
     const std::filesystem::path next = std::filesystem::read_symlink(current, error);
     if (error) return std::unexpected(error.message());

@@ -269,9 +269,14 @@ TEST_F(PrivateFileTest, AReplacementTargetIsWhereTheUsersLinksLead) {
   std::filesystem::create_symlink("dotfiles/new", dir_ / "dangling");
   std::filesystem::create_symlink("loop-b", dir_ / "loop-a");
   std::filesystem::create_symlink("loop-a", dir_ / "loop-b");
+  // What these lead to is no file a rename may replace.
+  ASSERT_EQ(::mkfifo((dir_ / "fifo").c_str(), 0600), 0);
+  std::filesystem::create_symlink("fifo", dir_ / "to-fifo");
+  std::filesystem::create_symlink("dotfiles", dir_ / "to-folder");
   struct Case {
     std::filesystem::path path;
-    std::optional<std::filesystem::path> target;  // none: refused
+    std::optional<std::filesystem::path> target;  // none: refused with `error`
+    std::string_view error = {};
   };
   const Case cases[] = {
       {dir_ / "plain", dir_ / "plain"},
@@ -279,13 +284,15 @@ TEST_F(PrivateFileTest, AReplacementTargetIsWhereTheUsersLinksLead) {
       {dir_ / "relative", dir_ / "dotfiles" / "store"},
       {dir_ / "chain", dir_ / "dotfiles" / "store"},
       {dir_ / "dangling", dir_ / "dotfiles" / "new"},
-      {dir_ / "loop-a", std::nullopt},
+      {dir_ / "loop-a", std::nullopt, "Too many levels of symbolic links"},
+      {dir_ / "to-fifo", std::nullopt, "not a regular file"},
+      {dir_ / "to-folder", std::nullopt, "not a regular file"},
   };
   for (const Case& c : cases) {
     const auto target = replacement_target(c.path);
     ASSERT_EQ(target.has_value(), c.target.has_value()) << c.path;
     if (!target) {
-      EXPECT_EQ(target.error(), "Too many levels of symbolic links") << c.path;
+      EXPECT_EQ(target.error(), c.error) << c.path;
       continue;
     }
     EXPECT_EQ(target->lexically_normal(), *c.target) << c.path;
@@ -294,6 +301,7 @@ TEST_F(PrivateFileTest, AReplacementTargetIsWhereTheUsersLinksLead) {
   }
   for (const char* link : {"absolute", "relative", "chain", "dangling"})
     EXPECT_TRUE(std::filesystem::is_symlink(dir_ / link)) << link;
+  EXPECT_TRUE(std::filesystem::is_fifo(dir_ / "fifo"));
 }
 
 // A link someone else planted in a folder open to them is not followed,

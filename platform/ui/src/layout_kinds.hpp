@@ -46,9 +46,9 @@ void note_text_ink(Element& e, Size size);
 
 // The width a text block of `size` lays its text out in, within its padding.
 double text_block_width(Size size, const Thickness& padding);
-// Whether text laid out as large as `text` runs past a text block of `size`,
-// which then cuts it at its box.
-bool text_runs_past(Size text, Size size, const Thickness& padding);
+// Whether `layout`, drawn as a text block of `size` draws it, runs past the
+// block's box on any side, which then cuts it there.
+bool text_runs_past(const TextLayout& layout, Size size, const Thickness& padding);
 // Where the glyphs of `e`'s text, drawn as a text block of `size` draws
 // them, draw their ink, in its own coordinates, as the box cuts text that
 // runs past it; empty for none.

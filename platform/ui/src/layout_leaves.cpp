@@ -76,8 +76,11 @@ double text_block_width(Size size, const Thickness& padding) {
   return std::max(0.0, size.width - padding.horizontal());
 }
 
-bool text_runs_past(Size text, Size size, const Thickness& padding) {
-  return padding.left + text.width > size.width || padding.top + text.height > size.height;
+bool text_runs_past(const TextLayout& layout, Size size, const Thickness& padding) {
+  // A line wider than the box runs out at its end: right-to-left text past
+  // the left edge, however little padding lies on that side.
+  const double left = padding.left + layout.aligned_x(text_block_width(size, padding));
+  return left < 0 || left + layout.size().width > size.width || padding.top + layout.size().height > size.height;
 }
 
 Rect text_block_ink(const Element& e, Size size) {
@@ -87,7 +90,7 @@ Rect text_block_ink(const Element& e, Size size) {
   const Rect ink = layout.ink_bounds();
   if (!(ink.width > 0 && ink.height > 0)) return {};
   const Rect at{p.left + layout.aligned_x(width) + ink.x, p.top + ink.y, ink.width, ink.height};
-  if (!text_runs_past(layout.size(), size, p)) return at;
+  if (!text_runs_past(layout, size, p)) return at;
   const double x = std::max(at.x, 0.0), y = std::max(at.y, 0.0);
   return {x, y, std::max(0.0, std::min(at.right(), size.width) - x),
           std::max(0.0, std::min(at.bottom(), size.height) - y)};

@@ -244,7 +244,7 @@ void paint_text_at(cairo_t* cr, const Element& e, Point origin, double width) {
 void paint_text(cairo_t* cr, const Element& e, Size size) {
   Thickness p = e.get_thickness(Prop::padding);
   const double width = text_block_width(size, p);
-  const bool runs_past = text_runs_past(e.text_layout(width).size(), size, p);
+  const bool runs_past = text_runs_past(e.text_layout(width), size, p);
   if (runs_past) {
     cairo_save(cr);
     cairo_rectangle(cr, 0, 0, size.width, size.height);

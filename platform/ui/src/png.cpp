@@ -2,7 +2,6 @@
 
 #include <fcntl.h>
 #include <png.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -11,6 +10,8 @@
 #include <iterator>
 
 #include <fmt/format.h>
+
+#include "orv/base/fd_write.hpp"
 
 namespace orv_ui {
 namespace {
@@ -49,16 +50,10 @@ void write_bytes(png_structp png, png_bytep data, png_size_t length) {
     sink->bytes->insert(sink->bytes->end(), data, data + length);
     return;
   }
-  while (length > 0 && !sink->failed) {
-    ssize_t n = ::write(sink->fd, data, length);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      sink->failed = true;
-      sink->error = n < 0 ? errno : ENOSPC;  // one that takes nothing sets none: a full device
-      return;
-    }
-    data += n;
-    length -= static_cast<png_size_t>(n);
+  if (sink->failed) return;
+  if (!orv::write_all(sink->fd, {reinterpret_cast<const char*>(data), length})) {
+    sink->failed = true;
+    sink->error = errno;
   }
 }
 

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "orv/ui/resources.hpp"
+#include "orv/ui/text_layout.hpp"
 #include "shadow.hpp"
 #include "ui_fixture.hpp"
 
@@ -676,6 +677,34 @@ TEST(Painter, AClosedComboBoxCutsItsSelectedItemAtTheChevronsRoomInBothDirection
     EXPECT_EQ(at(shot, inside, 36), kBlack) << "the item shows inside the box";
     EXPECT_NE(at(shot, chevron, 28), kBlack) << "and stops short of the chevron";
     EXPECT_EQ(at(shot, beyond, 36), kWhite) << "and of the box's edge";
+  }
+}
+
+// Text wider than its box keeps its start in view and runs out past its
+// end: past the left edge in right-to-left text. Wherever it runs out, the
+// box cuts it, whichever side its padding is on.
+TEST(Painter, TextRunningPastEitherEdgeOfItsBoxIsCutThere) {
+  for (const FlowDirection direction : {FlowDirection::left_to_right, FlowDirection::right_to_left}) {
+    const bool rtl = direction == FlowDirection::right_to_left;
+    SCOPED_TRACE(rtl ? "right to left" : "left to right");
+    Scene s;
+    // Padding on the side where the text starts: it runs out at the other.
+    Ref<Element> text = s.add(box(Kind::text_block, 60, 20, 100, 30));
+    text->set(Prop::flow_direction, enum_value(direction));
+    text->set(Prop::padding, rtl ? Thickness{0, 0, 80, 0} : Thickness{80, 0, 0, 0});
+    text->set(Prop::text, std::string("mmmm"));
+    text->set(Prop::font_size, 16.0);
+    text->set(Prop::foreground, solid(kBlack));
+    s.settle();
+    const double line = text->text_layout(20).size().width;
+    ASSERT_GT(line, 20);   // wider than its room within the padding
+    ASSERT_LT(line, 100);  // but narrower than the whole box
+    const Bitmap shot = s.window->snapshot();
+    int outside = 0, inside = 0;
+    for (int y = 20; y < 50; ++y)
+      for (int x = 0; x < 200; ++x) (x < 60 || x >= 160 ? outside : inside) += at(shot, x, y) != kWhite;
+    EXPECT_GT(inside, 0) << "the text shows";
+    EXPECT_EQ(outside, 0) << "and nothing of it past the box";
   }
 }
 

@@ -90,7 +90,9 @@ std::expected<void, std::string> replace_file(const std::filesystem::path& path,
 // stays: the end of the links that begin at `path`, each read relative to
 // its own folder; `path` itself when it is no link. Only this user's own
 // links are followed, as the system follows none that another user planted
-// in a shared folder. A loop is refused with the system's text for it.
+// in a shared folder. A loop is refused with the system's text for it, and
+// links that end at anything but a regular file or nothing (a FIFO, a
+// device, a folder) with "not a regular file".
 std::expected<std::filesystem::path, std::string> replacement_target(const std::filesystem::path& path);
 
 // A replacement of mode 0600: the preferences store, the cookie jar.
