@@ -18,7 +18,6 @@
 #include <utility>
 #include <vector>
 
-#include "orv/base/utf8.hpp"
 #include "orv/core/nav/route_table.hpp"
 #include "orv/core/settings/system_settings.hpp"
 #include "orv/core/shell/app_localization.hpp"
@@ -365,65 +364,6 @@ TEST(TravelOnTheNativeBackend, ANarrowedWindowKeepsEveryPartOfTheTripScreenInsid
       EXPECT_GT(parts, 20u) << "the screen was shown";
       EXPECT_EQ(outside, std::vector<std::string>{});
     }
-  }
-}
-
-// Whether every line of a text element's layout that wraps ends between
-// two words: the code point before the next line's start is white space.
-bool breaks_only_between_words(const orv_ui::Element& text) {
-  const std::string shown = text.get_string(orv_ui::Prop::text);
-  const orv_ui::TextLayout& layout = text.text_layout(text.actual_size().width);
-  const std::size_t length = orv::utf8::utf16_length(shown);
-  const auto code_point_before = [&](std::size_t utf16_offset) {
-    std::size_t units = 0;
-    for (const char32_t cp : orv::utf8::CodePoints(shown)) {
-      units += cp >= 0x10000 ? 2 : 1;
-      if (units >= utf16_offset) return cp;
-    }
-    return char32_t{0};
-  };
-  for (std::size_t at = 0; at < length;) {
-    const orv_ui::TextLayout::Line line = layout.line_at(at);
-    if (line.next >= length || line.next <= at) break;
-    if (!orv::utf8::is_white_space(code_point_before(line.next))) return false;
-    at = line.next;
-  }
-  return true;
-}
-
-// A window narrowed until the save button leaves the city's name too little
-// room beside it: the button goes under the titles, whose words stay whole,
-// and it stays inside the window.
-TEST(TravelOnTheNativeBackend, ANarrowWindowKeepsTheTripTitlesWordsWhole) {
-  using Type = orv_ui::WindowMessage::Type;
-  for (const auto& [locale, width] : {std::pair{"en", 400.0}, std::pair{"de", 480.0}, std::pair{"fr", 480.0},
-                                      std::pair{"ar", 480.0}}) {
-    SCOPED_TRACE(std::string(locale) + " at " + std::to_string(int(width)));
-    std::vector<std::string> broken;
-    std::optional<std::pair<double, double>> save;
-    std::size_t titles = 0;
-    testing::on_fresh_thread([&] {
-      run_tokyo_then(locale, "trip_name", [&] {
-        orv_ui::Window& window = main_window();
-        window.handle_message(orv_ui::WindowMessage{Type::resized, {width, 700}});
-        window.update_layout();
-        orv_core::shell::backend_call([&](NodeOps& tree) {
-          for (std::string_view id : {"trip_title", "city_tagline"}) {
-            const orv_ui::Element* text = control_element(tree, id);
-            if (!text || text->actual_size().width <= 0) continue;
-            ++titles;
-            if (!breaks_only_between_words(*text)) broken.push_back(testing::plain(text->get_string(orv_ui::Prop::text)));
-          }
-          save = extent_across(control_element(tree, "save_trip"));
-        });
-        quit_app();
-      });
-    });
-    EXPECT_EQ(titles, 2u) << "the titles were shown";
-    EXPECT_EQ(broken, std::vector<std::string>{});
-    ASSERT_TRUE(save.has_value());
-    EXPECT_GE(save->first, -0.5);
-    EXPECT_LE(save->second, width + 0.5);
   }
 }
 

@@ -42,10 +42,7 @@ AnyPiece header(std::uint64_t city, const TripState& state) {
   AnyPiece save = view::button(message_text("save_trip"), [state, city] { save_trip_handler(state, city); },
                                view::kAccentButtonStyle)
                       .id(element_id("save_trip"));
-  // Where the titles, each on one line, do not fit beside the button, it
-  // goes under them rather than squeezing the city's name letter by letter.
-  // Titles wider than the whole row keep their width and run past it.
-  return dress(RowPiece{children(std::move(titles), std::move(save)), 1, 8, 12, 1}).expand(0);
+  return dress(RowPiece{children(std::move(titles), std::move(save)), 0, 0, 12, 1}).expand(0);
 }
 
 containers::Children form_fields(const TripForm& form) {
