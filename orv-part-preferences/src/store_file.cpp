@@ -39,9 +39,7 @@ std::string format_store(const PrefsMap& entries) {
 
 PrefsMap parse_store(std::string_view text) {
   PrefsMap entries;
-  // Editors on Windows often save UTF-8 with a byte-order mark; it belongs
-  // to the file, not to the first key.
-  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+  text = orv::utf8::without_byte_order_mark(text);
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);

@@ -93,10 +93,7 @@ std::optional<std::vector<std::string>> read_frame_lines(const std::filesystem::
   }
   if (!orv::utf8::is_valid(*text)) return std::nullopt;
   std::vector<std::string> lines;
-  std::string_view rest = *text;
-  // Editors on Windows often save UTF-8 with a byte-order mark; it belongs
-  // to the file, not to the first window's key.
-  if (rest.starts_with(kByteOrderMark)) rest.remove_prefix(kByteOrderMark.size());
+  std::string_view rest = orv::utf8::without_byte_order_mark(*text);
   while (!rest.empty()) {
     const std::size_t lf = rest.find('\n');
     std::string_view line = rest.substr(0, lf);

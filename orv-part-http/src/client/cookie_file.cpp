@@ -98,9 +98,9 @@ void for_each_file_cookie(std::string_view text, WallTime now, const std::functi
   // would send a secure cookie in the clear or a host's cookie to its
   // neighbours. A line may also end in CR LF, as a copy edited elsewhere
   // can: no field holds a CR, so the one before the line feed is no part of
-  // the flags. Before the first line a byte-order mark, as editors on
-  // Windows often save, marks the encoding and is no part of the first name.
-  if (text.starts_with(kByteOrderMark)) text.remove_prefix(kByteOrderMark.size());
+  // the flags. A byte-order mark before the first line is no part of the
+  // first name.
+  text = orv::utf8::without_byte_order_mark(text);
   for (std::size_t end = text.find('\n'); end != std::string_view::npos; end = text.find('\n')) {
     std::string_view line = text.substr(0, end);
     if (line.ends_with('\r')) line.remove_suffix(1);

@@ -592,9 +592,8 @@ class Parser {
 }  // namespace
 
 Resource parse_resource(std::string_view source) {
-  // Editors on Windows often save UTF-8 with a byte order mark; it marks the
-  // encoding and is no part of the first entry.
-  const std::size_t mark = source.starts_with(orv::utf8::kByteOrderMark) ? orv::utf8::kByteOrderMark.size() : 0;
+  // Error offsets count the byte-order mark the source may begin with.
+  const std::size_t mark = source.size() - orv::utf8::without_byte_order_mark(source).size();
   source.remove_prefix(mark);
   // Line ends are "\n" or "\r\n"; reading one form keeps every rule simple.
   // Where each dropped "\r" stood (as the offset of its "\n" in the read

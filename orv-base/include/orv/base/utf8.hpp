@@ -12,6 +12,12 @@ namespace orv::utf8 {
 inline constexpr char32_t kReplacement = U'\uFFFD';
 // U+FEFF at the start of a file: a mark some editors write, not text.
 inline constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+// A file's text without the byte-order mark it may begin with: editors on
+// Windows often save UTF-8 with one, and it marks the encoding, not the
+// first line's text.
+constexpr std::string_view without_byte_order_mark(std::string_view text) {
+  return text.starts_with(kByteOrderMark) ? text.substr(kByteOrderMark.size()) : text;
+}
 
 // Offset of the first byte that does not begin a valid sequence, if any.
 std::optional<std::size_t> first_invalid(std::string_view text);
