@@ -8,7 +8,9 @@
 //   - what was read saves and reads back to the same entries, and a save of
 //     one more entry keeps every other one;
 //   - every frame line that reads as an entry writes and reads back to the
-//     same frame, and saving a frame keeps the lines of other windows.
+//     same frame, and saving a frame keeps the lines of other windows;
+//   - a save is refused only where the file written would pass the read
+//     limit, so that it could never be read again, and then changes nothing.
 
 #include <stdlib.h>
 
@@ -35,6 +37,15 @@ namespace prefs = orv_part_preferences;
 namespace frames = orv_core::frames;
 
 std::string_view current_input;
+
+// Escaping at most doubles a line, so only a store of megabytes can grow past
+// the store's 16 MiB read limit when it is written again.
+constexpr std::size_t kStoreMayOutgrowLimit = 4 << 20;
+// Saving a frame grows the file by the new line with its LF and by at most 5
+// bytes more: an LF, and a CR kept, after a last line without an LF, and a
+// byte-order mark before a first line that begins with U+FEFF once the saved
+// key's line before it is gone.
+constexpr std::size_t kMostFrameSaveGrowth = 5;
 
 [[noreturn]] void fail(const char* what) {
   std::fprintf(stderr, "%s, for the file:\n", what);
@@ -85,9 +96,17 @@ void check_preferences(std::string_view text) {
   for (const auto& [key, value] : loaded)
     if (prefs::prefs_unescape(prefs::prefs_escape(key)) != key || prefs::prefs_unescape(prefs::prefs_escape(value)) != value)
       fail("an entry does not survive escaping");
-  if (!prefs::prefs_save(loaded)) fail("entries that were read cannot be saved");
+  const bool may_outgrow_limit = text.size() >= kStoreMayOutgrowLimit;
+  if (!prefs::prefs_save(loaded)) {
+    if (!may_outgrow_limit) fail("entries that were read cannot be saved");
+    if (read_file(store) != text) fail("a refused save changed the store");
+    return;
+  }
   if (prefs::prefs_load() != loaded) fail("saved entries read back differently");
-  if (!prefs::prefs_set("added=\n\\", "value\r")) fail("an entry cannot be added");
+  if (!prefs::prefs_set("added=\n\\", "value\r")) {
+    if (!may_outgrow_limit) fail("an entry cannot be added");
+    return;
+  }
   prefs::PrefsMap expected = loaded;
   expected.insert_or_assign("added=\n\\", "value\r");
   if (prefs::prefs_load() != expected) fail("adding an entry changed the others");
@@ -118,6 +137,10 @@ void check_frames(std::string_view text) {
   const std::string key = first_key.empty() ? "main" : first_key;
   const std::vector<std::string> others = frames::keep_other_window_lines(*lines, key);
   frames::save_window_frame_to(file, key, frame);
+  // Near the limit the save may be refused; an unchanged file is then all
+  // there is to check (a save that rewrites the same bytes is as good).
+  const std::size_t line_bytes = frames::format_frame_line(key, frame).size() + 1;
+  if (text.size() + line_bytes + kMostFrameSaveGrowth > frames::kMaxFramesFileBytes && read_file(file) == text) return;
   if (frames::load_window_frame_from(file, key) != frame) fail("a saved frame does not load");
   auto after = frames::read_frame_lines(file);
   if (!after || after->empty() || after->back() != frames::format_frame_line(key, frame))
