@@ -634,25 +634,30 @@ TEST(ModuleCallsTest, AnUpgradeHeadWithAControlCharacterIsRefusedBeforeConnectin
 // An upgrade whose connection thread cannot start, for want of a thread or
 // of memory, fails its send at once instead of throwing out of the call,
 // and its handles close as those of any failed send.
-TEST(ModuleCallsTest, AnUpgradeWhoseThreadCannotStartFailsItsSend) {
+// Without its thread, or without the wake-up other threads reach it by, the
+// connection could never answer: the send fails and leaves nothing running.
+TEST(ModuleCallsTest, AnUpgradeWhoseThreadOrWakeUpCannotBeHadFailsItsSend) {
   const Api& api = Api::get();
   ModuleControls& controls = ModuleControls::get();
-  controls.take_misuse();
-  const int threads_before = controls.connection_threads();
-  HINTERNET session = api.open(u"test", WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, nullptr, nullptr, WINHTTP_FLAG_ASYNC);
-  ASSERT_TRUE(session);
-  // Port 1: had it started, the upgrade would find nothing there.
-  HINTERNET connection = api.connect(session, u"127.0.0.1", 1, 0);
-  HINTERNET request = api.open_request(connection, u"GET", u"/", nullptr, nullptr, nullptr, 0);
-  ASSERT_TRUE(request);
-  ASSERT_TRUE(api.set_option(request, WINHTTP_OPTION_UPGRADE_TO_WEB_SOCKET, nullptr, 0));
-  controls.arm_failure("pthread_create", ERROR_NOT_ENOUGH_MEMORY);
-  EXPECT_FALSE(api.send(request, nullptr, 0, nullptr, 0, 0, 0));
-  EXPECT_EQ(GetLastError(), ERROR_NOT_ENOUGH_MEMORY);
-  controls.clear_failures();
-  EXPECT_EQ(controls.connection_threads(), threads_before);
-  for (HINTERNET handle : {request, connection, session}) EXPECT_TRUE(api.close(handle));
-  EXPECT_EQ(controls.take_misuse(), "");
+  for (const char* refused : {"pthread_create", "eventfd"}) {
+    SCOPED_TRACE(refused);
+    controls.take_misuse();
+    const int threads_before = controls.connection_threads();
+    HINTERNET session = api.open(u"test", WINHTTP_ACCESS_TYPE_AUTOMATIC_PROXY, nullptr, nullptr, WINHTTP_FLAG_ASYNC);
+    ASSERT_TRUE(session);
+    // Port 1: had it started, the upgrade would find nothing there.
+    HINTERNET connection = api.connect(session, u"127.0.0.1", 1, 0);
+    HINTERNET request = api.open_request(connection, u"GET", u"/", nullptr, nullptr, nullptr, 0);
+    ASSERT_TRUE(request);
+    ASSERT_TRUE(api.set_option(request, WINHTTP_OPTION_UPGRADE_TO_WEB_SOCKET, nullptr, 0));
+    controls.arm_failure(refused, ERROR_NOT_ENOUGH_MEMORY);
+    EXPECT_FALSE(api.send(request, nullptr, 0, nullptr, 0, 0, 0));
+    EXPECT_EQ(GetLastError(), ERROR_NOT_ENOUGH_MEMORY);
+    controls.clear_failures();
+    EXPECT_EQ(controls.connection_threads(), threads_before);
+    for (HINTERNET handle : {request, connection, session}) EXPECT_TRUE(api.close(handle));
+    EXPECT_EQ(controls.take_misuse(), "");
+  }
 }
 
 // A peer that upgrades one connection and at once sends `frames`, then

@@ -633,7 +633,15 @@ BOOL start_upgrade(const std::shared_ptr<Handle>& handle) {
     connection->receive_timeout_ms = request.timeouts[3];
   }
   connection->request_handle = handle;
+  // Other threads reach the connection's loop (a send, a close) through its
+  // wake-up: without one they never could, so the send fails, as one the
+  // system refuses does.
+  if (armed_failure("eventfd")) return 0;
   connection->wake_fd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  if (connection->wake_fd < 0) {
+    set_last_error(ERROR_NOT_ENOUGH_MEMORY);
+    return 0;
+  }
   handle->socket = connection;
   connection_thread_started();
   const bool started = start_detached([connection]() mutable {
