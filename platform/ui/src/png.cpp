@@ -40,8 +40,9 @@ void to_rgba_row(const Bitmap& b, int y, std::uint8_t* o) {
 struct Sink {
   std::vector<std::uint8_t>* bytes = nullptr;
   int fd = -1;
-  bool failed = false;
-  int error = 0;  // why the write failed, taken at once: the encoder goes on after it
+  // Why a write failed, taken at once (the encoder goes on after it); 0
+  // while none has.
+  int error = 0;
 };
 
 void write_bytes(png_structp png, png_bytep data, png_size_t length) {
@@ -50,11 +51,8 @@ void write_bytes(png_structp png, png_bytep data, png_size_t length) {
     sink->bytes->insert(sink->bytes->end(), data, data + length);
     return;
   }
-  if (sink->failed) return;
-  if (!orv::write_all(sink->fd, {reinterpret_cast<const char*>(data), length})) {
-    sink->failed = true;
+  if (sink->error == 0 && !orv::write_all(sink->fd, {reinterpret_cast<const char*>(data), length}))
     sink->error = errno;
-  }
 }
 
 void flush_nothing(png_structp) {}
@@ -89,7 +87,7 @@ std::expected<void, UiError> encode(const Bitmap& bitmap, Sink& sink) {
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  if (sink.failed) return png_error(fmt::format("writing the PNG failed: {}", std::strerror(sink.error)));
+  if (sink.error != 0) return png_error(fmt::format("writing the PNG failed: {}", std::strerror(sink.error)));
   return {};
 }
 
