@@ -7,7 +7,8 @@
 //     and an offset inside the source;
 //   - formatting reports what it could not resolve, and its text stays within
 //     a bound set by the source's size, however the messages refer to each
-//     other.
+//     other; its errors stay within the resolver's expansion limit, however
+//     often a call passes a missing value.
 
 #include <cstdint>
 #include <cstdio>
@@ -87,6 +88,9 @@ std::vector<std::vector<std::uint8_t>> orv_fuzz_seeds() {
             "# comment\n## group\nafter = still read\n    .a = x\n    .b = { after.a }\n"),
       bytes_of("sel = { $kind ->\n   *[definite] { $n ->\n        [-12.5] exact\n       *[other] { $big }\n    }\n"
             "    [other] x\n}\n\nno-value =\n    .only = attribute\nref = { no-value } { missing } { -missing } { $missing } { MISSING() }\n"),
+      bytes_of("calls = { COUNT($missing, $missing, $missing, $missing, MISSING(), $name, $name, $name) }\n"
+            "again = { calls }{ calls }{ calls }{ calls }{ calls }{ calls }{ calls }{ calls }\n"
+            "more = { again }{ again }{ again }{ again }{ again }{ again }{ again }{ again }\n"),
   };
 }
 
@@ -119,6 +123,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
           std::vector<FluentError> errors;
           const std::string text = bundle.format_pattern(*pattern, given, errors);
           if (text.size() > bound) fail("formatting wrote more than the source can account for");
+          // One error per expansion at most, and one for reaching the limit.
+          if (errors.size() > 101) fail("formatting reported more errors than it may expand placeables");
           for (const FluentError& error : errors)
             if (error.message.empty()) fail("a formatting error without a message");
         }

@@ -8,9 +8,10 @@ namespace orv::fluent {
 namespace {
 
 // Each placeable written counts, nested ones included, and so does each
-// reference resolved to a value (a function's argument, a selector), so a
-// few messages that reference each other many times cannot expand into
-// gigabytes.
+// reference resolved to a value (a function's argument, a selector) and each
+// variable or call passed to a function, so a few messages that reference
+// each other many times cannot expand into gigabytes of text, of argument
+// copies or of errors.
 constexpr int kMaxPlaceables = 100;
 
 template <class... F>
@@ -233,7 +234,13 @@ class Resolver {
     }
     std::vector<FluentValue> positional;
     positional.reserve(reference.arguments.positional.size());
-    for (const Expression& argument : reference.arguments.positional) positional.push_back(resolve(argument));
+    // Every argument holds its own copy of its value (and may report its own
+    // error): a call that passes one long variable thousands of times must
+    // count each copy. Literals are the source's own text and references
+    // count themselves.
+    for (const Expression& argument : reference.arguments.positional)
+      positional.push_back(!is_outside_value(argument) || count_placeable() ? resolve(argument)
+                                                                            : FluentValue::error());
     FluentArgs named;
     for (const NamedArgument& argument : reference.arguments.named) named.set(argument.name, resolve(*argument.value));
     return (*function)(positional, named);

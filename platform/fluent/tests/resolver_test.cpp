@@ -395,23 +395,43 @@ TEST(FluentResolver, CapsPlaceableExpansion) {
   EXPECT_EQ(out.errors.back().kind, FluentError::Kind::too_many_placeables);
 }
 
-TEST(FluentResolver, CapsReferencesPassedAsArguments) {
-  // One placeable, but a call that copies a long message thousands of times
-  // into its arguments: unchecked, the arguments alone hold 20 MB.
-  std::string ftl = "long = " + std::string(1000, 'x') + "\nm = { TOTAL(";
-  for (int i = 0; i < 20000; ++i) ftl += "long, ";
-  ftl += ") }\n";
-  Bundle bundle = make_bundle("en", ftl);
-  std::size_t passed = 0;
-  bundle.add_function("TOTAL", [&](std::span<const FluentValue> positional, const FluentArgs&) {
-    for (const FluentValue& value : positional)
-      if (const std::string* text = value.as_string()) passed += text->size();
-    return FluentValue(static_cast<double>(passed));
-  });
-  Formatted out = format(bundle, "m");
-  EXPECT_LE(passed, 100u * 1000u);
-  ASSERT_FALSE(out.errors.empty());
-  EXPECT_EQ(out.errors.back().kind, FluentError::Kind::too_many_placeables);
+TEST(FluentResolver, CapsWhatCallsCopyIntoTheirArguments) {
+  // One placeable, but a call that copies the same value thousands of times
+  // into its arguments: unchecked, the arguments alone hold 20 MB, or the
+  // errors of a missing value number in the millions once a few messages
+  // refer to the call.
+  struct Case {
+    std::string_view name;
+    std::string_view argument;
+  };
+  const Case cases[] = {
+      {"a long message", "long"},
+      {"a long variable", "$long"},
+      {"a variable that was not passed", "$missing"},
+      {"a function that does not exist", "NOPE()"},
+      {"a nested call", "TOTAL($long)"},
+  };
+  for (const Case& c : cases) {
+    std::string ftl = "long = " + std::string(1000, 'x') + "\nm = { TOTAL(";
+    for (int i = 0; i < 20000; ++i) ftl += std::string(c.argument) + ", ";
+    ftl += ") }\nrefs = ";
+    for (int i = 0; i < 50; ++i) ftl += "{ m }";
+    ftl += "\n";
+    Bundle bundle = make_bundle("en", ftl);
+    std::size_t passed = 0;
+    bundle.add_function("TOTAL", [&](std::span<const FluentValue> positional, const FluentArgs&) {
+      for (const FluentValue& value : positional)
+        if (const std::string* text = value.as_string()) passed += text->size();
+      return FluentValue(static_cast<double>(passed));
+    });
+    FluentArgs args;
+    args.set("long", std::string(1000, 'y'));
+    Formatted out = format(bundle, "refs", &args);
+    EXPECT_LE(passed, 100u * 1000u) << c.name;
+    EXPECT_LE(out.errors.size(), 101u) << c.name;
+    EXPECT_TRUE(!out.errors.empty() && out.errors.back().kind == FluentError::Kind::too_many_placeables)
+        << c.name;
+  }
 }
 
 TEST(FluentResolver, MemoRefusesReentrantUse) {
