@@ -73,13 +73,13 @@ struct FormRowLayout::Pass {
       // out since the column last widened are marked: the others are still
       // marked from then, so each row is marked once per time it is laid
       // out, however many rows widen the column after it.
-      for (NodeId other : std::exchange(form.rows, {}))
-        if (other != cx.node) cx.measure_again(other);
+      for (const FormColumnRow& other : std::exchange(form.rows, {}))
+        if (other.node != cx.node) cx.measure_again(other.node);
     }
-    if (!row.in_column_ || row.joined_at_ != form.widenings) {
-      row.in_column_ = cx.node;
+    if (!row.in_form_rows()) {
+      row.slot_ = form.rows.size();
       row.joined_at_ = form.widenings;
-      form.rows.push_back(cx.node);
+      form.rows.push_back({cx.node, &row});
     }
     return form.label_width;
   }
@@ -114,8 +114,16 @@ struct FormRowLayout::Pass {
   }
 };
 
+bool FormRowLayout::in_form_rows() const {
+  return form_ && slot_ && joined_at_ == form_->widenings;
+}
+
 FormRowLayout::~FormRowLayout() {
-  if (form_ && in_column_ && joined_at_ == form_->widenings) std::erase(form_->rows, *in_column_);
+  if (!in_form_rows()) return;
+  std::vector<FormColumnRow>& rows = form_->rows;
+  rows[*slot_] = rows.back();
+  rows[*slot_].layout->slot_ = *slot_;
+  rows.pop_back();
 }
 
 layout::Size FormRowLayout::measure(layout::LayoutCx& cx, std::span<const NodeId> children,

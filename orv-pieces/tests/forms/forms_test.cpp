@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "orv/core/layout/builtin_layouts.hpp"
 #include "orv/core/shell/wrappers.hpp"
@@ -179,6 +182,49 @@ TEST(FormRowLayout, RowsThatEachWidenTheColumnInTurnLineUp) {
     row(140).build({stack});
     PieceHarness::lay_out(300, 600);
     expect_column(140);
+  });
+}
+
+// Rows leaving one by one while the form stays, the widest first among
+// them, then a row added: the form keeps exactly the rows still there, the
+// column keeps its width, and when a later label widens it every row left
+// moves to it, whichever rows went before.
+TEST(FormRowLayout, RowsLeavingTheFormOneByOneLeaveTheOthersInIt) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    auto form = std::make_shared<FormContext>();
+    const auto row = [&](double label_width) { return RowOfBoxes{{label_width, 20}, {100, 20}, false, 0, form}; };
+    const NodeId stack = h.build(containers::StackPiece{
+        containers::children(row(120), row(60), row(80), row(100), row(70)), 0, 0});
+    const auto words = [](auto&& ids) {
+      std::vector<std::uint64_t> out;
+      for (NodeId id : ids) out.push_back(id.to_word());
+      std::ranges::sort(out);
+      return out;
+    };
+    const auto expect_rows_and_column = [&](double column, const char* step) {
+      std::vector<NodeId> in_form;
+      for (const FormColumnRow& r : form->rows) in_form.push_back(r.node);
+      EXPECT_EQ(words(in_form), words(h.children(stack))) << step;
+      for (NodeId r : h.children(stack)) EXPECT_EQ(h.frame(h.children(r)[1])->x, column + 12) << step;
+    };
+    PieceHarness::lay_out(300, 600);
+    expect_rows_and_column(120, "laid out");
+    const auto remove = [&](std::size_t i, const char* step) {
+      orv_core::shell::tree_remove(h.children(stack)[i]);
+      PieceHarness::lay_out(300, 600);
+      expect_rows_and_column(120, step);
+    };
+    remove(1, "a row in the middle gone");
+    remove(3, "the last row gone");
+    remove(0, "the widest row gone: the column stays");
+    row(90).build({stack});
+    PieceHarness::lay_out(300, 600);
+    expect_rows_and_column(120, "a row added");
+    row(140).build({stack});
+    PieceHarness::lay_out(300, 600);
+    expect_rows_and_column(140, "a wider row added");
+    EXPECT_EQ(h.children(stack).size(), 4u);
   });
 }
 

@@ -6,6 +6,7 @@
 // laid out later in a pass line up with the widest label seen so far and
 // every row lines up from the next pass on.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -20,13 +21,24 @@ namespace orv_pieces::forms {
 namespace layout = orv_core::layout;
 using orv_core::tree::NodeId;
 
+class FormRowLayout;
+
+// One row laid out beside a form's column: its node, and its layout, which
+// keeps where in the form's rows the entry stands.
+struct FormColumnRow {
+  NodeId node;
+  const FormRowLayout* layout;
+};
+
 // Shared by every row of one form: the label column's width, how often it
 // widened, and the rows laid out beside it since it last did, which move
-// when it widens again.
+// when it widens again. Their order means nothing: a row that goes hands
+// its place to the last one, so that it leaves at the same cost however
+// many rows the form has.
 struct FormContext {
   double label_width = 0;
   std::uint64_t widenings = 0;
-  std::vector<NodeId> rows;
+  std::vector<FormColumnRow> rows;
 };
 
 // Which child is which: the label then the control, the control then the
@@ -44,6 +56,9 @@ class FormRowLayout final : public layout::NodeLayout {
                 std::shared_ptr<const FormRowState> state, std::shared_ptr<FormContext> form)
       : trailing_(trailing), stacking_(stacking), minimum_height_(minimum_height),
         state_(std::move(state)), form_(std::move(form)) {}
+  // The form's rows point at the layout that stands for the row.
+  FormRowLayout(const FormRowLayout&) = delete;
+  FormRowLayout& operator=(const FormRowLayout&) = delete;
   // The row leaves its form's rows with its node.
   ~FormRowLayout() override;
 
@@ -57,13 +72,18 @@ class FormRowLayout final : public layout::NodeLayout {
  private:
   struct Pass;
 
+  bool in_form_rows() const;
+
   bool trailing_;
   bool stacking_;
   double minimum_height_;
   std::shared_ptr<const FormRowState> state_;
   std::shared_ptr<FormContext> form_;
-  mutable std::optional<NodeId> in_column_;  // the row's node, once among the form's rows
-  mutable std::uint64_t joined_at_ = 0;      // the form's widenings when it last joined them
+  // Where the row stands in the form's rows, once it joined them, and the
+  // form's widenings then: it is still among them while those have not
+  // changed.
+  mutable std::optional<std::size_t> slot_;
+  mutable std::uint64_t joined_at_ = 0;
 };
 
 }  // namespace orv_pieces::forms
