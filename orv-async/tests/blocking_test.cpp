@@ -1,9 +1,11 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,6 +14,7 @@
 
 #include "blocking_pool.hpp"
 #include "orv/async/blocking.hpp"
+#include "orv/testing/log_capture.hpp"
 #include "sync_helpers.hpp"
 
 namespace orv_async {
@@ -288,6 +291,56 @@ TEST(BlockingPool, AWakerThatFaultsOnThePoolThreadLeavesTheOutcomeAndTheThread) 
   EXPECT_EQ(wait_for_outcome(handle), 5);
   EXPECT_EQ(run_one(pool, 6), 6);
   EXPECT_EQ(*counter.starts, 1);
+}
+
+// Sets its flag when the work that holds it is released.
+struct ReleaseProbe {
+  std::shared_ptr<std::atomic<bool>> released;
+  explicit ReleaseProbe(std::shared_ptr<std::atomic<bool>> flag) : released(std::move(flag)) {}
+  ReleaseProbe(ReleaseProbe&&) noexcept = default;
+  ~ReleaseProbe() {
+    if (released) *released = true;
+  }
+};
+
+// A job released without running tells its handle from a destructor, on
+// the submitting thread when no pool thread can start. The work goes first,
+// as when the job runs, so the task that hears NeverRan finds what the work
+// held let go of; and a waker that faults there is contained, as on a pool
+// thread, instead of ending the process.
+TEST(BlockingPool, AJobReleasedUnrunLetsGoOfItsWorkBeforeWakingAndContainsAFaultingWaker) {
+  struct Case {
+    const char* name;
+    std::function<void(BlockingJob)> release;
+  };
+  CountingStarter failing;
+  failing.fail = true;
+  BlockingPool no_threads(options_with(failing));
+  const Case cases[] = {
+      {"no pool thread can start", [&](BlockingJob job) { no_threads.submit(std::move(job)); }},
+      {"never submitted", [](BlockingJob job) { job = nullptr; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    orv::testing::LogCapture capture;
+    auto released = std::make_shared<std::atomic<bool>>(false);
+    auto [job, handle] = make_blocking_job([probe = ReleaseProbe(released)] { return 1; });
+    int wakes = 0;
+    bool released_at_wake = false;
+    EXPECT_TRUE(handle.poll(Waker([&] {
+                  ++wakes;
+                  released_at_wake = *released;
+                  throw std::runtime_error("no UI loop to post to");
+                })).is_pending());
+    c.release(std::move(job));
+    EXPECT_EQ(wakes, 1);
+    EXPECT_TRUE(released_at_wake);
+    EXPECT_TRUE(capture.contains("the waker of a blocking job released without running panicked "
+                                 "and was contained: no UI loop to post to"));
+    auto poll = handle.poll(Waker());
+    ASSERT_TRUE(poll.is_ready());
+    EXPECT_EQ(poll.value(), std::unexpected(BlockingError{BlockingError::Kind::NeverRan}));
+  }
 }
 
 TEST(BlockingApi, SpawnBlockingRunsOnANamedPoolThread) {

@@ -23,6 +23,7 @@
 #include <utility>
 
 #include "orv/async/waker.hpp"
+#include "orv/base/contained.hpp"
 
 namespace orv_async {
 
@@ -85,22 +86,34 @@ class CompletionSlot {
   Waker waker_;
 };
 
+// Tells a slot that its job went without an outcome, unless the job took
+// the slot to report one: the handle then sees NeverRan. It runs in a
+// destructor, where a waker's fault would end the process, so the fault is
+// contained, as on a pool thread.
+template <class T>
+struct UnrunNotice {
+  std::shared_ptr<CompletionSlot<T>> slot;
+
+  explicit UnrunNotice(std::shared_ptr<CompletionSlot<T>> s) : slot(std::move(s)) {}
+  UnrunNotice(UnrunNotice&&) noexcept = default;
+  ~UnrunNotice() {
+    if (slot)
+      orv::run_contained("orv_async", "the waker of a blocking job released without running",
+                         [this] { slot->complete(std::nullopt); });
+  }
+};
+
 template <class T, class F>
 class WorkJob {
  public:
   WorkJob(F work, std::shared_ptr<CompletionSlot<T>> slot,
           std::shared_ptr<std::atomic<bool>> cancelled)
-      : work_(std::move(work)), slot_(std::move(slot)), cancelled_(std::move(cancelled)) {}
+      : unrun_(std::move(slot)), work_(std::move(work)), cancelled_(std::move(cancelled)) {}
   WorkJob(WorkJob&&) noexcept = default;
   WorkJob& operator=(WorkJob&&) = delete;
-  // Released without having run (queue abandoned, no thread could start,
-  // or the handle was dropped first): the handle then sees NeverRan.
-  ~WorkJob() {
-    if (slot_) slot_->complete(std::nullopt);
-  }
 
   void operator()() {
-    std::shared_ptr<CompletionSlot<T>> slot = std::move(slot_);
+    std::shared_ptr<CompletionSlot<T>> slot = std::move(unrun_.slot);
     if (cancelled_->load(std::memory_order_acquire)) {
       work_.reset();
       slot->complete(std::nullopt);
@@ -122,8 +135,11 @@ class WorkJob {
   }
 
  private:
+  // Released without having run (queue abandoned, no thread could start,
+  // or the handle was dropped first), the job lets go of its work before
+  // its handle hears of it, as when it runs: members go in reverse order.
+  UnrunNotice<T> unrun_;
   std::optional<F> work_;
-  std::shared_ptr<CompletionSlot<T>> slot_;
   std::shared_ptr<std::atomic<bool>> cancelled_;
 };
 
