@@ -7,6 +7,7 @@
 
 #include "orv/base/log.hpp"
 #include "orv/core/frame/frame_clock.hpp"
+#include "orv/core/shell/task.hpp"
 #include "orv/core/text/text_measure_cache.hpp"
 #include "orv/piece_map/render/draw_ops.hpp"
 #include "orv/piece_map/render/layer_drawing.hpp"
@@ -65,6 +66,8 @@ struct FrameWork {
   std::vector<TileKey> fetches;
   std::vector<PlacedTile> placed;
   std::vector<DisplayTile> display;
+  // The tasks of pending tiles the cache let go, to be cancelled.
+  std::vector<std::uint64_t> dropped;
 };
 
 // Which tiles each source needs, asking for the missing ones, and where the
@@ -118,23 +121,35 @@ void display_step(const MapViewInner& in, const Camera& camera, FrameWork& work)
 
 std::size_t tile_bytes(const TileSlot& slot) { return slot.tile ? slot.tile->bytes() : 0; }
 
-// Drops the tiles farthest in zoom first, never a kept or pending one,
-// until the cache is within both its count and its bytes.
-void evict_tiles(MapViewInner& in, double zoom, const FrameWork& work) {
+// Drops the tiles farthest in zoom first, never a kept one, until the cache
+// is within both its count and its bytes. Pending tiles go last, and only
+// while the count is over: on a network slower than the pans, fetches of
+// tiles long out of view would pile up without end. Their tasks are noted
+// for cancelling.
+void evict_tiles(MapViewInner& in, double zoom, FrameWork& work) {
   std::size_t bytes = 0;
   for (const auto& [key, slot] : in.tiles) bytes += tile_bytes(slot);
   const auto over = [&] { return in.tiles.size() > kTileCacheBound || bytes > kTileCacheBytes; };
   if (!over()) return;
   const double level = std::trunc(zoom);
-  std::vector<std::pair<double, TileKey>> candidates;
-  for (const auto& [key, slot] : in.tiles)
-    if (slot.state != TileSlot::State::Pending && !work.kept.contains(key))
-      candidates.emplace_back(std::abs(key.tile.z - level), key);
+  std::vector<std::pair<double, TileKey>> candidates, waiting;
+  for (const auto& [key, slot] : in.tiles) {
+    if (work.kept.contains(key)) continue;
+    if (slot.state != TileSlot::State::Pending) candidates.emplace_back(std::abs(key.tile.z - level), key);
+    else if (slot.task != 0) waiting.emplace_back(std::abs(key.tile.z - level), key);
+  }
   std::ranges::stable_sort(candidates, std::greater<>(), &std::pair<double, TileKey>::first);
   for (const auto& [distance, key] : candidates) {
     if (!over()) break;
     const auto slot = in.tiles.find(key);
     bytes -= std::min(bytes, tile_bytes(slot->second));
+    in.tiles.erase(slot);
+  }
+  std::ranges::stable_sort(waiting, std::greater<>(), &std::pair<double, TileKey>::first);
+  for (const auto& [distance, key] : waiting) {
+    if (in.tiles.size() <= kTileCacheBound) break;
+    const auto slot = in.tiles.find(key);
+    work.dropped.push_back(slot->second.task);
     in.tiles.erase(slot);
   }
 }
@@ -307,10 +322,13 @@ void MapView::draw_frame(const std::shared_ptr<MapView>& view, DrawList& list, d
     return;
   }
 
-  if (!work.fetches.empty()) {
-    view->options.pending_tiles.set(view->options.pending_tiles.get_untracked() + work.fetches.size());
-    for (TileKey& key : work.fetches)
-      spawn_view_task(*view, tile_task(view, std::move(key.source), key.tile, view->generation));
+  // A fetch let go is cancelled with its request, and counts as ended.
+  for (const std::uint64_t task : work.dropped) orv_core::shell::cancel_task(task);
+  if (!work.fetches.empty() || !work.dropped.empty()) {
+    const std::uint64_t pending = view->options.pending_tiles.get_untracked();
+    view->options.pending_tiles.set(pending - std::min<std::uint64_t>(pending, work.dropped.size()) +
+                                    work.fetches.size());
+    for (const TileKey& key : work.fetches) view->fetch_tile(key);
   }
 
   const double t0 = frame::frame_clock_now();

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <ranges>
+
 #include "orv/base/log.hpp"
 #include "orv/core/frame/frame_clock.hpp"
 #include "orv/core/image/image_futures.hpp"
@@ -25,6 +27,11 @@ using source::map_http_get;
 using source::status_error;
 
 bool successful(std::uint16_t status) { return status >= 200 && status <= 299; }
+
+// Styles draw from a handful of sources. A document naming thousands would
+// open them all at once and ask each for a screenful of tiles every frame,
+// freezing the map and filling memory: the sources past this many are skipped.
+constexpr std::size_t kMaxSources = 64;
 
 // The length of the Unicode white space at the start of `text` (UTF-8).
 std::size_t leading_white_space(std::string_view text) {
@@ -173,8 +180,12 @@ Async<TaskEnd> style_task(std::shared_ptr<MapView> view, std::string style, std:
   view->repaint.notify();
 
   if (shared->sources.empty()) view->options.state.status.set(MapStatus::ready());
-  auto sources_loading = std::make_shared<std::uint64_t>(shared->sources.size());
-  for (const auto& [name, record] : shared->sources)
+  const std::size_t opened = std::min(shared->sources.size(), kMaxSources);
+  if (opened < shared->sources.size())
+    ORV_LOG(orv::log::warn, kLogTarget, "orv-piece-map: style names {} sources; those after the first {} are skipped",
+            shared->sources.size(), opened);
+  auto sources_loading = std::make_shared<std::uint64_t>(opened);
+  for (const auto& [name, record] : shared->sources | std::views::take(opened))
     spawn_view_task(*view, source_task(view, name, record, client, sources_loading, generation));
   if (shared->sprite) spawn_view_task(*view, sprite_task(view, *shared->sprite, client, generation));
   co_return orv_core::shell::done;

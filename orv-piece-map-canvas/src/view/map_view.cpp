@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "orv/base/log.hpp"
+#include "orv/core/shell/task.hpp"
 #include "orv/piece_map_canvas/view/loading.hpp"
 
 namespace orv_piece_map_canvas::view {
@@ -63,7 +64,17 @@ std::uint64_t MapView::request_tile(std::string source, TileId tile) {
     if (!in->tiles.try_emplace(TileKey{source, tile}, TileSlot::pending()).second) return 0;
   }
   options.pending_tiles.set(options.pending_tiles.get_untracked() + 1);
-  return spawn_view_task(*this, tile_task(shared_from_this(), std::move(source), tile, generation));
+  return fetch_tile(TileKey{std::move(source), tile});
+}
+
+std::uint64_t MapView::fetch_tile(const TileKey& key) {
+  const std::uint64_t id = spawn_view_task(*this, tile_task(shared_from_this(), key.source, key.tile, generation));
+  // A task that ended in its first poll has filled its slot already.
+  if (id == 0 || !orv_core::shell::task_exists(id)) return id;
+  auto in = inner.borrow_mut();
+  if (const auto slot = in->tiles.find(key); slot != in->tiles.end() && slot->second.state == TileSlot::State::Pending)
+    slot->second.task = id;
+  return id;
 }
 
 Camera MapView::camera() const {

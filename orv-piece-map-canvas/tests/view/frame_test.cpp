@@ -317,6 +317,32 @@ TEST(MapFrame, HeavyTilesAreEvictedFarthestInZoomFirstUntilTheCacheFitsItsBytesK
   });
 }
 
+TEST(MapFrame, PanningOverAStalledNetworkCancelsTheFetchesOfTilesLongOutOfView) {
+  on_fresh_thread([] {
+    testing::ViewHarness h;
+    h.load(R"({"version": 8, "layers": [], "sources": {"deep": {"type": "vector", "maxzoom": 14,
+               "tiles": ["https://map.test/deep/{z}/{x}/{y}.pbf"]}}})");
+    ASSERT_TRUE(h.settle([&] { return h.status() == MapStatus::ready(); }));
+    h.net.network->set_stalled(true);
+    h.map.zoom.set(10);
+    std::size_t wanted = 0;
+    // Two and a half tiles east per frame, round the world.
+    for (int step = 0; step < 400; ++step) {
+      h.map.center.set({-180 + step * 0.9, 0});
+      orv_spec::DrawList list;
+      MapView::draw_frame(h.view, list, 512, 384);
+      wanted = std::max(wanted, h.view->camera().tile_cover(10).size());
+    }
+    EXPECT_LE(h.slots(), 256 + wanted) << "the cache keeps its bound while every fetch hangs";
+    EXPECT_EQ(h.view->options.pending_tiles.get_untracked(), h.count(TileSlot::State::Pending));
+    EXPECT_LE(live_map_tasks(), 256 + wanted) << "the fetches let go were cancelled";
+    // The tiles in view are still fetched, and the count returns to 0.
+    h.net.network->set_stalled(false);
+    ASSERT_TRUE(h.settle_tiles());
+    EXPECT_EQ(h.view->options.pending_tiles.get_untracked(), 0u);
+  });
+}
+
 TEST(MapFrame, AStaleLabelImageIsRepaintedAtTheSixthDrawAfterTheLastJob) {
   on_fresh_thread([] {
     testing::ViewHarness h;

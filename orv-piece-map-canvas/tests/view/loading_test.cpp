@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fmt/format.h>
+
 #include <fstream>
 #include <iterator>
 
@@ -132,6 +134,30 @@ TEST(MapLoading, ASkippedSourceIsLoggedAndCountedLoaded) {
     EXPECT_TRUE(log.contains("orv-piece-map: source relief skipped: unsupported: raster sources"));
     EXPECT_EQ(h.view->inner.borrow()->sources.count("relief"), 0u);
     EXPECT_EQ(h.view->inner.borrow()->sources.count("x"), 1u);
+  });
+}
+
+TEST(MapLoading, AStyleNamingThousandsOfSourcesOpensTheFirst64) {
+  on_fresh_thread([] {
+    ViewHarness h;
+    orv::testing::LogCapture log;
+    std::string style = R"({"version": 8, "layers": [], "sources": {)";
+    for (int i = 0; i < 5000; ++i)
+      style += fmt::format(R"({}"s{:04}": {{"type": "vector", "tiles": ["https://map.test/s{}/{{z}}/{{x}}/{{y}}"]}})",
+                           i ? "," : "", i, i);
+    h.load(style + "}}");
+    ASSERT_TRUE(h.settle([&] { return h.status().kind != MapStatus::Kind::Loading; }));
+    EXPECT_EQ(h.status(), MapStatus::ready());
+    EXPECT_TRUE(log.contains("orv-piece-map: style names 5000 sources; those after the first 64 are skipped"));
+    {
+      const auto in = h.view->inner.borrow();
+      EXPECT_EQ(in->sources.size(), 64u);
+      EXPECT_TRUE(in->sources.contains("s0000") && in->sources.contains("s0063") && !in->sources.contains("s0064"));
+    }
+    orv_spec::DrawList list;
+    MapView::draw_frame(h.view, list, 1024, 768);
+    EXPECT_LE(h.slots(), 64u * 16) << "a frame asks the opened sources only";
+    ASSERT_TRUE(h.settle_tiles());
   });
 }
 

@@ -93,6 +93,9 @@ struct TileSlot {
   enum class State : std::uint8_t { Pending, Loaded, Failed };
   State state = State::Pending;
   SharedTile tile;  // set when Loaded
+  // The task fetching a Pending tile, once spawned (0 before): a full cache
+  // that drops the slot cancels it.
+  std::uint64_t task = 0;
   static TileSlot pending() { return {}; }
   static TileSlot loaded(SharedTile tile) { return {State::Loaded, std::move(tile)}; }
   static TileSlot failed() { return {State::Failed, nullptr}; }
@@ -200,6 +203,9 @@ class MapView : public std::enable_shared_from_this<MapView> {
   // loading task, unless the key has a slot already. Answers the task id
   // (0: nothing spawned).
   std::uint64_t request_tile(std::string source, TileId tile);
+  // Spawns the loading task of a tile already marked Pending and notes it in
+  // the slot while it runs. Answers the task id.
+  std::uint64_t fetch_tile(const TileKey& key);
 
   // The pending camera, else the camera of the state's signals (read
   // untracked); either with the last viewport.
