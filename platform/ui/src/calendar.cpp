@@ -19,7 +19,6 @@
 #include "orv/base/civil_days.hpp"
 #include "orv/base/floor_quotient.hpp"
 #include "orv/ui/layout.hpp"
-#include "orv/ui/settings.hpp"
 #include "orv/ui/text_layout.hpp"
 #include "orv/ui/window.hpp"
 #include "overlays.hpp"
@@ -37,17 +36,10 @@ constexpr double kNamesRow = 20, kFontSize = 14;
 // The least room between two weekday names.
 constexpr double kNamesGap = 4;
 
-// The system text scale, by which the calendar's texts and cells grow as
-// every other text does; one that is not finite and positive counts as 1.
-double text_scale() {
-  const double scale = system_settings().text_scale;
-  return std::isfinite(scale) && scale > 0 ? scale : 1;
-}
-
 // A month's grid at the text scale: the header row, the weekday names'
 // row, then six weeks of square cells.
 struct Grid {
-  double cell = kCalendarCell * text_scale(), names = kNamesRow * text_scale();
+  double cell = kCalendarCell * overlay_text_scale(), names = kNamesRow * overlay_text_scale();
 
   double width() const { return cell * kColumns; }
   double weeks_top() const { return cell + names; }
@@ -288,7 +280,7 @@ enum class Place { centred, at_start };
 TextLayout line_layout(const Element& owner, std::string_view text, double width, Color color, bool bold,
                        Place place) {
   TextStyle style;
-  style.font_size = kFontSize * text_scale();
+  style.font_size = kFontSize * overlay_text_scale();
   style.bold = bold;
   style.foreground = color;
   style.direction = owner.get_enum<FlowDirection>(Prop::flow_direction);
@@ -326,7 +318,7 @@ std::array<std::string, kColumns> column_names(const Element& calendar, const Gr
     for (int column = 0; column < kColumns; ++column) {
       std::string& name = names[std::size_t(column)];
       name = weekday_text(language, first + column, form);
-      fit = fit && line_width(calendar, name) <= grid.cell - kNamesGap * text_scale();
+      fit = fit && line_width(calendar, name) <= grid.cell - kNamesGap * overlay_text_scale();
     }
     if (fit) break;
   }

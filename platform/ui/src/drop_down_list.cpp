@@ -3,9 +3,11 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 #include "control_input.hpp"
+#include "flow_direction.hpp"
 #include "orv/ui/text_layout.hpp"
 #include "orv/ui/window.hpp"
 #include "overlays.hpp"
@@ -121,11 +123,43 @@ void submit(Element& box) {
   raise(box, Event::query_submitted);
 }
 
-// The list's box in the owner's coordinates: right below it, as wide, so
-// its edges line up with the owner's in either direction, within the window.
+// A row's text, at text scale 1, and the room either side of it.
+constexpr double kRowFontSize = 14, kRowInset = 12;
+
+// Rows and their texts grow with the system's text scale, as every text does.
+double row_height() { return kDropDownRowHeight * overlay_text_scale(); }
+
+// How a row's text reads: right to left from the list's right edge in a
+// right-to-left box.
+TextStyle row_style(const Element& box) {
+  TextStyle style;
+  style.direction = box.get_enum<FlowDirection>(Prop::flow_direction);
+  style.font_size = kRowFontSize * overlay_text_scale();
+  style.foreground = box.actual_theme() == Theme::dark ? kWhite : kBlack;
+  style.trimming = TextTrimming::character_ellipsis;
+  return style;
+}
+
+double row_text_width(const Element& row, const TextStyle& style) {
+  TextRun run;
+  run.text = row_text(row);
+  return TextLayout({std::move(run)}, style, std::numeric_limits<double>::infinity()).size().width;
+}
+
+// The list's box in the owner's coordinates: right below it, at least as
+// wide, and for a combo box wider where an item's text needs it and the
+// window has room, so a squeezed box still lists whole texts (suggestions
+// keep to their field's width, as the platform's do); its leading edge
+// lines up with the owner's, and it stays within the window.
 Rect list_box(const Element& box) {
   const Size size = box.actual_size();
-  return fitted_in_window(box, {0, size.height, size.width, kDropDownRowHeight * double(row_count(box))});
+  double width = size.width;
+  const TextStyle style = row_style(box);
+  if (box.kind() == Kind::combo_box)
+    for (const auto& row : box.children()) width = std::max(width, row_text_width(*row, style) + 2 * kRowInset);
+  if (const Window* window = box.window()) width = std::min(width, std::max(size.width, window_box_in(box, *window).width));
+  const double x = is_right_to_left(box) ? size.width - width : 0;
+  return fitted_in_window(box, {x, size.height, width, row_height() * double(row_count(box))});
 }
 
 bool suggestion_key(Element& box, std::uint32_t key) {
@@ -239,7 +273,7 @@ bool press_list_row(Window& window, Point position) {
     const Rect list = list_box(*box);
     if (!list.contains(local)) continue;
     Ref<Element> keep(box);
-    const auto row = std::int64_t((local.y - list.y) / kDropDownRowHeight);
+    const auto row = std::int64_t((local.y - list.y) / row_height());
     if (box->kind() == Kind::combo_box) {
       choose_row(*box, row);
       set_open(*box, false);
@@ -296,25 +330,20 @@ void paint_drop_down_lists(Window& window, cairo_t* cr) {
     cairo_clip(cr);
     const std::int64_t highlighted = browses(*box) ? marked_row(*box) : box->get_int(Prop::selected_index);
     const auto rows = box->children();
+    const double height = row_height();
+    const TextStyle style = row_style(*box);
     for (std::size_t i = 0; i < rows.size(); ++i) {
-      const double top = list.y + kDropDownRowHeight * double(i);
+      const double top = list.y + height * double(i);
       if (std::int64_t(i) == highlighted) {
-        cairo_rectangle(cr, list.x, top, list.width, kDropDownRowHeight);
+        cairo_rectangle(cr, list.x, top, list.width, height);
         cairo_set_source_rgba(cr, ink, ink, ink, 0.08);
         cairo_fill(cr);
       }
-      // Right to left, a row reads as a right-to-left paragraph from the
-      // list's right edge.
-      TextStyle style;
-      style.direction = box->get_enum<FlowDirection>(Prop::flow_direction);
-      style.font_size = 14;
-      style.foreground = dark ? kWhite : kBlack;
-      style.trimming = TextTrimming::character_ellipsis;
       TextRun run;
       run.text = row_text(*rows[i]);
-      const double width = std::max(0.0, list.width - 24);
+      const double width = std::max(0.0, list.width - 2 * kRowInset);
       TextLayout layout({std::move(run)}, style, width);
-      layout.paint(cr, {list.x + 12, top + (kDropDownRowHeight - layout.size().height) / 2}, width);
+      layout.paint(cr, {list.x + kRowInset, top + (height - layout.size().height) / 2}, width);
     }
     cairo_restore(cr);
   }

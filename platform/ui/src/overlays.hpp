@@ -10,10 +10,18 @@
 #include <vector>
 
 #include "flow_direction.hpp"
+#include "orv/ui/settings.hpp"
 #include "orv/ui/window.hpp"
 #include "z_order.hpp"
 
 namespace orv_ui {
+
+// The system text scale, by which an overlay's texts and rows grow as every
+// other text does; one that is not finite and positive counts as 1.
+inline double overlay_text_scale() {
+  const double scale = system_settings().text_scale;
+  return std::isfinite(scale) && scale > 0 ? scale : 1;
+}
 
 // The shown elements of the window's content that `wanted` accepts.
 template <class Wanted>

@@ -329,6 +329,54 @@ TEST(ComboBoxList, AnEditableBoxsOpenListMarksARowThatEnterChooses) {
                                              "submitted Train", "selected 2"}));
 }
 
+// A box squeezed narrower than its items still lists them whole: the list
+// widens past the box from its leading edge, no wider than the window, and
+// takes clicks where it shows.
+TEST(ComboBoxList, ASqueezedBoxListsItsItemsWholeFromItsLeadingEdge) {
+  struct Case {
+    const char* what;
+    FlowDirection direction;
+    double left, width;  // the box
+    const char* longest;
+    double click_x;  // in the third row, outside the box
+  };
+  const std::string wide(120, 'W');
+  for (const Case& k : {Case{"left to right", FlowDirection::left_to_right, 10, 30, "Plane", 60},
+                        Case{"right to left", FlowDirection::right_to_left, 200, 30, "Plane", 180},
+                        Case{"wider than the window", FlowDirection::left_to_right, 10, 30, wide.c_str(), 395},
+                        Case{"wider than the window, right to left", FlowDirection::right_to_left, 360, 30,
+                             wide.c_str(), 5}}) {
+    SCOPED_TRACE(k.what);
+    Combo c;
+    c.combo->set(Prop::flow_direction, enum_value(k.direction));
+    c.combo->set(Prop::canvas_left, k.left);
+    c.combo->set(Prop::width, k.width);
+    c.combo->children()[2]->child()->set(Prop::text, std::string(k.longest));
+    c.settle();
+    test_control::click_at(*c.window, {k.left + k.width / 2, 20});
+    c.settle();
+    ASSERT_TRUE(c.combo->get_bool(Prop::is_drop_down_open));
+    test_control::click_at(*c.window, {k.click_x, 42 + kDropDownRowHeight * 2.5});
+    c.settle();
+    EXPECT_EQ(c.log, (std::vector<std::string>{"opened", "selected 2", "closed"}));
+  }
+}
+
+// Rows grow with the system's text scale, as the box's own text does.
+TEST(ComboBoxList, RowsGrowWithTheTextScale) {
+  SystemSettings settings;
+  settings.text_scale = 2;
+  test_control::set_system_settings(settings);
+  Combo c;
+  test_control::click_at(*c.window, {50, 20});
+  c.settle();
+  // Half way down the second row of rows twice as high.
+  test_control::click_at(*c.window, {50, 42 + 2 * kDropDownRowHeight * 1.5});
+  c.settle();
+  test_control::reset_system_settings();
+  EXPECT_EQ(c.log, (std::vector<std::string>{"opened", "selected 1", "closed"}));
+}
+
 // A list with no room below its box opens above it, its last row next to
 // the box, and stays there for clicks.
 TEST(ComboBoxList, NearTheWindowsBottomTheListOpensAbove) {
