@@ -377,6 +377,57 @@ TEST(ComboBoxList, RowsGrowWithTheTextScale) {
   EXPECT_EQ(c.log, (std::vector<std::string>{"opened", "selected 1", "closed"}));
 }
 
+// A window too low for all the rows shows as many whole rows as it holds,
+// scrolled by the arrows to the marked row and by the wheel, and a click
+// chooses the row it lands on.
+TEST(ComboBoxList, AListTallerThanTheWindowScrollsItsRows) {
+  struct Case {
+    const char* what;
+    void (*scroll)(Combo&);
+    double click_y;  // in the window
+    std::int64_t chosen;
+  };
+  // Thirteen rows of 32 in a window 300 high: nine show, from y 12 to 300.
+  const Case cases[] = {
+      {"the arrows to the last row, then a click on the last shown",
+       [](Combo& c) {
+         for (int i = 0; i < 12; ++i) testing_support::press(c, kKeyDown);
+       },
+       12 + kDropDownRowHeight * 8.5, 12},
+      {"a wheel notch down, then a click on the first shown",
+       [](Combo& c) {
+         test_control::inject_wheel(*c.window, {50, 100}, -120);
+         c.settle();
+       },
+       12 + kDropDownRowHeight * 0.5, 3},
+      {"the wheel past the end, then a click on the last shown",
+       [](Combo& c) {
+         for (int i = 0; i < 4; ++i) test_control::inject_wheel(*c.window, {50, 100}, -120);
+         c.settle();
+       },
+       12 + kDropDownRowHeight * 8.5, 12},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Combo c;
+    for (int i = 3; i < 13; ++i) {
+      Ref<Element> item = make(Kind::combo_box_item);
+      item->set(Prop::text, "Stop " + std::to_string(i));
+      (void)c.combo->append_child(item);
+    }
+    c.combo->set(Prop::selected_index, std::int64_t{0});
+    c.settle();
+    c.window->focus(*c.combo, FocusState::keyboard);
+    testing_support::press(c, kKeySpace);
+    ASSERT_TRUE(c.combo->get_bool(Prop::is_drop_down_open));
+    k.scroll(c);
+    test_control::click_at(*c.window, {50, k.click_y});
+    c.settle();
+    EXPECT_FALSE(c.combo->get_bool(Prop::is_drop_down_open));
+    EXPECT_EQ(c.combo->get_int(Prop::selected_index), k.chosen);
+  }
+}
+
 // A list with no room below its box opens above it, its last row next to
 // the box, and stays there for clicks.
 TEST(ComboBoxList, NearTheWindowsBottomTheListOpensAbove) {
