@@ -777,6 +777,46 @@ TEST(TravelOnTheNativeBackend, TheLanguageListIsBrowsedWithTheArrowsAndChosenWit
   EXPECT_EQ(after, (Stop{"language_picker", "Langue"})) << "relabelled in place, still focused";
 }
 
+// In the narrowest window the language picker is squeezed to a sliver: its
+// open list still lists every name whole, reaching past the picker's
+// trailing side (into the window, as the picker sits near its far edge),
+// and a click there chooses.
+TEST(TravelOnTheNativeBackend, AtTheNarrowestWidthTheLanguageListStillListsAndTakesWholeNames) {
+  struct Case {
+    const char* locale;
+    bool past_the_right;  // where the list reaches out of the picker's box
+  };
+  for (const Case& c : {Case{"en", false}, Case{"ar", true}}) {
+    SCOPED_TRACE(c.locale);
+    std::string locale;
+    testing::on_fresh_thread([&] {
+      run_linked_then(c.locale, "settings", "theme_toggle", [&] {
+        orv_ui::Window& window = main_window();
+        window.handle_message(orv_ui::WindowMessage{orv_ui::WindowMessage::Type::resized, {320, 400}});
+        window.update_layout();
+        orv_ui::Element* picker = element_named(*window.content(), "language_picker");
+        ASSERT_TRUE(picker);
+        click(window, *picker);
+        const orv_ui::Size size = picker->actual_size();
+        const orv_ui::Point beside =
+            picker->transform_to_window().apply({c.past_the_right ? size.width + 4 : -4, size.height});
+        // The third row, Deutsch, rows being 32 high.
+        for (const orv_ui::PointerPhase phase : {orv_ui::PointerPhase::down, orv_ui::PointerPhase::up}) {
+          orv_ui::PointerInput input{phase, {}};
+          input.data.position = {beside.x, beside.y + 32 * 2.5};
+          input.data.buttons = phase == orv_ui::PointerPhase::down ? 1 : 0;
+          window.dispatch(input);
+        }
+        orv_core::shell::app_post_delayed(100, [&] {
+          locale = orv_localization::current_locale_signal().get_untracked();
+          quit_app();
+        });
+      });
+    });
+    EXPECT_EQ(locale, "de");
+  }
+}
+
 // What the trip form's flyouts showed after a round of keys: whether the
 // flyout was open, the control's value and where the focus was.
 struct FlyoutSeen {

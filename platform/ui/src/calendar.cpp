@@ -19,7 +19,6 @@
 #include "orv/base/civil_days.hpp"
 #include "orv/base/floor_quotient.hpp"
 #include "orv/ui/layout.hpp"
-#include "orv/ui/settings.hpp"
 #include "orv/ui/text_layout.hpp"
 #include "orv/ui/window.hpp"
 #include "overlays.hpp"
@@ -37,17 +36,10 @@ constexpr double kNamesRow = 20, kFontSize = 14;
 // The least room between two weekday names.
 constexpr double kNamesGap = 4;
 
-// The system text scale, by which the calendar's texts and cells grow as
-// every other text does; one that is not finite and positive counts as 1.
-double text_scale() {
-  const double scale = system_settings().text_scale;
-  return std::isfinite(scale) && scale > 0 ? scale : 1;
-}
-
 // A month's grid at the text scale: the header row, the weekday names'
 // row, then six weeks of square cells.
 struct Grid {
-  double cell = kCalendarCell * text_scale(), names = kNamesRow * text_scale();
+  double cell = kCalendarCell * overlay_text_scale(), names = kNamesRow * overlay_text_scale();
 
   double width() const { return cell * kColumns; }
   double weeks_top() const { return cell + names; }
@@ -232,14 +224,27 @@ void set_open(Element& picker, bool open) {
   picker.invoke_handlers(args);
 }
 
-// Where a picker's flyout grid starts, in the picker's coordinates: below
-// it, from its leading edge, within the window.
-Point flyout_origin(const Element& picker) {
+// How much a picker's flyout is drawn smaller than its grid: a month grown
+// with a large text scale past its window's size shrinks to fit, whole,
+// rather than losing its last weeks and its next-month button, though never
+// below its size at text scale 1; 1 where it fits.
+double flyout_shrink(const Element& picker) {
+  const Window* window = picker.window();
+  if (!window) return 1;
+  const Grid grid;
+  const Rect room = window_box_in(picker, *window);
+  const double shrink = std::min({1.0, room.width / grid.width(), room.height / grid.height()});
+  return std::isfinite(shrink) ? std::max(shrink, 1 / overlay_text_scale()) : 1;
+}
+
+// Where a picker's flyout draws, in the picker's coordinates: below it, from
+// its leading edge, within the window.
+Rect picker_flyout_box(const Element& picker) {
   const Size size = picker.actual_size();
   const Grid grid;
-  const Rect below{is_right_to_left(picker) ? size.width - grid.width() : 0, size.height, grid.width(), grid.height()};
-  const Rect placed = fitted_in_window(picker, below);
-  return {placed.x, placed.y};
+  const double shrink = flyout_shrink(picker), width = grid.width() * shrink;
+  return fitted_in_window(picker,
+                          {is_right_to_left(picker) ? size.width - width : 0, size.height, width, grid.height() * shrink});
 }
 
 // A day chosen by a click or from the keyboard, when the range allows it:
@@ -288,7 +293,7 @@ enum class Place { centred, at_start };
 TextLayout line_layout(const Element& owner, std::string_view text, double width, Color color, bool bold,
                        Place place) {
   TextStyle style;
-  style.font_size = kFontSize * text_scale();
+  style.font_size = kFontSize * overlay_text_scale();
   style.bold = bold;
   style.foreground = color;
   style.direction = owner.get_enum<FlowDirection>(Prop::flow_direction);
@@ -326,7 +331,7 @@ std::array<std::string, kColumns> column_names(const Element& calendar, const Gr
     for (int column = 0; column < kColumns; ++column) {
       std::string& name = names[std::size_t(column)];
       name = weekday_text(language, first + column, form);
-      fit = fit && line_width(calendar, name) <= grid.cell - kNamesGap * text_scale();
+      fit = fit && line_width(calendar, name) <= grid.cell - kNamesGap * overlay_text_scale();
     }
     if (fit) break;
   }
@@ -383,8 +388,9 @@ void paint_month(cairo_t* cr, const Element& calendar, Point origin) {
 bool press_calendar_flyout(Window& window, Point position) {
   for (Element* picker : open_pickers(window)) {
     const Point local = picker->transform_to_window().inverse().apply(position);
-    const Point origin = flyout_origin(*picker);
-    if (press_grid(*picker, {local.x - origin.x, local.y - origin.y})) return true;
+    const Rect box = picker_flyout_box(*picker);
+    const double shrink = flyout_shrink(*picker);
+    if (press_grid(*picker, {(local.x - box.x) / shrink, (local.y - box.y) / shrink})) return true;
   }
   return false;
 }
@@ -491,9 +497,7 @@ void paint_picker_date(cairo_t* cr, const Element& picker) {
 
 Rect open_flyout_box(const Element& picker) {
   if (picker.kind() != Kind::calendar_date_picker || !picker.get_bool(Prop::is_calendar_open)) return {};
-  const Point origin = flyout_origin(picker);
-  const Grid grid;
-  return {origin.x, origin.y, grid.width(), grid.height()};
+  return picker_flyout_box(picker);
 }
 
 Size calendar_view_size() {
@@ -504,16 +508,19 @@ Size calendar_view_size() {
 void paint_calendar_flyouts(Window& window, cairo_t* cr) {
   for (Element* picker : open_pickers(window)) {
     const bool dark = picker->actual_theme() == Theme::dark;
-    const Point origin = flyout_origin(*picker);
+    const Rect box = picker_flyout_box(*picker);
+    const double shrink = flyout_shrink(*picker);
     cairo_save(cr);
     // A picker scaled to nothing shows no flyout.
     if (!apply_transform(cr, picker->transform_to_window())) {
       cairo_restore(cr);
       continue;
     }
+    cairo_translate(cr, box.x, box.y);
+    cairo_scale(cr, shrink, shrink);
     const Grid grid;
-    paint_overlay_panel(cr, {origin.x, origin.y, grid.width(), grid.height()}, dark);
-    paint_month(cr, *picker, origin);
+    paint_overlay_panel(cr, {0, 0, grid.width(), grid.height()}, dark);
+    paint_month(cr, *picker, {0, 0});
     cairo_restore(cr);
   }
 }

@@ -8,7 +8,9 @@
 // weeks with; right to left, the columns and the buttons are mirrored and
 // the flyout opens from the picker's right edge. Dates, titles, weekday
 // names and day numbers are written in that language too; they, the cells
-// and the picker grow with the system text scale. A click on a day within
+// and the picker grow with the system text scale, and a flyout grown past
+// its window's size is drawn smaller to show whole (not below its size at
+// text scale 1). A click on a day within
 // the picker's range sets `date` to noon local time of that day, as dates
 // are kept; the flyout then closes. The keyboard moves a focused day
 // (`focused_date`), ringed while the focus came from the keyboard, and

@@ -160,12 +160,23 @@ Rect subtree_bounds(const Element& e, const Matrix& to_window, std::unordered_ma
 
 Rect drawn_bounds(const Element& e) { return subtree_bounds(e, e.transform_to_window(), nullptr); }
 
+// Where a change of a row of `owner`'s open list shows: the rows draw their
+// text, which also sets how wide the list is, up to the window's width, so a
+// wider list may narrow and leave its place: the rows' band across the window.
+Rect row_change_bounds(const Element& owner) {
+  const Matrix m = owner.transform_to_window();
+  const Rect list = open_list_box(owner);
+  if (list.width <= 0 || list.height <= 0 || !owner.window()) return flyout_bounds(owner, m);
+  const Rect across = window_box_in(owner, *owner.window());
+  return window_bounds(spanning(list, {across.x, list.y, across.width, list.height}), m, kOverhang);
+}
+
 // Where a change of `e` shows: where it and its descendants draw, and the
-// open lists of the boxes it is a row of, which draw their rows' text.
+// open lists of the boxes it is a row of.
 Rect changed_bounds(const Element& e) {
   Rect bounds = drawn_bounds(e);
   for (const Element* owner = e.parent(); owner; owner = owner->parent())
-    bounds = united(bounds, flyout_bounds(*owner, owner->transform_to_window()));
+    bounds = united(bounds, row_change_bounds(*owner));
   return bounds;
 }
 

@@ -3,9 +3,12 @@
 #include <cairo.h>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <vector>
 
 #include "control_input.hpp"
+#include "flow_direction.hpp"
 #include "orv/ui/text_layout.hpp"
 #include "orv/ui/window.hpp"
 #include "overlays.hpp"
@@ -66,17 +69,57 @@ std::int64_t marked_row(const Element& box) {
   return marked >= 0 && marked < row_count(box) ? marked : first_mark(box);
 }
 
+// Rows and their texts grow with the system's text scale, as every text does.
+double row_height() { return kDropDownRowHeight * overlay_text_scale(); }
+
+// How many rows the open list shows: all of them, or as many whole rows as
+// the window is high for; the others scroll into view.
+std::int64_t shown_rows(const Element& box) {
+  const std::int64_t count = row_count(box);
+  const Window* window = box.window();
+  if (!window || count == 0) return count;
+  const double room = std::floor(window_box_in(box, *window).height / row_height());
+  // A window of no measurable height cuts nothing.
+  if (!(room < double(count))) return count;
+  return std::max<std::int64_t>(1, room > 0 ? std::int64_t(room) : 0);
+}
+
+// The first row shown, so that the rows shown are rows of the list.
+std::int64_t first_shown(const Element& box) {
+  return std::clamp<std::int64_t>(box.get_int(Prop::first_shown_row), 0, row_count(box) - shown_rows(box));
+}
+
+void show_from(Element& box, std::int64_t first) {
+  first = std::clamp<std::int64_t>(first, 0, std::max<std::int64_t>(0, row_count(box) - shown_rows(box)));
+  if (first == box.get_int(Prop::first_shown_row)) return;
+  box.set(Prop::first_shown_row, first);
+  repaint_all(box);
+}
+
+// Scrolls the open list as little as brings `row` into view.
+void reveal_row(Element& box, std::int64_t row) {
+  if (row < 0 || row >= row_count(box)) return;
+  const std::int64_t first = first_shown(box), shown = shown_rows(box);
+  show_from(box, row < first ? row : row >= first + shown ? row - shown + 1 : first);
+}
+
 void set_open(Element& box, bool open) {
   if (box.get_bool(open_prop(box)) == open) return;
   Ref<Element> keep(&box);
   if (browses(box)) box.set(Prop::highlighted_index, open ? first_mark(box) : std::int64_t{-1});
   box.set(open_prop(box), open);
+  // A list opens at its top, scrolled to its mark.
+  if (open) {
+    show_from(box, 0);
+    reveal_row(box, browses(box) ? marked_row(box) : box.get_int(Prop::selected_index));
+  }
   repaint_all(box);
   if (box.kind() == Kind::combo_box) raise(box, open ? Event::opened : Event::closed);
 }
 
 void highlight(Element& box, std::int64_t index) {
   box.set(Prop::selected_index, index);
+  reveal_row(box, index);
   repaint_all(box);
 }
 
@@ -121,11 +164,40 @@ void submit(Element& box) {
   raise(box, Event::query_submitted);
 }
 
-// The list's box in the owner's coordinates: right below it, as wide, so
-// its edges line up with the owner's in either direction, within the window.
+// A row's text, at text scale 1, and the room either side of it.
+constexpr double kRowFontSize = 14, kRowInset = 12;
+
+// How a row's text reads: right to left from the list's right edge in a
+// right-to-left box.
+TextStyle row_style(const Element& box) {
+  TextStyle style;
+  style.direction = box.get_enum<FlowDirection>(Prop::flow_direction);
+  style.font_size = kRowFontSize * overlay_text_scale();
+  style.foreground = box.actual_theme() == Theme::dark ? kWhite : kBlack;
+  style.trimming = TextTrimming::character_ellipsis;
+  return style;
+}
+
+double row_text_width(const Element& row, const TextStyle& style) {
+  TextRun run;
+  run.text = row_text(row);
+  return TextLayout({std::move(run)}, style, std::numeric_limits<double>::infinity()).size().width;
+}
+
+// The list's box in the owner's coordinates: right below it, at least as
+// wide, and for a combo box wider where an item's text needs it and the
+// window has room, so a squeezed box still lists whole texts (suggestions
+// keep to their field's width, as the platform's do); its leading edge
+// lines up with the owner's, and it stays within the window.
 Rect list_box(const Element& box) {
   const Size size = box.actual_size();
-  return fitted_in_window(box, {0, size.height, size.width, kDropDownRowHeight * double(row_count(box))});
+  double width = size.width;
+  const TextStyle style = row_style(box);
+  if (box.kind() == Kind::combo_box)
+    for (const auto& row : box.children()) width = std::max(width, row_text_width(*row, style) + 2 * kRowInset);
+  if (const Window* window = box.window()) width = std::min(width, std::max(size.width, window_box_in(box, *window).width));
+  const double x = is_right_to_left(box) ? size.width - width : 0;
+  return fitted_in_window(box, {x, size.height, width, row_height() * double(shown_rows(box))});
 }
 
 bool suggestion_key(Element& box, std::uint32_t key) {
@@ -176,6 +248,7 @@ bool combo_key(Element& combo, const KeyData& data) {
       const std::int64_t to = std::clamp<std::int64_t>(from + (key == kKeyDown ? 1 : -1), 0, count - 1);
       if (marking) {
         combo.set(Prop::highlighted_index, to);
+        reveal_row(combo, to);
         repaint_all(combo);
       } else {
         choose_row(combo, to);
@@ -239,7 +312,8 @@ bool press_list_row(Window& window, Point position) {
     const Rect list = list_box(*box);
     if (!list.contains(local)) continue;
     Ref<Element> keep(box);
-    const auto row = std::int64_t((local.y - list.y) / kDropDownRowHeight);
+    const std::int64_t row =
+        std::min(first_shown(*box) + std::int64_t((local.y - list.y) / row_height()), row_count(*box) - 1);
     if (box->kind() == Kind::combo_box) {
       choose_row(*box, row);
       set_open(*box, false);
@@ -277,6 +351,21 @@ void press_list_owner(Window& window, Element* hit) {
   set_open(*combo, !combo->get_bool(Prop::is_drop_down_open));
 }
 
+bool wheel_list_rows(Window& window, const PointerData& wheel) {
+  if (wheel.horizontal_wheel) return false;
+  for (Element* box : open_lists(window)) {
+    if (!list_box(*box).contains(box->transform_to_window().inverse().apply(wheel.position))) continue;
+    // A list that shows all its rows lets the wheel scroll what holds it.
+    if (shown_rows(*box) >= row_count(*box)) return false;
+    // Three rows a notch, as the platform's lists scroll; the page behind
+    // keeps still.
+    const double rows = std::trunc(-wheel.wheel_delta / 120.0 * 3);
+    if (std::isfinite(rows)) show_from(*box, first_shown(*box) + std::int64_t(std::clamp(rows, -1e6, 1e6)));
+    return true;
+  }
+  return false;
+}
+
 Rect open_list_box(const Element& box) { return list_open(box) ? list_box(box) : Rect{}; }
 
 void paint_drop_down_lists(Window& window, cairo_t* cr) {
@@ -296,25 +385,21 @@ void paint_drop_down_lists(Window& window, cairo_t* cr) {
     cairo_clip(cr);
     const std::int64_t highlighted = browses(*box) ? marked_row(*box) : box->get_int(Prop::selected_index);
     const auto rows = box->children();
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-      const double top = list.y + kDropDownRowHeight * double(i);
+    const double height = row_height();
+    const TextStyle style = row_style(*box);
+    const std::size_t first = std::size_t(first_shown(*box)), end = first + std::size_t(shown_rows(*box));
+    for (std::size_t i = first; i < end; ++i) {
+      const double top = list.y + height * double(i - first);
       if (std::int64_t(i) == highlighted) {
-        cairo_rectangle(cr, list.x, top, list.width, kDropDownRowHeight);
+        cairo_rectangle(cr, list.x, top, list.width, height);
         cairo_set_source_rgba(cr, ink, ink, ink, 0.08);
         cairo_fill(cr);
       }
-      // Right to left, a row reads as a right-to-left paragraph from the
-      // list's right edge.
-      TextStyle style;
-      style.direction = box->get_enum<FlowDirection>(Prop::flow_direction);
-      style.font_size = 14;
-      style.foreground = dark ? kWhite : kBlack;
-      style.trimming = TextTrimming::character_ellipsis;
       TextRun run;
       run.text = row_text(*rows[i]);
-      const double width = std::max(0.0, list.width - 24);
+      const double width = std::max(0.0, list.width - 2 * kRowInset);
       TextLayout layout({std::move(run)}, style, width);
-      layout.paint(cr, {list.x + 12, top + (kDropDownRowHeight - layout.size().height) / 2}, width);
+      layout.paint(cr, {list.x + kRowInset, top + (height - layout.size().height) / 2}, width);
     }
     cairo_restore(cr);
   }

@@ -10,10 +10,18 @@
 #include <vector>
 
 #include "flow_direction.hpp"
+#include "orv/ui/settings.hpp"
 #include "orv/ui/window.hpp"
 #include "z_order.hpp"
 
 namespace orv_ui {
+
+// The system text scale, by which an overlay's texts and rows grow as every
+// other text does; one that is not finite and positive counts as 1.
+inline double overlay_text_scale() {
+  const double scale = system_settings().text_scale;
+  return std::isfinite(scale) && scale > 0 ? scale : 1;
+}
 
 // The shown elements of the window's content that `wanted` accepts.
 template <class Wanted>
@@ -45,12 +53,13 @@ inline double fitted(double start, double length, double low, double high, bool 
 
 // A flyout placed below its owner kept inside `view`: shifted sideways to
 // fit, and when there is no room below, ending at `top` (above the owner)
-// if there is room there, else shifted up. One wider or taller than the view
-// keeps its leading top corner in it: the top right, right to left.
+// if there is room there, else shifted up; also up from above an owner laid
+// out past the view's bottom. One wider or taller than the view keeps its
+// leading top corner in it: the top right, right to left.
 inline Rect fitted_flyout(Rect flyout, Rect view, double top, bool right_to_left) {
   flyout.x = fitted(flyout.x, flyout.width, view.x, view.right(), right_to_left);
   if (const double above = top - flyout.height; flyout.bottom() > view.bottom() && above >= view.y) flyout.y = above;
-  else flyout.y = fitted(flyout.y, flyout.height, view.y, view.bottom());
+  flyout.y = fitted(flyout.y, flyout.height, view.y, view.bottom());
   return flyout;
 }
 

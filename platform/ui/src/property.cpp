@@ -111,6 +111,7 @@ std::array<PropertyMeta, kPropCount> build_table() {
   def(Prop::text_change_reason, "TextChangeReason", std::int64_t{1}, 0);
   def(Prop::is_drop_down_open, "IsDropDownOpen", false, R);
   def(Prop::highlighted_index, "HighlightedIndex", std::int64_t{-1}, R);
+  def(Prop::first_shown_row, "FirstShownRow", std::int64_t{0}, R);
   def(Prop::is_calendar_open, "IsCalendarOpen", false, R);
   def(Prop::displayed_month, "DisplayedMonth", std::int64_t{0}, R);
   def(Prop::focused_date, "FocusedDate", Value{}, R);

@@ -298,6 +298,8 @@ void Window::dispatch_pointer(const PointerInput& input) {
       gestures_->canceled(data);
       break;
     case PointerPhase::wheel: {
+      // An open list draws over everything: the wheel over it is its own.
+      if (wheel_list_rows(*this, data)) break;
       if (raise(Event::pointer_wheel_changed) || closed()) break;
       // Unhandled wheel input scrolls the nearest scroll viewer that can move
       // that way, or with Control held zooms the nearest that zooms.

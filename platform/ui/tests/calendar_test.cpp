@@ -694,6 +694,20 @@ TEST(Calendar, TheFlyoutStaysInsideTheWindow) {
   }
 }
 
+// A picker laid out past the window's bottom (the keyboard can still reach
+// it) opens its flyout inside the window, its bottom on the window's.
+TEST(Calendar, AFlyoutOfAPickerPastTheWindowsBottomShowsInside) {
+  Calendars c;
+  c.picker->set(Prop::canvas_top, 450.0);
+  c.settle();
+  c.window->focus(*c.picker, FocusState::keyboard);
+  press(c, kKeyEnter);
+  ASSERT_TRUE(c.is_open());
+  test_control::click_at(*c.window, {30, 400 - kGridHeight + row_middle(1)});
+  c.settle();
+  EXPECT_EQ(c.picker->get_int(Prop::date), noon(2026, 3, 1));
+}
+
 // Where dark pixels lie within a box of a picture.
 struct Ink {
   int left = INT_MAX, top = INT_MAX, right = -1, bottom = -1;
@@ -855,6 +869,35 @@ TEST(Calendar, ThePickerAndItsCalendarGrowWithTheTextScale) {
     EXPECT_EQ(view->layout().desired.width, std::max(300.0, 7 * kCell * scale));
     EXPECT_EQ(view->layout().desired.height, std::max(300.0, kGridHeight * scale));
   }
+}
+
+// A flyout grown past its window's size is drawn smaller to show whole, as
+// its grid in proportion: its next-month button and last week are there to
+// click.
+TEST(Calendar, AFlyoutGrownPastItsWindowShrinksToShowWhole) {
+  SystemSettings settings;
+  settings.text_scale = 2;
+  test_control::set_system_settings(settings);
+  Calendars c;
+  c.open();
+  ASSERT_TRUE(c.is_open());
+  const Rect box = open_flyout_box(*c.picker);
+  const Point at = c.picker->transform_to_window().apply({box.x, box.y});
+  const Rect flyout{at.x, at.y, box.width, box.height};
+  EXPECT_GE(flyout.x, 0);
+  EXPECT_GE(flyout.y, 0);
+  EXPECT_LE(flyout.right(), 400);
+  EXPECT_LE(flyout.bottom(), 400);
+  EXPECT_NEAR(flyout.width / flyout.height, 7 * kCell / kGridHeight, 1e-9);
+  const double cell = flyout.width / 7;
+  // On to April, then its 30th: a Thursday, the fifth column of the fifth week.
+  test_control::click_at(*c.window, {flyout.right() - cell / 2, flyout.y + cell / 2});
+  c.settle();
+  test_control::click_at(*c.window, {flyout.x + cell * 4.5, flyout.y + cell * (1 + kNames / kCell + 4.5)});
+  c.settle();
+  test_control::reset_system_settings();
+  EXPECT_EQ(c.picker->get_int(Prop::date), noon(2026, 4, 30));
+  EXPECT_FALSE(c.is_open());
 }
 
 }  // namespace

@@ -1434,18 +1434,25 @@ TEST(Damage, MovingTheOwnerOfAnOpenFlyoutRepaintsWhereTheFlyoutWasAndIs) {
     }
 }
 
+// Also when a row too long for the box widens the list, and the list then
+// narrows back, leaving the place it took.
 TEST(Damage, AChangedRowOfAnOpenListRepaintsWhereTheListShowsIt) {
-  for (const FlyoutOwner& k : kOpenLists) {
-    SCOPED_TRACE(k.name);
-    OpenFlyout marked(k.make()), clean(k.make());
-    marked.mark(395, 395);
-    for (OpenFlyout* f : {&marked, &clean}) {
-      f->owner->children()[2]->set(Prop::text, "a longer third");
-      f->window->paint();
+  const std::vector<std::vector<const char*>> changes = {
+      {"a longer third"}, {"a third row far longer than its box", "three"}};
+  for (const FlyoutOwner& k : kOpenLists)
+    for (const auto& texts : changes) {
+      SCOPED_TRACE(std::string(k.name) + ", " + texts.front());
+      OpenFlyout marked(k.make()), clean(k.make());
+      for (const char* text : texts) {
+        marked.mark(395, 395);
+        for (OpenFlyout* f : {&marked, &clean}) {
+          f->owner->children()[2]->set(Prop::text, text);
+          f->window->paint();
+        }
+        EXPECT_TRUE(marked.marked(395, 395)) << "painted the whole window";
+        EXPECT_EQ(unlike_a_full_repaint(clean), "");
+      }
     }
-    EXPECT_TRUE(marked.marked(395, 395)) << "painted the whole window";
-    EXPECT_EQ(unlike_a_full_repaint(clean), "");
-  }
 }
 
 // An open list or calendar draws over the tree, outside the clips of its

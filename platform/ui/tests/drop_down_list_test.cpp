@@ -329,6 +329,105 @@ TEST(ComboBoxList, AnEditableBoxsOpenListMarksARowThatEnterChooses) {
                                              "submitted Train", "selected 2"}));
 }
 
+// A box squeezed narrower than its items still lists them whole: the list
+// widens past the box from its leading edge, no wider than the window, and
+// takes clicks where it shows.
+TEST(ComboBoxList, ASqueezedBoxListsItsItemsWholeFromItsLeadingEdge) {
+  struct Case {
+    const char* what;
+    FlowDirection direction;
+    double left, width;  // the box
+    const char* longest;
+    double click_x;  // in the third row, outside the box
+  };
+  const std::string wide(120, 'W');
+  for (const Case& k : {Case{"left to right", FlowDirection::left_to_right, 10, 30, "Plane", 60},
+                        Case{"right to left", FlowDirection::right_to_left, 200, 30, "Plane", 180},
+                        Case{"wider than the window", FlowDirection::left_to_right, 10, 30, wide.c_str(), 395},
+                        Case{"wider than the window, right to left", FlowDirection::right_to_left, 360, 30,
+                             wide.c_str(), 5}}) {
+    SCOPED_TRACE(k.what);
+    Combo c;
+    c.combo->set(Prop::flow_direction, enum_value(k.direction));
+    c.combo->set(Prop::canvas_left, k.left);
+    c.combo->set(Prop::width, k.width);
+    c.combo->children()[2]->child()->set(Prop::text, std::string(k.longest));
+    c.settle();
+    test_control::click_at(*c.window, {k.left + k.width / 2, 20});
+    c.settle();
+    ASSERT_TRUE(c.combo->get_bool(Prop::is_drop_down_open));
+    test_control::click_at(*c.window, {k.click_x, 42 + kDropDownRowHeight * 2.5});
+    c.settle();
+    EXPECT_EQ(c.log, (std::vector<std::string>{"opened", "selected 2", "closed"}));
+  }
+}
+
+// Rows grow with the system's text scale, as the box's own text does.
+TEST(ComboBoxList, RowsGrowWithTheTextScale) {
+  SystemSettings settings;
+  settings.text_scale = 2;
+  test_control::set_system_settings(settings);
+  Combo c;
+  test_control::click_at(*c.window, {50, 20});
+  c.settle();
+  // Half way down the second row of rows twice as high.
+  test_control::click_at(*c.window, {50, 42 + 2 * kDropDownRowHeight * 1.5});
+  c.settle();
+  test_control::reset_system_settings();
+  EXPECT_EQ(c.log, (std::vector<std::string>{"opened", "selected 1", "closed"}));
+}
+
+// A window too low for all the rows shows as many whole rows as it holds,
+// scrolled by the arrows to the marked row and by the wheel, and a click
+// chooses the row it lands on.
+TEST(ComboBoxList, AListTallerThanTheWindowScrollsItsRows) {
+  struct Case {
+    const char* what;
+    void (*scroll)(Combo&);
+    double click_y;  // in the window
+    std::int64_t chosen;
+  };
+  // Thirteen rows of 32 in a window 300 high: nine show, from y 12 to 300.
+  const Case cases[] = {
+      {"the arrows to the last row, then a click on the last shown",
+       [](Combo& c) {
+         for (int i = 0; i < 12; ++i) testing_support::press(c, kKeyDown);
+       },
+       12 + kDropDownRowHeight * 8.5, 12},
+      {"a wheel notch down, then a click on the first shown",
+       [](Combo& c) {
+         test_control::inject_wheel(*c.window, {50, 100}, -120);
+         c.settle();
+       },
+       12 + kDropDownRowHeight * 0.5, 3},
+      {"the wheel past the end, then a click on the last shown",
+       [](Combo& c) {
+         for (int i = 0; i < 4; ++i) test_control::inject_wheel(*c.window, {50, 100}, -120);
+         c.settle();
+       },
+       12 + kDropDownRowHeight * 8.5, 12},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Combo c;
+    for (int i = 3; i < 13; ++i) {
+      Ref<Element> item = make(Kind::combo_box_item);
+      item->set(Prop::text, "Stop " + std::to_string(i));
+      (void)c.combo->append_child(item);
+    }
+    c.combo->set(Prop::selected_index, std::int64_t{0});
+    c.settle();
+    c.window->focus(*c.combo, FocusState::keyboard);
+    testing_support::press(c, kKeySpace);
+    ASSERT_TRUE(c.combo->get_bool(Prop::is_drop_down_open));
+    k.scroll(c);
+    test_control::click_at(*c.window, {50, k.click_y});
+    c.settle();
+    EXPECT_FALSE(c.combo->get_bool(Prop::is_drop_down_open));
+    EXPECT_EQ(c.combo->get_int(Prop::selected_index), k.chosen);
+  }
+}
+
 // A list with no room below its box opens above it, its last row next to
 // the box, and stays there for clicks.
 TEST(ComboBoxList, NearTheWindowsBottomTheListOpensAbove) {

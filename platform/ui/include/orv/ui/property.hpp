@@ -52,8 +52,10 @@ enum class Prop : std::uint16_t {
   // last changed (a `TextChangeReason`, read by text_changed handlers).
   is_suggestion_list_open, text_change_reason,
   // Whether a combo box's list of items shows, and the row its open list
-  // marks for the keyboard (taken by Enter, dropped by Escape; -1 none).
-  is_drop_down_open, highlighted_index,
+  // marks for the keyboard (taken by Enter, dropped by Escape; -1 none); the
+  // first row shown by an open list (of either box) that the window is too
+  // low for, whose other rows scroll into view.
+  is_drop_down_open, highlighted_index, first_shown_row,
   // A calendar date picker's flyout; the month a calendar shows, as
   // year × 12 + month − 1 (0: the month of its date, or of today); the day
   // the keyboard moves in it, kept as `date` is (no value: its date's, else
