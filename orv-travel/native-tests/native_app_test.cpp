@@ -1059,5 +1059,29 @@ TEST(TravelOnTheNativeBackend, ALanguageSwitchRenamesTheControls) {
                        "Carte de Tokyo", "Aufenthalt", "Name der Reise", "Hin und zurück", "Karte von Tokio"}));
 }
 
+// A language switch relabels the class segments by giving the picker new
+// ones: the keyboard stays on the class it was on, in the new language.
+TEST(TravelOnTheNativeBackend, ALanguageSwitchKeepsTheKeyboardOnTheClassItWasOn) {
+  Stop after;
+  orv_ui::FocusState state = orv_ui::FocusState::unfocused;
+  testing::on_fresh_thread([&] {
+    run_tokyo_then("en", "trip_name", [&] {
+      orv_ui::Window& window = main_window();
+      orv_ui::Element* classes = element_named(*window.content(), "ticket_picker");
+      ASSERT_TRUE(classes && classes->children().size() == 3);
+      ASSERT_TRUE(window.focus(*classes->children()[1], orv_ui::FocusState::keyboard));
+      orv_reactive::batch([] { orv_localization::current_locale_signal().set("fr"); });
+      orv_core::shell::app_post_delayed(50, [&] {
+        main_window().update_layout();
+        after = focused_stop(main_window());
+        state = main_window().focus_state();
+        quit_app();
+      });
+    });
+  });
+  EXPECT_EQ(after.name, "Affaires");
+  EXPECT_EQ(state, orv_ui::FocusState::keyboard);
+}
+
 }  // namespace
 }  // namespace orv_travel
