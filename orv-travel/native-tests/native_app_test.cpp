@@ -31,6 +31,8 @@
 #include "orv/toolkit_winui/winui_start.hpp"
 #include "orv/travel/app.hpp"
 #include "orv/travel/cities.hpp"
+#include "orv/travel/map_canvas.hpp"
+#include "orv/travel/map_piece.hpp"
 #include "orv/travel/texts.hpp"
 #include "orv/ui/automation.hpp"
 #include "orv/ui/text_layout.hpp"
@@ -1097,6 +1099,79 @@ TEST(TravelOnTheNativeBackend, ALanguageSwitchRenamesTheControls) {
   EXPECT_EQ(names, (std::vector<std::optional<std::string>>{
                        "Stay", "Trip name", "Round-trip", "Map of Tokyo", "Séjour", "Nom du voyage", "Aller-retour",
                        "Carte de Tokyo", "Aufenthalt", "Name der Reise", "Hin und zurück", "Karte von Tokio"}));
+}
+
+// A language switch relabels the class segments by giving the picker new
+// ones: the keyboard stays on the class it was on, in the new language.
+TEST(TravelOnTheNativeBackend, ALanguageSwitchKeepsTheKeyboardOnTheClassItWasOn) {
+  Stop after;
+  orv_ui::FocusState state = orv_ui::FocusState::unfocused;
+  testing::on_fresh_thread([&] {
+    run_tokyo_then("en", "trip_name", [&] {
+      orv_ui::Window& window = main_window();
+      orv_ui::Element* classes = element_named(*window.content(), "ticket_picker");
+      ASSERT_TRUE(classes && classes->children().size() == 3);
+      ASSERT_TRUE(window.focus(*classes->children()[1], orv_ui::FocusState::keyboard));
+      orv_reactive::batch([] { orv_localization::current_locale_signal().set("fr"); });
+      orv_core::shell::app_post_delayed(50, [&] {
+        main_window().update_layout();
+        after = focused_stop(main_window());
+        state = main_window().focus_state();
+        quit_app();
+      });
+    });
+  });
+  EXPECT_EQ(after.name, "Affaires");
+  EXPECT_EQ(state, orv_ui::FocusState::keyboard);
+}
+
+// Runs `then` once the main window shows an element named `id`, looking
+// every 50 ms, at most `tries` times.
+void once_shown(std::string_view id, int tries, std::function<void()> then) {
+  if (tries == 0 || element_named(*main_window().content(), id)) return then();
+  orv_core::shell::app_post_delayed(
+      50, [id, tries, then = std::move(then)]() mutable { once_shown(id, tries - 1, std::move(then)); });
+}
+
+// With the map view, each screen's map is a stop of its own after the
+// controls above it, and a screen reader calls it by the label the
+// application gives it.
+TEST(TravelOnTheNativeBackend, TabReachesEachMapUnderItsName) {
+  struct Case {
+    const char* link;
+    const char* before;  // the control before the map
+    const char* ready;   // shown once the map is ready
+    std::function<std::string()> name;
+  };
+  const Case cases[] = {
+      {"city-1", "trip_name", "city_map_ready",
+       [] { return testing::plain(message("city_map_label").arg_text("city", city_name_key(1).resolve()).resolve()); }},
+      {"discover", "map_zoom_out", "map_ready", [] { return resolved("map_heading"); }},
+  };
+  ASSERT_TRUE(install_map_canvas(ORV_TRAVEL_WORLD_MAP));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.link);
+    Stop map;
+    std::string expected;
+    bool ready = false;
+    testing::on_fresh_thread([&] {
+      run_linked_then("en", c.link, c.before, [&] {
+        once_shown(c.ready, 200, [&] {
+          orv_ui::Window& window = main_window();
+          ready = element_named(*window.content(), c.ready) != nullptr;
+          orv_ui::Element* before = element_named(*window.content(), c.before);
+          ASSERT_TRUE(before && window.focus(*before, orv_ui::FocusState::keyboard));
+          press(window, orv_ui::kKeyTab);
+          map = focused_stop(window);
+          expected = c.name();
+          quit_app();
+        });
+      });
+    });
+    EXPECT_TRUE(ready) << "the map showed";
+    EXPECT_EQ(map.name, expected);
+  }
+  set_map_view_factory({});
 }
 
 }  // namespace

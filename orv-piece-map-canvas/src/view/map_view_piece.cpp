@@ -1,6 +1,7 @@
 #include "orv/piece_map_canvas/view/map_view_piece.hpp"
 
 #include "orv/core/shell/core_state.hpp"
+#include "orv/core/shell/tree_access.hpp"
 #include "orv/core/tree/event_kinds.hpp"
 #include "orv/piece_map_canvas/attribution/attribution.hpp"
 #include "orv/piece_map_canvas/view/loading.hpp"
@@ -129,7 +130,17 @@ MapViewPiece map_view_piece(std::string style_url, MapViewOptions options, orv_p
   orv_pieces::containers::Children layers;
   layers.emplace_back(std::move(gestures));
   layers.emplace_back(std::move(strip));
-  return {orv_pieces::containers::OverlayPiece{std::move(layers), kBottomLeft}, view};
+  // What the application gives the map (an accessibility label) belongs on
+  // the canvas, the control the keyboard reaches and a screen reader reads,
+  // not on the container that lays the attribution over it.
+  auto overlay = orv_pieces::PieceBuilder(orv_pieces::containers::OverlayPiece{std::move(layers), kBottomLeft})
+                     .inner_hook([weak = std::weak_ptr<MapView>(view)](orv_core::tree::NodeId container) {
+                       const auto v = weak.lock();
+                       if (!v || v->node.is_null()) return;
+                       orv_core::shell::backend_call(
+                           [&](orv_core::tree::NodeOps& tree) { tree.set_redirect(container, v->node); });
+                     });
+  return {std::move(overlay), view};
 }
 
 }  // namespace orv_piece_map_canvas::view

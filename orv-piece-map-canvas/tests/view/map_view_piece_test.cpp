@@ -12,11 +12,17 @@
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "orv/core/tree/event_kinds.hpp"
 #include "orv/core/tree/tree.hpp"
 #include "orv/core/shell/tree_access.hpp"
 #include "orv/piece_map_canvas/view/loading.hpp"
+#include "orv/pieces/decorators/node_decorators.hpp"
+#include "orv/pieces/piece_builder.hpp"
 #include "orv/reactive/runtime.hpp"
 #include "support/piece_scene.hpp"
 
@@ -64,6 +70,35 @@ TEST(MapViewPiece, WithoutAStyleOnlyTheBlankBackgroundIsDrawn) {
     const auto* fill = std::get_if<orv_spec::DrawItem::Fill>(&scene.items()[0].value);
     ASSERT_NE(fill, nullptr);
     EXPECT_EQ(fill->shape, orv_spec::Shape(orv_spec::Shape::Rect{0, 0, PieceScene::kWidth, PieceScene::kHeight}));
+  });
+}
+
+// The label an application gives the map it places names the canvas, the
+// control that takes the keyboard's focus, and not the container that lays
+// the attribution over it.
+TEST(MapViewPiece, ALabelGivenToThePieceNamesItsCanvas) {
+  on_fresh_thread([] {
+    PieceScene scene;
+    orv_core::tree::NodeId container;
+    orv_reactive::with_scope(scene.scope, [&] {
+      MapViewPiece made = map_view_piece(std::string(testing::MapFiles::kStyle),
+                                         MapViewOptions::create(scene.map), scene.net.client);
+      container = scene.pieces.build(orv_pieces::PieceWrapper(orv_pieces::decorators::accessibility_label(
+          orv_pieces::sources::TextSource("Map of Paris")))(std::move(made.piece)));
+    });
+    const auto labels = orv_core::shell::with_tree([&](orv_core::tree::NodeOps& ops) {
+      auto& tree = dynamic_cast<orv_core::tree::Tree&>(ops);
+      std::vector<std::pair<std::string, std::string>> out;
+      std::function<void(orv_core::tree::NodeId)> walk = [&](orv_core::tree::NodeId id) {
+        const auto* node = tree.node(id);
+        if (!node) return;
+        if (node->props.label) out.emplace_back(node->kind, std::string(node->props.label->view()));
+        for (const auto child : node->children) walk(child);
+      };
+      walk(container);
+      return out;
+    });
+    EXPECT_EQ(labels, (std::vector<std::pair<std::string, std::string>>{{"orv.canvas", "Map of Paris"}}));
   });
 }
 

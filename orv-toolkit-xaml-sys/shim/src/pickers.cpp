@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "elements.hpp"
 #include "island.hpp"
 #include "orv/ui/input.hpp"
+#include "orv/ui/window.hpp"
 #include "records.hpp"
 #include "utilities.hpp"
 
@@ -172,13 +174,23 @@ void picker_set_options(ElementHandle* handle, const char* options_text) {
     return;
   }
   int64_t checked = 0;
+  std::optional<std::size_t> focused_at;
+  orv_ui::Window* window = picker->window();
   auto children = picker->children();
-  for (std::size_t i = 0; i < children.size(); ++i)
+  for (std::size_t i = 0; i < children.size(); ++i) {
     if (children[i]->get_bool(Prop::is_checked)) checked = int64_t(i);
+    if (window && window->focused() == children[i].get()) focused_at = i;
+  }
+  const orv_ui::FocusState focus_state = window ? window->focus_state() : orv_ui::FocusState::unfocused;
   int32_t selected = clamp_index(checked, options.size());
   if (record->style == kSegmented) fill_segmented(*picker, options, selected, record->ctx, record->on_select);
   else fill_inline(*picker, options, selected, record->ctx, record->on_select);
   if (!record->enabled) set_children_enabled(*picker, false);
+  // New options replace the old one for one (a language change relabels
+  // them): the focus stays on the option it was on, not on the first.
+  if (focused_at && !options.empty())
+    (void)window->focus(*picker->children()[std::size_t(clamp_index(int64_t(*focused_at), options.size()))],
+                        focus_state);
 }
 
 void picker_set_selected(ElementHandle* handle, int32_t index) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -137,6 +138,34 @@ TEST_F(Pickers, ADisabledSegmentedPickerStaysDisabledAcrossNewOptions) {
   orv_picker_xaml_set_enabled(p, 0);
   orv_picker_xaml_set_options(p, "x\ny\nz");
   for (const auto& child : element_of(p)->children()) EXPECT_FALSE(child->get_bool(Prop::is_enabled));
+}
+
+// New options (the same ones in another language) take the place of the
+// old: a segment or radio button the keyboard was on hands the focus to the
+// one in its place, the last when fewer came, and a picker without the focus
+// takes none.
+TEST_F(Pickers, NewOptionsKeepTheFocusOnTheOptionItWasOn) {
+  struct Case {
+    uint32_t style;
+    std::optional<std::size_t> focused;
+    const char* options;
+    std::optional<std::size_t> expected;
+  };
+  const Case cases[] = {
+      {1, 1, "x\ny\nz", 1}, {2, 2, "x\ny\nz", 2}, {1, 2, "x\ny", 1}, {1, std::nullopt, "x\ny\nz", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(::testing::Message() << "style " << c.style << ", focus on " << c.focused.value_or(9));
+    ElementHandle* other = place_in_root(orv_xaml_button_new("Other", 1, nullptr), 10, 200, 80, 30);
+    ElementHandle* p = placed(picker(c.style, "a\nb\nc", 0), 10, 10);
+    Element& focus_from = c.focused ? *element_of(p)->children()[*c.focused] : *element_of(other);
+    ASSERT_TRUE(window().focus(focus_from, orv_ui::FocusState::keyboard));
+    orv_picker_xaml_set_options(p, c.options);
+    settle();
+    const Element* expected = c.expected ? element_of(p)->children()[*c.expected].get() : element_of(other);
+    EXPECT_EQ(window().focused(), expected);
+    EXPECT_EQ(window().focus_state(), orv_ui::FocusState::keyboard);
+  }
 }
 
 TEST_F(Pickers, SetSelectedReportsNewIndexesAndIgnoresOthers) {
