@@ -681,6 +681,57 @@ TEST(TravelOnTheNativeBackend, QuickAndMixedNavigationEndsOnTheLastRequestUnderI
                                         {"My trip", 1, "My trip", "trip"}}));
 }
 
+// A link that arrives while the trip name has the focus, or is being typed,
+// opens its page once the loop has run the posted work, with no other event
+// to wake it; the scheme is the application's in any case. The name typed is
+// still there when a second link opens the city again.
+TEST(TravelOnTheNativeBackend, ALinkOpensItsPageWhileTheTripNameIsEdited) {
+  struct Case {
+    const char* what;
+    const char* url;
+    std::function<void()> edit;
+    std::string name;  // what the name field holds back on the city's page
+  };
+  const auto typing = [] {
+    click_id("trip_name");
+    main_window().dispatch(orv_ui::TextInput{"Spring"});  // the link arrives in the same turn
+  };
+  const std::vector<Case> cases{
+      {"nothing focused", "travel://settings", [] {}, ""},
+      {"the name field focused", "travel://settings", [] { click_id("trip_name"); }, ""},
+      {"a name typed, the caret inside it", "travel://settings", testing::type_into_trip_name, "Spring in Kyoto"},
+      {"a name being typed", "travel://settings", typing, "Spring"},
+      {"the scheme in capitals", "TRAVEL://settings", typing, "Spring"},
+      {"the scheme in mixed case", "Travel://settings", testing::type_into_trip_name, "Spring in Kyoto"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::optional<NavSeen> opened;
+    std::optional<std::string> route_back, name_back;
+    testing::on_fresh_thread([&] {
+      run_tokyo_then("en", "trip_name", [&] {
+        c.edit();
+        orv_core::urls::post_open_url(c.url);
+        after_passes(10, [&] {
+          opened = nav_seen(main_window());
+          orv_core::urls::post_open_url("travel://city-1");
+          after_passes(10, [&] {
+            route_back = nav_seen(main_window()).route;
+            name_back = testing::kept_state().trip_name;
+            quit_app();
+          });
+        });
+      });
+    });
+    ASSERT_TRUE(opened);
+    // Where the page that came in puts the focus is not asked here.
+    opened->focus = "";
+    EXPECT_EQ(*opened, (NavSeen{"Settings", 1, "", "settings"}));
+    EXPECT_EQ(route_back, "city-1");
+    EXPECT_EQ(name_back, c.name);
+  }
+}
+
 // The travellers field steps on the vertical arrows, held or pressed, and
 // what was typed counts first.
 TEST(TravelOnTheNativeBackend, TheArrowKeysStepTheTravellers) {
