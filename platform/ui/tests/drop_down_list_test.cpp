@@ -378,8 +378,8 @@ TEST(ComboBoxList, RowsGrowWithTheTextScale) {
 }
 
 // A window too low for all the rows shows as many whole rows as it holds,
-// scrolled by the arrows to the marked row and by the wheel, and a click
-// chooses the row it lands on.
+// scrolled by the arrows to the marked row and by the wheel, a notch or
+// parts of one, and a click chooses the row it lands on.
 TEST(ComboBoxList, AListTallerThanTheWindowScrollsItsRows) {
   struct Case {
     const char* what;
@@ -397,6 +397,12 @@ TEST(ComboBoxList, AListTallerThanTheWindowScrollsItsRows) {
       {"a wheel notch down, then a click on the first shown",
        [](Combo& c) {
          test_control::inject_wheel(*c.window, {50, 100}, -120);
+         c.settle();
+       },
+       12 + kDropDownRowHeight * 0.5, 3},
+      {"a touchpad's small turns that add up to a notch, then a click on the first shown",
+       [](Combo& c) {
+         for (int i = 0; i < 4; ++i) test_control::inject_wheel(*c.window, {50, 100}, -30);
          c.settle();
        },
        12 + kDropDownRowHeight * 0.5, 3},
