@@ -125,7 +125,10 @@ void highlight(Element& box, std::int64_t index) {
 
 // Writes suggestion `index` into an auto-suggest box, as choosing it does.
 void choose_suggestion(Element& box, std::int64_t index) {
+  Ref<Element> keep(&box);
   highlight(box, index);
+  // Whoever heard of the highlight may have replaced the suggestions.
+  if (index < 0 || index >= row_count(box)) return;
   const std::string text = row_text(*box.children()[std::size_t(index)]);
   edit_with_reason(box, TextChangeReason::suggestion_chosen, [&] {
     box.set(Prop::text, text);

@@ -104,6 +104,37 @@ TEST(SuggestionList, AClickOnARowChoosesAndSubmitsItAndOneElsewhereCloses) {
   EXPECT_EQ(s.field->get_string(Prop::text), "Praguex");
 }
 
+// Whoever hears of a highlight may replace the suggestions at once: the
+// row the key or click aimed at is then gone, and nothing is written in.
+TEST(SuggestionList, SuggestionsReplacedOnTheHighlightWriteNothingIn) {
+  struct Case {
+    const char* what;
+    void (*choose)(Search&);
+  };
+  const Case cases[] = {
+      {"the down arrow", [](Search& s) { s.key(kKeyDown); }},
+      {"a click on the last row",
+       [](Search& s) {
+         test_control::click_at(*s.window, {50, 42 + kDropDownRowHeight * 2.5});
+         s.settle();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Search s;
+    test_control::inject_text(*s.window, "P");
+    s.settle();
+    ASSERT_TRUE(s.open());
+    s.field->add_handler(Event::selection_changed, [](Element& e, EventArgs&) {
+      while (!e.children().empty()) (void)e.remove_child_at(0);
+    });
+    s.log.clear();
+    c.choose(s);
+    EXPECT_EQ(s.field->get_string(Prop::text), "P");
+    EXPECT_TRUE(std::ranges::none_of(s.log, [](const std::string& line) { return line.starts_with("chosen"); }));
+  }
+}
+
 TEST(SuggestionList, TheOpenListIsPaintedBelowTheBox) {
   Search s;
   const Bitmap before = s.window->snapshot();
