@@ -9,9 +9,9 @@ namespace {
 
 // Each placeable written counts, nested ones included, and so does each
 // reference resolved to a value (a function's argument, a selector) and each
-// variable or call passed to a function, so a few messages that reference
-// each other many times cannot expand into gigabytes of text, of argument
-// copies or of errors.
+// variable or call passed to a function after its first, so a few messages
+// that reference each other many times cannot expand into gigabytes of text,
+// of argument copies or of errors.
 constexpr int kMaxPlaceables = 100;
 
 template <class... F>
@@ -236,11 +236,14 @@ class Resolver {
     positional.reserve(reference.arguments.positional.size());
     // Every argument holds its own copy of its value (and may report its own
     // error): a call that passes one long variable thousands of times must
-    // count each copy. Literals are the source's own text and references
-    // count themselves.
-    for (const Expression& argument : reference.arguments.positional)
-      positional.push_back(!is_outside_value(argument) || count_placeable() ? resolve(argument)
-                                                                            : FluentValue::error());
+    // count each copy. The first comes with the call, counted where it is
+    // written, so that a placeable such as NUMBER($n) counts once, as $n
+    // does. Literals are the source's own text and references count
+    // themselves.
+    const std::vector<Expression>& arguments = reference.arguments.positional;
+    for (std::size_t i = 0; i < arguments.size(); ++i)
+      positional.push_back(i == 0 || !is_outside_value(arguments[i]) || count_placeable() ? resolve(arguments[i])
+                                                                                          : FluentValue::error());
     FluentArgs named;
     for (const NamedArgument& argument : reference.arguments.named) named.set(argument.name, resolve(*argument.value));
     return (*function)(positional, named);

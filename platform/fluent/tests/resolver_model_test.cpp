@@ -157,10 +157,7 @@ class Model {
       auto arg = args.find(e.name);
       switch (e.kind) {
         case Kind::variable: out += arg != args.end() ? shown(arg->second) : "{$" + e.name + "}"; break;
-        case Kind::function:
-          ++placeables_;  // the variable it is passed counts as well
-          out += arg != args.end() ? shown(arg->second) : "{FN()}";
-          break;
+        case Kind::function: out += arg != args.end() ? shown(arg->second) : "{FN()}"; break;
         case Kind::message: {
           std::string key = e.name + (e.attribute ? "." + *e.attribute : "");
           out += patterns_.contains(key) ? write(key, args, in_term) : "{" + key + "}";

@@ -395,6 +395,32 @@ TEST(FluentResolver, CapsPlaceableExpansion) {
   EXPECT_EQ(out.errors.back().kind, FluentError::Kind::too_many_placeables);
 }
 
+TEST(FluentResolver, ACallOfOneValueExpandsAsOnePlaceable) {
+  // Ninety-nine placeables that call a function with one value each, written
+  // straight or through references, stay within the limit as ninety-nine
+  // variables would.
+  struct Case {
+    std::string_view name;
+    std::string ftl;
+    std::size_t shown;
+  };
+  std::string straight = "m = ", referred = "part = { SHOW($n) }{ SHOW(SHOW($n)) }\nm = ";
+  for (int i = 0; i < 99; ++i) straight += "{ SHOW($n) }";
+  for (int i = 0; i < 33; ++i) referred += "{ part }";
+  const Case cases[] = {{"straight", straight + "\n", 99}, {"through references", referred + "\n", 66}};
+  for (const Case& c : cases) {
+    Bundle bundle = make_bundle("en", c.ftl);
+    bundle.add_function("SHOW", [](std::span<const FluentValue> positional, const FluentArgs&) {
+      return positional.empty() ? FluentValue::error() : positional.front();
+    });
+    FluentArgs args;
+    args.set("n", "x");
+    Formatted out = format(bundle, "m", &args);
+    EXPECT_EQ(out.text, std::string(c.shown, 'x')) << c.name;
+    EXPECT_TRUE(out.errors.empty()) << c.name;
+  }
+}
+
 TEST(FluentResolver, CapsWhatCallsCopyIntoTheirArguments) {
   // One placeable, but a call that copies the same value thousands of times
   // into its arguments: unchecked, the arguments alone hold 20 MB, or the

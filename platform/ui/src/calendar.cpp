@@ -234,7 +234,8 @@ double flyout_shrink(const Element& picker) {
   const Grid grid;
   const Rect room = window_box_in(picker, *window);
   const double shrink = std::min({1.0, room.width / grid.width(), room.height / grid.height()});
-  return std::isfinite(shrink) ? std::max(shrink, 1 / overlay_text_scale()) : 1;
+  // A month the text scale made smaller than at scale 1 is not enlarged to it.
+  return std::isfinite(shrink) ? std::max(shrink, std::min(1.0, 1 / overlay_text_scale())) : 1;
 }
 
 // Where a picker's flyout draws, in the picker's coordinates: below it, from

@@ -125,7 +125,10 @@ void highlight(Element& box, std::int64_t index) {
 
 // Writes suggestion `index` into an auto-suggest box, as choosing it does.
 void choose_suggestion(Element& box, std::int64_t index) {
+  Ref<Element> keep(&box);
   highlight(box, index);
+  // Whoever heard of the highlight may have replaced the suggestions.
+  if (index < 0 || index >= row_count(box)) return;
   const std::string text = row_text(*box.children()[std::size_t(index)]);
   edit_with_reason(box, TextChangeReason::suggestion_chosen, [&] {
     box.set(Prop::text, text);
@@ -351,6 +354,22 @@ void press_list_owner(Window& window, Element* hit) {
   set_open(*combo, !combo->get_bool(Prop::is_drop_down_open));
 }
 
+namespace {
+
+// The turn of the wheel short of a whole row, kept for the next turn over
+// the same list: a touchpad turns it a small part of a notch at a time.
+struct WheelRest {
+  Weak<Element> box;
+  double rows = 0;
+};
+
+WheelRest& wheel_rest() {
+  thread_local WheelRest rest;
+  return rest;
+}
+
+}  // namespace
+
 bool wheel_list_rows(Window& window, const PointerData& wheel) {
   if (wheel.horizontal_wheel) return false;
   for (Element* box : open_lists(window)) {
@@ -359,8 +378,13 @@ bool wheel_list_rows(Window& window, const PointerData& wheel) {
     if (shown_rows(*box) >= row_count(*box)) return false;
     // Three rows a notch, as the platform's lists scroll; the page behind
     // keeps still.
-    const double rows = std::trunc(-wheel.wheel_delta / 120.0 * 3);
-    if (std::isfinite(rows)) show_from(*box, first_shown(*box) + std::int64_t(std::clamp(rows, -1e6, 1e6)));
+    const double turned = -wheel.wheel_delta / 120.0 * 3;
+    if (!std::isfinite(turned)) return true;
+    WheelRest& rest = wheel_rest();
+    if (rest.box.lock().get() != box) rest = {Weak<Element>(box), 0};
+    const double rows = std::clamp(rest.rows + turned, -1e6, 1e6), whole = std::trunc(rows);
+    rest.rows = rows - whole;
+    show_from(*box, first_shown(*box) + std::int64_t(whole));
     return true;
   }
   return false;

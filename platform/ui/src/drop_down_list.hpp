@@ -35,7 +35,7 @@ bool close_lists_outside(Window& window, Element* hit);
 // A press that went through on a combo box opens or closes its list.
 void press_list_owner(Window& window, Element* hit);
 // A turn of the wheel over an open list that the window is too low for
-// scrolls its rows; answers whether it did.
+// scrolls its rows; answers whether the list took the turn.
 bool wheel_list_rows(Window& window, const PointerData& wheel);
 void paint_drop_down_lists(Window& window, cairo_t* cr);
 // Where `box`'s open list draws, in its coordinates; empty while none does.

@@ -827,12 +827,12 @@ TEST(Calendar, APressOnTheWeekdayNamesPicksNothing) {
 }
 
 // Opened at text scale 1 and then scaled while shown: the date's line, the
-// picker's box, the flyout's cells and their texts all grow with the scale,
-// and a click finds the day where it is now drawn.
+// picker's box, the flyout's cells and their texts all follow the scale,
+// below 1 as well, and a click finds the day where it is now drawn.
 TEST(Calendar, ThePickerAndItsCalendarGrowWithTheTextScale) {
   const Rect day_box{0, kCell + kNames + 2 * kCell, kCell, kCell};  // 15 March 2026: Sunday, third week
   Ink plain_date, plain_day;
-  for (double scale : {1.0, 1.25, 1.5, 2.0}) {
+  for (double scale : {1.0, 0.75, 1.25, 1.5, 2.0}) {
     SCOPED_TRACE(scale);
     SizedPicker f;
     f.open();

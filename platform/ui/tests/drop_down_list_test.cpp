@@ -104,6 +104,37 @@ TEST(SuggestionList, AClickOnARowChoosesAndSubmitsItAndOneElsewhereCloses) {
   EXPECT_EQ(s.field->get_string(Prop::text), "Praguex");
 }
 
+// Whoever hears of a highlight may replace the suggestions at once: the
+// row the key or click aimed at is then gone, and nothing is written in.
+TEST(SuggestionList, SuggestionsReplacedOnTheHighlightWriteNothingIn) {
+  struct Case {
+    const char* what;
+    void (*choose)(Search&);
+  };
+  const Case cases[] = {
+      {"the down arrow", [](Search& s) { s.key(kKeyDown); }},
+      {"a click on the last row",
+       [](Search& s) {
+         test_control::click_at(*s.window, {50, 42 + kDropDownRowHeight * 2.5});
+         s.settle();
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Search s;
+    test_control::inject_text(*s.window, "P");
+    s.settle();
+    ASSERT_TRUE(s.open());
+    s.field->add_handler(Event::selection_changed, [](Element& e, EventArgs&) {
+      while (!e.children().empty()) (void)e.remove_child_at(0);
+    });
+    s.log.clear();
+    c.choose(s);
+    EXPECT_EQ(s.field->get_string(Prop::text), "P");
+    EXPECT_TRUE(std::ranges::none_of(s.log, [](const std::string& line) { return line.starts_with("chosen"); }));
+  }
+}
+
 TEST(SuggestionList, TheOpenListIsPaintedBelowTheBox) {
   Search s;
   const Bitmap before = s.window->snapshot();
@@ -378,8 +409,8 @@ TEST(ComboBoxList, RowsGrowWithTheTextScale) {
 }
 
 // A window too low for all the rows shows as many whole rows as it holds,
-// scrolled by the arrows to the marked row and by the wheel, and a click
-// chooses the row it lands on.
+// scrolled by the arrows to the marked row and by the wheel, a notch or
+// parts of one, and a click chooses the row it lands on.
 TEST(ComboBoxList, AListTallerThanTheWindowScrollsItsRows) {
   struct Case {
     const char* what;
@@ -397,6 +428,12 @@ TEST(ComboBoxList, AListTallerThanTheWindowScrollsItsRows) {
       {"a wheel notch down, then a click on the first shown",
        [](Combo& c) {
          test_control::inject_wheel(*c.window, {50, 100}, -120);
+         c.settle();
+       },
+       12 + kDropDownRowHeight * 0.5, 3},
+      {"a touchpad's small turns that add up to a notch, then a click on the first shown",
+       [](Combo& c) {
+         for (int i = 0; i < 4; ++i) test_control::inject_wheel(*c.window, {50, 100}, -30);
          c.settle();
        },
        12 + kDropDownRowHeight * 0.5, 3},
