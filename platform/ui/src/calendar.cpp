@@ -238,14 +238,21 @@ double flyout_shrink(const Element& picker) {
   return std::isfinite(shrink) ? std::max(shrink, std::min(1.0, 1 / overlay_text_scale())) : 1;
 }
 
-// Where a picker's flyout draws, in the picker's coordinates: below it, from
-// its leading edge, within the window.
-Rect picker_flyout_box(const Element& picker) {
+// Where a picker's flyout draws, in the picker's coordinates (below it, from
+// its leading edge, within the window), and how much smaller than its grid:
+// painting and pressing both go by it.
+struct FlyoutPlace {
+  Rect box;
+  double shrink;
+};
+
+FlyoutPlace flyout_place(const Element& picker) {
   const Size size = picker.actual_size();
   const Grid grid;
   const double shrink = flyout_shrink(picker), width = grid.width() * shrink;
-  return fitted_in_window(picker,
-                          {is_right_to_left(picker) ? size.width - width : 0, size.height, width, grid.height() * shrink});
+  return {fitted_in_window(picker, {is_right_to_left(picker) ? size.width - width : 0, size.height, width,
+                                    grid.height() * shrink}),
+          shrink};
 }
 
 // A day chosen by a click or from the keyboard, when the range allows it:
@@ -389,8 +396,7 @@ void paint_month(cairo_t* cr, const Element& calendar, Point origin) {
 bool press_calendar_flyout(Window& window, Point position) {
   for (Element* picker : open_pickers(window)) {
     const Point local = picker->transform_to_window().inverse().apply(position);
-    const Rect box = picker_flyout_box(*picker);
-    const double shrink = flyout_shrink(*picker);
+    const auto [box, shrink] = flyout_place(*picker);
     if (press_grid(*picker, {(local.x - box.x) / shrink, (local.y - box.y) / shrink})) return true;
   }
   return false;
@@ -498,7 +504,7 @@ void paint_picker_date(cairo_t* cr, const Element& picker) {
 
 Rect open_flyout_box(const Element& picker) {
   if (picker.kind() != Kind::calendar_date_picker || !picker.get_bool(Prop::is_calendar_open)) return {};
-  return picker_flyout_box(picker);
+  return flyout_place(picker).box;
 }
 
 Size calendar_view_size() {
@@ -509,8 +515,7 @@ Size calendar_view_size() {
 void paint_calendar_flyouts(Window& window, cairo_t* cr) {
   for (Element* picker : open_pickers(window)) {
     const bool dark = picker->actual_theme() == Theme::dark;
-    const Rect box = picker_flyout_box(*picker);
-    const double shrink = flyout_shrink(*picker);
+    const auto [box, shrink] = flyout_place(*picker);
     cairo_save(cr);
     // A picker scaled to nothing shows no flyout.
     if (!apply_transform(cr, picker->transform_to_window())) {
