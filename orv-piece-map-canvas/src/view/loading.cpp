@@ -108,16 +108,28 @@ std::size_t live_map_tasks() { return map_tasks; }
 
 std::uint64_t spawn_view_task(MapView& view, Async<TaskEnd> task) {
   const std::uint64_t id = spawn_map_task(std::move(task));
+  if (id == 0 || !orv_core::shell::task_exists(id)) return id;
   auto in = view.inner.borrow_mut();
-  // Only the unfinished are kept, so the list stays as long as the work in hand.
-  std::erase_if(in->tasks, [](std::uint64_t kept) { return !orv_core::shell::task_exists(kept); });
-  if (id != 0 && orv_core::shell::task_exists(id)) in->tasks.push_back(id);
+  // The finished are dropped only once the list has doubled since they last
+  // were: a frame spawning thousands of fetches walks the list a few times,
+  // not once per fetch, and it never grows past twice the unfinished found
+  // at the last walk.
+  if (in->tasks.size() >= 2 * in->tasks_swept) {
+    std::erase_if(in->tasks, [](std::uint64_t kept) { return !orv_core::shell::task_exists(kept); });
+    in->tasks_swept = in->tasks.size();
+  }
+  in->tasks.push_back(id);
   return id;
 }
 
 void cancel_view_tasks(MapView& view) {
   // Taken out first: dropping a task runs the destructors of its frame.
-  const std::vector<std::uint64_t> tasks = std::exchange(view.inner.borrow_mut()->tasks, {});
+  std::vector<std::uint64_t> tasks;
+  {
+    auto in = view.inner.borrow_mut();
+    tasks = std::exchange(in->tasks, {});
+    in->tasks_swept = 0;
+  }
   for (const std::uint64_t id : tasks) orv_core::shell::cancel_task(id);
 }
 

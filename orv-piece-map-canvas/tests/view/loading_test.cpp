@@ -324,6 +324,34 @@ TEST(MapLoading, ASheetThatIsMissingLeavesTheIndex) {
   });
 }
 
+// A wait the network never answers.
+struct Stalled {
+  orv_async::Poll<int> poll(const orv_async::Waker&) { return orv_async::pending; }
+};
+
+Async<TaskEnd> stalled_fetch() {
+  co_await Stalled{};
+  co_return orv_core::shell::done;
+}
+
+// Thousands of fetches end while a few stay in flight: the view's list lets
+// the ended go, and its end still drops those in flight, however early they
+// came.
+TEST(MapLoading, TheViewsTaskListLetsEndedTasksGoAndItsEndDropsTheRest) {
+  on_fresh_thread([] {
+    ViewHarness h;
+    constexpr std::size_t kInFlight = 10;
+    for (std::size_t i = 0; i < kInFlight; ++i) spawn_view_task(*h.view, stalled_fetch());
+    for (int i = 0; i < 10'000; ++i) orv_core::shell::cancel_task(spawn_view_task(*h.view, stalled_fetch()));
+    ASSERT_EQ(live_map_tasks(), kInFlight);
+    EXPECT_LE(h.view->inner.borrow()->tasks.size(), 4 * kInFlight) << "ended tasks pile up in the list";
+
+    cancel_view_tasks(*h.view);
+    EXPECT_EQ(live_map_tasks(), 0u);
+    EXPECT_TRUE(h.view->inner.borrow()->tasks.empty());
+  });
+}
+
 TEST(MapLoading, InlineStylesAndSpriteAddresses) {
   EXPECT_TRUE(is_inline_style("{}"));
   EXPECT_TRUE(is_inline_style(" \n\t{\"version\": 8}"));

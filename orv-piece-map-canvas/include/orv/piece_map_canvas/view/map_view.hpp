@@ -181,8 +181,10 @@ struct MapViewInner {
 
   MotionState motion;
 
-  // The view's tasks not known to have finished (loading.hpp).
+  // The view's tasks not known to have finished (loading.hpp), and how many
+  // were left when the finished were last dropped.
   std::vector<std::uint64_t> tasks;
+  std::size_t tasks_swept = 0;
 };
 
 class MapView : public std::enable_shared_from_this<MapView> {
