@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <limits>
@@ -1177,11 +1178,13 @@ TEST(TravelOnTheNativeBackend, ALanguageSwitchKeepsTheKeyboardOnTheClassItWasOn)
 }
 
 // Runs `then` once the main window shows an element named `id`, looking
-// every 50 ms, at most `tries` times.
-void once_shown(std::string_view id, int tries, std::function<void()> then) {
-  if (tries == 0 || element_named(*main_window().content(), id)) return then();
+// every 50 ms until `deadline`. A deadline rather than a count of looks: the
+// test loop may run delayed calls early, and a loaded machine loads the map
+// late.
+void once_shown(std::string_view id, std::chrono::steady_clock::time_point deadline, std::function<void()> then) {
+  if (std::chrono::steady_clock::now() >= deadline || element_named(*main_window().content(), id)) return then();
   orv_core::shell::app_post_delayed(
-      50, [id, tries, then = std::move(then)]() mutable { once_shown(id, tries - 1, std::move(then)); });
+      50, [id, deadline, then = std::move(then)]() mutable { once_shown(id, deadline, std::move(then)); });
 }
 
 // With the map view, each screen's map is a stop of its own after the
@@ -1207,7 +1210,7 @@ TEST(TravelOnTheNativeBackend, TabReachesEachMapUnderItsName) {
     bool ready = false;
     testing::on_fresh_thread([&] {
       run_linked_then("en", c.link, c.before, [&] {
-        once_shown(c.ready, 200, [&] {
+        once_shown(c.ready, std::chrono::steady_clock::now() + std::chrono::seconds(20), [&] {
           orv_ui::Window& window = main_window();
           ready = element_named(*window.content(), c.ready) != nullptr;
           orv_ui::Element* before = element_named(*window.content(), c.before);
