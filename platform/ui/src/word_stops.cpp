@@ -37,15 +37,34 @@ std::size_t word_stop_beside(std::string_view text, std::size_t utf16_offset, bo
   // Without the break rules the whole text is one word.
   if (U_FAILURE(status) || !words) return forward ? std::size_t(length) : 0;
   words->setText(units);
+  // The word rules look through joiners and marks, so they may break inside
+  // a cluster (between the halves of a flag after a joiner): the caret only
+  // stops between clusters.
+  status = U_ZERO_ERROR;
+  std::unique_ptr<icu::BreakIterator> clusters(
+      icu::BreakIterator::createCharacterInstance(icu::Locale::getDefault(), status));
+  if (U_FAILURE(status)) clusters.reset();
+  if (clusters) clusters->setText(units);
+  const auto between_clusters = [&](std::int32_t at) { return !clusters || clusters->isBoundary(at); };
+  const auto following = [&](std::int32_t from) {
+    std::int32_t to = words->following(from);
+    while (to > 0 && to < length && !between_clusters(to)) to = words->following(to);
+    return to;
+  };
+  const auto preceding = [&](std::int32_t from) {
+    std::int32_t to = words->preceding(from);
+    while (to > 0 && !between_clusters(to)) to = words->preceding(to);
+    return to;
+  };
   if (forward) {
     if (at >= length) return std::size_t(length);
-    std::int32_t next = words->following(at);
+    std::int32_t next = following(at);
     if (!all_spaces(units, at, next)) at = next;
-    while (at < length && all_spaces(units, at, next = words->following(at))) at = next;
+    while (at < length && all_spaces(units, at, next = following(at))) at = next;
     return std::size_t(at);
   }
   while (at > 0) {
-    const std::int32_t before = words->preceding(at);
+    const std::int32_t before = preceding(at);
     if (!all_spaces(units, before, at)) return std::size_t(before);
     at = before;
   }

@@ -84,6 +84,9 @@ TEST_F(TextSelection, CtrlWithAnArrowStepsByWord) {
       {"Japanese", "\u65E5\u672C\u8A9E\u306E\u30C6\u30AD\u30B9\u30C8", {0, 3, 4, 8}},
       {"a right-to-left word", "see \u05E9\u05DC\u05D5\u05DD now", {0, 4, 9, 12}},
       {"a combining mark and an emoji", "cafe\xCC\x81 x\xF0\x9F\x98\x80 y", {0, 6, 7, 10, 11}},
+      // The word rules pair the flag's halves across the joiner; the caret
+      // still never stops inside the flag after it.
+      {"a flag after a joiner", "\xF0\x9F\x87\xAF\xE2\x80\x8D\xF0\x9F\x87\xAB\xF0\x9F\x87\xB7 x", {0, 8, 9}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
