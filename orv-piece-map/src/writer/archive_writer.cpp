@@ -112,6 +112,9 @@ Bytes directory_bytes(const std::vector<RawEntry>& entries) {
 }
 
 std::expected<Bytes, std::string> pack_archive(const PackInput& input) {
+  // The map's reader refuses a directory of no entries as damaged, so an
+  // archive of no tiles would not open.
+  if (input.tiles.empty()) return std::unexpected("no tiles to pack");
   // Tiles go in id order; a content seen before is pointed at again, and a
   // tile equal to the one before it with the next id lengthens that entry's
   // run (the oceans at every zoom).

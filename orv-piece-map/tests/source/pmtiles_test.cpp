@@ -25,8 +25,26 @@ struct TileIdCase {
 };
 
 TEST(PmtilesFormat, TileIdsFollowTheHilbertCurve) {
-  const TileIdCase cases[] = {{0, 0, 0, 0},  {1, 0, 0, 1},  {1, 0, 1, 2},  {1, 1, 1, 3}, {1, 1, 0, 4},
-                              {2, 0, 0, 5},  {2, 3, 0, 20}, {2, 3, 3, 15}, {3, 1, 2, 34}};
+  constexpr std::uint32_t kLast26 = (1u << 26) - 1, kLast31 = (1u << 31) - 1;
+  const TileIdCase cases[] = {
+      {0, 0, 0, 0},  {1, 0, 0, 1},  {1, 0, 1, 2},  {1, 1, 1, 3}, {1, 1, 0, 4},
+      {2, 0, 0, 5},  {2, 3, 0, 20}, {2, 3, 3, 15}, {3, 1, 2, 34},
+      // Deep zooms, where the curve's quarter sizes pass 32 bits: each zoom's
+      // first id follows the (4^z - 1) / 3 tiles above it, its last id ends
+      // where the next zoom starts.
+      {12, 0, 0, 5592405},
+      {12, 4095, 0, 22369620},
+      {12, 2200, 1343, 19866004},
+      {26, 0, 0, 1501199875790165},
+      {26, kLast26, kLast26, 4503599627370495},
+      {26, kLast26, 0, 6004799503160660},
+      {26, 35000000, 22000000, 5331251178014037},
+      // The deepest zoom whose ids fit 64 bits.
+      {31, 0, 0, 1537228672809129301},
+      {31, 0, kLast31, 3074457345618258602},
+      {31, kLast31, 0, 6148914691236517204},
+      {31, 1234567890, 987654321, 5369150126902342146},
+  };
   for (const auto& c : cases) EXPECT_EQ(tile_id(c.z, c.x, c.y), c.id) << int(c.z) << "/" << c.x << "/" << c.y;
 }
 
@@ -602,6 +620,52 @@ TEST(PmtilesSource, LeafCyclesEndAtTheDepthLimit) {
   auto source = open_now(server.getter(), "u");
   ASSERT_TRUE(source) << source.error().to_string();
   EXPECT_EQ(fetch_now(*source, {0, 0, 0}).error().to_string(), "invalid: PMTiles: leaf directories nested too deep");
+}
+
+// The root points to a chain of `levels` leaves, each of one entry pointing
+// to the next; the last leaf (or the root, without leaves) holds tile 0.
+Bytes leaf_chain(int levels) {
+  const Bytes tile_entry = directory_bytes({{0, 0, 1, 1}});
+  const auto pointer_to = [](std::uint64_t offset) { return directory_bytes({{0, offset, 5, 0}}); };
+  Bytes leaves;
+  for (int level = 1; level <= levels; ++level) {
+    const Bytes leaf = level == levels ? tile_entry : pointer_to(5 * level);
+    EXPECT_EQ(leaf.size(), 5u);
+    leaves.insert(leaves.end(), leaf.begin(), leaf.end());
+  }
+  const Bytes root = levels == 0 ? tile_entry : pointer_to(0);
+  PmtilesHeader header;
+  header.internal_compression = header.tile_compression = 1;
+  header.tile_type = 1;
+  header.root_dir_offset = kPmtilesHeaderSize;
+  header.root_dir_length = root.size();
+  header.leaf_dirs_offset = kPmtilesHeaderSize + root.size();
+  header.leaf_dirs_length = leaves.size();
+  header.tile_data_offset = header.leaf_dirs_offset + leaves.size();
+  header.tile_data_length = 1;
+  Bytes file = header_bytes(header);
+  file.insert(file.end(), root.begin(), root.end());
+  file.insert(file.end(), leaves.begin(), leaves.end());
+  file.push_back('t');
+  return file;
+}
+
+TEST(PmtilesSource, TilesAreFoundThroughUpToThreeLevelsOfLeaves) {
+  const std::pair<int, std::string> cases[] = {
+      {0, ""}, {1, ""}, {3, ""},
+      {4, "invalid: PMTiles: leaf directories nested too deep"},
+      {5, "invalid: PMTiles: leaf directories nested too deep"},
+  };
+  for (const auto& [levels, error] : cases) {
+    FakeServer server(leaf_chain(levels));
+    auto source = open_now(server.getter(), "u");
+    ASSERT_TRUE(source) << source.error().to_string();
+    const auto tile = fetch_now(*source, {0, 0, 0});
+    EXPECT_EQ(tile ? "" : tile.error().to_string(), error) << levels << " levels";
+    if (tile) {
+      EXPECT_EQ(*tile, bytes_of("t")) << levels << " levels";
+    }
+  }
 }
 
 TEST(PmtilesSource, OffsetsThatPassTwoToTheSixtyFourAreRefused) {

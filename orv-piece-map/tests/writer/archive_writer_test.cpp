@@ -55,19 +55,37 @@ TEST(ArchiveWriterTest, RunsAndSharedContentsReadBackTileByTile) {
   EXPECT_EQ(pack_archive(input).value(), memory.file) << "the same input packs to the same bytes";
 }
 
-// An archive entry has at least one byte, so an empty tile has no place in
-// one: an archive holding it would not open at all.
-TEST(ArchiveWriterTest, AnEmptyTileIsRefusedRatherThanPackedIntoAnArchiveThatCannotOpen) {
-  for (const std::uint8_t compression : {1, 2}) {
-    PackInput input;
-    input.tile_compression = compression;
-    input.max_zoom = 1;
-    input.tiles[tile_id(0, 0, 0)] = compression == 2 ? gzip(text("land")) : text("land");
-    input.tiles[tile_id(1, 1, 0)] = {};
-    const auto packed = pack_archive(input);
-    ASSERT_FALSE(packed) << "compression " << int(compression);
-    EXPECT_EQ(packed.error(), "tile id 4 is empty") << "compression " << int(compression);
+// A directory has at least one entry and an entry at least one byte, so no
+// tiles and an empty tile have no place in an archive: one holding them
+// would not open at all.
+TEST(ArchiveWriterTest, WhatNoArchiveCanHoldIsRefusedRatherThanPackedIntoOneThatCannotOpen) {
+  struct Case {
+    std::map<std::uint64_t, bool> tiles;  // tile id -> whether it has bytes
+    std::string error;
+  };
+  const Case cases[] = {
+      {{}, "no tiles to pack"},
+      {{{tile_id(0, 0, 0), true}, {tile_id(1, 1, 0), false}}, "tile id 4 is empty"},
+  };
+  for (const Case& c : cases) {
+    for (const std::uint8_t compression : {1, 2}) {
+      PackInput input;
+      input.tile_compression = compression;
+      input.max_zoom = 1;
+      for (const auto& [id, filled] : c.tiles)
+        input.tiles[id] = !filled ? Bytes{} : compression == 2 ? gzip(text("land")) : text("land");
+      const auto packed = pack_archive(input);
+      ASSERT_FALSE(packed) << c.error << ", compression " << int(compression);
+      EXPECT_EQ(packed.error(), c.error) << "compression " << int(compression);
+    }
   }
+  // One tile is enough.
+  PackInput one;
+  one.tiles[tile_id(0, 0, 0)] = gzip(text("land"));
+  MemoryArchive memory{pack_archive(one).value()};
+  const auto archive = memory.open();
+  ASSERT_TRUE(archive) << archive.error().to_string();
+  EXPECT_EQ(MemoryArchive::fetch(*archive, {0, 0, 0}).value(), text("land"));
 }
 
 TEST(ArchiveWriterTest, LargeDirectoriesMoveIntoLeavesAndTheRootStaysInTheFirstRead) {

@@ -37,8 +37,9 @@ struct PackInput {
   // Leaves hold at least this many entries; tests lower it to force leaves.
   std::size_t min_leaf_entries = 4096;
 };
-// Directories and metadata are gzipped. An archive entry holds at least one
-// byte, so an empty tile is refused ("tile id {} is empty").
+// Directories and metadata are gzipped. A directory holds at least one
+// entry and an entry at least one byte, so no tiles ("no tiles to pack") and
+// an empty tile ("tile id {} is empty") are refused.
 std::expected<Bytes, std::string> pack_archive(const PackInput& input);
 
 struct ArchiveSpec {
