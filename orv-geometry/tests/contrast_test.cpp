@@ -119,6 +119,56 @@ TEST(Oklab, RoundTripsInGamutColours) {
   EXPECT_NEAR(blue.h, 264.05, 0.1);
 }
 
+// Round trips cannot see a wrong threshold or a wrong matrix digit when
+// both directions share it; fixed values from the definitions can.
+TEST(Srgb, TransferFunctionIsLinearUpToItsThresholds) {
+  struct Case {
+    double encoded, linear;
+  };
+  const Case cases[] = {
+      {0, 0},
+      // Linear up to 0.04045 inclusive (older texts used 0.03928).
+      {0.04, 0.04 / 12.92},
+      {0.04045, 0.04045 / 12.92},
+      {0.5, 0.21404114048223255},
+      {1, 1},
+  };
+  for (auto [encoded, linear] : cases) {
+    EXPECT_NEAR(srgb_decode(encoded), linear, 1e-15) << encoded;
+    // Between the two thresholds each direction takes a different piece,
+    // which undo each other only to within a few hundred-millionths.
+    EXPECT_NEAR(srgb_encode(linear), encoded, 5e-8) << linear;
+  }
+  EXPECT_EQ(srgb_decode(0.04045), 0.04045 / 12.92);
+  EXPECT_EQ(srgb_encode(0.0031308), 12.92 * 0.0031308);
+  EXPECT_EQ(srgb_encode(0.00305), 12.92 * 0.00305);
+  // Just past each threshold the power piece takes over; the two pieces
+  // meet there only to within a few billionths.
+  EXPECT_NEAR(srgb_decode(std::nextafter(0.04045, 1.0)), 0.0031308072830676845, 1e-15);
+  EXPECT_NEAR(srgb_encode(std::nextafter(0.0031308, 1.0)), 0.04044990748269014, 1e-15);
+}
+
+TEST(Oklab, PrimariesHaveTheirPublishedCoordinates) {
+  struct Case {
+    Rgba color;
+    Oklab lab;
+  };
+  const Case cases[] = {
+      {{1, 0, 0, 1}, {0.627955, 0.224863, 0.125846}},  {{0, 1, 0, 1}, {0.866440, -0.233888, 0.179498}},
+      {{0, 0, 1, 1}, {0.452014, -0.032457, -0.311528}}, {kOpaqueWhite, {1, 0, 0}},
+      {kOpaqueBlack, {0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    const Oklab lab = srgb_to_oklab(c.color);
+    EXPECT_NEAR(lab.l, c.lab.l, 1e-6) << c.color.to_string();
+    EXPECT_NEAR(lab.a, c.lab.a, 1e-6) << c.color.to_string();
+    EXPECT_NEAR(lab.b, c.lab.b, 1e-6) << c.color.to_string();
+  }
+  const Oklch red = srgb_to_oklch({1, 0, 0, 1});
+  EXPECT_NEAR(red.c, 0.257683, 1e-6);
+  EXPECT_NEAR(red.h, 29.2339, 1e-4);
+}
+
 TEST(Oklab, NonFiniteInputStillGivesComponentsInRange) {
   const double nan = std::nan(""), inf = INFINITY;
   const Rgba results[] = {
