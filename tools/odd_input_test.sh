@@ -48,6 +48,9 @@ if [[ -n "${path[orv-tiles-build]:-}" && -n "${path[orv-pmtiles-pack]:-}" ]]; th
   # A zoom folder and a tile that are links to themselves.
   cp -r tiles tiles-loop && ln -s 3 tiles-loop/3
   cp -r tiles tiles-loop-tile && ln -s 1.mvt tiles-loop-tile/0/0/1.mvt
+  # A zoom and a column numbered past what their places hold.
+  cp -r tiles tiles-deep && mkdir -p tiles-deep/300/0 && cp tiles/0/0/0.mvt tiles-deep/300/0/
+  cp -r tiles tiles-wide && mkdir tiles-wide/0/4294967296 && cp tiles/0/0/0.mvt tiles-wide/0/4294967296/
 fi
 
 # program | status | first line of standard error (a pattern) | arguments | standard input
@@ -81,6 +84,8 @@ cases=(
   "orv-pmtiles-pack|1|orv-pmtiles-pack: cannot read tiles-odd/metadata.json: Is a directory|tiles-odd out"
   "orv-pmtiles-pack|1|orv-pmtiles-pack: cannot read tiles-loop/3: Too many levels of symbolic links|tiles-loop out"
   "orv-pmtiles-pack|1|orv-pmtiles-pack: cannot read tiles-loop-tile/0/0/1.mvt: Too many levels of symbolic links|tiles-loop-tile out"
+  "orv-pmtiles-pack|1|orv-pmtiles-pack: zoom 300 is above 30|tiles-deep out"
+  "orv-pmtiles-pack|1|orv-pmtiles-pack: tile 0/4294967296/0 lies outside its zoom|tiles-wide out"
   "orv-pmtiles-pack|1|orv-pmtiles-pack: cannot write fifo-out: not a regular file|tiles fifo-out"
   "orv-pmtiles-pack|1|orv-pmtiles-pack: cannot write null-link: not a regular file|tiles null-link"
   "orv-pmtiles-pack|0||tiles $near_limit"

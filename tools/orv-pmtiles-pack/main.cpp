@@ -4,6 +4,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <expected>
@@ -41,9 +42,12 @@ int fail(const std::string& message) {
   return 1;
 }
 
-template <class T>
-std::optional<T> number_named(const fs::path& path) {
-  return orv::number::parse_int<T>(path.filename().string());
+// A name of digits alone numbers a zoom, column or row, however many: one
+// too large for its place is refused below rather than passed over as a
+// name of anything else, which would leave its tiles out of the archive.
+std::optional<std::uint64_t> number_named(std::string_view name) {
+  if (name.empty() || !std::ranges::all_of(name, [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
+  return orv::number::parse_int<std::uint64_t>(name).value_or(UINT64_MAX);
 }
 
 // Whether the entry names a `type`, links followed. A link that loops
@@ -95,17 +99,20 @@ int run_program(int argc, char** argv) {
   const auto zooms = listing(dir);
   if (!zooms) return fail(zooms.error());
   for (const auto& zoom_dir : *zooms) {
-    const auto z = number_named<std::uint8_t>(zoom_dir.path());
-    if (!z) continue;
+    const std::string zoom_name = zoom_dir.path().filename().string();
+    const auto zoom = number_named(zoom_name);
+    if (!zoom) continue;
     const auto zoom_folder = names_a(zoom_dir, fs::file_type::directory);
     if (!zoom_folder) return fail(zoom_folder.error());
     if (!*zoom_folder) continue;
-    if (*z > kMaxZoom) return fail(fmt::format("zoom {} is above {}", *z, kMaxZoom));
+    if (*zoom > kMaxZoom) return fail(fmt::format("zoom {} is above {}", zoom_name, kMaxZoom));
+    const auto z = static_cast<std::uint8_t>(*zoom);
     const auto columns = listing(zoom_dir.path());
     if (!columns) return fail(columns.error());
     for (const auto& column : *columns) {
-      const auto x = number_named<std::uint32_t>(column.path());
-      if (!x) continue;
+      const std::string column_name = column.path().filename().string();
+      const auto column_number = number_named(column_name);
+      if (!column_number) continue;
       const auto column_folder = names_a(column, fs::file_type::directory);
       if (!column_folder) return fail(column_folder.error());
       if (!*column_folder) continue;
@@ -116,19 +123,22 @@ int run_program(int argc, char** argv) {
         const auto regular = names_a(file, fs::file_type::regular);
         if (!regular) return fail(regular.error());
         if (!*regular) continue;
-        const auto y = orv::number::parse_int<std::uint32_t>(file.path().stem().string());
-        if (!y) continue;
-        if (*x >> *z || *y >> *z) return fail(fmt::format("tile {}/{}/{} lies outside its zoom", *z, *x, *y));
+        const std::string row_name = file.path().stem().string();
+        const auto row_number = number_named(row_name);
+        if (!row_number) continue;
+        if (*column_number >> z || *row_number >> z)
+          return fail(fmt::format("tile {}/{}/{} lies outside its zoom", zoom_name, column_name, row_name));
+        const auto x = static_cast<std::uint32_t>(*column_number), y = static_cast<std::uint32_t>(*row_number);
         const auto bytes = orv::read_program_input(file.path().string(), kMaxTileBytes);
         if (!bytes) return fail(bytes.error());
         const writer::Bytes raw(bytes->begin(), bytes->end());
         // "7.mvt" and "07.mvt" name one tile; which one won would depend on
         // the listing order, so neither does.
-        if (!input.tiles.try_emplace(source::tile_id(*z, *x, *y), source::looks_gzipped(raw) ? raw : writer::gzip(raw)).second)
-          return fail(fmt::format("tile {}/{}/{} appears twice", *z, *x, *y));
-        min_zoom = std::min(min_zoom, *z), max_zoom = std::max(max_zoom, *z);
-        min_lon = std::min(min_lon, tile_lon(*x, *z)), max_lon = std::max(max_lon, tile_lon(*x + 1, *z));
-        max_lat = std::max(max_lat, tile_lat(*y, *z)), min_lat = std::min(min_lat, tile_lat(*y + 1, *z));
+        if (!input.tiles.try_emplace(source::tile_id(z, x, y), source::looks_gzipped(raw) ? raw : writer::gzip(raw)).second)
+          return fail(fmt::format("tile {}/{}/{} appears twice", z, x, y));
+        min_zoom = std::min(min_zoom, z), max_zoom = std::max(max_zoom, z);
+        min_lon = std::min(min_lon, tile_lon(x, z)), max_lon = std::max(max_lon, tile_lon(x + 1, z));
+        max_lat = std::max(max_lat, tile_lat(y, z)), min_lat = std::min(min_lat, tile_lat(y + 1, z));
       }
     }
   }
