@@ -41,6 +41,22 @@ TEST(LineReader, SplitsLinesAndServesALastOneWithoutNewline) {
   EXPECT_EQ(lines, (std::vector<std::string>{"one", "two\r", "", "last"}));
 }
 
+// Each read takes one packet, so a line's end may come in any later piece,
+// after lines that ended in earlier ones.
+TEST(LineReader, SplitsLinesThatArriveInPieces) {
+  int fds[2];
+  ASSERT_EQ(::socketpair(AF_UNIX, SOCK_SEQPACKET, 0, fds), 0);
+  for (std::string_view piece : {"ab", "c\nde", "\n", "f", "g", "h\ni\nj", "k\n"})
+    ASSERT_EQ(::send(fds[1], piece.data(), piece.size(), 0), ssize_t(piece.size()));
+  ::close(fds[1]);
+  LineReader reader(fds[0], 64);
+  std::string line;
+  std::vector<std::string> lines;
+  while (reader.read_line(line) == Result::Line) lines.push_back(line);
+  ::close(fds[0]);
+  EXPECT_EQ(lines, (std::vector<std::string>{"abc", "de", "fgh", "i", "jk"}));
+}
+
 TEST(LineReader, StopsAtTheCapWithoutReadingOn) {
   SocketPair pair;
   pair.send("short\n" + std::string(100, 'x'));

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string_view>
+#include <unordered_set>
 
 #include "orv/base/utf8.hpp"
 
@@ -59,11 +61,13 @@ DragBytes make_drag_bytes(std::string_view bytes) {
 }
 
 std::vector<std::string> DragPayload::type_names() const {
+  // Names already listed are found by hash: a payload holds up to thousands
+  // of representations, and searching the list for each was quadratic.
   std::vector<std::string> names;
+  std::unordered_set<std::string_view> listed;
   for (const DragItem& item : items)
     for (const DragRepresentation& representation : item.representations)
-      if (std::find(names.begin(), names.end(), representation.type_name) == names.end())
-        names.push_back(representation.type_name);
+      if (listed.insert(representation.type_name).second) names.push_back(representation.type_name);
   return names;
 }
 

@@ -65,6 +65,47 @@ std::string decode_mac_roman_as_latin1(std::span<const std::uint8_t> bytes) {
 
 constexpr std::uint16_t kFamily = 1, kPostScript = 6, kTypographicFamily = 16;
 
+// Whether a name string holds nothing but white space, answered at once: a
+// table can point its thousands of records at long blank strings, and
+// decoding and trimming each in turn took time of the square of the table's
+// size. For every byte the strings can reach, the offset of the next
+// character that is not white space, UTF-16 code units going two bytes at a
+// time (no surrogate is white space, nor any character beyond them) and
+// single bytes one; each kind made when a string of it is first asked about.
+class BlankStrings {
+ public:
+  BlankStrings(std::span<const std::uint8_t> table, std::size_t storage)
+      : table_(table), storage_(storage),
+        reach_(storage < table.size() ? std::min(table.size() - storage, std::size_t{2} * 65535) : 0) {}
+
+  // `start` lies at the storage or past it, and the string inside the table.
+  bool utf16_blank(std::size_t start, std::size_t length) {
+    return solid_from(utf16_, 2, start) >= start - storage_ + length / 2 * 2;  // an odd trailing byte is ignored
+  }
+  bool single_byte_blank(std::size_t start, std::size_t length) {
+    return solid_from(single_byte_, 1, start) >= start - storage_ + length;
+  }
+
+ private:
+  std::size_t solid_from(std::vector<std::uint32_t>& next, std::size_t step, std::size_t start) {
+    if (next.empty()) {
+      next.assign(reach_ + 2, static_cast<std::uint32_t>(reach_));
+      for (std::size_t at = reach_; at-- > 0;) {
+        if (at + step > reach_) continue;  // no whole character begins here
+        const std::uint8_t* p = table_.data() + storage_ + at;
+        const char32_t c = step == 2 ? char32_t(p[0] << 8 | p[1]) : char32_t(p[0]);
+        next[at] = orv::utf8::is_white_space(c) ? next[at + step] : static_cast<std::uint32_t>(at);
+      }
+    }
+    return next[start - storage_];
+  }
+
+  std::span<const std::uint8_t> table_;
+  std::size_t storage_;
+  std::size_t reach_;  // bytes from the storage that strings can reach
+  std::vector<std::uint32_t> utf16_, single_byte_;
+};
+
 struct Candidate {
   int rank = -1;
   std::string value;
@@ -146,6 +187,7 @@ std::optional<FontNames> read_name_table(std::span<const std::uint8_t> bytes) {
   const std::uint16_t record_count = *table.u16(2);
   const std::uint16_t storage = *table.u16(4);
   std::array<Candidate, 3> kept;  // family, PostScript, typographic family
+  BlankStrings blanks(bytes, storage);
   for (std::size_t m = 0; m < record_count; ++m) {
     const std::size_t at = 6 + 12 * m;
     if (!table.fits(at, 12)) return std::nullopt;
@@ -155,21 +197,16 @@ std::optional<FontNames> read_name_table(std::span<const std::uint8_t> bytes) {
     if (slot < 0) continue;
     const std::size_t start = static_cast<std::size_t>(storage) + string_offset;
     if (!table.fits(start, length)) continue;
+    const bool utf16 = platform == 0 || platform == 3;
+    if (!utf16 && (platform != 1 || encoding != 0)) continue;
+    const int rank = platform == 0 ? 1 : platform == 1 ? 0 : language == 0x0409 ? 3 : 2;
+    // Only a higher rank replaces the value kept, and a blank string never
+    // does: neither is decoded, so at most a few strings are.
+    if (rank <= kept[slot].rank) continue;
+    if (utf16 ? blanks.utf16_blank(start, length) : blanks.single_byte_blank(start, length)) continue;
     const auto bytes = table.slice(start, length);
-    std::string value;
-    int rank = 0;
-    if (platform == 0 || platform == 3) {
-      value = decode_utf16be(bytes);
-      rank = platform == 0 ? 1 : language == 0x0409 ? 3 : 2;
-    } else if (platform == 1 && encoding == 0) {
-      value = decode_mac_roman_as_latin1(bytes);
-      rank = 0;
-    } else {
-      continue;
-    }
-    const std::string_view trimmed = orv::utf8::trim_white_space(value);
-    if (trimmed.empty()) continue;
-    if (rank > kept[slot].rank) kept[slot] = {rank, std::string(trimmed)};
+    const std::string value = utf16 ? decode_utf16be(bytes) : decode_mac_roman_as_latin1(bytes);
+    kept[slot] = {rank, std::string(orv::utf8::trim_white_space(value))};
   }
   const Candidate& family = kept[2].rank >= 0 ? kept[2] : kept[0];
   if (family.rank < 0) return std::nullopt;

@@ -170,6 +170,31 @@ TEST(ReadFontNames, RanksPlatformsAndPrefersTheTypographicFamily) {
   EXPECT_EQ(read_font_names(font_file({{1, 0, 0, 1, "Caf\xE9"}}))->family, "Café");
 }
 
+// A string of white space alone is passed over whatever its rank, so a
+// lower-ranked name stands; what is white space is decided by the decoded
+// characters, not their bytes.
+TEST(ReadFontNames, PassesOverBlankStringsWhateverTheirRank) {
+  struct Case {
+    std::string bytes;  // of a US English Windows family, before a Macintosh one
+    std::string family;
+  };
+  const std::string no_break = std::string("\x00\xA0", 2), ideographic = std::string("\x30\x00", 2);
+  const Case cases[] = {
+      {utf16(" \t\n"), "Mac"},
+      {no_break + ideographic, "Mac"},
+      {utf16(" ") + "A", "Mac"},  // an odd trailing byte is ignored
+      {std::string(), "Mac"},
+      {utf16(" ") + std::string("\x00\xA9", 2), "\u00A9"},
+      {std::string("\xD8\x3D\xDE\x00", 4), "\U0001F600"},  // a surrogate pair
+      {utf16(" ") + std::string("\xDC\x00", 2), "\uFFFD"},    // a lone surrogate
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(read_font_names(font_file({{3, 1, 0x0409, 1, c.bytes}, {1, 0, 0, 1, "Mac"}}))->family, c.family) << c.family;
+  // Single bytes: no-break space and next line are white space too.
+  EXPECT_FALSE(read_font_names(font_file({{1, 0, 0, 1, "\xA0\x85 \t"}})));
+  EXPECT_EQ(read_font_names(font_file({{1, 0, 0, 1, " \xA0\xE9"}}))->family, "\u00E9");
+}
+
 TEST(ReadFontNames, RefusesWhatIsNotAFontWithNames) {
   EXPECT_FALSE(read_font_names({}));
   EXPECT_FALSE(read_font_names(font_file({{3, 1, 0x0409, 6, utf16("OnlyPostScript")}})));

@@ -231,8 +231,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (close_delivered) break;
     }
     // The I/O thread reads on only while little is buffered.
-    const std::size_t before = framing.input.size();
-    if (framing.input.size() < 65536 && fed < bytes.size()) {
+    const std::size_t before = framing.unread().size();
+    if (framing.unread().size() < 65536 && fed < bytes.size()) {
       const std::size_t n = std::min(piece, bytes.size() - fed);
       framing.input.append(bytes.substr(fed, n));
       fed += n;
@@ -247,7 +247,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       broken = true;
       break;
     }
-    const bool progress = !notices.empty() || framing.input.size() != before || fed < bytes.size();
+    const bool progress = !notices.empty() || framing.unread().size() != before || fed < bytes.size();
     take(notices);
     if (framing.out.size() > 1) fail("pongs piled up for a peer that does not read");
     if (framing.close_reason.size() > kMaxCloseReason) fail("close reason beyond its frame");

@@ -61,16 +61,21 @@ LineReader::Result LineReader::read_line(std::string& line,
                                          std::optional<std::chrono::steady_clock::time_point> deadline) {
   line.clear();
   while (true) {
-    const std::size_t newline = buffer_.find('\n', start_);
+    // Only the bytes that came since the last search are searched: searching
+    // the whole line again after every read made a long line that arrives in
+    // small pieces cost time quadratic in its length.
+    const std::size_t newline = buffer_.find('\n', searched_);
     if (newline != std::string::npos) {
       if (newline - start_ > max_line_) return Result::TooLong;
       line.assign(buffer_, start_, newline - start_);
-      start_ = newline + 1;
+      start_ = searched_ = newline + 1;
       return Result::Line;
     }
+    searched_ = buffer_.size();
     if (buffer_.size() - start_ > max_line_) return Result::TooLong;
     // Keep only the unread part, so the buffer never holds more than a line.
     buffer_.erase(0, start_);
+    searched_ -= start_;
     start_ = 0;
     if (deadline && !readable_before(fd_, *deadline)) return Result::End;
     char chunk[kReadBuffer];
@@ -82,6 +87,7 @@ LineReader::Result LineReader::read_line(std::string& line,
       if (buffer_.empty()) return Result::End;
       line = std::move(buffer_);
       buffer_.clear();
+      searched_ = 0;
       return Result::Line;
     }
     buffer_.append(chunk, static_cast<std::size_t>(got));
@@ -90,7 +96,7 @@ LineReader::Result LineReader::read_line(std::string& line,
 
 void LineReader::discard(std::chrono::steady_clock::time_point deadline, std::size_t limit) {
   buffer_.clear();
-  start_ = 0;
+  start_ = searched_ = 0;
   char chunk[kReadBuffer];
   for (std::size_t dropped = 0; dropped < limit && readable_before(fd_, deadline);) {
     const ssize_t got = ::recv(fd_, chunk, sizeof chunk, 0);

@@ -57,7 +57,8 @@ class LineReader {
   int fd_;
   std::size_t max_line_;
   std::string buffer_;
-  std::size_t start_ = 0;
+  std::size_t start_ = 0;     // where the unread part of the buffer begins
+  std::size_t searched_ = 0;  // the unread part holds no "\n" before this
 };
 
 }  // namespace orv_script

@@ -507,7 +507,7 @@ struct WebSocketConnection : WebSocketFraming, std::enable_shared_from_this<WebS
         want_read = receive_outstanding || (close_sent && !close_received);
         want_write = !out.empty();
       }
-      const bool buffered = (ssl && SSL_pending(ssl) > 0) || !input.empty();
+      const bool buffered = (ssl && SSL_pending(ssl) > 0) || !unread().empty();
       // Asked for nothing, the socket would still report a reset or hang-up
       // at once and on every turn, with nothing here to take it up: it is left
       // out, and the next receive or send finds the end (reading first what
@@ -551,7 +551,7 @@ struct WebSocketConnection : WebSocketFraming, std::enable_shared_from_this<WebS
         if (!broken && want_read) {
           lock.unlock();
           char buffer[65536];
-          const long n = input.size() < sizeof buffer ? read_some(buffer, sizeof buffer) : 0;
+          const long n = unread().size() < sizeof buffer ? read_some(buffer, sizeof buffer) : 0;
           lock.lock();
           if (n < 0) ended = true;
           else input.append(buffer, static_cast<std::size_t>(n));

@@ -175,11 +175,17 @@ void WebSocketFraming::answer_ping(std::string_view payload) {
 }
 
 bool WebSocketFraming::process_input(std::vector<Notice>& notices) {
-  // The frames taken leave the buffer in one step: erasing each on its own
-  // made a run of small frames cost time quadratic in the bytes buffered.
-  std::string_view rest = input;
+  // A receive takes one frame, or a piece of one. The bytes taken leave the
+  // buffer only once they are as many as those left, so each byte moves a
+  // bounded number of times: moving the rest after every receive made a run
+  // of small frames cost time quadratic in the bytes buffered.
+  std::string_view rest = unread();
   const bool ok = read_frames(rest, notices);
-  input.erase(0, input.size() - rest.size());
+  input_taken = input.size() - rest.size();
+  if (input_taken >= rest.size()) {
+    input.erase(0, input_taken);
+    input_taken = 0;
+  }
   return ok;
 }
 

@@ -74,8 +74,10 @@ std::expected<long, DWORD> upgrade_answer_status(std::string_view head, std::str
                                                  std::string_view key);
 
 struct WebSocketFraming {
-  // Bytes from the peer not yet taken, and the frame being read.
+  // Bytes from the peer, of which the first `input_taken` are taken, and
+  // the frame being read.
   std::string input;
+  std::size_t input_taken = 0;
   std::uint64_t frame_remaining = 0;
   bool frame_open = false;
   bool frame_fin = false;
@@ -109,6 +111,8 @@ struct WebSocketFraming {
   // ones, so that a peer that pings without reading our answers cannot
   // make them pile up here.
   void answer_ping(std::string_view payload);
+  // The bytes from the peer not yet taken.
+  std::string_view unread() const { return std::string_view(input).substr(input_taken); }
   // Takes what the input holds, adding the notices it completes; false on a
   // protocol error of the peer.
   bool process_input(std::vector<Notice>& notices);
