@@ -10,14 +10,19 @@
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <ostream>
 #include <thread>
 
 #include <fmt/format.h>
 #include <vector>
 
+#include "orv/core/image/thread_images.hpp"
+#include "orv/core/shell/tree_access.hpp"
+#include "orv/core/tree/tree.hpp"
 #include "orv/http/client/simulation_slot.hpp"
 #include "orv/piece_map_canvas/source/offline_map.hpp"
 #include "orv/piece_map_canvas/view/loading.hpp"
+#include "orv/reactive/runtime.hpp"
 #include "orv/travel/cities.hpp"
 #include "orv/travel/city_table.hpp"
 #include "orv/travel/texts.hpp"
@@ -167,6 +172,68 @@ TEST(TravelMapCanvas, TheWorldViewFliesTheZoomedWorldMapBackOverEveryCity) {
       return stage == Stage::world && zoom() < 1.5 && run.app.find("map_ready").has_value();
     });
     EXPECT_TRUE(flown) << "stage " << static_cast<int>(stage) << ", zoom " << zoom() << " from " << start_zoom;
+  });
+}
+
+// What a session keeps of its maps: the views alive, their tiles, the
+// images the backend holds for them, the reactive and tree nodes.
+struct MapsKept {
+  std::size_t views = 0, tiles = 0, images = 0, reactive_nodes = 0, tree_nodes = 0;
+  friend bool operator==(const MapsKept&, const MapsKept&) = default;
+  friend std::ostream& operator<<(std::ostream& out, const MapsKept& k) {
+    return out << k.views << " views, " << k.tiles << " tiles, " << k.images << " images, " << k.reactive_nodes
+               << " reactive nodes, " << k.tree_nodes << " tree nodes";
+  }
+};
+
+// Every city's map opened from the world map and left for it again, round
+// after round: a map goes with its page, and the session ends holding what
+// it held after the first round.
+TEST(TravelMapCanvas, EveryCitysMapVisitedAgainKeepsNothingOfTheMapsLeft) {
+  testing::on_fresh_thread([] {
+    MapRun run("en", std::chrono::seconds(120));
+    auto made = std::make_shared<std::vector<std::weak_ptr<canvas::view::MapView>>>();
+    set_map_view_factory(map_canvas_view_factory({}, [made](const auto& view) { made->push_back(view); }));
+    const auto kept = [&] {
+      MapsKept k;
+      for (const auto& weak : *made)
+        if (const auto view = weak.lock()) {
+          ++k.views;
+          k.tiles += view->inner.borrow()->tiles.size();
+        }
+      const auto images = orv_core::image::thread_images();
+      for (std::uint64_t id = 1; id < images->next_image(); ++id)
+        k.images += run.app.backend.fake().image_record(id).has_value();
+      k.reactive_nodes = orv_reactive::Runtime::current().node_count();
+      k.tree_nodes = orv_core::shell::with_tree(
+          [](orv_core::tree::NodeOps& ops) { return dynamic_cast<orv_core::tree::Tree&>(ops).node_count(); });
+      return k;
+    };
+    constexpr std::uint64_t kRounds = 2;
+    std::uint64_t visits = 0;
+    bool on_city = false;
+    std::vector<MapsKept> after_round;
+    const bool done = run.run_until([&] {
+      if (canvas::view::live_map_tasks() != 0) return false;
+      if (on_city) {
+        if (run.app.find("city_map_ready")) {
+          run.app.go({});
+          on_city = false;
+        }
+        return false;
+      }
+      if (!run.app.find("map_ready")) return false;
+      if (visits > 0 && visits % kCityCount == 0 && after_round.size() < visits / kCityCount)
+        after_round.push_back(kept());
+      if (visits == kRounds * kCityCount) return true;
+      run.app.go({AppRoute::city_page(visits++ % kCityCount)});
+      on_city = true;
+      return false;
+    });
+    ASSERT_TRUE(done) << visits << " visits";
+    ASSERT_EQ(after_round.size(), kRounds);
+    EXPECT_EQ(after_round[0].views, 1u) << "the world map alone";
+    EXPECT_EQ(after_round.back(), after_round.front());
   });
 }
 

@@ -32,7 +32,8 @@ struct MapRun {
   std::shared_ptr<std::vector<std::shared_ptr<canvas::view::MapView>>> views =
       std::make_shared<std::vector<std::shared_ptr<canvas::view::MapView>>>();
 
-  explicit MapRun(const char* locale) : app(locale, loop, std::chrono::seconds(20)) {
+  explicit MapRun(const char* locale, std::chrono::milliseconds limit = std::chrono::seconds(20))
+      : app(locale, loop, limit) {
     app.env.unset("ORV_MAP_STYLE_URL");
     // What a native canvas asks for when its column leaves the size open.
     app.backend.fake().native_sizes["orv.canvas"] = {800, 480};
