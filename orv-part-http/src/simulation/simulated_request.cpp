@@ -235,8 +235,11 @@ std::shared_ptr<client::RequestHandle> start_simulated_request(
   const std::uint64_t body_length = client::declared_length(request.body);
   Duration delay = network->latency() + transfer_time(body_length, network->bandwidth());
   if (answer) delay += answer->extra_delay;
-  auto operation = std::make_shared<SimulatedRequest>(network, std::move(request.url), request.timeout,
-                                                      body_length, std::move(answer), std::move(sink));
+  // Allocated apart from its count: the watchdog's weak hold outlives a
+  // finished request by up to its time-out, and with the count in the same
+  // block would keep all of the request's memory for that long.
+  std::shared_ptr<SimulatedRequest> operation(new SimulatedRequest(
+      network, std::move(request.url), request.timeout, body_length, std::move(answer), std::move(sink)));
   operation->begin(delay);
   return operation;
 }
