@@ -760,6 +760,35 @@ TEST_F(WebSocketLoopbackTest, MessagesAPeerSentBeforeGoingAwayAllArrive) {
   }
 }
 
+// A piece of a frame waits for the rest from the peer: the receive it holds
+// up sleeps until more comes rather than keeping the thread turning.
+TEST_F(WebSocketLoopbackTest, APieceOfAFrameWaitsForTheRestWithoutSpinning) {
+  const struct {
+    const char* name;
+    std::string piece;  // after a whole message
+  } cases[] = {
+      {"a header's first byte", "\x81"},
+      {"a header without its length", std::string("\x82\x7F\x00\x00", 4)},
+      {"a ping without all its payload", "\x89\x05" "ab"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    PartingPeer peer("\x81\x03one" + c.piece);
+    auto sink = std::make_shared<RecordingWebSocketSink>();
+    auto handle = transport_->start_websocket(get(peer.url()), sink);
+    handle->grant(10);
+    ASSERT_TRUE(sink->wait_messages(1));
+    EXPECT_EQ(text_of(sink->messages()[0]), "text:one");
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    const long before = controls().socket_turns();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_LT(controls().socket_turns() - before, 10) << "the connection's thread turns on a piece of a frame";
+    peer.leave();
+    ASSERT_TRUE(sink->wait_end()) << "the end was never heard of";
+    EXPECT_EQ(sink->messages().size(), 1u);
+  }
+}
+
 TEST_F(WebSocketLoopbackTest, PingsFromAPeerThatDoesNotReadAreAnsweredByTheNewestPong) {
   constexpr std::size_t kPings = 100'000;
   PingingPeer peer(kPings);

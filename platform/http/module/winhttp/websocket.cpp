@@ -472,6 +472,11 @@ struct WebSocketConnection : WebSocketFraming, std::enable_shared_from_this<WebS
 
   void exchange_frames() {
     std::int64_t output_waiting_since = 0;  // when the output last moved, 0 while there is none
+    // Whether the input holds bytes not yet looked at: those that came with
+    // the upgrade's answer. What a look leaves waits for the next receive,
+    // which wakes the thread, or is a piece of a frame, which waits for the
+    // rest from the peer as an empty buffer does.
+    bool input_unseen = true;
     for (;;) {
       bool want_read;
       bool want_write;
@@ -507,7 +512,7 @@ struct WebSocketConnection : WebSocketFraming, std::enable_shared_from_this<WebS
         want_read = receive_outstanding || (close_sent && !close_received);
         want_write = !out.empty();
       }
-      const bool buffered = (ssl && SSL_pending(ssl) > 0) || !unread().empty();
+      const bool buffered = (ssl && SSL_pending(ssl) > 0) || (input_unseen && !unread().empty());
       // Asked for nothing, the socket would still report a reset or hang-up
       // at once and on every turn, with nothing here to take it up: it is left
       // out, and the next receive or send finds the end (reading first what
@@ -560,6 +565,7 @@ struct WebSocketConnection : WebSocketFraming, std::enable_shared_from_this<WebS
           broken = true;
           failure_close = WebSocketFraming::failure_close();
         }
+        input_unseen = false;
         // The frames the peer sent before the end of its stream are taken
         // first, one receive at a time: the end breaks the connection once
         // a receive, or our close, waits for more than is buffered.
