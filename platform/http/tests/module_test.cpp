@@ -654,7 +654,9 @@ TEST(ModuleCallsTest, AnUpgradeWhoseThreadOrWakeUpCannotBeHadFailsItsSend) {
     EXPECT_FALSE(api.send(request, nullptr, 0, nullptr, 0, 0, 0));
     EXPECT_EQ(GetLastError(), ERROR_NOT_ENOUGH_MEMORY);
     controls.clear_failures();
-    EXPECT_EQ(controls.connection_threads(), threads_before);
+    // At most as many: a connection of an earlier test in the same process
+    // may still be ending its thread.
+    EXPECT_LE(controls.connection_threads(), threads_before);
     for (HINTERNET handle : {request, connection, session}) EXPECT_TRUE(api.close(handle));
     EXPECT_EQ(controls.take_misuse(), "");
   }
