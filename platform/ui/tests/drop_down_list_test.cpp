@@ -408,6 +408,28 @@ TEST(ComboBoxList, RowsGrowWithTheTextScale) {
   EXPECT_EQ(c.log, (std::vector<std::string>{"opened", "selected 1", "closed"}));
 }
 
+// The list is as wide as its widest item at the text scale it shows at,
+// also for an item whose text was measured before at another scale: a row
+// at twice the size takes a click past where its text ended at the first.
+TEST(ComboBoxList, ItemTextsMeasuredAtOneTextScaleWidenTheListAtAnother) {
+  Combo c;
+  c.combo->set(Prop::width, 30.0);
+  c.combo->children()[2]->child()->set(Prop::text, std::string("WWWWWWWW"));
+  c.settle();
+  test_control::click_at(*c.window, {25, 20});
+  c.settle();
+  testing_support::press(c, kKeyEscape);
+  SystemSettings settings;
+  settings.text_scale = 2;
+  test_control::set_system_settings(settings);
+  test_control::click_at(*c.window, {25, 20});
+  c.settle();
+  test_control::click_at(*c.window, {190, 42 + 2 * kDropDownRowHeight * 2.5});
+  c.settle();
+  test_control::reset_system_settings();
+  EXPECT_EQ(c.log, (std::vector<std::string>{"opened", "closed", "opened", "selected 2", "closed"}));
+}
+
 // A window too low for all the rows shows as many whole rows as it holds,
 // scrolled by the arrows to the marked row and by the wheel, a notch or
 // parts of one, and a click chooses the row it lands on.
