@@ -188,23 +188,23 @@ TextStyle row_style(const Element& box) {
 // How wide a row's text lays out in `style` on one line. The list's box is
 // asked for several times a paint (damage, clips, the paint itself) and
 // after each change of a row, and it measures every row: the widths of the
-// texts already measured are kept, for the fonts and the style parts a
-// width depends on (direction and size; colour and trimming change nothing
-// on an unbounded line). A list of more texts than are kept only measures
-// them again.
+// texts already measured are kept, for the fonts and the style they were
+// measured in (its colour and trimming change nothing on an unbounded
+// line). A list of more texts than are kept only measures them again.
 double row_text_width(const Element& row, const TextStyle& style) {
   struct Widths {
     std::uint64_t fonts = 0;
-    FlowDirection direction{};
-    double font_size = 0;
+    TextStyle style;
     std::unordered_map<std::string, double> by_text;
   };
   constexpr std::size_t kMostKept = std::size_t(1) << 16;
   thread_local Widths widths;
   const std::uint64_t fonts = font_set_generation();
-  if (widths.fonts != fonts || widths.direction != style.direction || widths.font_size != style.font_size ||
-      widths.by_text.size() >= kMostKept)
-    widths = {fonts, style.direction, style.font_size, {}};
+  TextStyle measured = style;
+  measured.foreground = {};
+  measured.trimming = {};
+  if (widths.fonts != fonts || widths.style != measured || widths.by_text.size() >= kMostKept)
+    widths = {fonts, measured, {}};
   const auto [kept, fresh] = widths.by_text.try_emplace(row_text(row), 0.0);
   if (fresh) {
     TextRun run;
