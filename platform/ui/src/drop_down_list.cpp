@@ -185,13 +185,14 @@ TextStyle row_style(const Element& box) {
   return style;
 }
 
-// How wide a row's text lays out in `style` on one line. The list's box is
-// asked for several times a paint (damage, clips, the paint itself) and
-// after each change of a row, and it measures every row: the widths of the
-// texts already measured are kept, for the fonts and the style they were
-// measured in (its colour and trimming change nothing on an unbounded
-// line). A list of more texts than are kept only measures them again.
-double row_text_width(const Element& row, const TextStyle& style) {
+// How wide the widest row's text lays out in `style` on one line. The
+// list's box is asked for several times a paint (damage, clips, the paint
+// itself) and after each change of a row, and it measures every row: the
+// widths of the texts already measured are kept, for the fonts and the
+// style they were measured in (its colour and trimming change nothing on an
+// unbounded line). A list of more texts than are kept only measures them
+// again.
+double widest_row_text(const Element& box, const TextStyle& style) {
   struct Widths {
     std::uint64_t fonts = 0;
     TextStyle style;
@@ -199,19 +200,23 @@ double row_text_width(const Element& row, const TextStyle& style) {
   };
   constexpr std::size_t kMostKept = std::size_t(1) << 16;
   thread_local Widths widths;
-  const std::uint64_t fonts = font_set_generation();
   TextStyle measured = style;
   measured.foreground = {};
   measured.trimming = {};
-  if (widths.fonts != fonts || widths.style != measured || widths.by_text.size() >= kMostKept)
-    widths = {fonts, measured, {}};
-  const auto [kept, fresh] = widths.by_text.try_emplace(row_text(row), 0.0);
-  if (fresh) {
-    TextRun run;
-    run.text = kept->first;
-    kept->second = TextLayout({std::move(run)}, style, std::numeric_limits<double>::infinity()).size().width;
+  const std::uint64_t fonts = font_set_generation();
+  if (widths.fonts != fonts || widths.style != measured) widths = {fonts, measured, {}};
+  double widest = 0;
+  for (const auto& row : box.children()) {
+    if (widths.by_text.size() >= kMostKept) widths.by_text.clear();
+    const auto [kept, fresh] = widths.by_text.try_emplace(row_text(*row), 0.0);
+    if (fresh) {
+      TextRun run;
+      run.text = kept->first;
+      kept->second = TextLayout({std::move(run)}, style, std::numeric_limits<double>::infinity()).size().width;
+    }
+    widest = std::max(widest, kept->second);
   }
-  return kept->second;
+  return widest;
 }
 
 // The list's box in the owner's coordinates: right below it, at least as
@@ -223,8 +228,7 @@ Rect list_box(const Element& box) {
   const Size size = box.actual_size();
   double width = size.width;
   const TextStyle style = row_style(box);
-  if (box.kind() == Kind::combo_box)
-    for (const auto& row : box.children()) width = std::max(width, row_text_width(*row, style) + 2 * kRowInset);
+  if (box.kind() == Kind::combo_box) width = std::max(width, widest_row_text(box, style) + 2 * kRowInset);
   if (const Window* window = box.window()) width = std::min(width, std::max(size.width, window_box_in(box, *window).width));
   const double x = is_right_to_left(box) ? size.width - width : 0;
   return fitted_in_window(box, {x, size.height, width, row_height() * double(shown_rows(box))});
