@@ -51,14 +51,16 @@ struct Message {
 struct Reading {
   std::vector<Message> messages;
   std::optional<Message> open;  // the message the input ends in
+  std::size_t open_checked = 0;  // where the whole characters of an open text message end
   bool closed = false;
   bool broken = false;
 };
 
-// Whether `text` is UTF-8 as far as it goes; with `whole`, also that it
-// does not end inside a character.
-bool utf8_so_far(std::string_view text, bool whole) {
-  for (std::size_t i = 0; i < text.size();) {
+// From the character boundary `from`: the end of the last whole character
+// of `text` while it is UTF-8 (a character cut off at the end, valid as far
+// as it goes, is left for more), or npos at a byte that cannot be UTF-8.
+std::size_t utf8_end(std::string_view text, std::size_t from) {
+  for (std::size_t i = from; i < text.size();) {
     const auto c = static_cast<unsigned char>(text[i]);
     int follow = 0;
     unsigned char low = 0x80, high = 0xBF;  // the bounds of the second byte
@@ -66,15 +68,22 @@ bool utf8_so_far(std::string_view text, bool whole) {
     else if (c >= 0xC2 && c <= 0xDF) follow = 1;
     else if (c >= 0xE0 && c <= 0xEF) follow = 2, low = c == 0xE0 ? 0xA0 : 0x80, high = c == 0xED ? 0x9F : 0xBF;
     else if (c >= 0xF0 && c <= 0xF4) follow = 3, low = c == 0xF0 ? 0x90 : 0x80, high = c == 0xF4 ? 0x8F : 0xBF;
-    else return false;
+    else return std::string_view::npos;
     for (int k = 1; k <= follow; ++k) {
-      if (i + k >= text.size()) return !whole;
+      if (i + k >= text.size()) return i;
       const auto d = static_cast<unsigned char>(text[i + k]);
-      if (d < (k == 1 ? low : 0x80) || d > (k == 1 ? high : 0xBF)) return false;
+      if (d < (k == 1 ? low : 0x80) || d > (k == 1 ? high : 0xBF)) return std::string_view::npos;
     }
     i += static_cast<std::size_t>(follow) + 1;
   }
-  return true;
+  return text.size();
+}
+
+// Whether `text` is UTF-8 as far as it goes; with `whole`, also that it
+// does not end inside a character.
+bool utf8_so_far(std::string_view text, bool whole) {
+  const std::size_t end = utf8_end(text, 0);
+  return end != std::string_view::npos && (!whole || end == text.size());
 }
 
 // The statuses a close frame may carry: those the protocol defines for use
@@ -118,10 +127,17 @@ Reading read_frames(std::string_view bytes) {
       return reading;
     }
     if (!control) {
-      if (opcode != 0) reading.open = Message{opcode == 1, {}};
+      if (opcode != 0) reading.open = Message{opcode == 1, {}}, reading.open_checked = 0;
       reading.open->payload += payload;
-      if (reading.open->text && !utf8_so_far(reading.open->payload, fin && available >= length))
-        return reading.broken = true, reading;
+      if (reading.open->text) {
+        // Checked on from where the last fragment's whole characters ended,
+        // so that a message of many fragments is not checked from its start
+        // each time.
+        reading.open_checked = utf8_end(reading.open->payload, reading.open_checked);
+        if (reading.open_checked == std::string_view::npos ||
+            (fin && available >= length && reading.open_checked != reading.open->payload.size()))
+          return reading.broken = true, reading;
+      }
       if (available < length) break;
       if (fin) reading.messages.push_back(*std::exchange(reading.open, std::nullopt));
     }
