@@ -7,6 +7,7 @@
 //   - the pull reader, walking member by member, agrees with the whole-
 //     document parser on success and on the value.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -29,15 +30,24 @@ std::expected<orv_json::Value, orv_json::Error> walk(orv_json::Reader& reader) {
   switch (reader.peek()) {
     case orv_json::Next::Object: {
       if (auto opened = reader.begin_object(); !opened) return std::unexpected(opened.error());
-      orv_json::Object object;
+      std::vector<orv_json::Object::value_type> members;
       for (;;) {
         auto name = reader.next_member();
         if (!name) return std::unexpected(name.error());
         if (!*name) break;
         auto member = walk(reader);
         if (!member) return member;
-        object.insert_or_assign(orv_json::String(**name), std::move(*member));
+        members.emplace_back(orv_json::String(**name), std::move(*member));
       }
+      // The last member of a name stands, as in the parser. Inserted in
+      // name order, each member goes at the end: inserting them as read
+      // moved the members after each one, quadratic in a large object.
+      std::stable_sort(members.begin(), members.end(),
+                       [](const auto& a, const auto& b) { return std::string_view(a.first) < std::string_view(b.first); });
+      orv_json::Object object;
+      for (std::size_t i = 0; i < members.size(); ++i)
+        if (i + 1 == members.size() || std::string_view(members[i].first) != std::string_view(members[i + 1].first))
+          object.insert(std::move(members[i]));
       return orv_json::Value(std::move(object));
     }
     case orv_json::Next::Array: {
