@@ -39,15 +39,14 @@ std::expected<orv_json::Value, orv_json::Error> walk(orv_json::Reader& reader) {
         if (!member) return member;
         members.emplace_back(orv_json::String(**name), std::move(*member));
       }
-      // The last member of a name stands, as in the parser. Inserted in
-      // name order, each member goes at the end: inserting them as read
-      // moved the members after each one, quadratic in a large object.
+      // Inserted in name order, each member goes at the end or replaces the
+      // one before it, the last of a name standing as in the parser:
+      // inserting them as read moved the members after each one, quadratic
+      // in a large object.
       std::stable_sort(members.begin(), members.end(),
                        [](const auto& a, const auto& b) { return std::string_view(a.first) < std::string_view(b.first); });
       orv_json::Object object;
-      for (std::size_t i = 0; i < members.size(); ++i)
-        if (i + 1 == members.size() || std::string_view(members[i].first) != std::string_view(members[i + 1].first))
-          object.insert(std::move(members[i]));
+      for (auto& [name, value] : members) object.insert_or_assign(std::move(name), std::move(value));
       return orv_json::Value(std::move(object));
     }
     case orv_json::Next::Array: {
