@@ -49,16 +49,13 @@ AnyPiece map_section(const MapState& world) {
                view::button(message_text("map_zoom_out"), [world] { world.zoom_by(-1); })
                    .id(element_id("map_zoom_out"))),
       0, 0, 8, 1};
-  const auto status_is = [status = world.status](MapStatus::Kind kind) {
-    return [status, kind] { return status.get().kind == kind; };
-  };
   AnyPiece map_header = dress(StackPiece{
                                   children(view::heading(message_text("map_heading"), 2, 2),
                                            ShowPiece::when([hint = map.hint_visible] { return hint.get(); },
                                                            map_hint_label),
                                            std::move(camera),
-                                           ShowPiece::when(status_is(MapStatus::Kind::Loading), map_loading_label),
-                                           ShowPiece::when(status_is(MapStatus::Kind::Failed), map_unavailable_label)),
+                                           while_status(world, MapStatus::Kind::Loading, map_loading_label),
+                                           while_status(world, MapStatus::Kind::Failed, map_unavailable_label)),
                                   8, 1})
                             .padding(12);
   // The label goes on the map itself: the size and expand layout nodes have

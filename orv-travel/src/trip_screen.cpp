@@ -1,6 +1,5 @@
 #include <vector>
 
-#include "orv/pieces/containers/show.hpp"
 #include "orv/pieces/containers/stacks.hpp"
 #include "orv/pieces/forms/forms.hpp"
 #include "orv/pieces/inputs/date_picker.hpp"
@@ -23,7 +22,6 @@ namespace orv_travel {
 using namespace orv_pieces;
 using containers::children;
 using containers::RowPiece;
-using containers::ShowPiece;
 using containers::StackPiece;
 using orv_piece_map::MapState;
 using orv_piece_map::MapStatus;
@@ -86,11 +84,6 @@ containers::Children form_fields(const TripForm& form) {
                       message_text("round_trip")),
                   row(dress(std::move(name)).accessibility_label(message_text("trip_name")).expand(0).id(element_id("trip_name")),
                       message_text("trip_name")));
-}
-
-// Shows `view` while the map's status is of `kind`.
-AnyPiece while_status(const MapState& map, MapStatus::Kind kind, AnyPiece (*view)()) {
-  return ShowPiece::when([status = map.status, kind] { return status.get().kind == kind; }, view);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "orv/base/scope_guard.hpp"
 #include "orv/core/nav/route_table.hpp"
 #include "orv/reactive/scope.hpp"
 
@@ -12,28 +13,27 @@ PiecesNavState& pieces_nav_state() {
   return state;
 }
 
-void with_nav_context(NavContext context, const std::function<void()>& build) {
-  auto& contexts = pieces_nav_state().contexts;
-  contexts.push_back(std::move(context));
-  // Popped whatever the build does, so a fault leaves the stack as it was.
-  struct Pop {
-    ~Pop() {
-      auto& stack = pieces_nav_state().contexts;
-      if (!stack.empty()) stack.pop_back();
-    }
-  } pop;
+namespace {
+
+// Runs `build` with `value` on top of `stack`; popped whatever the build
+// does, so a fault leaves the stack as it was.
+template <class T>
+void with_pushed(std::vector<T>& stack, T value, const std::function<void()>& build) {
+  stack.push_back(std::move(value));
+  const orv::ScopeExit pop([&stack] {
+    if (!stack.empty()) stack.pop_back();
+  });
   build();
 }
 
+}  // namespace
+
+void with_nav_context(NavContext context, const std::function<void()>& build) {
+  with_pushed(pieces_nav_state().contexts, std::move(context), build);
+}
+
 void nav_with_condition(Condition condition, const std::function<void()>& build) {
-  pieces_nav_state().enabled_conditions.push_back(std::move(condition));
-  struct Pop {
-    ~Pop() {
-      auto& stack = pieces_nav_state().enabled_conditions;
-      if (!stack.empty()) stack.pop_back();
-    }
-  } pop;
-  build();
+  with_pushed(pieces_nav_state().enabled_conditions, std::move(condition), build);
 }
 
 std::vector<Condition> nav_conditions_snapshot() { return pieces_nav_state().enabled_conditions; }

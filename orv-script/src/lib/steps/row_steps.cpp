@@ -56,8 +56,14 @@ std::expected<RowTarget<orv_core::tree::TreeState>, StepOutcome> tree_target(std
   return RowTarget<orv_core::tree::TreeState>{*node, std::move(state)};
 }
 
-std::optional<std::uint64_t> tree_row(const orv_core::tree::TreeState& state, std::string_view key) {
-  return state.config.key_lookup ? state.config.key_lookup(key) : std::nullopt;
+// The row `key` names in the tree, else the step fails: "OP ID: no WHAT KEY".
+std::expected<std::uint64_t, StepOutcome> tree_row(const RowTarget<orv_core::tree::TreeState>& tree,
+                                                   std::string_view op, std::string_view id, std::string_view what,
+                                                   std::string_view key) {
+  const auto& lookup = tree.state->config.key_lookup;
+  if (const std::optional<std::uint64_t> row = lookup ? lookup(key) : std::nullopt) return *row;
+  return std::unexpected(
+      failure_outcome(fmt::format("{} {}: no {} {}", op, string_literal(id), what, string_literal(key)), true));
 }
 
 StepOutcome undo_redo_step(std::uint8_t code) {
@@ -114,10 +120,8 @@ StepOutcome run(const steps::SwipeRow& step, std::uint32_t) {
 StepOutcome run(const steps::Expand& step, std::uint32_t) {
   const auto tree = tree_target("expand", step.id);
   if (!tree) return tree.error();
-  const std::optional<std::uint64_t> row = tree_row(*tree->state, step.row);
-  if (!row)
-    return failure_outcome(
-        fmt::format("expand {}: no row {}", string_literal(step.id), string_literal(step.row)), true);
+  const auto row = tree_row(*tree, "expand", step.id, "row", step.row);
+  if (!row) return row.error();
   const orv_core::tree::RowExpansion expansion{*row, static_cast<std::uint8_t>(step.expanded ? 1 : 0)};
   if (auto failed = input::send_event_to_element(
           step.id, input::native_event(orv_core::tree::event_kind::row_expanded, expansion)))
@@ -128,17 +132,12 @@ StepOutcome run(const steps::Expand& step, std::uint32_t) {
 StepOutcome run(const steps::TreeMove& step, std::uint32_t) {
   const auto tree = tree_target("tree_move", step.id);
   if (!tree) return tree.error();
-  const std::optional<std::uint64_t> row = tree_row(*tree->state, step.row);
-  if (!row)
-    return failure_outcome(
-        fmt::format("tree_move {}: no row {}", string_literal(step.id), string_literal(step.row)), true);
+  const auto row = tree_row(*tree, "tree_move", step.id, "row", step.row);
+  if (!row) return row.error();
   orv_core::list::TreeMove move{.key = *row, .index = step.index};
   if (step.parent) {
-    const std::optional<std::uint64_t> parent = tree_row(*tree->state, *step.parent);
-    if (!parent)
-      return failure_outcome(
-          fmt::format("tree_move {}: no parent row {}", string_literal(step.id), string_literal(*step.parent)),
-          true);
+    const auto parent = tree_row(*tree, "tree_move", step.id, "parent row", *step.parent);
+    if (!parent) return parent.error();
     move.has_parent = true;
     move.parent = *parent;
   }
