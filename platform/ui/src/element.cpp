@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <iterator>
+#include <unordered_set>
 #include <utility>
 #include <fmt/format.h>
 
@@ -144,6 +146,33 @@ std::expected<void, UiError> Element::insert_child(std::size_t index, const Ref<
   if (index > children_.size()) return std::unexpected(UiError{kOutOfBounds, "child index out of range"});
   children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(index), child);
   attach(*child);
+  return {};
+}
+
+std::expected<void, UiError> Element::insert_children(std::size_t index, std::span<const Ref<Element>> children) {
+  if (!has(kPanel)) return std::unexpected(UiError{kInvalidOperation, "element has no children collection"});
+  std::unordered_set<const Element*> taken;
+  for (const Ref<Element>& child : children) {
+    if (!child) return std::unexpected(UiError{kInvalidArgument, "child is null"});
+    if (child->parent_ || child->window_ || !taken.insert(child.get()).second)
+      return std::unexpected(UiError{kInvalidOperation, "element is already the child of another element"});
+    for (const Element* e = this; e; e = e->parent_)
+      if (e == child.get()) return std::unexpected(UiError{kInvalidArgument, "element cannot contain itself"});
+  }
+  if (index > children_.size()) return std::unexpected(UiError{kOutOfBounds, "child index out of range"});
+  children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(index), children.begin(), children.end());
+  for (const Ref<Element>& child : children) attach(*child);
+  return {};
+}
+
+std::expected<void, UiError> Element::remove_children(std::size_t first, std::size_t count) {
+  if (first > children_.size() || count > children_.size() - first)
+    return std::unexpected(UiError{kOutOfBounds, "child index out of range"});
+  const auto begin = children_.begin() + static_cast<std::ptrdiff_t>(first);
+  std::vector<Ref<Element>> removed(std::make_move_iterator(begin),
+                                    std::make_move_iterator(begin + static_cast<std::ptrdiff_t>(count)));
+  children_.erase(begin, begin + static_cast<std::ptrdiff_t>(count));
+  for (auto child = removed.rbegin(); child != removed.rend(); ++child) detach(**child);
   return {};
 }
 

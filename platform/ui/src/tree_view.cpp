@@ -177,29 +177,33 @@ bool TreeView::place_expansion(TreeViewNode& node) {
       if (child->expanded) stack.emplace_back(child, 0);
     }
   }
-  // Rows of nodes shown before and still are stay; the others leave.
+  // Rows of nodes shown before and still are stay; the others leave. The
+  // rows change in one step each way: the rows after them move once, not
+  // once per row that comes or goes.
   std::map<const TreeViewNode*, Ref<Element>> before;
   for (std::size_t i = end; i-- > first;) {
     before.emplace(shown_[i], std::move(containers_.at(shown_[i])));
     containers_.erase(shown_[i]);
-    must(rows_->remove_child_at(i));
   }
+  must(rows_->remove_children(first, end - first));
   shown_.erase(shown_.begin() + std::ptrdiff_t(first), shown_.begin() + std::ptrdiff_t(end));
   shown_.insert(shown_.begin() + std::ptrdiff_t(first), wanted.begin(), wanted.end());
-  for (std::size_t i = 0; i < wanted.size(); ++i) {
-    TreeViewNode& child = *wanted[i];
+  std::vector<Ref<Element>> rows;
+  rows.reserve(wanted.size());
+  for (TreeViewNode* child : wanted) {
     Ref<Element> child_row;
-    if (auto found = before.find(&child); found != before.end()) {
+    if (auto found = before.find(child); found != before.end()) {
       child_row = std::move(found->second);
       before.erase(found);
-      show_children_state(*child_row, child);
+      show_children_state(*child_row, *child);
     } else {
-      child_row = make_row(child, child.depth);
+      child_row = make_row(*child, child->depth);
     }
-    containers_.emplace(&child, child_row);
-    must(rows_->insert_child(first + i, child_row));
-    show_selected(child);
+    containers_.emplace(child, child_row);
+    rows.push_back(std::move(child_row));
   }
+  must(rows_->insert_children(first, rows));
+  for (TreeViewNode* child : wanted) show_selected(*child);
   // As a full rebuild, the tab stop leaves a hidden row for the first
   // selected row shown, else the first row.
   if (!current_ || !containers_.contains(current_)) {

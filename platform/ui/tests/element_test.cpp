@@ -46,6 +46,54 @@ TEST(ElementTree, RefusesWhatThePlatformRefuses) {
   EXPECT_EQ(panel->children().size(), 1u);
 }
 
+TEST(ElementTree, ChildrenGoInAndOutManyAtATimeAsOneAtATime) {
+  Ref<Element> panel = make(Kind::stack_panel);
+  std::vector<Ref<Element>> rows;
+  for (int i = 0; i < 5; ++i) rows.push_back(make(Kind::border));
+  ASSERT_TRUE(panel->append_child(rows[0]));
+  ASSERT_TRUE(panel->append_child(rows[4]));
+  ASSERT_TRUE(panel->insert_children(1, std::span(rows).subspan(1, 3)));
+  ASSERT_EQ(panel->children().size(), 5u);
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    EXPECT_EQ(panel->children()[i].get(), rows[i].get()) << i;
+    EXPECT_EQ(rows[i]->parent(), panel.get()) << i;
+  }
+  ASSERT_TRUE(panel->remove_children(1, 3));
+  ASSERT_EQ(panel->children().size(), 2u);
+  EXPECT_EQ(panel->children()[1].get(), rows[4].get());
+  for (std::size_t i = 1; i < 4; ++i) EXPECT_EQ(rows[i]->parent(), nullptr) << i;
+}
+
+TEST(ElementTree, AManyChildInsertOneChildWouldRefuseChangesNothing) {
+  Ref<Element> panel = make(Kind::grid), other = make(Kind::canvas), fresh = make(Kind::border);
+  Ref<Element> held = make(Kind::stack_panel);
+  ASSERT_TRUE(other->append_child(held));
+  struct Case {
+    const char* what;
+    Element* into;
+    std::size_t at;
+    std::vector<Ref<Element>> children;
+  };
+  Ref<Element> leaf = make(Kind::text_block);
+  const Case cases[] = {
+      {"a null child", panel.get(), 0, {fresh, nullptr}},
+      {"a child with a parent", panel.get(), 0, {fresh, held}},
+      {"the same child twice", panel.get(), 0, {fresh, fresh}},
+      {"an ancestor", held.get(), 0, {fresh, other}},
+      {"an index past the end", panel.get(), 1, {fresh}},
+      {"not a panel", leaf.get(), 0, {fresh}},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(c.into->insert_children(c.at, c.children)) << c.what;
+    EXPECT_TRUE(c.into->children().empty()) << c.what;
+    EXPECT_EQ(fresh->parent(), nullptr) << c.what;
+  }
+  EXPECT_EQ(held->parent(), other.get());
+  EXPECT_FALSE(other->remove_children(0, 2)) << "more children than there are";
+  EXPECT_FALSE(other->remove_children(2, 0)) << "a start past the end";
+  EXPECT_EQ(other->children().size(), 1u);
+}
+
 TEST(ElementTree, SetChildReplacesTheDecoratorsChild) {
   Ref<Element> border = make(Kind::border), a = make(Kind::text_block), b = make(Kind::image);
   ASSERT_TRUE(border->set_child(a));

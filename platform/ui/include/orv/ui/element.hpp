@@ -95,6 +95,12 @@ class Element : public RefCounted {
   std::expected<void, UiError> append_child(const Ref<Element>& child);
   std::expected<void, UiError> insert_child(std::size_t index, const Ref<Element>& child);
   std::expected<void, UiError> remove_child_at(std::size_t index);
+  // As inserting each of `children` in turn from `index`, or removing the
+  // `count` children from `first` one by one from the last, in one pass over
+  // the list whatever the number. An insert that one of them would refuse
+  // (a duplicate too) changes nothing.
+  std::expected<void, UiError> insert_children(std::size_t index, std::span<const Ref<Element>> children);
+  std::expected<void, UiError> remove_children(std::size_t first, std::size_t count);
   // Removes `child` if it is a child of this element; answers whether it was.
   bool remove_child(const Element& child);
   // Decorators and content controls: replaces the one child (null clears).
