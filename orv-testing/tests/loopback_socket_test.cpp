@@ -4,6 +4,8 @@
 
 #include "orv/testing/loopback_socket.hpp"
 
+#include <fcntl.h>
+
 #include <cerrno>
 #include <vector>
 
@@ -90,6 +92,21 @@ TEST(ReservedLoopbackPort, OnceReleasedThePortIsFreeToAnyone) {
   moved.release();
   const int listener = bound(port, false, true);
   EXPECT_GE(listener, 0) << "errno " << errno;
+  ::close(listener);
+}
+
+// A program a test starts must not inherit the test's sockets: it would
+// hold a connection open after the test closed it, and the peer would wait
+// for its end for ever.
+TEST(LoopbackSockets, AreClosedOnExec) {
+  std::uint16_t port = 0;
+  const int listener = listen_on_loopback(port);
+  ASSERT_GE(listener, 0);
+  const int client = connect_loopback(port);
+  ASSERT_GE(client, 0);
+  EXPECT_TRUE(::fcntl(listener, F_GETFD) & FD_CLOEXEC) << "the listener";
+  EXPECT_TRUE(::fcntl(client, F_GETFD) & FD_CLOEXEC) << "the connection";
+  ::close(client);
   ::close(listener);
 }
 

@@ -88,8 +88,10 @@ inline int listen_on_loopback(std::uint16_t& port, int backlog = 1, int receive_
 }
 
 // A socket connected to 127.0.0.1:`port`, or -1 when nothing accepted it.
+// Close-on-exec: a program started later would otherwise hold the
+// connection open, and its peer would never see it closed.
 inline int connect_loopback(std::uint16_t port) {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return -1;
   const sockaddr_in address = loopback_address(port);
   if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) return fd;
