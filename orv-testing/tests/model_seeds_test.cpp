@@ -31,6 +31,7 @@ const SeedCase kSeedCases[] = {
     {"0", "2", {0, 1}},
     {"9", "0", {}},
     {"18446744073709551615", "1", {18446744073709551615u}},
+    {"", "", {5, 6, 7}},  // empty: as if unset
 };
 
 TEST(ForEachModelSeed, RunsTheTestsSeedsUnlessTheSettingsNameOthers) {
@@ -70,6 +71,29 @@ TEST(ForEachModelSeed, AFailureSaysHowToRunItsSeedAlone) {
   ASSERT_EQ(failures.size(), 2);
   EXPECT_THAT(failures.GetTestPartResult(0).message(), HasSubstr(names_seven));
   EXPECT_THAT(failures.GetTestPartResult(1).message(), HasSubstr(names_seven));
+}
+
+// A setting that is no whole number fails the test, naming it, and runs no
+// seed in its place.
+TEST(ForEachModelSeed, ASettingThatIsNoWholeNumberFailsTheTest) {
+  for (const char* bad : {"ten", "1e3", "-1", "+5", " 5", "5 ", "0x10", "18446744073709551616"}) {
+    for (const char* name : {"MODEL_FIRST_SEED", "MODEL_SEEDS"}) {
+      ScopedEnv env;
+      env.unset("MODEL_FIRST_SEED").unset("MODEL_SEEDS");
+      env.set(name, bad);
+      std::vector<std::uint64_t> seeds;
+      ::testing::TestPartResultArray failures;
+      {
+        ::testing::ScopedFakeTestPartResultReporter reporter(
+            ::testing::ScopedFakeTestPartResultReporter::INTERCEPT_ALL_THREADS, &failures);
+        for_each_model_seed(5, 3, [&](std::uint64_t seed) { seeds.push_back(seed); });
+      }
+      ASSERT_EQ(failures.size(), 1) << name << "=" << bad;
+      EXPECT_THAT(failures.GetTestPartResult(0).message(), HasSubstr(std::string(name) + "=" + bad))
+          << "the failure names the setting";
+      EXPECT_TRUE(seeds.empty()) << name << "=" << bad;
+    }
+  }
 }
 
 struct SharesCase {

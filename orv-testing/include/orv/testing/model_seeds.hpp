@@ -4,18 +4,36 @@
 // seeds can be searched and a failing one run alone without editing a test.
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 
 #include <gtest/gtest.h>
 
 namespace orv::testing {
 
-inline std::uint64_t model_setting_or(const char* name, std::uint64_t otherwise) {
+// A setting that is unset or empty leaves the test's own. One that is no
+// whole decimal number fails the test (none comes back) rather than be read
+// as some other count: "MODEL_SEEDS=ten" would otherwise run no seed and pass.
+inline std::optional<std::uint64_t> read_model_setting(const char* name, std::uint64_t otherwise) {
   const char* value = std::getenv(name);
-  return value ? std::strtoull(value, nullptr, 10) : otherwise;
+  if (!value || !*value) return otherwise;
+  const std::string_view text(value);
+  std::uint64_t parsed = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
+  if (error != std::errc() || end != text.data() + text.size()) {
+    ADD_FAILURE() << name << "=" << text << " is not a whole number from 0 to 18446744073709551615";
+    return std::nullopt;
+  }
+  return parsed;
+}
+
+inline std::uint64_t model_setting_or(const char* name, std::uint64_t otherwise) {
+  return read_model_setting(name, otherwise).value_or(otherwise);
 }
 
 inline std::uint64_t first_model_seed(std::uint64_t otherwise = 1) {
@@ -48,8 +66,11 @@ constexpr bool seeds_tell_shares(std::uint64_t ran, std::uint64_t planned = kSee
 // seeds ran, for tests that hold a share of them to something.
 template <class Run>
 std::uint64_t for_each_model_seed(std::uint64_t first, std::uint64_t count, Run&& run) {
-  first = first_model_seed(first);
-  count = model_seed_count(count);
+  const std::optional<std::uint64_t> first_setting = read_model_setting("MODEL_FIRST_SEED", first);
+  const std::optional<std::uint64_t> count_setting = read_model_setting("MODEL_SEEDS", count);
+  if (!first_setting || !count_setting) return 0;
+  first = *first_setting;
+  count = *count_setting;
   std::uint64_t ran = 0;
   for (; ran < count && !::testing::Test::HasFailure(); ++ran) {
     SCOPED_TRACE(model_seed_trace(first + ran));
