@@ -15,7 +15,6 @@
 
 #include "orv/spec/markdown.hpp"
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -78,7 +77,9 @@ class MarkdownParser {
 
   StyledText parse() && {
     solve_trials();
-    if (!write_output()) {
+    if (write_output()) {
+      write_runs();
+    } else {
       // Past the budget: the text as written, without markup.
       out_ = StyledText{};
       out_.text = std::string(input_);
@@ -194,11 +195,16 @@ class MarkdownParser {
     std::size_t close_at = 0;
     std::size_t resume = 0;
     std::size_t pending_start = 0;  // output offset not yet given a run
-    std::size_t text_before = 0;    // output length when the level opened
+  };
+
+  // A run as the levels give it, turned into a StyledRun at the end.
+  struct Run {
+    InlineStyle style;
+    std::size_t start, end;
   };
 
   bool within_budget() const {
-    return out_.text.size() <= kTextBudget.of(given_) && out_.runs.size() <= kRunBudget.of(given_) &&
+    return out_.text.size() <= kTextBudget.of(given_) && runs_.size() <= kRunBudget.of(given_) &&
            link_bytes_ <= kLinkBudget.of(given_);
   }
 
@@ -235,6 +241,9 @@ class MarkdownParser {
         pos += length;
         continue;
       }
+      // Only spans that close are opened, so the parent's text so far is
+      // final and its run goes before the child's: runs come in text order.
+      add_run(level.style, level.pending_start, out_.text.size());
       Level child;
       child.style = level.style;
       child.style.code = step.closer == Backtick;
@@ -246,39 +255,39 @@ class MarkdownParser {
       child.closer = step.closer;
       child.close_at = closes(step.closer, step.start);
       child.resume = step.resume;
-      child.pending_start = child.text_before = out_.text.size();
+      child.pending_start = out_.text.size();
       pos = step.start;
       levels.push_back(std::move(child));
     }
-    if (!within_budget()) return false;
-    // Runs were appended as levels closed; they never overlap, so ordering
-    // by start puts them in text order.
-    std::sort(out_.runs.begin(), out_.runs.end(),
-              [](const StyledRun& a, const StyledRun& b) { return a.start < b.start; });
-    return true;
+    return within_budget();
+  }
+
+  // Each run's style is built once, into storage of its final size: a style
+  // is hundreds of bytes, far more than the run it describes here.
+  void write_runs() {
+    out_.runs.reserve(runs_.size());
+    for (const Run& run : runs_) out_.runs.push_back({run_style(run.style), run.start, run.end});
   }
 
   void close_level(std::vector<Level>& levels) {
-    Level child = std::move(levels.back());
+    const Level& child = levels.back();
+    add_run(child.style, child.pending_start, out_.text.size());
     levels.pop_back();
-    emit_run(child.style, child.pending_start, out_.text.size());
-    Level& parent = levels.back();
-    emit_run(parent.style, parent.pending_start, child.text_before);
-    parent.pending_start = out_.text.size();
+    levels.back().pending_start = out_.text.size();
   }
 
-  void emit_run(const InlineStyle& style, std::size_t start, std::size_t end) {
+  void add_run(const InlineStyle& style, std::size_t start, std::size_t end) {
     if (end <= start || !style.styled()) return;
-    out_.runs.push_back({run_style(style), start, end});
+    if (style.link) link_bytes_ += style.link->size();
+    runs_.push_back({style, start, end});
   }
 
-  RunStyle run_style(const InlineStyle& inline_style) {
+  RunStyle run_style(const InlineStyle& inline_style) const {
     RunStyle style = RunStyle::plain(base_font_);
     style.italic = inline_style.italic;
     style.monospace = inline_style.code;
     if (inline_style.bold) style.weight = kBoldWeight;
     if (inline_style.link) {
-      link_bytes_ += inline_style.link->size();
       style.link = std::string(*inline_style.link);
       style.foreground = ColorRef::role(ThemeRole::Link);
       style.underline = TextDecoration{};
@@ -291,8 +300,9 @@ class MarkdownParser {
   std::size_t n_;
   std::size_t given_;
   const FontSpec& base_font_;
-  std::size_t link_bytes_ = 0;  // of link targets copied into runs
+  std::size_t link_bytes_ = 0;  // of link targets the runs will copy
   StyledText out_;
+  std::vector<Run> runs_;
   // Per position: where a level passing it closes, for each closer. Kept
   // together so one position's answers share a cache line.
   struct Answers {
