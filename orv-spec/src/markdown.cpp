@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "orv/base/utf8.hpp"
@@ -68,6 +69,9 @@ struct Step {
   std::size_t next = 0;     // the position after this step
 };
 
+// Positions in the tables are `Position`s: 32 bits for any text short
+// enough, which halves the memory the tables take and fill.
+template <class Position>
 class MarkdownParser {
  public:
   // `given` is the size of the text as the caller gave it, which the budget
@@ -112,7 +116,8 @@ class MarkdownParser {
   // Where a level whose chain passes `p` closes, or kNever.
   std::size_t closes(Closer c, std::size_t p) const {
     if (p >= n_) return kNever;
-    return c == Backtick ? answers_[p].code_close : answers_[p].close[c];
+    const Position close = c == Backtick ? answers_[p].code_close : answers_[p].close[c];
+    return close == kNone ? kNever : close;
   }
 
   Step step_at(std::size_t p) const {
@@ -167,9 +172,9 @@ class MarkdownParser {
 
   // Every answer at p depends only on answers at later positions.
   void solve_trials() {
-    auto next_of = [&](char wanted, std::vector<std::size_t>& next) {
-      next.assign(n_ + 2, n_);
-      for (std::size_t i = n_; i-- > 0;) next[i] = input_[i] == wanted ? i : next[i + 1];
+    auto next_of = [&](char wanted, std::vector<Position>& next) {
+      next.assign(n_ + 2, static_cast<Position>(n_));
+      for (std::size_t i = n_; i-- > 0;) next[i] = input_[i] == wanted ? static_cast<Position>(i) : next[i + 1];
     };
     next_of(']', next_bracket_);
     next_of(')', next_paren_);
@@ -177,15 +182,15 @@ class MarkdownParser {
     for (std::size_t p = n_; p-- > 0;) {
       Answers& here = answers_[p];
       if (input_[p] == '`') {
-        here.code_close = p;
+        here.code_close = static_cast<Position>(p);
       } else {
         const std::size_t next = p + (escape_at(p) ? 2 : char_length(p));
-        here.code_close = next < n_ ? answers_[next].code_close : kNever;
+        here.code_close = next < n_ ? answers_[next].code_close : kNone;
       }
       const std::size_t next = step_at(p).next;
       const unsigned standing = closers_at(p);
       for (int c = 0; c < kCloserCount; ++c)
-        here.close[c] = (standing >> c & 1u) ? p : next < n_ ? answers_[next].close[c] : kNever;
+        here.close[c] = (standing >> c & 1u) ? static_cast<Position>(p) : next < n_ ? answers_[next].close[c] : kNone;
     }
   }
 
@@ -305,23 +310,30 @@ class MarkdownParser {
   std::vector<Run> runs_;
   // Per position: where a level passing it closes, for each closer. Kept
   // together so one position's answers share a cache line.
+  static constexpr Position kNone = static_cast<Position>(-1);  // kNever in the tables
   struct Answers {
-    std::array<std::size_t, kCloserCount> close;
-    std::size_t code_close = kNever;
-    Answers() { close.fill(kNever); }
+    std::array<Position, kCloserCount> close;
+    Position code_close = kNone;
+    Answers() { close.fill(kNone); }
   };
   std::vector<Answers> answers_;
-  std::vector<std::size_t> next_bracket_;
-  std::vector<std::size_t> next_paren_;
+  std::vector<Position> next_bracket_;
+  std::vector<Position> next_paren_;
 };
 
 }  // namespace
 
 StyledText parse_markdown(std::string_view text, const FontSpec& base_font) {
+  auto parse = [&](std::string_view input) {
+    // Every position, the input's end included, must differ from kNone.
+    if (input.size() < std::numeric_limits<std::uint32_t>::max())
+      return MarkdownParser<std::uint32_t>(input, text.size(), base_font).parse();
+    return MarkdownParser<std::size_t>(input, text.size(), base_font).parse();
+  };
   // The result is UTF-8 for the labels that show it: bytes that are no
   // UTF-8 read as U+FFFD, as the markup reader reads them.
-  if (!orv::utf8::is_valid(text)) return MarkdownParser(orv::utf8::sanitize(text), text.size(), base_font).parse();
-  return MarkdownParser(text, text.size(), base_font).parse();
+  if (!orv::utf8::is_valid(text)) return parse(orv::utf8::sanitize(text));
+  return parse(text);
 }
 
 }  // namespace orv_spec::markdown
