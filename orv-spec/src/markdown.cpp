@@ -15,9 +15,9 @@
 
 #include "orv/spec/markdown.hpp"
 
-#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "orv/base/utf8.hpp"
@@ -69,6 +69,9 @@ struct Step {
   std::size_t next = 0;     // the position after this step
 };
 
+// Positions in the tables are `Position`s: 32 bits for any text short
+// enough, which halves the memory the tables take and fill.
+template <class Position>
 class MarkdownParser {
  public:
   // `given` is the size of the text as the caller gave it, which the budget
@@ -78,7 +81,9 @@ class MarkdownParser {
 
   StyledText parse() && {
     solve_trials();
-    if (!write_output()) {
+    if (write_output()) {
+      write_runs();
+    } else {
       // Past the budget: the text as written, without markup.
       out_ = StyledText{};
       out_.text = std::string(input_);
@@ -111,7 +116,8 @@ class MarkdownParser {
   // Where a level whose chain passes `p` closes, or kNever.
   std::size_t closes(Closer c, std::size_t p) const {
     if (p >= n_) return kNever;
-    return c == Backtick ? answers_[p].code_close : answers_[p].close[c];
+    const Position close = c == Backtick ? answers_[p].code_close : answers_[p].close[c];
+    return close == kNone ? kNever : close;
   }
 
   Step step_at(std::size_t p) const {
@@ -166,9 +172,9 @@ class MarkdownParser {
 
   // Every answer at p depends only on answers at later positions.
   void solve_trials() {
-    auto next_of = [&](char wanted, std::vector<std::size_t>& next) {
-      next.assign(n_ + 2, n_);
-      for (std::size_t i = n_; i-- > 0;) next[i] = input_[i] == wanted ? i : next[i + 1];
+    auto next_of = [&](char wanted, std::vector<Position>& next) {
+      next.assign(n_ + 2, static_cast<Position>(n_));
+      for (std::size_t i = n_; i-- > 0;) next[i] = input_[i] == wanted ? static_cast<Position>(i) : next[i + 1];
     };
     next_of(']', next_bracket_);
     next_of(')', next_paren_);
@@ -176,15 +182,15 @@ class MarkdownParser {
     for (std::size_t p = n_; p-- > 0;) {
       Answers& here = answers_[p];
       if (input_[p] == '`') {
-        here.code_close = p;
+        here.code_close = static_cast<Position>(p);
       } else {
         const std::size_t next = p + (escape_at(p) ? 2 : char_length(p));
-        here.code_close = next < n_ ? answers_[next].code_close : kNever;
+        here.code_close = next < n_ ? answers_[next].code_close : kNone;
       }
       const std::size_t next = step_at(p).next;
       const unsigned standing = closers_at(p);
       for (int c = 0; c < kCloserCount; ++c)
-        here.close[c] = (standing >> c & 1u) ? p : next < n_ ? answers_[next].close[c] : kNever;
+        here.close[c] = (standing >> c & 1u) ? static_cast<Position>(p) : next < n_ ? answers_[next].close[c] : kNone;
     }
   }
 
@@ -194,11 +200,16 @@ class MarkdownParser {
     std::size_t close_at = 0;
     std::size_t resume = 0;
     std::size_t pending_start = 0;  // output offset not yet given a run
-    std::size_t text_before = 0;    // output length when the level opened
+  };
+
+  // A run as the levels give it, turned into a StyledRun at the end.
+  struct Run {
+    InlineStyle style;
+    std::size_t start, end;
   };
 
   bool within_budget() const {
-    return out_.text.size() <= kTextBudget.of(given_) && out_.runs.size() <= kRunBudget.of(given_) &&
+    return out_.text.size() <= kTextBudget.of(given_) && runs_.size() <= kRunBudget.of(given_) &&
            link_bytes_ <= kLinkBudget.of(given_);
   }
 
@@ -235,6 +246,9 @@ class MarkdownParser {
         pos += length;
         continue;
       }
+      // Only spans that close are opened, so the parent's text so far is
+      // final and its run goes before the child's: runs come in text order.
+      add_run(level.style, level.pending_start, out_.text.size());
       Level child;
       child.style = level.style;
       child.style.code = step.closer == Backtick;
@@ -246,39 +260,39 @@ class MarkdownParser {
       child.closer = step.closer;
       child.close_at = closes(step.closer, step.start);
       child.resume = step.resume;
-      child.pending_start = child.text_before = out_.text.size();
+      child.pending_start = out_.text.size();
       pos = step.start;
       levels.push_back(std::move(child));
     }
-    if (!within_budget()) return false;
-    // Runs were appended as levels closed; they never overlap, so ordering
-    // by start puts them in text order.
-    std::sort(out_.runs.begin(), out_.runs.end(),
-              [](const StyledRun& a, const StyledRun& b) { return a.start < b.start; });
-    return true;
+    return within_budget();
+  }
+
+  // Each run's style is built once, into storage of its final size: a style
+  // is hundreds of bytes, far more than the run it describes here.
+  void write_runs() {
+    out_.runs.reserve(runs_.size());
+    for (const Run& run : runs_) out_.runs.push_back({run_style(run.style), run.start, run.end});
   }
 
   void close_level(std::vector<Level>& levels) {
-    Level child = std::move(levels.back());
+    const Level& child = levels.back();
+    add_run(child.style, child.pending_start, out_.text.size());
     levels.pop_back();
-    emit_run(child.style, child.pending_start, out_.text.size());
-    Level& parent = levels.back();
-    emit_run(parent.style, parent.pending_start, child.text_before);
-    parent.pending_start = out_.text.size();
+    levels.back().pending_start = out_.text.size();
   }
 
-  void emit_run(const InlineStyle& style, std::size_t start, std::size_t end) {
+  void add_run(const InlineStyle& style, std::size_t start, std::size_t end) {
     if (end <= start || !style.styled()) return;
-    out_.runs.push_back({run_style(style), start, end});
+    if (style.link) link_bytes_ += style.link->size();
+    runs_.push_back({style, start, end});
   }
 
-  RunStyle run_style(const InlineStyle& inline_style) {
+  RunStyle run_style(const InlineStyle& inline_style) const {
     RunStyle style = RunStyle::plain(base_font_);
     style.italic = inline_style.italic;
     style.monospace = inline_style.code;
     if (inline_style.bold) style.weight = kBoldWeight;
     if (inline_style.link) {
-      link_bytes_ += inline_style.link->size();
       style.link = std::string(*inline_style.link);
       style.foreground = ColorRef::role(ThemeRole::Link);
       style.underline = TextDecoration{};
@@ -291,27 +305,35 @@ class MarkdownParser {
   std::size_t n_;
   std::size_t given_;
   const FontSpec& base_font_;
-  std::size_t link_bytes_ = 0;  // of link targets copied into runs
+  std::size_t link_bytes_ = 0;  // of link targets the runs will copy
   StyledText out_;
+  std::vector<Run> runs_;
   // Per position: where a level passing it closes, for each closer. Kept
   // together so one position's answers share a cache line.
+  static constexpr Position kNone = static_cast<Position>(-1);  // kNever in the tables
   struct Answers {
-    std::array<std::size_t, kCloserCount> close;
-    std::size_t code_close = kNever;
-    Answers() { close.fill(kNever); }
+    std::array<Position, kCloserCount> close;
+    Position code_close = kNone;
+    Answers() { close.fill(kNone); }
   };
   std::vector<Answers> answers_;
-  std::vector<std::size_t> next_bracket_;
-  std::vector<std::size_t> next_paren_;
+  std::vector<Position> next_bracket_;
+  std::vector<Position> next_paren_;
 };
 
 }  // namespace
 
 StyledText parse_markdown(std::string_view text, const FontSpec& base_font) {
+  auto parse = [&](std::string_view input) {
+    // Every position, the input's end included, must differ from kNone.
+    if (input.size() < std::numeric_limits<std::uint32_t>::max())
+      return MarkdownParser<std::uint32_t>(input, text.size(), base_font).parse();
+    return MarkdownParser<std::size_t>(input, text.size(), base_font).parse();
+  };
   // The result is UTF-8 for the labels that show it: bytes that are no
   // UTF-8 read as U+FFFD, as the markup reader reads them.
-  if (!orv::utf8::is_valid(text)) return MarkdownParser(orv::utf8::sanitize(text), text.size(), base_font).parse();
-  return MarkdownParser(text, text.size(), base_font).parse();
+  if (!orv::utf8::is_valid(text)) return parse(orv::utf8::sanitize(text));
+  return parse(text);
 }
 
 }  // namespace orv_spec::markdown
