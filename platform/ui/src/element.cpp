@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <iterator>
 #include <unordered_set>
 #include <utility>
 #include <fmt/format.h>
@@ -168,11 +167,21 @@ std::expected<void, UiError> Element::insert_children(std::size_t index, std::sp
 std::expected<void, UiError> Element::remove_children(std::size_t first, std::size_t count) {
   if (first > children_.size() || count > children_.size() - first)
     return std::unexpected(UiError{kOutOfBounds, "child index out of range"});
+  // The children leave from the end of the list, so that each is still in
+  // the tree until its turn, as one at a time: a handler that hears of one
+  // leaving (a list closing with its box) may close the window, which then
+  // clears those still to go with the rest of its tree.
   const auto begin = children_.begin() + static_cast<std::ptrdiff_t>(first);
-  std::vector<Ref<Element>> removed(std::make_move_iterator(begin),
-                                    std::make_move_iterator(begin + static_cast<std::ptrdiff_t>(count)));
-  children_.erase(begin, begin + static_cast<std::ptrdiff_t>(count));
-  for (auto child = removed.rbegin(); child != removed.rend(); ++child) detach(**child);
+  const std::vector<Ref<Element>> leaving(begin, begin + static_cast<std::ptrdiff_t>(count));
+  std::rotate(begin, begin + static_cast<std::ptrdiff_t>(count), children_.end());
+  for (auto child = leaving.rbegin(); child != leaving.rend(); ++child) {
+    // Found at the end unless a handler changed the list; gone if it took it.
+    auto at = !children_.empty() && children_.back() == *child ? children_.end() - 1
+                                                               : std::find(children_.begin(), children_.end(), *child);
+    if (at == children_.end()) continue;
+    children_.erase(at);
+    detach(**child);
+  }
   return {};
 }
 

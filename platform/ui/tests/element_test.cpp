@@ -94,6 +94,32 @@ TEST(ElementTree, AManyChildInsertOneChildWouldRefuseChangesNothing) {
   EXPECT_EQ(other->children().size(), 1u);
 }
 
+// A list that closes as its box leaves may have a handler that closes the
+// window: the children still to leave were out of the window's tree by then,
+// and must not keep it as theirs (nor reach it as they leave).
+TEST(ElementTree, AWindowClosedAsChildrenLeaveManyAtATimeKeepsNoneOfThem) {
+  testing_support::UiFixture f;
+  Ref<Element> panel = make(Kind::stack_panel), sibling = make(Kind::border);
+  Ref<Element> combo = testing_support::box(Kind::combo_box, 0, 0, 160, 32);
+  ASSERT_TRUE(combo->append_child(make(Kind::combo_box_item)));
+  ASSERT_TRUE(panel->append_child(sibling));
+  ASSERT_TRUE(panel->append_child(combo));
+  f.window->set_content(panel);
+  f.settle();
+  combo->set(Prop::is_drop_down_open, true);
+  f.settle();
+  bool sibling_kept_the_window = false;
+  combo->add_handler(Event::closed, [&](Element&, EventArgs&) {
+    f.window.reset();
+    sibling_kept_the_window = sibling->window() != nullptr;
+  });
+  ASSERT_TRUE(panel->remove_children(0, 2));
+  EXPECT_FALSE(sibling_kept_the_window);
+  EXPECT_EQ(sibling->window(), nullptr);
+  EXPECT_EQ(sibling->parent(), nullptr);
+  EXPECT_TRUE(panel->children().empty());
+}
+
 TEST(ElementTree, SetChildReplacesTheDecoratorsChild) {
   Ref<Element> border = make(Kind::border), a = make(Kind::text_block), b = make(Kind::image);
   ASSERT_TRUE(border->set_child(a));
