@@ -664,6 +664,43 @@ TEST(ComposedTree, SelectingASectionHeaderSelectsNothingAndSetsTheListBack) {
   });
 }
 
+TEST(ComposedTree, ReadsItsItemsOnlyWhenTheyChange) {
+  on_fresh_thread([] {
+    ComposedFixture f;
+    auto items = Signal<Entries>::create({{"a", {}}, {"b", "a"}, {"c", "b"}, {"d", {}}});
+    auto selection = Signal<std::vector<std::string>>::create({});
+    int reads = 0;
+    Tree tree = entry_tree(items);
+    tree.items = [items, &reads] {
+      ++reads;
+      return items.get();
+    };
+    tree.selection = [selection] { return selection.get(); };
+    f.build(std::move(tree));
+    const int built = reads;
+    auto selected_positions = [&] {
+      f.h.backend->run_posted();
+      std::vector<std::vector<std::uint64_t>> sent;
+      for (const auto& [view, update] : f.h.backend->list_updates)
+        if (const auto* s = std::get_if<list::ListSelection>(&update)) sent.push_back(s->display_indices);
+      f.h.backend->list_updates.clear();
+      return sent;
+    };
+    selected_positions();  // the build's
+    for (const char* key : {"a", "c", "d"}) PieceHarness::write(selection, std::vector<std::string>{key});
+    EXPECT_EQ(selected_positions(), (std::vector<std::vector<std::uint64_t>>{{0}, {}, {1}}));
+    f.expand("a", true);
+    EXPECT_EQ(selected_positions(), (std::vector<std::vector<std::uint64_t>>{{2}})) << "d moved down";
+    f.expand("b", true);
+    f.expand("b", false);
+    EXPECT_EQ(shown_rows(f.node), (Lines{"a", "b", "d"}));
+    EXPECT_EQ(reads, built) << "selection and expansion use the index there is";
+    PieceHarness::write(items, Entries{{"a", {}}, {"b", "a"}, {"d", {}}, {"e", "d"}});
+    EXPECT_EQ(reads, built + 1) << "new items are indexed once";
+    EXPECT_EQ(shown_rows(f.node), (Lines{"a", "b", "d"}));
+  });
+}
+
 TEST(ComposedTree, AMultiSelectTreeWithSectionsAsksForTheTreeAlone) {
   on_fresh_thread([] {
     ComposedFixture f;
