@@ -7,6 +7,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "orv/base/panic.hpp"
@@ -29,6 +30,7 @@ using orv_reactive::Signal;
 struct Entry {
   std::string key;
   std::optional<std::string> parent;
+  std::string text;  // what a row shows, where a test gives one
 };
 using Entries = std::vector<Entry>;
 using Tree = TreePiece<Entry>;
@@ -571,6 +573,43 @@ TEST(ComposedTree, RealisedRowsShowTheirContentAndFollowWhenTheRowsShift) {
     for (const auto& [view, update] : f.h.backend->list_updates) native.apply(update);
     // d's cell survived the insertion of b and now shows row 2.
     EXPECT_EQ(cell_labels(1), (Lines{"d"}));
+  });
+}
+
+// How many nodes of `kind` there are under `node`, itself included.
+std::size_t count_kind(const PieceHarness& h, NodeId node, std::string_view kind) {
+  std::size_t out = h.kind(node) == kind ? 1 : 0;
+  for (NodeId child : h.children(node)) out += count_kind(h, child, kind);
+  return out;
+}
+
+TEST(ComposedTree, RealisedRowsFollowEditedItemsWhereTheyAre) {
+  on_fresh_thread([] {
+    ComposedFixture f;
+    auto items = Signal<Entries>::create({{"a", {}, "one"}, {"b", "a", "two"}, {"d", {}, "three"}});
+    f.build(Tree([items] { return items.get(); }, [](const Entry& e) { return e.key; },
+                 [](const Entry& e) { return e.parent; },
+                 [](const Tree::RowState& row) -> AnyPiece {
+                   return leaves::LabelPiece(sources::TextSource::computed(
+                       [item = row.item] { return item.with([](const Entry& e) { return e.text; }); }));
+                 }));
+    f.expand("a", true);
+    orv::testing::FakeNativeList native(f.h.backend->list_drivers.at(f.h.handle(f.node)));
+    native.realise(0, 2, 300);
+    auto cell = [&](std::uint64_t index) {
+      return orv_core::shell::with_tree([&](orv_core::tree::NodeOps& t) {
+        return dynamic_cast<orv_core::tree::Tree&>(t).list_cell(f.node, *native.cell_at(index))->cell;
+      });
+    };
+    // b's text changes and d gains a child; the rows shown stay as they are.
+    PieceHarness::write(items, Entries{{"a", {}, "one"}, {"b", "a", "deux"}, {"d", {}, "three"},
+                                       {"e", "d", "four"}});
+    for (const auto& [view, update] : f.h.backend->list_updates) native.apply(update);
+    EXPECT_EQ(shown_rows(f.node), (Lines{"a", "b", "d"}));
+    EXPECT_EQ(label_texts(f.h, cell(1)), (Lines{"deux"}));
+    EXPECT_EQ(label_texts(f.h, cell(2)), (Lines{"three"}));
+    EXPECT_EQ(count_kind(f.h, cell(1), "orv.button"), 0u);
+    EXPECT_EQ(count_kind(f.h, cell(2), "orv.button"), 1u) << "d can open now";
   });
 }
 

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "orv/core/list/tree_config.hpp"
-#include "orv/pieces/bind_effect.hpp"
 #include "orv/pieces/containers/show.hpp"
 #include "orv/pieces/containers/stacks.hpp"
 #include "orv/pieces/decorators/layout_decorators.hpp"
@@ -22,6 +21,7 @@
 #include "orv/pieces/leaves/button.hpp"
 #include "orv/pieces/structure/list.hpp"
 #include "orv/pieces/structure/tree_piece.hpp"
+#include "orv/reactive/effect.hpp"
 #include "orv/reactive/memo.hpp"
 
 namespace orv_pieces::structure::detail {
@@ -113,10 +113,16 @@ struct ComposedRow {
               });
         }));
     if (auto state = s->new_row_state(first.key)) {
-      // The content keeps its own row state; a rebind points it at the new row.
-      watch_effect<ShownRow>([item = row.item] { return item.get(); },
-                             [s, state = *state](const ShownRow& now) { s->refresh_row(state, now.key); },
-                             orv_reactive::EffectOrder::late, first);
+      // The content keeps its own row state. The list rebinds the cell
+      // after every change of the rows shown, to another row or to the same
+      // one with new items, and the content then shows the row as it is.
+      orv_reactive::Effect::create(
+          [s, state = *state, item = row.item, built = false]() mutable {
+            const std::uint64_t key = item.get().key;
+            if (!std::exchange(built, true)) return;
+            orv_reactive::untrack([&] { s->refresh_row(state, key); });
+          },
+          orv_reactive::EffectOrder::late);
       AnyPiece content = s->options.row_builder(*state);
       if (s->options.context_menu)
         content = decorators::ContextMenuDecorator{
