@@ -7,6 +7,7 @@
 #include <random>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "orv/base/panic.hpp"
@@ -29,6 +30,7 @@ using orv_reactive::Signal;
 struct Entry {
   std::string key;
   std::optional<std::string> parent;
+  std::string text;  // what a row shows, where a test gives one
 };
 using Entries = std::vector<Entry>;
 using Tree = TreePiece<Entry>;
@@ -574,6 +576,43 @@ TEST(ComposedTree, RealisedRowsShowTheirContentAndFollowWhenTheRowsShift) {
   });
 }
 
+// How many nodes of `kind` there are under `node`, itself included.
+std::size_t count_kind(const PieceHarness& h, NodeId node, std::string_view kind) {
+  std::size_t out = h.kind(node) == kind ? 1 : 0;
+  for (NodeId child : h.children(node)) out += count_kind(h, child, kind);
+  return out;
+}
+
+TEST(ComposedTree, RealisedRowsFollowEditedItemsWhereTheyAre) {
+  on_fresh_thread([] {
+    ComposedFixture f;
+    auto items = Signal<Entries>::create({{"a", {}, "one"}, {"b", "a", "two"}, {"d", {}, "three"}});
+    f.build(Tree([items] { return items.get(); }, [](const Entry& e) { return e.key; },
+                 [](const Entry& e) { return e.parent; },
+                 [](const Tree::RowState& row) -> AnyPiece {
+                   return leaves::LabelPiece(sources::TextSource::computed(
+                       [item = row.item] { return item.with([](const Entry& e) { return e.text; }); }));
+                 }));
+    f.expand("a", true);
+    orv::testing::FakeNativeList native(f.h.backend->list_drivers.at(f.h.handle(f.node)));
+    native.realise(0, 2, 300);
+    auto cell = [&](std::uint64_t index) {
+      return orv_core::shell::with_tree([&](orv_core::tree::NodeOps& t) {
+        return dynamic_cast<orv_core::tree::Tree&>(t).list_cell(f.node, *native.cell_at(index))->cell;
+      });
+    };
+    // b's text changes and d gains a child; the rows shown stay as they are.
+    PieceHarness::write(items, Entries{{"a", {}, "one"}, {"b", "a", "deux"}, {"d", {}, "three"},
+                                       {"e", "d", "four"}});
+    for (const auto& [view, update] : f.h.backend->list_updates) native.apply(update);
+    EXPECT_EQ(shown_rows(f.node), (Lines{"a", "b", "d"}));
+    EXPECT_EQ(label_texts(f.h, cell(1)), (Lines{"deux"}));
+    EXPECT_EQ(label_texts(f.h, cell(2)), (Lines{"three"}));
+    EXPECT_EQ(count_kind(f.h, cell(1), "orv.button"), 0u);
+    EXPECT_EQ(count_kind(f.h, cell(2), "orv.button"), 1u) << "d can open now";
+  });
+}
+
 TEST(ComposedTree, AnExpandedBindingIsWrittenAndRowsThatGoAwayAreSafe) {
   on_fresh_thread([] {
     ComposedFixture f;
@@ -661,6 +700,43 @@ TEST(ComposedTree, SelectingASectionHeaderSelectsNothingAndSetsTheListBack) {
     for (const auto& [view, update] : f.h.backend->list_updates)
       if (const auto* s = std::get_if<list::ListSelection>(&update)) sent.push_back(s->display_indices);
     EXPECT_EQ(sent, (std::vector<std::vector<std::uint64_t>>{{1}})) << "the stored selection again";
+  });
+}
+
+TEST(ComposedTree, ReadsItsItemsOnlyWhenTheyChange) {
+  on_fresh_thread([] {
+    ComposedFixture f;
+    auto items = Signal<Entries>::create({{"a", {}}, {"b", "a"}, {"c", "b"}, {"d", {}}});
+    auto selection = Signal<std::vector<std::string>>::create({});
+    int reads = 0;
+    Tree tree = entry_tree(items);
+    tree.items = [items, &reads] {
+      ++reads;
+      return items.get();
+    };
+    tree.selection = [selection] { return selection.get(); };
+    f.build(std::move(tree));
+    const int built = reads;
+    auto selected_positions = [&] {
+      f.h.backend->run_posted();
+      std::vector<std::vector<std::uint64_t>> sent;
+      for (const auto& [view, update] : f.h.backend->list_updates)
+        if (const auto* s = std::get_if<list::ListSelection>(&update)) sent.push_back(s->display_indices);
+      f.h.backend->list_updates.clear();
+      return sent;
+    };
+    selected_positions();  // the build's
+    for (const char* key : {"a", "c", "d"}) PieceHarness::write(selection, std::vector<std::string>{key});
+    EXPECT_EQ(selected_positions(), (std::vector<std::vector<std::uint64_t>>{{0}, {}, {1}}));
+    f.expand("a", true);
+    EXPECT_EQ(selected_positions(), (std::vector<std::vector<std::uint64_t>>{{2}})) << "d moved down";
+    f.expand("b", true);
+    f.expand("b", false);
+    EXPECT_EQ(shown_rows(f.node), (Lines{"a", "b", "d"}));
+    EXPECT_EQ(reads, built) << "selection and expansion use the index there is";
+    PieceHarness::write(items, Entries{{"a", {}}, {"b", "a"}, {"d", {}}, {"e", "d"}});
+    EXPECT_EQ(reads, built + 1) << "new items are indexed once";
+    EXPECT_EQ(shown_rows(f.node), (Lines{"a", "b", "d"}));
   });
 }
 

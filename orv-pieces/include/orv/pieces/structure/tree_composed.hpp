@@ -5,13 +5,15 @@
 // The tree's configuration is handed to the tree for the list node too, so
 // expansion queries, moves and lookups by identifier work the same way.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "orv/core/list/tree_config.hpp"
-#include "orv/pieces/bind_effect.hpp"
 #include "orv/pieces/containers/show.hpp"
 #include "orv/pieces/containers/stacks.hpp"
 #include "orv/pieces/decorators/layout_decorators.hpp"
@@ -19,6 +21,8 @@
 #include "orv/pieces/leaves/button.hpp"
 #include "orv/pieces/structure/list.hpp"
 #include "orv/pieces/structure/tree_piece.hpp"
+#include "orv/reactive/effect.hpp"
+#include "orv/reactive/memo.hpp"
 
 namespace orv_pieces::structure::detail {
 
@@ -31,19 +35,36 @@ struct ShownRow {
   friend bool operator==(const ShownRow&, const ShownRow&) = default;
 };
 
+// The index follows the items alone and the rows shown follow the index
+// and the expanded rows, each recomputed only when what it reads changes:
+// a selection change reads both as they are, an expansion flattens the
+// index it has.
 template <class T>
 struct ComposedState {
   std::shared_ptr<TreeShared<T>> tree;
   NodeId list;
   orv_reactive::Signal<std::vector<std::uint64_t>> selected;  // without a selection function
   orv_reactive::Signal<std::optional<std::uint64_t>> reveal_request;  // a shown position
+  orv_reactive::Memo<SharedItems<ShownRow>> shown;
 
-  std::vector<ShownRow> shown() const {
-    tree->index_rows();
-    std::vector<ShownRow> rows;
-    for (const auto& [key, depth] : tree->visible_rows()) rows.push_back({key, depth});
-    return rows;
+  static std::shared_ptr<ComposedState> create(std::shared_ptr<TreeShared<T>> s) {
+    // Counts the builds, so that each is news to the rows shown.
+    const auto indexed =
+        orv_reactive::Memo<std::uint64_t>::create([s, builds = std::uint64_t{0}]() mutable {
+          s->index_rows();
+          return ++builds;
+        });
+    const auto shown = orv_reactive::Memo<SharedItems<ShownRow>>::create([s, indexed] {
+      indexed.get();
+      auto rows = std::make_shared<std::vector<ShownRow>>();
+      for (const auto& [key, depth] : s->visible_rows()) rows->push_back({key, depth});
+      return SharedItems<ShownRow>(std::move(rows));
+    });
+    return std::make_shared<ComposedState>(ComposedState{
+        std::move(s), {}, orv_reactive::Signal<std::vector<std::uint64_t>>::create({}),
+        orv_reactive::Signal<std::optional<std::uint64_t>>::create(std::nullopt), shown});
   }
+
   // Positions of the selected rows among those shown; section headers
   // never count as selected.
   std::vector<std::uint64_t> selected_rows() const {
@@ -54,10 +75,13 @@ struct ComposedState {
       const auto own = selected.get();
       keys.insert(own.begin(), own.end());
     }
-    const std::vector<ShownRow> rows = shown();
+    const SharedItems<ShownRow> rows = shown.get();
     std::vector<std::uint64_t> out;
-    for (std::uint64_t i = 0; i < rows.size(); ++i)
-      if (keys.contains(rows[i].key) && !tree->is_section_header(rows[i].key)) out.push_back(i);
+    if (keys.empty()) return out;
+    for (std::uint64_t i = 0; i < rows->size(); ++i) {
+      const std::uint64_t key = (*rows)[i].key;
+      if (keys.contains(key) && !tree->is_section_header(key)) out.push_back(i);
+    }
     return out;
   }
 };
@@ -89,10 +113,16 @@ struct ComposedRow {
               });
         }));
     if (auto state = s->new_row_state(first.key)) {
-      // The content keeps its own row state; a rebind points it at the new row.
-      watch_effect<ShownRow>([item = row.item] { return item.get(); },
-                             [s, state = *state](const ShownRow& now) { s->refresh_row(state, now.key); },
-                             orv_reactive::EffectOrder::late, first);
+      // The content keeps its own row state. The list rebinds the cell
+      // after every change of the rows shown, to another row or to the same
+      // one with new items, and the content then shows the row as it is.
+      orv_reactive::Effect::create(
+          [s, state = *state, item = row.item, built = false]() mutable {
+            const std::uint64_t key = item.get().key;
+            if (!std::exchange(built, true)) return;
+            orv_reactive::untrack([&] { s->refresh_row(state, key); });
+          },
+          orv_reactive::EffectOrder::late);
       AnyPiece content = s->options.row_builder(*state);
       if (s->options.context_menu)
         content = decorators::ContextMenuDecorator{
@@ -117,11 +147,9 @@ NodeId build_composed_tree(std::shared_ptr<TreeShared<T>> s, BuildCtx ctx) {
   namespace shell = orv_core::shell;
   using orv_reactive::untrack;
 
-  auto c = std::make_shared<ComposedState<T>>(ComposedState<T>{
-      s, {}, orv_reactive::Signal<std::vector<std::uint64_t>>::create({}),
-      orv_reactive::Signal<std::optional<std::uint64_t>>::create(std::nullopt)});
+  const auto c = ComposedState<T>::create(s);
 
-  List<ShownRow, std::uint64_t> rows([c] { return c->shown(); },
+  List<ShownRow, std::uint64_t> rows([c] { return c->shown.get(); },
                                      [](const ShownRow& row) { return row.key; },
                                      [s](const ListRowState<ShownRow, std::uint64_t>& row) {
                                        return AnyPiece(ComposedRow<T>{s, row});
@@ -186,9 +214,9 @@ NodeId build_composed_tree(std::shared_ptr<TreeShared<T>> s, BuildCtx ctx) {
             const auto ancestors = s->index.ancestors(key);
             if (!ancestors) return;
             for (std::uint64_t up : *ancestors) s->set_expanded(up, true);
-            const std::vector<ShownRow> shown = c->shown();
-            for (std::uint64_t i = 0; i < shown.size(); ++i)
-              if (shown[i].key == key) return c->reveal_request.set(i);
+            const SharedItems<ShownRow> shown = c->shown.get();
+            for (std::uint64_t i = 0; i < shown->size(); ++i)
+              if ((*shown)[i].key == key) return c->reveal_request.set(i);
           });
         },
         orv_reactive::EffectOrder::late);
