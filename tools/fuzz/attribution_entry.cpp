@@ -9,10 +9,11 @@
 //   - merging keeps what was listed, adds each new entry once and is done
 //     after one pass: merging again changes nothing.
 
-#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "entry_support.hpp"
@@ -25,6 +26,13 @@ using orv_fuzz::bytes_of;
 using orv_fuzz::fail;
 namespace attribution = orv_piece_map_canvas::attribution;
 using attribution::AttributionEntry;
+
+struct EntryHash {
+  std::size_t operator()(const AttributionEntry& entry) const {
+    const std::size_t text = std::hash<std::string>{}(entry.text);
+    return entry.link ? text ^ (std::hash<std::string>{}(*entry.link) * 31 + 1) : text;
+  }
+};
 
 bool has_edge_separator(std::string_view text) {
   constexpr std::string_view kMiddleDot = "\xC2\xB7";
@@ -71,10 +79,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<AttributionEntry> list = attribution::parse_attribution("Tiles | <a href=\"https://t.example/\">Roads</a>");
   const std::vector<AttributionEntry> before = list;
   attribution::merge_attribution(list, entries);
+  // Counted in one pass: searching the list for every entry is quadratic
+  // in a long credit, which the merge itself is not.
+  std::unordered_map<AttributionEntry, std::size_t, EntryHash> times_listed;
+  for (const AttributionEntry& entry : list) ++times_listed[entry];
   for (const AttributionEntry& entry : before)
-    if (std::ranges::find(list, entry) == list.end()) fail("merging lost a listed entry", entry.text);
-  for (const AttributionEntry& entry : entries)
-    if (std::ranges::count(list, entry) != 1) fail("merging did not list an entry once", entry.text);
+    if (!times_listed.contains(entry)) fail("merging lost a listed entry", entry.text);
+  for (const AttributionEntry& entry : entries) {
+    const auto listed = times_listed.find(entry);
+    if (listed == times_listed.end() || listed->second != 1) fail("merging did not list an entry once", entry.text);
+  }
   const std::vector<AttributionEntry> merged = list;
   attribution::merge_attribution(list, entries);
   if (list != merged) fail("merging the same entries again changed the list", fragment);
