@@ -17,6 +17,7 @@
 #include <thread>
 #include <vector>
 
+#include "list_updates_feed.hpp"
 #include "orv/core/backend/capability.hpp"
 #include "orv/pieces/handlers.hpp"
 #include "orv/pieces/leaves/label.hpp"
@@ -90,15 +91,7 @@ struct Fixture {
         node, orv_pieces::event_kind::row_expanded,
         orv_core::tree::AnyValue::of(orv_core::tree::RowExpansion{key_hash_str(key_of(row)), open}));
   }
-  void deliver() {
-    h.backend->run_posted();
-    auto& updates = h.backend->list_updates;
-    for (; seen < updates.size(); ++seen) native->apply(updates[seen].second);
-    if (seen > 4'096) {
-      updates.clear();
-      seen = 0;
-    }
-  }
+  void deliver() { bench::feed_list_updates(*h.backend, *native, seen); }
 };
 
 template <class F>

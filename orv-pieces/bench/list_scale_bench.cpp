@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "bench_rows.hpp"
+#include "list_updates_feed.hpp"
 #include "orv/pieces/leaves/label.hpp"
 #include "orv/pieces/structure/list.hpp"
 #include "orv/pieces/structure/row_key.hpp"
@@ -66,15 +67,7 @@ struct Fixture {
     deliver();
     show(0);
   }
-  void deliver() {
-    h.backend->run_posted();
-    auto& updates = h.backend->list_updates;
-    for (; seen < updates.size(); ++seen) native->apply(updates[seen].second);
-    if (seen > 4'096) {
-      updates.clear();
-      seen = 0;
-    }
-  }
+  void deliver() { bench::feed_list_updates(*h.backend, *native, seen); }
   void show(std::uint64_t first) {
     const std::uint64_t rows = native->keys().size();
     if (rows == 0) return;
