@@ -135,13 +135,18 @@ std::expected<void, UiError> Element::append_child(const Ref<Element>& child) {
   return insert_child(children_.size(), child);
 }
 
-std::expected<void, UiError> Element::insert_child(std::size_t index, const Ref<Element>& child) {
-  if (!has(kPanel)) return std::unexpected(UiError{kInvalidOperation, "element has no children collection"});
+std::expected<void, UiError> Element::refuse_child(const Ref<Element>& child) const {
   if (!child) return std::unexpected(UiError{kInvalidArgument, "child is null"});
   if (child->parent_ || child->window_)
     return std::unexpected(UiError{kInvalidOperation, "element is already the child of another element"});
   for (const Element* e = this; e; e = e->parent_)
     if (e == child.get()) return std::unexpected(UiError{kInvalidArgument, "element cannot contain itself"});
+  return {};
+}
+
+std::expected<void, UiError> Element::insert_child(std::size_t index, const Ref<Element>& child) {
+  if (!has(kPanel)) return std::unexpected(UiError{kInvalidOperation, "element has no children collection"});
+  if (auto refused = refuse_child(child); !refused) return refused;
   if (index > children_.size()) return std::unexpected(UiError{kOutOfBounds, "child index out of range"});
   children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(index), child);
   attach(*child);
@@ -152,11 +157,10 @@ std::expected<void, UiError> Element::insert_children(std::size_t index, std::sp
   if (!has(kPanel)) return std::unexpected(UiError{kInvalidOperation, "element has no children collection"});
   std::unordered_set<const Element*> taken;
   for (const Ref<Element>& child : children) {
-    if (!child) return std::unexpected(UiError{kInvalidArgument, "child is null"});
-    if (child->parent_ || child->window_ || !taken.insert(child.get()).second)
+    if (auto refused = refuse_child(child); !refused) return refused;
+    // A child given twice would be the child of this element by its second.
+    if (!taken.insert(child.get()).second)
       return std::unexpected(UiError{kInvalidOperation, "element is already the child of another element"});
-    for (const Element* e = this; e; e = e->parent_)
-      if (e == child.get()) return std::unexpected(UiError{kInvalidArgument, "element cannot contain itself"});
   }
   if (index > children_.size()) return std::unexpected(UiError{kOutOfBounds, "child index out of range"});
   children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(index), children.begin(), children.end());

@@ -256,6 +256,8 @@ class Element : public RefCounted {
   void uncheck_group();
   // Writes (or, with no value, clears) one layer of a property.
   void write_layer(Prop prop, std::optional<Value> PropertyEntry::*layer, std::optional<Value> value);
+  // Why this panel cannot take `child` as a new child, if it cannot.
+  std::expected<void, UiError> refuse_child(const Ref<Element>& child) const;
   void attach(Element& child);
   void detach(Element& child);
   void set_window(Window* window);
