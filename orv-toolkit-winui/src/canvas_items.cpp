@@ -34,13 +34,12 @@ std::string font_source(std::string_view family) {
   return source;
 }
 
-std::vector<orv_spec::DrawItem> prepare_canvas_items(const std::vector<orv_spec::DrawItem>& items) {
-  std::vector<orv_spec::DrawItem> prepared = items;
-  for (orv_spec::DrawItem& item : prepared) {
+std::vector<orv_spec::DrawItem> prepare_canvas_items(std::vector<orv_spec::DrawItem> items) {
+  for (orv_spec::DrawItem& item : items) {
     auto* text = std::get_if<orv_spec::DrawItem::Text>(&item.value);
     if (text != nullptr && text->family) text->family = font_source(*text->family);
   }
-  return prepared;
+  return items;
 }
 
 std::string join_texts(const std::vector<std::string>& texts, char32_t separator) {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -109,7 +110,7 @@ void WinuiBackend::render_drawing(std::uint64_t request_id, std::uint64_t image_
                                   double scale) {
   namespace kind = orv_core::tree::event_kind;
   const orv_spec::PixelSize pixels = orv_spec::pixel_size_for_scale(width, height, scale);
-  const ShimDrawing drawing = shim_drawing(prepare_canvas_items(items));
+  const ShimDrawing drawing = shim_drawing(prepare_canvas_items(std::move(items)));
   const std::int32_t code =
       orv_xaml_canvas_bitmap(image_id, drawing.lowered.commands.data(), drawing.number_count, drawing.texts.c_str(),
                              to_shim_int(pixels.width), to_shim_int(pixels.height), scale);

@@ -1,13 +1,18 @@
 // Replaying drawing-command records against the same Cairo and Pango calls
 // made directly: 10,000 rectangles, paths and texts into a 1040 x 860 surface.
 // The ratio of the two is the cost of the record format and its checks.
-// Also the same rectangles under one clip and under many, and small shapes
-// painted with gradients against the same shapes painted with a colour.
+// Also the same rectangles under one clip and under many, small shapes
+// painted with gradients against the same shapes painted with a colour, and
+// a 1024 x 1024 map tile's worth of one filled path of thousands of
+// vertices and of long solid and dashed strokes, beside a plain fill of the
+// same pixels.
 
 #include <cairo.h>
 #include <pango/pangocairo.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -101,9 +106,10 @@ void draw_direct(cairo_t* cr, const Scene& scene, PangoFontDescription* font) {
   }
 }
 
+// Clears the surface, then draws, each iteration.
 template <class Draw>
-void run(benchmark::State& state, Draw draw) {
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
+void paint_repeatedly(benchmark::State& state, int width, int height, Draw draw) {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
   cairo_t* cr = cairo_create(surface);
   for (auto _ : state) {
     cairo_save(cr);
@@ -113,9 +119,14 @@ void run(benchmark::State& state, Draw draw) {
     draw(cr);
     cairo_surface_flush(surface);
   }
-  state.SetItemsProcessed(state.iterations() * kRecords);
   cairo_destroy(cr);
   cairo_surface_destroy(surface);
+}
+
+template <class Draw>
+void run(benchmark::State& state, Draw draw) {
+  paint_repeatedly(state, kWidth, kHeight, draw);
+  state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
 void BM_ReplayRecords(benchmark::State& state) {
@@ -223,6 +234,60 @@ void BM_SmallShapesPainted(benchmark::State& state) {
   run(state, [&](cairo_t* cr) { paint_canvas(cr, list, kWidth, kHeight, 1); });
 }
 BENCHMARK(BM_SmallShapesPainted)->ArgName("paint")->DenseRange(-1, 2)->Unit(benchmark::kMillisecond);
+
+// A map tile's pixels at 2x.
+constexpr int kTile = 1024;
+constexpr double kRoad = 4283861196.0;  // 0xFF5577CC
+
+void replay_on_tile(benchmark::State& state, const CanvasDisplayList& list) {
+  paint_repeatedly(state, kTile, kTile, [&](cairo_t* cr) { paint_canvas(cr, list, kTile, kTile, 1); });
+}
+
+// The whole tile filled with one rectangle record: the floor of the paths
+// below, which cover most of it.
+void BM_TileFilledWithRectangle(benchmark::State& state) {
+  CanvasDisplayList list;
+  list.commands = {0, 0, 0, kTile, kTile, 0, 0, 0, kRoad};
+  replay_on_tile(state, list);
+}
+BENCHMARK(BM_TileFilledWithRectangle)->Unit(benchmark::kMillisecond);
+
+std::string point_text(double x, double y) { return std::to_string(x) + " " + std::to_string(y); }
+
+// One filled path of `vertices` points, a star whose spikes reach from 300
+// to 500 pixels off the tile's centre, as a detailed coast or lake is.
+void BM_FillPathOfManyVertices(benchmark::State& state) {
+  const int vertices = int(state.range(0));
+  CanvasDisplayList list;
+  list.commands = {15, 0, 0, 0, 0, 0, 0, 0, kRoad};
+  std::string path;
+  for (int i = 0; i < vertices; ++i) {
+    const double angle = 2 * std::numbers::pi * i / vertices, radius = i % 2 ? 300 : 500;
+    path += (i ? " L " : "M ") + point_text(512 + radius * std::cos(angle), 512 + radius * std::sin(angle));
+  }
+  list.texts = {path + " Z"};
+  replay_on_tile(state, list);
+  state.SetItemsProcessed(state.iterations() * vertices);
+}
+BENCHMARK(BM_FillPathOfManyVertices)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Twenty rows of a zigzag 2 pixels wide, 4,000 vertices across the tile,
+// with round joins as roads have: solid, or dashed 4 on and 2 off.
+void BM_StrokeOfManyVertices(benchmark::State& state) {
+  constexpr int kVertices = 4000, kPerRow = 200;
+  CanvasDisplayList list;
+  list.commands = {18, 0, 1, 10, 0, 0, 0, 0, 0, 16, 0, 0, 0, 0, 0, 0, 2, kRoad};
+  list.texts = {state.range(0) ? "4 2" : ""};
+  std::string path;
+  for (int i = 0; i < kVertices; ++i) {
+    const int row = i / kPerRow, column = row % 2 ? kPerRow - 1 - i % kPerRow : i % kPerRow;
+    path += (i ? " L " : "M ") + point_text(12 + column * 5.0, 12 + row * 50.0 + (i % 2) * 30);
+  }
+  list.texts.push_back(path);
+  replay_on_tile(state, list);
+  state.SetItemsProcessed(state.iterations() * kVertices);
+}
+BENCHMARK(BM_StrokeOfManyVertices)->ArgName("dashed")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace orv_toolkit_xaml_sys::shim

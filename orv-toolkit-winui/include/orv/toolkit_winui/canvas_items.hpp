@@ -1,6 +1,6 @@
 #pragma once
-// Drawing items as the native text engine can draw them: a copy of the list
-// in which each text item names a font source instead of a family, and the
+// Drawing items as the native text engine can draw them: the list with each
+// text item naming a font source instead of a family, and the
 // texts of the lowered commands joined for the shim.
 
 #include <cstdint>
@@ -18,7 +18,9 @@ namespace orv_toolkit_winui {
 // for a font file in the font directories, else the family name itself.
 std::string font_source(std::string_view family);
 
-std::vector<orv_spec::DrawItem> prepare_canvas_items(const std::vector<orv_spec::DrawItem>& items);
+// Takes the list by value: a caller done with its own list moves it in, and
+// a raster tile's thousands of items are not copied.
+std::vector<orv_spec::DrawItem> prepare_canvas_items(std::vector<orv_spec::DrawItem> items);
 
 // Texts with one separator between neighbours; a separator inside a text
 // becomes a space, so each text stays one.
