@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include <glib.h>
+#include <unicode/uchar.h>
 
 #include "orv/base/utf8.hpp"
 #include "orv/ui/text_layout.hpp"
@@ -43,6 +48,22 @@ Extent extent_of(const Element& box) {
   return {x, x + layout.size().width, layout.size().height, layout.line_count() > 1};
 }
 
+// Whether the code point before the UTF-16 offset `at` is a letter of the
+// other direction than the box's: Latin typed into a right-to-left box, or
+// Arabic into a left-to-right one. Answers where that code point starts, in
+// UTF-16 units.
+std::optional<std::size_t> other_direction_before(const std::string& text, std::size_t at, bool rtl) {
+  const std::size_t byte = utf16_to_byte_offset(text, at);
+  if (byte == 0) return std::nullopt;
+  const char* start = text.c_str();
+  const char* before = g_utf8_find_prev_char(start, start + byte);
+  if (!before) return std::nullopt;
+  const UCharDirection type = u_charDirection(static_cast<UChar32>(g_utf8_get_char(before)));
+  const bool other = rtl ? type == U_LEFT_TO_RIGHT : type == U_RIGHT_TO_LEFT || type == U_RIGHT_TO_LEFT_ARABIC;
+  if (!other) return std::nullopt;
+  return byte_to_utf16_offset(text, static_cast<std::size_t>(before - start));
+}
+
 // The caret, unscrolled, in viewport coordinates.
 Rect unscrolled_caret(const Element& box) {
   const Rect view = text_viewport(box);
@@ -55,7 +76,15 @@ Rect unscrolled_caret(const Element& box) {
     return {rtl ? view.width - lead - 1 : lead, y, 1, std::min(view.height, 16.0)};
   }
   const TextLayout& layout = layout_of(box);
-  const Rect at = layout.caret(text.empty() ? 0 : active);
+  Rect at = layout.caret(text.empty() ? 0 : active);
+  // After a letter of the other direction the caret stands beside it, where
+  // the next one typed goes, rather than where the box's own script would
+  // carry on: what is typed stays by the caret, and scrolled into view.
+  if (const std::optional<std::size_t> letter = other_direction_before(text, active, rtl)) {
+    const std::vector<Rect> boxes = layout.range_boxes(*letter, active - *letter);
+    if (boxes.size() == 1 && boxes.front().y < at.bottom() && at.y < boxes.front().bottom())
+      at.x = rtl ? boxes.front().right() : boxes.front().x;
+  }
   // A caret at the right edge of the text, where right-to-left text starts,
   // stands just inside it rather than scroll the text for one pixel.
   const double right = std::max(view.width, layout.aligned_x(view.width) + layout.size().width);

@@ -7,9 +7,11 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "orv/base/utf8.hpp"
 #include "orv/ui/text_layout.hpp"
+#include "text_input_view.hpp"
 #include "ui_fixture.hpp"
 
 namespace orv_ui {
@@ -164,6 +166,40 @@ TEST_F(TextCaret, RightToLeftTheCaretStartsOnTheRight) {
   ASSERT_TRUE(ui.window->focus(*empty));
   const int right = int(20 + kWidth - empty->get_thickness(Prop::padding).right) - 1;
   EXPECT_EQ(dark_rows(ui.window->snapshot(), right, *empty), 10);
+}
+
+// Text typed in the other direction than the box's (Latin in a
+// right-to-left box, Arabic in a left-to-right one) keeps the caret beside
+// its last character; a Latin text longer than a right-to-left box scrolls
+// to show its end there, as it does in a left-to-right box.
+TEST_F(TextCaret, AfterTextOfTheOtherDirectionTheCaretStandsBesideIt) {
+  const std::string latin = "abcdefghijklmnopqrstuvwxyz and on to the end", arabic = "\u0633\u0644\u0627\u0645";
+  Ref<Element> long_latin = add(Kind::text_box, 20, latin, 100), short_latin = add(Kind::text_box, 80, "abc", 200);
+  for (Element* e : {long_latin.get(), short_latin.get()})
+    e->set(Prop::flow_direction, enum_value(FlowDirection::right_to_left));
+  Ref<Element> ltr_arabic = add(Kind::text_box, 140, arabic, 200);
+
+  ASSERT_TRUE(ui.window->focus(*long_latin));
+  testing_support::press(ui, kKeyEnd);
+  const Rect view = text_viewport(*long_latin);
+  const double end = text_origin(*long_latin).x + long_latin->text_layout(view.width).size().width;
+  EXPECT_NEAR(end, view.right(), 1.5) << "the text scrolled to its end";
+  EXPECT_NEAR(caret_box(*long_latin).right(), view.right(), 1.5) << "the caret beside its last character";
+
+  // Where a text that fits stands, its last character's far side: the right
+  // of a Latin word, the left of an Arabic one.
+  const auto text_edges = [](const Element& e) {
+    const double width = e.actual_size().width - e.get_thickness(Prop::padding).horizontal();
+    const TextLayout& layout = e.text_layout(width);
+    const double left = layout.aligned_x(width) + 20 + e.get_thickness(Prop::padding).left;
+    return std::pair(left, left + layout.size().width);
+  };
+  ASSERT_TRUE(ui.window->focus(*short_latin));
+  testing_support::press(ui, kKeyEnd);
+  EXPECT_NEAR(20 + caret_box(*short_latin).x, text_edges(*short_latin).second, 1.5);
+  ASSERT_TRUE(ui.window->focus(*ltr_arabic));
+  testing_support::press(ui, kKeyEnd);
+  EXPECT_NEAR(20 + caret_box(*ltr_arabic).x, text_edges(*ltr_arabic).first, 1.5);
 }
 
 // A text longer than its box scrolls so the caret stays in view, is cut at
