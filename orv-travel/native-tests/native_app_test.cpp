@@ -28,6 +28,7 @@
 #include "orv/core/tree/tree.hpp"
 #include "orv/core/urls/open_urls.hpp"
 #include "orv/testing/scoped_env.hpp"
+#include "orv/toolkit_winui/event_delivery.hpp"
 #include "orv/toolkit_winui/winui_backend.hpp"
 #include "orv/toolkit_winui/winui_start.hpp"
 #include "orv/travel/app.hpp"
@@ -321,6 +322,37 @@ TEST(TravelOnTheNativeBackend, ResizedAndRescaledToExtremesAndBackTheWindowLooks
     ASSERT_TRUE(before && after);
     EXPECT_EQ(testing::differing_share(*after, *before, 16), 0);
   }
+}
+
+// The saved trip's page, pushed by the save, resized through a compact
+// height, a compact width and a wide window and back looks as it did. The
+// first picture waits for the turn on which the page hears its host's size:
+// until then it is laid out at the width the navigation gives it by itself.
+TEST(TravelOnTheNativeBackend, TheSavedTripResizedThroughEverySizeClassAndBackLooksAsBefore) {
+  using Type = orv_ui::WindowMessage::Type;
+  std::optional<std::string> city;
+  std::optional<orv_ui::Bitmap> before, after;
+  testing::on_fresh_thread([&] {
+    run_linked_then("en", "city-21", "save_trip:press", [&] {
+      orv_toolkit_winui::post_call([&] {
+        orv_ui::Window& window = main_window();
+        orv_core::shell::backend_call([&](NodeOps& tree) { city = native_text(tree, "saved_city"); });
+        before = window.snapshot();
+        constexpr std::pair<double, double> kSizes[] = {{700, 600}, {480, 860}, {1600, 1000}, {1040, 860}};
+        for (const auto& [width, height] : kSizes) {
+          window.handle_message(orv_ui::WindowMessage{Type::resized, {width, height}});
+          window.update_layout();
+          (void)window.snapshot();
+        }
+        after = window.snapshot();
+        quit_app();
+      });
+    });
+  });
+  EXPECT_EQ(city, "Taipei");
+  ASSERT_TRUE(before && after);
+  EXPECT_EQ(std::pair(after->width, after->height), std::pair(before->width, before->height));
+  EXPECT_EQ(testing::differing_share(*after, *before, 16), 0);
 }
 
 // Where in the shim's window an element starts and ends across; nothing
