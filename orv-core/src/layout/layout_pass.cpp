@@ -22,8 +22,6 @@
 namespace orv_core::layout {
 namespace {
 
-constexpr std::size_t kMeasureCacheEntries = 4;
-
 // The application direction the previous pass placed with; a change makes
 // the next pass place every node again.
 thread_local std::optional<bool> placed_rtl;
@@ -123,7 +121,7 @@ Size LayoutPass::measure_node(tree::Tree& tree, NodeId id, Proposal proposal) {
   Size result = behaviour_of(layout).measure(cx, children, proposal);
   if (tree::TreeNode* after = tree.node(id); after && !after->needs_measure) {
     // A fifth proposal starts the cache afresh rather than evicting one.
-    if (after->measure_cache.size() >= kMeasureCacheEntries) after->measure_cache.clear();
+    if (after->measure_cache.full()) after->measure_cache.clear();
     after->measure_cache.push_back({wk, hk, result.width, result.height});
   }
   return result;
