@@ -18,11 +18,10 @@
 #include "orv/core/layout/size_hooks.hpp"
 #include "orv/core/layout/size_key.hpp"
 #include "orv/core/tree/tree.hpp"
+#include "scratch.hpp"
 
 namespace orv_core::layout {
 namespace {
-
-constexpr std::size_t kMeasureCacheEntries = 4;
 
 // The application direction the previous pass placed with; a change makes
 // the next pass place every node again.
@@ -114,16 +113,17 @@ Size LayoutPass::measure_node(tree::Tree& tree, NodeId id, Proposal proposal) {
   if (!level.entered()) return {};
   // The node may change while its behaviour runs: keep both alive.
   SharedLayout layout = n->layout;
-  std::vector<NodeId> children = n->children;
+  const detail::Scratch<NodeId> children;
+  children->assign(n->children.begin(), n->children.end());
   // Cleared first: a node invalidated while it is being measured keeps the
   // mark, and the answer it gave meanwhile is not cached.
   n->needs_measure = 0;
   if (wk == kAbsentKey || hk == kAbsentKey) n->measured_open = 1;
   LayoutCx cx(tree, id, application_rtl());
-  Size result = behaviour_of(layout).measure(cx, children, proposal);
+  Size result = behaviour_of(layout).measure(cx, *children, proposal);
   if (tree::TreeNode* after = tree.node(id); after && !after->needs_measure) {
     // A fifth proposal starts the cache afresh rather than evicting one.
-    if (after->measure_cache.size() >= kMeasureCacheEntries) after->measure_cache.clear();
+    if (after->measure_cache.full()) after->measure_cache.clear();
     after->measure_cache.push_back({wk, hk, result.width, result.height});
   }
   return result;
@@ -146,9 +146,10 @@ std::optional<double> LayoutPass::node_baseline(tree::Tree& tree, NodeId id, dou
     if (result && !(*result >= 0)) result.reset();
   } else {
     SharedLayout layout = n->layout;
-    std::vector<NodeId> children = n->children;
+    const detail::Scratch<NodeId> children;
+    children->assign(n->children.begin(), n->children.end());
     LayoutCx cx(tree, id, application_rtl());
-    result = behaviour_of(layout).baseline(cx, children, width, height);
+    result = behaviour_of(layout).baseline(cx, *children, width, height);
   }
   if (tree::TreeNode* after = tree.node(id)) after->baseline_cache = {wk, hk, true, result};
   return result;
@@ -188,7 +189,8 @@ void LayoutPass::place_node(tree::Tree& tree, NodeId id, Rect rect, double origi
   const NestingLevel level(tree, id);
   if (!level.entered()) return;
   SharedLayout layout = n->layout;
-  std::vector<NodeId> children = n->children;
+  const detail::Scratch<NodeId> children;
+  children->assign(n->children.begin(), n->children.end());
   const bool native = n->native_view.has_value();
   const double child_x = native ? 0 : frame.x;
   const double child_y = native ? 0 : frame.y;
@@ -227,7 +229,7 @@ void LayoutPass::place_node(tree::Tree& tree, NodeId id, Rect rect, double origi
   if (!tree.direction_overrides_.empty() || !tree.applied_directions_.empty())
     tree.apply_direction(id, right_to_left);
   LayoutCx cx(tree, id, child_x, child_y, rect.width, rect.height, right_to_left);
-  behaviour_of(layout).place(cx, children, Rect{0, 0, rect.width, rect.height});
+  behaviour_of(layout).place(cx, *children, Rect{0, 0, rect.width, rect.height});
 }
 
 Size LayoutPass::popover_size(tree::Tree& tree, NodeId anchor, NodeId content) {

@@ -5,11 +5,13 @@
 #include <cmath>
 
 #include "orv/core/layout/stack_flow.hpp"
+#include "scratch.hpp"
 
 namespace orv_core::layout {
 namespace {
 
 using Children = std::span<const NodeId>;
+using detail::Scratch;
 
 struct Axis {
   bool horizontal;
@@ -37,35 +39,27 @@ double total_spacing(double spacing, std::size_t n) {
 
 // The flattened children with their traits, read once per child.
 struct Flat {
-  std::vector<NodeId> ids;
-  std::vector<LayoutTraits> traits;
+  Scratch<NodeId> ids;
+  Scratch<LayoutTraits> traits;
 };
 
 void flatten_into(const LayoutCx& cx, Children children, Flat& out) {
+  out.ids->reserve(children.size());
+  out.traits->reserve(children.size());
   for_each_flattened_child(cx, children, [&out](NodeId child, const LayoutTraits& traits) {
-    out.ids.push_back(child);
-    out.traits.push_back(traits);
+    out.ids->push_back(child);
+    out.traits->push_back(traits);
   });
 }
 
-Flat flatten(const LayoutCx& cx, Children children) {
-  Flat out;
-  out.ids.reserve(children.size());
-  out.traits.reserve(children.size());
-  flatten_into(cx, children, out);
-  return out;
-}
+void sizes_into(LayoutCx& cx, double spacing, bool horizontal, Proposal p, const Flat& flat,
+                std::vector<Size>& sizes);
 
-std::vector<Size> sizes_for(LayoutCx& cx, double spacing, bool horizontal, Proposal p,
-                            const Flat& flat);
-
-std::vector<std::optional<double>> baselines(LayoutCx& cx, Children children,
-                                             const std::vector<Size>& sizes) {
-  std::vector<std::optional<double>> out;
+void baselines_into(LayoutCx& cx, Children children, const std::vector<Size>& sizes,
+                    std::vector<std::optional<double>>& out) {
   out.reserve(children.size());
   for (std::size_t i = 0; i < children.size(); ++i)
     out.push_back(cx.child_baseline(children[i], sizes[i].width, sizes[i].height));
-  return out;
 }
 
 std::optional<double> largest(const std::vector<std::optional<double>>& values) {
@@ -80,10 +74,13 @@ class StackLayout final : public NodeLayout {
   explicit StackLayout(StackState state) : s_(state), axis_{state.horizontal} {}
 
   Size measure(LayoutCx& cx, Children children, Proposal p) const override {
-    Flat f = flatten(cx, children);
-    const std::vector<NodeId>& flat = f.ids;
+    Flat f;
+    flatten_into(cx, children, f);
+    const std::vector<NodeId>& flat = *f.ids;
     if (flat.empty()) return {};
-    std::vector<Size> sizes = sizes_for(cx, s_.spacing, s_.horizontal, p, f);
+    const Scratch<Size> scratch_sizes;
+    std::vector<Size>& sizes = *scratch_sizes;
+    sizes_into(cx, s_.spacing, s_.horizontal, p, f, sizes);
     double length = total_spacing(s_.spacing, flat.size());
     double cross = 0;
     bool any_flexible = false;
@@ -91,15 +88,17 @@ class StackLayout final : public NodeLayout {
     for (std::size_t i = 0; i < flat.size(); ++i) {
       length += axis_.main(sizes[i]);
       cross = std::fmax(cross, axis_.cross(sizes[i]));
-      any_flexible = any_flexible || axis_.flexible(f.traits[i]);
-      any_stretch = any_stretch || axis_.stretches_across(f.traits[i]);
+      any_flexible = any_flexible || axis_.flexible((*f.traits)[i]);
+      any_stretch = any_stretch || axis_.stretches_across((*f.traits)[i]);
     }
     const std::optional<double> m = axis_.main(p);
     const std::optional<double> x = axis_.cross(p);
     double main = any_flexible && m ? std::fmax(length, *m) : length;
     if (aligns_baselines()) {
       // Aligned baselines can reach lower than the tallest child.
-      auto b = baselines(cx, flat, sizes);
+      const Scratch<std::optional<double>> scratch_baselines;
+      std::vector<std::optional<double>>& b = *scratch_baselines;
+      baselines_into(cx, flat, sizes, b);
       if (auto top = largest(b)) {
         double depth = 0;
         for (std::size_t i = 0; i < flat.size(); ++i)
@@ -111,20 +110,23 @@ class StackLayout final : public NodeLayout {
   }
 
   void place(LayoutCx& cx, Children children, Rect bounds) const override {
-    Flat f = flatten(cx, children);
-    const std::vector<NodeId>& flat = f.ids;
+    Flat f;
+    flatten_into(cx, children, f);
+    const std::vector<NodeId>& flat = *f.ids;
     if (flat.empty()) return;
-    std::vector<Size> sizes =
-        sizes_for(cx, s_.spacing, s_.horizontal, {bounds.width, bounds.height}, f);
+    const Scratch<Size> scratch_sizes;
+    std::vector<Size>& sizes = *scratch_sizes;
+    sizes_into(cx, s_.spacing, s_.horizontal, {bounds.width, bounds.height}, f, sizes);
     const double bound = s_.horizontal ? bounds.width : bounds.height;
     double content = total_spacing(s_.spacing, flat.size());
     for (const Size& s : sizes) content += axis_.main(s);
     if (bound > 0.5 && content > bound + 0.5) cx.report_overflow(content, bound);
 
-    std::vector<std::optional<double>> b;
+    const Scratch<std::optional<double>> scratch_baselines;
+    std::vector<std::optional<double>>& b = *scratch_baselines;
     std::optional<double> top;
     if (aligns_baselines()) {
-      b = baselines(cx, flat, sizes);
+      baselines_into(cx, flat, sizes, b);
       top = largest(b);
     }
     const double k = s_.horizontal ? bounds.height : bounds.width;
@@ -152,10 +154,13 @@ class StackLayout final : public NodeLayout {
 
   std::optional<double> baseline(LayoutCx& cx, Children children, double w,
                                  double h) const override {
-    Flat f = flatten(cx, children);
-    const std::vector<NodeId>& flat = f.ids;
+    Flat f;
+    flatten_into(cx, children, f);
+    const std::vector<NodeId>& flat = *f.ids;
     if (flat.empty()) return std::nullopt;
-    std::vector<Size> sizes = sizes_for(cx, s_.spacing, s_.horizontal, {w, h}, f);
+    const Scratch<Size> scratch_sizes;
+    std::vector<Size>& sizes = *scratch_sizes;
+    sizes_into(cx, s_.spacing, s_.horizontal, {w, h}, f, sizes);
     if (!s_.horizontal) {
       double pos = 0;
       for (std::size_t i = 0; i < flat.size(); ++i) {
@@ -164,7 +169,9 @@ class StackLayout final : public NodeLayout {
       }
       return std::nullopt;
     }
-    auto b = baselines(cx, flat, sizes);
+    const Scratch<std::optional<double>> scratch_baselines;
+    std::vector<std::optional<double>>& b = *scratch_baselines;
+    baselines_into(cx, flat, sizes, b);
     if (aligns_baselines()) return largest(b);
     for (std::size_t i = 0; i < flat.size(); ++i) {
       if (!b[i]) continue;
@@ -195,29 +202,30 @@ double effective_weight(const LayoutTraits& traits) {
 
 namespace {
 
-std::vector<Size> sizes_for(LayoutCx& cx, double spacing, bool horizontal, Proposal p,
-                            const Flat& flat) {
+// Which of the three rounds below sizes a child.
+enum class Round : std::uint8_t { Fixed, Remaining, Flexible };
+
+void sizes_into(LayoutCx& cx, double spacing, bool horizontal, Proposal p, const Flat& flat,
+                std::vector<Size>& sizes) {
   const Axis axis{horizontal};
-  const std::vector<NodeId>& children = flat.ids;
-  const std::vector<LayoutTraits>& traits = flat.traits;
+  const std::vector<NodeId>& children = *flat.ids;
+  const std::vector<LayoutTraits>& traits = *flat.traits;
   const std::size_t n = children.size();
   const double total_gap = total_spacing(spacing, n);
   const std::optional<double> m = axis.main(p);
   const std::optional<double> x = axis.cross(p);
-  std::vector<Size> sizes(n);
-  std::vector<std::size_t> fixed, remaining, flexible;
+  const auto round = [&](std::size_t i) {
+    if (axis.flexible(traits[i])) return Round::Flexible;
+    if (!horizontal && traits[i].fill_remaining_height) return Round::Remaining;
+    return Round::Fixed;
+  };
+  sizes.assign(n, Size{});
   double used = 0;
 
   for (std::size_t i = 0; i < n; ++i) {
-    if (axis.flexible(traits[i])) {
-      flexible.push_back(i);
-    } else if (!horizontal && traits[i].fill_remaining_height) {
-      remaining.push_back(i);
-    } else {
-      fixed.push_back(i);
-      sizes[i] = cx.measure_child(children[i], axis.proposal(std::nullopt, x));
-      used += axis.main(sizes[i]);
-    }
+    if (round(i) != Round::Fixed) continue;
+    sizes[i] = cx.measure_child(children[i], axis.proposal(std::nullopt, x));
+    used += axis.main(sizes[i]);
   }
 
   if (m) {
@@ -226,7 +234,8 @@ std::vector<Size> sizes_for(LayoutCx& cx, double spacing, bool horizontal, Propo
     double left = std::fmax(0.0, *m - total_gap);
     if (used > left) {
       used = 0;
-      for (std::size_t i : fixed) {
+      for (std::size_t i = 0; i < n; ++i) {
+        if (round(i) != Round::Fixed) continue;
         double main = axis.main(sizes[i]);
         if (main > left) {
           sizes[i] = cx.measure_child(children[i], axis.proposal(left, x));
@@ -238,7 +247,8 @@ std::vector<Size> sizes_for(LayoutCx& cx, double spacing, bool horizontal, Propo
     }
   }
 
-  for (std::size_t i : remaining) {
+  for (std::size_t i = 0; i < n; ++i) {
+    if (round(i) != Round::Remaining) continue;
     std::optional<double> r;
     if (m) r = std::fmax(0.0, *m - used - total_gap);
     sizes[i] = cx.measure_child(children[i], {p.width, r});
@@ -248,19 +258,21 @@ std::vector<Size> sizes_for(LayoutCx& cx, double spacing, bool horizontal, Propo
   if (m) {
     const double r = std::fmax(0.0, *m - used - total_gap);
     double total_weight = 0;
-    for (std::size_t i : flexible) total_weight += effective_weight(traits[i]);
-    for (std::size_t i : flexible) {
+    for (std::size_t i = 0; i < n; ++i)
+      if (round(i) == Round::Flexible) total_weight += effective_weight(traits[i]);
+    for (std::size_t i = 0; i < n; ++i) {
+      if (round(i) != Round::Flexible) continue;
       const double share = effective_weight(traits[i]) * r / total_weight;
       sizes[i] = traits[i].spacer ? axis.size(share, 0)
                                   : cx.measure_child(children[i], axis.proposal(share, x));
     }
   } else {
-    for (std::size_t i : flexible) {
+    for (std::size_t i = 0; i < n; ++i) {
+      if (round(i) != Round::Flexible) continue;
       sizes[i] = traits[i].spacer ? Size{}
                                   : cx.measure_child(children[i], axis.proposal(std::nullopt, x));
     }
   }
-  return sizes;
 }
 
 }  // namespace
@@ -268,9 +280,11 @@ std::vector<Size> sizes_for(LayoutCx& cx, double spacing, bool horizontal, Propo
 std::vector<Size> stack_sizes(LayoutCx& cx, double spacing, bool horizontal, Proposal p,
                               Children children) {
   Flat flat;
-  flat.ids.assign(children.begin(), children.end());
-  for (NodeId child : children) flat.traits.push_back(cx.child_traits(child));
-  return sizes_for(cx, spacing, horizontal, p, flat);
+  flat.ids->assign(children.begin(), children.end());
+  for (NodeId child : children) flat.traits->push_back(cx.child_traits(child));
+  std::vector<Size> sizes;
+  sizes_into(cx, spacing, horizontal, p, flat, sizes);
+  return sizes;
 }
 
 SharedLayout stack_layout(StackState state) { return std::make_shared<StackLayout>(state); }

@@ -5,6 +5,7 @@
 #include "layout/layout_fixture.hpp"
 #include "orv/core/layout/size_hooks.hpp"
 #include "orv/core/layout/size_key.hpp"
+#include "orv/testing/heap_use.hpp"
 
 namespace orv_core::layout {
 namespace {
@@ -294,6 +295,53 @@ TEST(LayoutPass, FrameChangesReachSizeHooksAndCanvases) {
   f.tree->remove_node(canvas);
   f.tree->layout_if_dirty();
   EXPECT_EQ(size_hook_of(canvas), std::nullopt);
+}
+
+// A leaf of a fixed size and baseline that records nothing, so that what a
+// pass takes from the heap is the pass's own.
+class QuietLeaf final : public NodeLayout {
+ public:
+  Size measure(LayoutCx&, std::span<const NodeId>, Proposal p) const override {
+    ++measures;
+    return {p.width ? std::fmin(30.0, *p.width) : 30.0, 12};
+  }
+  void place(LayoutCx&, std::span<const NodeId>, Rect) const override {}
+  std::optional<double> baseline(LayoutCx&, std::span<const NodeId>, double, double) const override {
+    return 9;
+  }
+  mutable int measures = 0;
+};
+
+// Measuring and placing work from lists kept from one call to the next: once
+// they have grown, a pass that measures and places every node again takes
+// nothing from the heap.
+TEST(LayoutPass, APassOverMeasuredStacksTakesNothingFromTheHeap) {
+  LayoutFixture f;
+  NodeId column = f.node(f.root, stack_layout({4, StackAlignment::Start, false}));
+  const auto leaf = std::make_shared<QuietLeaf>();
+  for (int r = 0; r < 3; ++r) {
+    NodeId row = f.node(column, stack_layout({2, StackAlignment::Baseline, true}));
+    for (int i = 0; i < 4; ++i) {
+      LayoutTraits traits;
+      traits.expand_width = i == 1 ? 1 : 0;
+      traits.spacer = i == 3 ? 1 : 0;
+      f.node(row, leaf, traits);
+    }
+  }
+  LayoutTraits remaining;
+  remaining.fill_remaining_height = 1;
+  f.node(column, leaf, remaining);
+  f.tree->layout_if_dirty();
+  f.tree->invalidate_all_layout();
+  const int measured_before = leaf->measures;
+  std::size_t allocations = 0;
+  {
+    const orv::testing::HeapUse counted;
+    f.tree->layout_if_dirty();
+    allocations = counted.allocations();
+  }
+  EXPECT_EQ(allocations, 0u);
+  EXPECT_GE(leaf->measures - measured_before, 10) << "every leaf was measured again";
 }
 
 TEST(LayoutPass, InvalidateAllRemeasuresEverything) {

@@ -2,6 +2,7 @@
 // One node of the element tree, as the arena stores it.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -23,6 +24,24 @@ struct MeasureEntry {
   std::uint64_t height_key = 0;
   double width = 0;
   double height = 0;
+};
+
+// A node's last few measured sizes, kept in the node itself: every node is
+// measured, and a list of its own would cost each one an allocation.
+class MeasureCache {
+ public:
+  static constexpr std::size_t kCapacity = 4;
+  const MeasureEntry* begin() const { return entries_.data(); }
+  const MeasureEntry* end() const { return entries_.data() + count_; }
+  std::size_t size() const { return count_; }
+  bool full() const { return count_ == kCapacity; }
+  void clear() { count_ = 0; }
+  // Only while not full.
+  void push_back(const MeasureEntry& entry) { entries_[count_++] = entry; }
+
+ private:
+  std::array<MeasureEntry, kCapacity> entries_{};
+  std::uint8_t count_ = 0;
 };
 
 struct BaselineCache {
@@ -47,7 +66,7 @@ struct TreeNode {
   std::optional<std::string> retired_element_id;
   std::optional<std::string> element_alias;
   orv_spec::NodeProps props;
-  std::vector<MeasureEntry> measure_cache;  // at most four
+  MeasureCache measure_cache;
   NodeValues values;
   layout::LayoutTraits layout_traits;
   std::string kind;
