@@ -99,7 +99,6 @@ struct Shape {
   // The index is the tag.
   std::variant<Rect, RoundedRect, Ellipse, Arc, Line, Polygon, Path> value;
 
-  Shape() = default;
   template <class T>
     requires std::is_constructible_v<decltype(value), T&&>
   Shape(T&& shape) : value(std::forward<T>(shape)) {}
