@@ -17,6 +17,7 @@
 #include "orv/ui/window.hpp"
 #include "damage.hpp"
 #include "flow_direction.hpp"
+#include "layout_pass.hpp"
 #include "tree_walk.hpp"
 #include "z_order.hpp"
 
@@ -325,7 +326,14 @@ void Element::notify(Prop prop, Value before) {
   const PropertyMeta& m = meta(prop);
   if (prop == Prop::stroke_thickness)
     if (auto* thickness = std::get_if<double>(&before)) invalidate_stroke(*this, *thickness);
-  if (m.affects & kAffectsMeasure) invalidate_measure();
+  if (m.affects & kAffectsMeasure) {
+    invalidate_measure();
+    // What descendants inherit, or the theme they resolve their values in,
+    // may change their sizes too.
+    if ((m.affects & kInherits) || prop == Prop::requested_theme)
+      for (const auto& child : children_) walk(*child, [](Element& d) { d.layout_.measure_due = true; });
+    if (parent_ && lays_out_parent(prop)) parent_->schedule_measure();
+  }
   else if (m.affects & kAffectsRender) moves_pixels(prop) ? invalidate_render() : invalidate_appearance();
   // The range's value follows a changed minimum or maximum.
   if (has(kRange) && (prop == Prop::minimum || prop == Prop::maximum)) {

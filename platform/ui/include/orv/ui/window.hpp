@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -88,14 +89,16 @@ class Window {
   Element* content() const { return content_.get(); }
 
   // --- Layout and painting ------------------------------------------------
-  void invalidate_layout() { layout_dirty_ = true; render_dirty_ = true; full_damage_ = true; }
+  // Lays the whole tree out again, measuring and arranging every element.
+  void invalidate_layout() { layout_dirty_ = whole_layout_ = render_dirty_ = full_damage_ = true; }
   void invalidate_render() { render_dirty_ = true; full_damage_ = true; }
   // Repaints only `area` (window coordinates) on the next paint, unless more
   // is due by then.
   void invalidate_region(Rect area);
-  // Lays out again on the next paint, which covers `area` and every box the
-  // layout moves, resizes, scrolls, shows or hides, unless more is due.
-  void invalidate_layout_within(Rect area);
+  // Lays `e`, an element of this window whose measure or arrange is due,
+  // out again on the next pass: from where it lies, up only as far as sizes
+  // change.
+  void schedule_layout(Element& e);
   // While a paint covers only the damaged region: what lies wholly outside
   // the clip need not be drawn.
   bool painting_region() const { return painting_region_; }
@@ -175,17 +178,30 @@ class Window {
   // layer shows and the focus lies outside it and outside every open popup.
   Element* key_source() const;
   void ensure_surface();
-  // Each shown element's box as layout left it, in tree order: compared
-  // after a layout pass, where boxes changed is all that needs repainting.
+  // A box as layout left it, in window coordinates: compared after a
+  // layout pass, where boxes changed is all that needs repainting.
   struct PlacedBox {
-    const Element* element;  // compared by address only: never followed
-    Rect bounds;             // in window coordinates, overhang included
+    Rect bounds;             // overhang included
     Matrix child_transform;
     Size extent, viewport;   // a ScrollViewer's, which its bars show
     bool operator==(const PlacedBox&) const = default;
   };
-  std::vector<PlacedBox> placed_boxes() const;
-  void damage_changed_boxes(const std::vector<PlacedBox>& before);
+  // An element the layout passes of one update change, as it was before:
+  // whether it showed, its transforms to the window (its own and its
+  // children's) and its box.
+  struct ChangedBox {
+    Ref<Element> element;
+    bool shown;
+    Matrix to_window, children_to_window;
+    PlacedBox box;
+  };
+  std::vector<ChangedBox> changed_boxes_;
+  std::unordered_map<const Element*, std::size_t> changed_index_;
+  // Notes how `e` was, the first time in an update that layout changes it.
+  void note_changing(Element& e);
+  // Repaints where the noted elements drew and draw now, and where their
+  // descendants, which moved with them, did and do.
+  void damage_changed_boxes();
   void route(Element* source, EventArgs& args);
   void dispatch_pointer(const PointerInput& input);
   void dispatch_key(const KeyInput& input);
@@ -222,6 +238,8 @@ class Window {
   bool shown_ = false;         // painted while visible: focus went to the first stop
   bool active_ = true;
   bool layout_dirty_ = true;
+  bool whole_layout_ = true;  // else only what is scheduled is laid out
+  std::vector<Weak<Element>> scheduled_;
   bool render_dirty_ = true;
   bool full_damage_ = true;   // the next paint covers the whole window
   Rect damage_;               // else this region of it
