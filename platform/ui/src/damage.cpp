@@ -299,7 +299,7 @@ void RegionPass::take_in_flyouts_if_cut(Window& window) {
     const Rect flyout = flyout_box(e);
     return flyout.width > 0 && flyout.height > 0;
   };
-  for (const Element* owner : shown_elements_where(window, holds_open))
+  for (const Element* owner : shown_flyout_owners_where(window, holds_open))
     take_in_if_cut(flyout_bounds(*owner, owner->transform_to_window()), false);
 }
 

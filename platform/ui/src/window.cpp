@@ -62,6 +62,10 @@ void in_tree_order(std::vector<Element*>& elements) {
   for (std::size_t i = 0; i < keyed.size(); ++i) elements[i] = keyed[i].second;
 }
 
+bool holds_flyouts(Kind kind) {
+  return kind == Kind::combo_box || kind == Kind::auto_suggest_box || kind == Kind::calendar_date_picker;
+}
+
 }  // namespace
 
 std::vector<Window*>& open_windows() {
@@ -177,6 +181,7 @@ void Window::connect(Element& element) {
     // Laid out in another place before, if at all.
     e.layout_.measure_due = e.layout_.arrange_due = true;
     popup_count_ += e.kind() == Kind::popup;
+    if (holds_flyouts(e.kind())) flyout_owners_.insert(&e);
     if (e.get_bool(Prop::is_modal)) modal_elements_.push_back(&e);
   });
   // Taken out and put back before anyone could see it gone (a container
@@ -204,6 +209,7 @@ void Window::disconnect(Element& element, Element* parent) {
   std::vector<Ref<Element>> owners;  // their flyouts close as they leave: put back, they show closed
   walk(element, [&](Element& e) {
     popup_count_ -= e.kind() == Kind::popup;
+    flyout_owners_.erase(&e);
     std::erase(modal_elements_, &e);
     if (opens_flyout(e)) owners.push_back(Ref<Element>(&e));
     if (e.layout_.loaded) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -116,6 +117,9 @@ class Window {
   // Open popups of this window, in opening order (painted last, hit first).
   std::vector<Element*> open_popups() const;
   bool has_popups() const { return popup_count_ > 0; }
+  // The elements of the tree that can hold a list or a calendar open over
+  // it (combo boxes, search boxes, date pickers), in no set order.
+  const std::unordered_set<Element*>& flyout_owners() const { return flyout_owners_; }
 
   // The modal element shown on top (`Prop::is_modal`, the last in tree
   // order), or null. While one shows it holds the keyboard and the pointer:
@@ -226,6 +230,7 @@ class Window {
   Ref<Element> content_;
   cairo_surface_t* surface_ = nullptr;
   std::size_t popup_count_ = 0;  // popups in the tree, open or not
+  std::unordered_set<Element*> flyout_owners_;
   // The elements of the tree that set is_modal, listed while in it.
   std::vector<Element*> modal_elements_;
   void note_modal(Element& element);
