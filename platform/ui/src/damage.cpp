@@ -222,6 +222,55 @@ void clip_to_device_pixels(cairo_t* cr, Rect area, double scale) {
   cairo_clip(cr);
 }
 
+namespace {
+
+thread_local int drawn_depth = 0;
+
+}  // namespace
+
+std::optional<Rect> subtree_drawn_bounds(const Element& e) {
+  const LayoutState& s = e.layout();
+  if (s.drawn_known) return s.drawn_bounded ? std::optional(s.drawn) : std::nullopt;
+  const NestingLevel level(drawn_depth);
+  // A path's mitres reach further the more its transform to the device
+  // stretches it; an open list keeps within the window wherever its owner is.
+  bool bounded = level.entered() && e.kind() != Kind::path && !(flyout_box(e).width > 0) &&
+                 !e.from_resources(Prop::render_transform) && !e.from_resources(Prop::shadow) &&
+                 !e.from_resources(Prop::stroke_thickness) && !e.from_resources(Prop::data);
+  Rect bounds;
+  if (bounded) {
+    bounds = window_bounds(e, Matrix{});
+    const Matrix& c = e.layout().child_transform;
+    for (const auto& child : e.children()) {
+      if (is_collapsed(*child)) continue;
+      const std::optional<Rect> drawn = subtree_drawn_bounds(*child);
+      if (!drawn) {
+        bounded = false;
+        break;
+      }
+      bounds = united(bounds, window_bounds(*drawn, c.after(local_transform(*child)), 0));
+    }
+  }
+  s.drawn_known = true;
+  s.drawn_bounded = bounded;
+  s.drawn = bounds;
+  return bounded ? std::optional(bounds) : std::nullopt;
+}
+
+void forget_drawn_bounds(const Element& e) {
+  // What is forgotten has its ancestors forgotten too.
+  for (const Element* a = &e; a && a->layout().drawn_known; a = a->parent()) a->layout().drawn_known = false;
+}
+
+bool subtree_reaches_clip(cairo_t* cr, const Element& e) {
+  const std::optional<Rect> drawn = subtree_drawn_bounds(e);
+  if (!drawn) return true;
+  double x1, y1, x2, y2;
+  cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+  const Rect area = window_bounds(*drawn, local_transform(e), 0);
+  return area.x < x2 && area.right() > x1 && area.y < y2 && area.bottom() > y1;
+}
+
 Rect DrawnBounds::of(const Element& e) {
   if (const auto found = known_.find(&e); found != known_.end()) return found->second;
   return subtree_bounds(e, e.transform_to_window(), &known_);
@@ -447,6 +496,7 @@ void Window::damage_changed_boxes() {
 }
 
 void Element::invalidate_measure() {
+  forget_drawn_bounds(*this);
   if (!window_) return;
   // Not laid out yet: where it will draw is unknown.
   if (!layout_.loaded) return window_->invalidate_layout();

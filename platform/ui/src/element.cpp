@@ -321,6 +321,9 @@ void Element::notify(Prop prop, Value before) {
   Value after = raw(prop);
   if (same_value(before, after)) return;
   Ref<Element> keep_alive(this);
+  forget_drawn_bounds(*this);
+  // Values its descendants take from the theme's resources may change.
+  if (prop == Prop::requested_theme) walk(*this, [](Element& d) { d.layout_.drawn_known = false; });
   if (prop == Prop::text || prop == Prop::selection_start || prop == Prop::selection_end) caret_column_.reset();
   if (prop == Prop::is_modal && window_) window_->note_modal(*this);
   const PropertyMeta& m = meta(prop);
@@ -724,6 +727,7 @@ bool Element::change_view(std::optional<double> horizontal, std::optional<double
   // Every arrange restates the view: one that stays put repaints nothing.
   if (view == layout_.child_transform) return true;
   layout_.child_transform = view;
+  forget_drawn_bounds(*this);
   invalidate_view(*this);
   return true;
 }

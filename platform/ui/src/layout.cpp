@@ -4,6 +4,7 @@
 #include <cmath>
 #include <utility>
 
+#include "damage.hpp"
 #include "flow_direction.hpp"
 #include "layout_kinds.hpp"
 #include "layout_pass.hpp"
@@ -116,6 +117,7 @@ void arrange_in(Element& e, Rect slot, bool mirrored) {
   state.arranged_mirrored = mirrored;
   place(e, slot);
   if (mirrored) state.slot.x = slot.x + (slot.right() - state.slot.right());
+  forget_drawn_bounds(e);
 }
 
 // The topmost collapsed ancestor of `e`, or null.

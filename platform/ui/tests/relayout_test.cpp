@@ -80,6 +80,9 @@ struct Scene : UiFixture {
                           std::to_string(size.current.height));
       });
     window->paint();
+    // A first repaint of a region, which finds out where subtrees draw.
+    root->children()[2]->set(Prop::border_brush, solid(Color::rgb(120, 40, 40)));
+    window->paint();
     resized.clear();
   }
   void walk(Element& e) {
@@ -143,6 +146,13 @@ TEST(Relayout, WhatAChangeReachesIsLaidOutAndPaintedAsTheWholeWindowWouldBe) {
          s.grid->children()[0]->set(Prop::text, std::string("w"));
        }}},
       {"a card's background alone", {[](Scene& s) { s.root->children()[1]->set(Prop::background, solid(kBlack)); }}},
+      // A repaint of the second card must draw what now reaches it from the first.
+      {"a label moved over the next card, which is repainted",
+       {[](Scene& s) { s.card_label(0).set(Prop::render_transform, Matrix::translation(40, 4)); },
+        [](Scene& s) { s.root->children()[1]->set(Prop::background, solid(kBlack)); }}},
+      {"a label's text run over the next card, which is repainted",
+       {[](Scene& s) { s.card_label(0).set(Prop::text, std::string("a text that runs well past its card")); },
+        [](Scene& s) { s.root->children()[1]->set(Prop::background, solid(kBlack)); }}},
       {"a wrapping label measured for its size alone, outside a pass",
        {[](Scene& s) { s.card_label(0).set(Prop::text_wrapping, enum_value(TextWrapping::wrap)); },
         [](Scene& s) { (void)measure(s.card_label(0), {1000, 1000}); }}},

@@ -74,6 +74,13 @@ struct LayoutState {
   bool arranged = false;    // `arranged_in` holds the slot of the last arrange
   Rect arranged_in;
   bool arranged_mirrored = false;
+  // Where it and its descendants draw, in its own coordinates, as a repaint
+  // last worked out; forgotten with any change to it or below it. Not
+  // `drawn_bounded` where that depends on more than the subtree: its
+  // window, or values it takes from resources.
+  mutable bool drawn_known = false;
+  mutable bool drawn_bounded = false;
+  mutable Rect drawn;
 };
 
 // Extent, viewport and offsets of a ScrollViewer after layout.
@@ -273,6 +280,9 @@ class Element : public RefCounted {
   // Schedules the next layout pass to measure this element again, without
   // repainting anything by itself.
   void schedule_measure();
+  // Whether `prop` takes its value from the theme's resources.
+  bool from_resources(Prop prop) const { return std::holds_alternative<ThemeKey>(raw(prop)); }
+  friend std::optional<Rect> subtree_drawn_bounds(const Element& e);
   void attach(Element& child);
   void detach(Element& child);
   void set_window(Window* window);
