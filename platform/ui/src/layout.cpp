@@ -199,7 +199,10 @@ void lay_out_scheduled(Element& root, Size size, std::vector<Weak<Element>>& sch
       for (Element* at = e.get(); at != hider; at = at->parent()) at->layout().measure_due = true;
       continue;
     }
-    measure_up_from(*e, size);
+    // After a whole pass, what is still due is what its parent does not
+    // measure now (the content of a closed expander), and measures once
+    // it does.
+    if (!pass.whole) measure_up_from(*e, size);
   }
   // Arranged from the top down, a parent arranges its children first.
   std::vector<std::pair<std::size_t, Element*>> arranging;
