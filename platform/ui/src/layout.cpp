@@ -108,7 +108,7 @@ void arrange_in(Element& e, Rect slot, bool mirrored) {
   LayoutState& state = e.layout();
   LayoutPass* pass = running_pass;
   if (pass && !pass->whole && !state.arrange_due && state.arranged && state.arranged_in == slot &&
-      state.arranged_mirrored == mirrored)
+      state.arranged_mirrored == mirrored && state.measured_after == pass->whole_passes)
     return;
   if (pass && pass->changing) pass->changing(e);
   state.arrange_due = false;
@@ -161,12 +161,14 @@ Size measure(Element& e, Size available) {
   LayoutPass* pass = running_pass;
   // Only a window's pass knows that nothing changed since: a measure of
   // its own measures anew.
-  if (pass && !pass->whole && !state.measure_due && state.measured && state.measured_in == available)
+  if (pass && !pass->whole && !state.measure_due && state.measured && state.measured_in == available &&
+      state.measured_after == pass->whole_passes)
     return state.desired;
   if (pass && pass->changing) pass->changing(e);
   state.measure_due = false;
   state.measured = true;
   state.measured_in = available;
+  if (pass) state.measured_after = pass->whole_passes;
   state.arrange_due = true;
   if (pass && !pass->whole) pass->measured.push_back(&e);
   const Size size = measure_anew(e, available);

@@ -3,6 +3,7 @@
 // again; otherwise only what is due is laid out, each element in the space
 // and slot it had last, and a size that changes takes the parent along.
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -12,6 +13,7 @@ namespace orv_ui {
 
 struct LayoutPass {
   bool whole = false;
+  std::uint64_t whole_passes = 0;  // the window's, this one included
   // Told of each element whose layout state the pass is about to change
   // (measuring or arranging it again), before anything of it changes.
   std::function<void(Element&)> changing;

@@ -269,6 +269,7 @@ void Window::update_layout() {
     if (laid_out) {
       LayoutPass pass;
       pass.whole = whole;
+      pass.whole_passes = whole_passes_ += whole;
       if (!whole)
         pass.changing = [&](Element& e) {
           changed.push_back(&e);

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "orv/ui/layout.hpp"
+#include "orv/ui/settings.hpp"
+#include "orv/ui/test_control.hpp"
 #include "ui_fixture.hpp"
 
 namespace orv_ui {
@@ -130,6 +132,18 @@ TEST(Relayout, WhatAChangeReachesIsLaidOutAndPaintedAsTheWholeWindowWouldBe) {
        {[](Scene& s) { s.hidden->set(Prop::visibility, enum_value(Visibility::visible)); },
         [](Scene& s) { s.hidden->set(Prop::visibility, enum_value(Visibility::collapsed)); },
         [](Scene& s) { s.hidden->child()->child()->set(Prop::text, std::string("shown at last, and long")); },
+        [](Scene& s) { s.hidden->set(Prop::visibility, enum_value(Visibility::visible)); }}},
+      // A whole pass does not reach into the collapsed panel: what it measured
+      // there before answers nothing once it shows.
+      {"the text scale changed while a panel is collapsed, then it shows",
+       {[](Scene& s) { s.hidden->set(Prop::visibility, enum_value(Visibility::visible)); },
+        [](Scene& s) { s.hidden->set(Prop::visibility, enum_value(Visibility::collapsed)); },
+        [](Scene& s) {
+          SystemSettings larger;
+          larger.text_scale = 1.5;
+          test_control::set_system_settings(larger);
+          s.loop->run_pending();
+        },
         [](Scene& s) { s.hidden->set(Prop::visibility, enum_value(Visibility::visible)); }}},
       {"a font size its descendants inherit", {[](Scene& s) { s.column->set(Prop::font_size, 20.0); }}},
       {"a card moved in its canvas", {[](Scene& s) { s.root->children()[0]->set(Prop::canvas_top, 120.0); }}},

@@ -71,6 +71,10 @@ struct LayoutState {
   bool arrange_due = true;
   bool measured = false;    // `measured_in` holds the space of the last measure
   Size measured_in;
+  // The window's whole passes up to the last measure in a pass: what a whole
+  // pass did not reach (inside a collapsed element, content its parent does
+  // not measure now) answers nothing from before it.
+  std::uint64_t measured_after = 0;
   bool arranged = false;    // `arranged_in` holds the slot of the last arrange
   Rect arranged_in;
   bool arranged_mirrored = false;

@@ -244,6 +244,7 @@ class Window {
   bool active_ = true;
   bool layout_dirty_ = true;
   bool whole_layout_ = true;  // else only what is scheduled is laid out
+  std::uint64_t whole_passes_ = 0;
   std::vector<Weak<Element>> scheduled_;
   bool render_dirty_ = true;
   bool full_damage_ = true;   // the next paint covers the whole window
