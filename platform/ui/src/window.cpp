@@ -45,13 +45,18 @@ constexpr int kMaxRegionRounds = 4;
 void in_tree_order(std::vector<Element*>& elements) {
   std::ranges::sort(elements);
   elements.erase(std::unique(elements.begin(), elements.end()), elements.end());
-  auto path = [](const Element* e) {
+  // Each parent's children are counted once: a pass that reaches every
+  // child of a wide panel would otherwise search it for each of them.
+  std::unordered_map<const Element*, std::size_t> index;
+  std::unordered_set<const Element*> counted;
+  auto path = [&](const Element* e) {
     std::vector<std::size_t> indices;
     for (; e->parent(); e = e->parent()) {
-      const auto siblings = e->parent()->children();
-      indices.push_back(std::size_t(
-          std::ranges::find_if(siblings, [e](const Ref<Element>& sibling) { return sibling.get() == e; }) -
-          siblings.begin()));
+      if (counted.insert(e->parent()).second) {
+        std::size_t i = 0;
+        for (const auto& sibling : e->parent()->children()) index.emplace(sibling.get(), i++);
+      }
+      indices.push_back(index.at(e));
     }
     std::ranges::reverse(indices);
     return indices;
