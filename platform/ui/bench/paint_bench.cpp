@@ -135,6 +135,55 @@ BENCHMARK(BM_RelayoutAfterOneTextChanges)->Unit(benchmark::kMillisecond)->UseRea
 void BM_RelayoutAfterOneTextChangesWholeWindowBaseline(benchmark::State& state) { text_change_frames(state, true); }
 BENCHMARK(BM_RelayoutAfterOneTextChangesWholeWindowBaseline)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// One change to one card of a window holding `state.range(0)` elements
+// (cards and their labels, most of them below the window's bottom), made
+// each frame: `change` makes it given the card and the frame's number. What
+// a frame costs should follow what the change touches, not the window's
+// size; the baseline makes the same change and lays out and repaints the
+// whole window.
+template <class Change>
+void one_change_frames(benchmark::State& state, bool whole_window, Change change) {
+  Loop loop(make_headless_driver());
+  auto window = std::move(*Window::open(loop, {"bench", {1040, 860}, 1.0}));
+  Ref<Element> root = build_tree(int(state.range(0) / 2));
+  window->set_content(root);
+  window->paint();
+  Element& card = *root->children()[512];
+  std::size_t frame = 0;
+  for (auto _ : state) {
+    change(card, ++frame);
+    if (whole_window) window->invalidate_layout();
+    window->paint();
+    benchmark::DoNotOptimize(window->surface());
+  }
+  state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void label_text_changes(benchmark::State& state, bool whole_window) {
+  one_change_frames(state, whole_window, [](Element& card, std::size_t frame) {
+    card.child()->set(Prop::text, frame % 2 ? "five" : "512");
+  });
+}
+
+void BM_OneLabelChangesAmong(benchmark::State& state) { label_text_changes(state, false); }
+BENCHMARK(BM_OneLabelChangesAmong)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_OneLabelChangesAmongWholeWindowBaseline(benchmark::State& state) { label_text_changes(state, true); }
+BENCHMARK(BM_OneLabelChangesAmongWholeWindowBaseline)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_OneBackgroundChangesAmong(benchmark::State& state) {
+  const BrushRef colors[] = {solid(Color::argb(0xFFFFE0E0)), solid(Color::argb(0xFFFFFFFF))};
+  one_change_frames(state, false, [&](Element& card, std::size_t frame) { card.set(Prop::background, colors[frame % 2]); });
+}
+BENCHMARK(BM_OneBackgroundChangesAmong)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_OneCardShowsAndHidesAmong(benchmark::State& state) {
+  one_change_frames(state, false, [](Element& card, std::size_t frame) {
+    card.set(Prop::visibility, enum_value(frame % 2 ? Visibility::collapsed : Visibility::visible));
+  });
+}
+BENCHMARK(BM_OneCardShowsAndHidesAmong)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // A list in a scroll viewer beside a map of enlarged tile images, as a city
 // screen shows them.
 Ref<Element> list_beside_map(Ref<Element>& viewer) {

@@ -291,7 +291,7 @@ bool press_grid(Element& calendar, Point p) {
 }
 
 std::vector<Element*> open_pickers(Window& window) {
-  return shown_elements_where(window, [](const Element& e) {
+  return shown_flyout_owners_where(window, [](const Element& e) {
     return e.kind() == Kind::calendar_date_picker && e.get_bool(Prop::is_calendar_open);
   });
 }

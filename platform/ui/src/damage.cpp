@@ -222,6 +222,55 @@ void clip_to_device_pixels(cairo_t* cr, Rect area, double scale) {
   cairo_clip(cr);
 }
 
+namespace {
+
+thread_local int drawn_depth = 0;
+
+}  // namespace
+
+std::optional<Rect> subtree_drawn_bounds(const Element& e) {
+  const LayoutState& s = e.layout();
+  if (s.drawn_known) return s.drawn_bounded ? std::optional(s.drawn) : std::nullopt;
+  const NestingLevel level(drawn_depth);
+  // A path's mitres reach further the more its transform to the device
+  // stretches it; an open list keeps within the window wherever its owner is.
+  bool bounded = level.entered() && e.kind() != Kind::path && !(flyout_box(e).width > 0) &&
+                 !e.from_resources(Prop::render_transform) && !e.from_resources(Prop::shadow) &&
+                 !e.from_resources(Prop::stroke_thickness) && !e.from_resources(Prop::data);
+  Rect bounds;
+  if (bounded) {
+    bounds = window_bounds(e, Matrix{});
+    const Matrix& c = e.layout().child_transform;
+    for (const auto& child : e.children()) {
+      if (is_collapsed(*child)) continue;
+      const std::optional<Rect> drawn = subtree_drawn_bounds(*child);
+      if (!drawn) {
+        bounded = false;
+        break;
+      }
+      bounds = united(bounds, window_bounds(*drawn, c.after(local_transform(*child)), 0));
+    }
+  }
+  s.drawn_known = true;
+  s.drawn_bounded = bounded;
+  s.drawn = bounds;
+  return bounded ? std::optional(bounds) : std::nullopt;
+}
+
+void forget_drawn_bounds(const Element& e) {
+  // What is forgotten has its ancestors forgotten too.
+  for (const Element* a = &e; a && a->layout().drawn_known; a = a->parent()) a->layout().drawn_known = false;
+}
+
+bool subtree_reaches_clip(cairo_t* cr, const Element& e) {
+  const std::optional<Rect> drawn = subtree_drawn_bounds(e);
+  if (!drawn) return true;
+  double x1, y1, x2, y2;
+  cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+  const Rect area = window_bounds(*drawn, local_transform(e), 0);
+  return area.x < x2 && area.right() > x1 && area.y < y2 && area.bottom() > y1;
+}
+
 Rect DrawnBounds::of(const Element& e) {
   if (const auto found = known_.find(&e); found != known_.end()) return found->second;
   return subtree_bounds(e, e.transform_to_window(), &known_);
@@ -299,7 +348,7 @@ void RegionPass::take_in_flyouts_if_cut(Window& window) {
     const Rect flyout = flyout_box(e);
     return flyout.width > 0 && flyout.height > 0;
   };
-  for (const Element* owner : shown_elements_where(window, holds_open))
+  for (const Element* owner : shown_flyout_owners_where(window, holds_open))
     take_in_if_cut(flyout_bounds(*owner, owner->transform_to_window()), false);
 }
 
@@ -363,58 +412,109 @@ void Window::invalidate_region(Rect area) {
   render_dirty_ = true;
 }
 
-void Window::invalidate_layout_within(Rect area) {
-  invalidate_region(area);
+void Window::schedule_layout(Element& e) {
+  if (e.window() != this) return;
+  scheduled_.emplace_back(&e);
   layout_dirty_ = true;
 }
 
-std::vector<Window::PlacedBox> Window::placed_boxes() const {
-  std::vector<PlacedBox> boxes;
+namespace {
+
+// Whether painting draws `e` where it lies: neither it nor an ancestor is
+// collapsed, and it lies within the nesting limit.
+bool placed(const Element& e) {
   int depth = 0;
-  auto visit = [&](auto& self, const Element& e, const Matrix& parent_space) -> void {
-    // Neither a collapsed element nor one past the nesting limit draws, nor
-    // do their descendants.
-    const NestingLevel level(depth);
-    if (!level.entered() || is_collapsed(e)) return;
-    const Matrix to_window = parent_space.after(local_transform(e));
-    boxes.push_back({&e, own_bounds(e, to_window), e.layout().child_transform, e.scroll().extent,
-                     e.scroll().viewport});
-    const Matrix children_space = to_window.after(e.layout().child_transform);
-    for (const auto& child : e.children()) self(self, *child, children_space);
-  };
-  if (content_) visit(visit, *content_, Matrix{});
-  return boxes;
+  for (const Element* a = &e; a; a = a->parent(), ++depth)
+    if (is_collapsed(*a)) return false;
+  return depth <= kMaxNesting;
 }
 
-void Window::damage_changed_boxes(const std::vector<PlacedBox>& before) {
-  std::unordered_map<const Element*, const PlacedBox*> earlier;
-  earlier.reserve(before.size());
-  for (const PlacedBox& box : before) earlier.emplace(box.element, &box);
-  for (const PlacedBox& now : placed_boxes()) {
-    const auto found = earlier.find(now.element);
-    if (found != earlier.end() && *found->second == now) {
-      earlier.erase(found);
+}  // namespace
+
+void Window::note_changing(Element& e) {
+  if (changed_index_.contains(&e)) return;
+  // The ancestors up to the nearest one noted before are as they were.
+  Matrix above;
+  std::vector<const Element*> unchanged;
+  for (const Element* a = e.parent(); a; a = a->parent()) {
+    if (const auto noted = changed_index_.find(a); noted != changed_index_.end()) {
+      above = changed_boxes_[noted->second].children_to_window;
+      break;
+    }
+    unchanged.push_back(a);
+  }
+  for (auto a = unchanged.rbegin(); a != unchanged.rend(); ++a)
+    above = above.after(local_transform(**a)).after((*a)->layout().child_transform);
+  const Matrix to_window = above.after(local_transform(e));
+  changed_index_.emplace(&e, changed_boxes_.size());
+  changed_boxes_.push_back({Ref<Element>(&e), placed(e), to_window, to_window.after(e.layout().child_transform),
+                            {own_bounds(e, to_window), e.layout().child_transform, e.scroll().extent,
+                             e.scroll().viewport}});
+}
+
+void Window::damage_changed_boxes() {
+  struct Moved {
+    const Element* element;
+    Matrix before, now;  // its transforms to the window
+  };
+  std::vector<Moved> moved;
+  for (const ChangedBox& was : changed_boxes_) {
+    const Element& e = *was.element;
+    if (e.window() != this) {
+      if (was.shown) invalidate_region(was.box.bounds);
       continue;
     }
-    invalidate_region(now.bounds);
-    if (found != earlier.end()) {
-      invalidate_region(found->second->bounds);
-      earlier.erase(found);
+    const Matrix to_window = e.transform_to_window();
+    const bool shown = placed(e);
+    const PlacedBox now{own_bounds(e, to_window), e.layout().child_transform, e.scroll().extent, e.scroll().viewport};
+    if (!(shown && was.shown && now == was.box)) {
+      if (shown) invalidate_region(now.bounds);
+      if (was.shown) invalidate_region(was.box.bounds);
+    }
+    // Its descendants that layout left as they were moved with it, if it
+    // moved them.
+    const Matrix children = to_window.after(e.layout().child_transform);
+    if (children == was.children_to_window || !(shown || was.shown)) continue;
+    for (const auto& child : e.children())
+      moved.push_back({child.get(), was.children_to_window.after(local_transform(*child)),
+                       children.after(local_transform(*child))});
+    while (!moved.empty()) {
+      const Moved d = moved.back();
+      moved.pop_back();
+      if (changed_index_.contains(d.element) || is_collapsed(*d.element)) continue;
+      const Rect before = own_bounds(*d.element, d.before), after = own_bounds(*d.element, d.now);
+      if (!(before == after)) {
+        if (shown) invalidate_region(after);
+        if (was.shown) invalidate_region(before);
+      }
+      const Matrix& c = d.element->layout().child_transform;
+      for (const auto& child : d.element->children())
+        moved.push_back({child.get(), d.before.after(c).after(local_transform(*child)),
+                         d.now.after(c).after(local_transform(*child))});
     }
   }
-  // Shown before and hidden now.
-  for (const auto& [element, box] : earlier) invalidate_region(box->bounds);
 }
 
 void Element::invalidate_measure() {
+  forget_drawn_bounds(*this);
   if (!window_) return;
   // Not laid out yet: where it will draw is unknown.
   if (!layout_.loaded) return window_->invalidate_layout();
   // Once the next paint covers the whole window, where the change shows adds
   // nothing, and finding it out walks every descendant: a panel gaining or
   // losing children one by one would pay its size for each.
-  if (window_->render_dirty_ && window_->full_damage_) return window_->invalidate_layout();
-  window_->invalidate_layout_within(changed_bounds(*this));
+  if (!(window_->render_dirty_ && window_->full_damage_)) window_->invalidate_region(changed_bounds(*this));
+  schedule_measure();
+}
+
+void Element::schedule_measure() {
+  if (!window_) return;
+  if (!layout_.loaded) return window_->invalidate_layout();
+  // One already due is scheduled, or lies where measuring its due
+  // ancestors reaches it.
+  if (layout_.measure_due) return;
+  layout_.measure_due = true;
+  window_->schedule_layout(*this);
 }
 
 void Element::invalidate_appearance() {

@@ -79,6 +79,16 @@ struct RegionPass {
   void clip_to(const Element& clipping);
   bool crossed() const { return cut.width > 0 && cut.height > 0; }
 };
+// Where `e` and its descendants draw, in its own coordinates, overhang
+// included, known from the last time unless something changed there since;
+// none where that depends on more than the subtree (an open list's place in
+// the window, a path's mitres, values from resources).
+std::optional<Rect> subtree_drawn_bounds(const Element& e);
+// Forgets where `e` and its ancestors draw, after a change to `e`.
+void forget_drawn_bounds(const Element& e);
+// Whether `e` or a descendant can draw within the clip, in the context's
+// current user space, which `e`'s own transform places it in.
+bool subtree_reaches_clip(cairo_t* cr, const Element& e);
 // Repaints what a new view of `viewer` (a scroll viewer) moves: its box, to
 // which it clips its content, or the whole window when some of that content
 // draws over the window instead (an open popup, list or calendar flyout).

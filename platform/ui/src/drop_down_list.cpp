@@ -29,7 +29,7 @@ std::int64_t row_count(const Element& box) { return std::int64_t(box.children().
 
 bool list_open(const Element& box) { return has_list(box) && box.get_bool(open_prop(box)) && row_count(box) > 0; }
 
-std::vector<Element*> open_lists(Window& window) { return shown_elements_where(window, list_open); }
+std::vector<Element*> open_lists(Window& window) { return shown_flyout_owners_where(window, list_open); }
 
 // The first text in a row's subtree: a suggestion's own, an item's content.
 std::string row_text(const Element& row) {

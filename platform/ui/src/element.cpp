@@ -17,6 +17,7 @@
 #include "orv/ui/window.hpp"
 #include "damage.hpp"
 #include "flow_direction.hpp"
+#include "layout_pass.hpp"
 #include "tree_walk.hpp"
 #include "z_order.hpp"
 
@@ -320,12 +321,22 @@ void Element::notify(Prop prop, Value before) {
   Value after = raw(prop);
   if (same_value(before, after)) return;
   Ref<Element> keep_alive(this);
+  forget_drawn_bounds(*this);
+  // Values its descendants take from the theme's resources may change.
+  if (prop == Prop::requested_theme) walk(*this, [](Element& d) { d.layout_.drawn_known = false; });
   if (prop == Prop::text || prop == Prop::selection_start || prop == Prop::selection_end) caret_column_.reset();
   if (prop == Prop::is_modal && window_) window_->note_modal(*this);
   const PropertyMeta& m = meta(prop);
   if (prop == Prop::stroke_thickness)
     if (auto* thickness = std::get_if<double>(&before)) invalidate_stroke(*this, *thickness);
-  if (m.affects & kAffectsMeasure) invalidate_measure();
+  if (m.affects & kAffectsMeasure) {
+    invalidate_measure();
+    // What descendants inherit, or the theme they resolve their values in,
+    // may change their sizes too.
+    if ((m.affects & kInherits) || prop == Prop::requested_theme)
+      for (const auto& child : children_) walk(*child, [](Element& d) { d.layout_.measure_due = true; });
+    if (parent_ && lays_out_parent(prop)) parent_->schedule_measure();
+  }
   else if (m.affects & kAffectsRender) moves_pixels(prop) ? invalidate_render() : invalidate_appearance();
   // The range's value follows a changed minimum or maximum.
   if (has(kRange) && (prop == Prop::minimum || prop == Prop::maximum)) {
@@ -716,6 +727,7 @@ bool Element::change_view(std::optional<double> horizontal, std::optional<double
   // Every arrange restates the view: one that stays put repaints nothing.
   if (view == layout_.child_transform) return true;
   layout_.child_transform = view;
+  forget_drawn_bounds(*this);
   invalidate_view(*this);
   return true;
 }

@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
+#include "damage.hpp"
 #include "flow_direction.hpp"
 #include "layout_kinds.hpp"
+#include "layout_pass.hpp"
 #include "nesting.hpp"
+#include "orv/ui/window.hpp"
 
 namespace orv_ui {
 namespace {
@@ -34,10 +38,20 @@ bool collapsed(const Element& e) { return e.get_enum<Visibility>(Prop::visibilit
 
 thread_local int measure_depth = 0;
 thread_local int arrange_depth = 0;
+thread_local LayoutPass* running_pass = nullptr;
 
-}  // namespace
+// Measured outside a pass, for its size alone: the next pass measures its
+// parent again, which offers it its own space, and arranges it again.
+void schedule_in_place(Element& e) {
+  Window* window = e.window();
+  if (!window) return;
+  Element& measured_by = e.parent() ? *e.parent() : e;
+  measured_by.layout().measure_due = true;
+  window->schedule_layout(measured_by);
+  window->schedule_layout(e);
+}
 
-Size measure(Element& e, Size available) {
+Size measure_anew(Element& e, Size available) {
   LayoutState& state = e.layout();
   const NestingLevel level(measure_depth);
   if (collapsed(e) || !level.entered()) {
@@ -59,7 +73,7 @@ Size measure(Element& e, Size available) {
   return state.desired;
 }
 
-void arrange(Element& e, Rect slot) {
+void place(Element& e, Rect slot) {
   LayoutState& state = e.layout();
   const NestingLevel level(arrange_depth);
   if (collapsed(e) || !level.entered()) {
@@ -90,15 +104,137 @@ void arrange(Element& e, Rect slot) {
   arrange_kind(e, Size{w, h});
 }
 
-void arrange_mirrored(Element& e, Rect slot) {
-  arrange(e, slot);
-  Rect& placed = e.layout().slot;
-  placed.x = slot.x + (slot.right() - placed.right());
+void arrange_in(Element& e, Rect slot, bool mirrored) {
+  LayoutState& state = e.layout();
+  LayoutPass* pass = running_pass;
+  if (pass && !pass->whole && !state.arrange_due && state.arranged && state.arranged_in == slot &&
+      state.arranged_mirrored == mirrored && state.measured_after == pass->whole_passes)
+    return;
+  if (pass && pass->changing) pass->changing(e);
+  state.arrange_due = false;
+  state.arranged = true;
+  state.arranged_in = slot;
+  state.arranged_mirrored = mirrored;
+  place(e, slot);
+  if (mirrored) state.slot.x = slot.x + (slot.right() - state.slot.right());
+  forget_drawn_bounds(e);
 }
+
+// The topmost collapsed ancestor of `e`, or null.
+Element* hidden_by(Element& e) {
+  Element* found = nullptr;
+  for (Element* a = e.parent(); a; a = a->parent())
+    if (collapsed(*a)) found = a;
+  return found;
+}
+
+std::size_t depth_of(const Element& e) {
+  std::size_t depth = 0;
+  for (const Element* a = e.parent(); a; a = a->parent()) ++depth;
+  return depth;
+}
+
+// Measures `e` again in the space it had, then its parent while its size
+// changes; a parent that is due anyway measures it itself.
+void measure_up_from(Element& e, Size root_size) {
+  for (Element* at = &e; at && at->layout().measure_due;) {
+    Element* parent = at->parent();
+    if (!parent) {
+      measure(*at, root_size);
+      return;
+    }
+    LayoutState& state = at->layout();
+    if (state.measured && !parent->layout().measure_due) {
+      const Size desired = state.desired, content = state.content_desired;
+      measure(*at, state.measured_in);
+      if (state.desired == desired && state.content_desired == content) return;
+    }
+    parent->layout().measure_due = true;
+    at = parent;
+  }
+}
+
+}  // namespace
+
+Size measure(Element& e, Size available) {
+  LayoutState& state = e.layout();
+  LayoutPass* pass = running_pass;
+  // Only a window's pass knows that nothing changed since: a measure of
+  // its own measures anew.
+  if (pass && !pass->whole && !state.measure_due && state.measured && state.measured_in == available &&
+      state.measured_after == pass->whole_passes)
+    return state.desired;
+  if (pass && pass->changing) pass->changing(e);
+  state.measure_due = false;
+  state.measured = true;
+  state.measured_in = available;
+  if (pass) state.measured_after = pass->whole_passes;
+  state.arrange_due = true;
+  if (pass && !pass->whole) pass->measured.push_back(&e);
+  const Size size = measure_anew(e, available);
+  if (!pass) schedule_in_place(e);
+  return size;
+}
+
+void arrange(Element& e, Rect slot) { arrange_in(e, slot, false); }
+
+void arrange_mirrored(Element& e, Rect slot) { arrange_in(e, slot, true); }
 
 void arrange_child(const Element& parent, Element& child, Rect slot) {
   if (is_right_to_left(parent)) arrange_mirrored(child, slot);
   else arrange(child, slot);
+}
+
+RunningLayoutPass::RunningLayoutPass(LayoutPass& pass) : outer_(std::exchange(running_pass, &pass)) {}
+
+RunningLayoutPass::~RunningLayoutPass() { running_pass = outer_; }
+
+void lay_out_scheduled(Element& root, Size size, std::vector<Weak<Element>>& scheduled, LayoutPass& pass) {
+  std::vector<Ref<Element>> due;
+  due.reserve(scheduled.size());
+  for (const Weak<Element>& weak : scheduled)
+    if (Ref<Element> e = weak.lock(); e && e->window() && e->window() == root.window()) due.push_back(std::move(e));
+  scheduled.clear();
+  for (const Ref<Element>& e : due) {
+    if (!e->layout().measure_due) continue;
+    if (Element* hider = hidden_by(*e)) {
+      for (Element* at = e.get(); at != hider; at = at->parent()) at->layout().measure_due = true;
+      continue;
+    }
+    // After a whole pass, what is still due is what its parent does not
+    // measure now (the content of a closed expander), and measures once
+    // it does.
+    if (!pass.whole) measure_up_from(*e, size);
+  }
+  // Arranged from the top down, a parent arranges its children first.
+  std::vector<std::pair<std::size_t, Element*>> arranging;
+  for (const Ref<Element>& e : due) arranging.push_back({depth_of(*e), e.get()});
+  for (Element* e : pass.measured) arranging.push_back({depth_of(*e), e});
+  std::ranges::stable_sort(arranging, {}, &std::pair<std::size_t, Element*>::first);
+  for (auto [depth, e] : arranging) {
+    LayoutState& state = e->layout();
+    // Never arranged: its parent does not arrange it.
+    if (!state.arrange_due || !state.arranged) continue;
+    if (Element* hider = hidden_by(*e)) {
+      for (Element* at = e; at != hider; at = at->parent()) at->layout().arrange_due = true;
+      continue;
+    }
+    if (!e->parent()) arrange(*e, {0, 0, size.width, size.height});
+    else arrange_in(*e, state.arranged_in, state.arranged_mirrored);
+  }
+}
+
+bool lays_out_parent(Prop prop) {
+  switch (prop) {
+    case Prop::visibility:
+    case Prop::canvas_left:
+    case Prop::canvas_top:
+    case Prop::grid_row:
+    case Prop::grid_column:
+    case Prop::grid_row_span:
+    case Prop::grid_column_span: return true;
+    default: return false;
+  }
 }
 
 }  // namespace orv_ui

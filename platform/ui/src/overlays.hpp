@@ -23,17 +23,29 @@ inline double overlay_text_scale() {
   return std::isfinite(scale) && scale > 0 ? scale : 1;
 }
 
-// The shown elements of the window's content that `wanted` accepts.
+// The shown flyout owners of the window (`Window::flyout_owners`) that
+// `wanted` accepts, in the order a walk meets them that goes down a
+// parent's children from the last.
 template <class Wanted>
-std::vector<Element*> shown_elements_where(Window& window, Wanted wanted) {
-  std::vector<Element*> found, pending;
-  if (window.content()) pending.push_back(window.content());
-  while (!pending.empty()) {
-    Element* e = pending.back();
-    pending.pop_back();
+std::vector<Element*> shown_flyout_owners_where(Window& window, Wanted wanted) {
+  std::vector<Element*> found;
+  for (Element* e : window.flyout_owners())
     if (wanted(*e) && e->is_shown_in_tree()) found.push_back(e);
-    for (const auto& child : e->children()) pending.push_back(child.get());
-  }
+  if (found.size() < 2) return found;
+  auto place = [](const Element* e) {
+    std::vector<std::size_t> from_last;
+    for (; e->parent(); e = e->parent()) {
+      const auto siblings = e->parent()->children();
+      const auto at = std::ranges::find_if(siblings, [e](const Ref<Element>& s) { return s.get() == e; });
+      from_last.push_back(std::size_t(siblings.end() - at));
+    }
+    std::ranges::reverse(from_last);
+    return from_last;
+  };
+  std::vector<std::pair<std::vector<std::size_t>, Element*>> placed;
+  for (Element* e : found) placed.push_back({place(e), e});
+  std::ranges::sort(placed);
+  for (std::size_t i = 0; i < placed.size(); ++i) found[i] = placed[i].second;
   return found;
 }
 

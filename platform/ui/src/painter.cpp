@@ -169,8 +169,11 @@ void paint_element(cairo_t* cr, const Element& e, const Window* window, RegionPa
     const std::optional<Rect> shown = pass ? pass->shown : std::nullopt;
     if (pass && clips_children(e)) pass->clip_to(e);
     // Popups are drawn after the whole tree, over everything.
+    // A repaint of a region passes by the subtrees that draw nowhere near it.
+    const bool culling = window && window->painting_region();
     for (Element* child : in_z_order(e))
-      if (child->kind() != Kind::popup && shows_child(e, *child)) paint_element(cr, *child, window, pass, drawn);
+      if (child->kind() != Kind::popup && shows_child(e, *child) && !(culling && !subtree_reaches_clip(cr, *child)))
+        paint_element(cr, *child, window, pass, drawn);
     if (pass) pass->shown = shown;
   }
   if (group) {

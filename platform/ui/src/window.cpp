@@ -22,6 +22,7 @@
 #include "control_input.hpp"
 #include "pointer_gestures.hpp"
 #include "damage.hpp"
+#include "layout_pass.hpp"
 #include "tab_navigation.hpp"
 #include "text_input_view.hpp"
 #include "tree_walk.hpp"
@@ -38,6 +39,37 @@ constexpr int kMaxLayoutRounds = 8;
 // Paints of a region grown by the slanted elements it cut, before one of
 // the whole window.
 constexpr int kMaxRegionRounds = 4;
+
+// Sorts `elements` (of one tree) into the order a walk of the tree meets
+// them, dropping repeats.
+void in_tree_order(std::vector<Element*>& elements) {
+  std::ranges::sort(elements);
+  elements.erase(std::unique(elements.begin(), elements.end()), elements.end());
+  // Each parent's children are counted once: a pass that reaches every
+  // child of a wide panel would otherwise search it for each of them.
+  std::unordered_map<const Element*, std::size_t> index;
+  std::unordered_set<const Element*> counted;
+  auto path = [&](const Element* e) {
+    std::vector<std::size_t> indices;
+    for (; e->parent(); e = e->parent()) {
+      if (counted.insert(e->parent()).second) {
+        std::size_t i = 0;
+        for (const auto& sibling : e->parent()->children()) index.emplace(sibling.get(), i++);
+      }
+      indices.push_back(index.at(e));
+    }
+    std::ranges::reverse(indices);
+    return indices;
+  };
+  std::vector<std::pair<std::vector<std::size_t>, Element*>> keyed;
+  for (Element* e : elements) keyed.push_back({path(e), e});
+  std::ranges::sort(keyed);
+  for (std::size_t i = 0; i < keyed.size(); ++i) elements[i] = keyed[i].second;
+}
+
+bool holds_flyouts(Kind kind) {
+  return kind == Kind::combo_box || kind == Kind::auto_suggest_box || kind == Kind::calendar_date_picker;
+}
 
 }  // namespace
 
@@ -151,7 +183,10 @@ void Window::set_content(Ref<Element> content) {
 void Window::connect(Element& element) {
   element.set_window(this);
   walk(element, [&](Element& e) {
+    // Laid out in another place before, if at all.
+    e.layout_.measure_due = e.layout_.arrange_due = true;
     popup_count_ += e.kind() == Kind::popup;
+    if (holds_flyouts(e.kind())) flyout_owners_.insert(&e);
     if (e.get_bool(Prop::is_modal)) modal_elements_.push_back(&e);
   });
   // Taken out and put back before anyone could see it gone (a container
@@ -179,6 +214,7 @@ void Window::disconnect(Element& element, Element* parent) {
   std::vector<Ref<Element>> owners;  // their flyouts close as they leave: put back, they show closed
   walk(element, [&](Element& e) {
     popup_count_ -= e.kind() == Kind::popup;
+    flyout_owners_.erase(&e);
     std::erase(modal_elements_, &e);
     if (opens_flyout(e)) owners.push_back(Ref<Element>(&e));
     if (e.layout_.loaded) {
@@ -212,8 +248,9 @@ void Window::disconnect(Element& element, Element* parent) {
 void Window::update_layout() {
   // A layout asked for by elements that stay in place repaints only where
   // boxes change, not the whole window.
-  std::optional<std::vector<PlacedBox>> before;
-  if (layout_dirty_ && !full_damage_) before = placed_boxes();
+  const bool damage_boxes = layout_dirty_ && !full_damage_;
+  changed_boxes_.clear();
+  changed_index_.clear();
   // A handler of what layout reports may close the window: the rest of the
   // news goes with it.
   const std::weak_ptr<int> life = life_;
@@ -232,27 +269,52 @@ void Window::update_layout() {
     // Sizes change and elements arrive only with a pass of layout: without
     // one there is nothing to report.
     const bool laid_out = layout_dirty_ && content_;
+    const bool whole = whole_layout_;
+    std::vector<Element*> changed;
     if (laid_out) {
-      measure(*content_, options_.size);
-      arrange(*content_, {0, 0, options_.size.width, options_.size.height});
+      LayoutPass pass;
+      pass.whole = whole;
+      pass.whole_passes = whole_passes_ += whole;
+      if (!whole)
+        pass.changing = [&](Element& e) {
+          changed.push_back(&e);
+          if (damage_boxes) note_changing(e);
+        };
+      const RunningLayoutPass running(pass);
+      if (whole) {
+        measure(*content_, options_.size);
+        arrange(*content_, {0, 0, options_.size.width, options_.size.height});
+      }
+      lay_out_scheduled(*content_, options_.size, scheduled_, pass);
     }
-    layout_dirty_ = false;
+    layout_dirty_ = whole_layout_ = false;
+    scheduled_.clear();
     std::vector<std::pair<Ref<Element>, SizeData>> resized;
     std::vector<Ref<Element>> loaded;
-    if (laid_out)
+    auto note_size = [&](Element& e) {
+      LayoutState& s = e.layout_;
+      Size now = s.slot.size();
+      if (!s.size_reported_once || now != s.size_reported) {
+        resized.push_back({Ref<Element>(&e), SizeData{s.size_reported, now}});
+        s.size_reported = now;
+        s.size_reported_once = true;
+      }
+    };
+    if (laid_out && whole)
       walk(*content_, [&](Element& e) {
-        LayoutState& s = e.layout_;
-        Size now = s.slot.size();
-        if (!s.size_reported_once || now != s.size_reported) {
-          resized.push_back({Ref<Element>(&e), SizeData{s.size_reported, now}});
-          s.size_reported = now;
-          s.size_reported_once = true;
-        }
-        if (!s.loaded) {
-          s.loaded = true;
+        note_size(e);
+        if (!e.layout_.loaded) {
+          e.layout_.loaded = true;
           loaded.push_back(Ref<Element>(&e));
         }
       });
+    // Only what was laid out again can have changed size; every element in
+    // the tree is loaded, as one that arrives lays the whole tree out. News
+    // of several goes out in tree order, as a walk of the tree meets them.
+    if (laid_out && !whole) {
+      if (changed.size() > 1) in_tree_order(changed);
+      for (Element* e : changed) note_size(*e);
+    }
     std::vector<Ref<Element>> unloaded = std::move(pending_unloaded_);
     pending_unloaded_.clear();
     auto capture_lost = std::move(pending_capture_lost_);
@@ -268,7 +330,9 @@ void Window::update_layout() {
       if (!raise(*e, Event::loaded)) return;
     if (!layout_dirty_) break;
   }
-  if (before && !full_damage_) damage_changed_boxes(*before);
+  if (damage_boxes && !full_damage_) damage_changed_boxes();
+  changed_boxes_.clear();
+  changed_index_.clear();
   restore_focus();
 }
 

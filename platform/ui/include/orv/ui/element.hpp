@@ -63,6 +63,28 @@ struct LayoutState {
   bool size_reported_once = false;
   Size size_reported;       // the size the last SizeChanged announced
   bool loaded = false;      // Loaded was raised and Unloaded not since
+  // What the next pass must do again: measure (and so arrange), or arrange
+  // alone. Otherwise a measure in the space it was last offered answers
+  // the last size, and an arrange in the last slot leaves things as they
+  // are, its descendants included.
+  bool measure_due = true;
+  bool arrange_due = true;
+  bool measured = false;    // `measured_in` holds the space of the last measure
+  Size measured_in;
+  // The window's whole passes up to the last measure in a pass: what a whole
+  // pass did not reach (inside a collapsed element, content its parent does
+  // not measure now) answers nothing from before it.
+  std::uint64_t measured_after = 0;
+  bool arranged = false;    // `arranged_in` holds the slot of the last arrange
+  Rect arranged_in;
+  bool arranged_mirrored = false;
+  // Where it and its descendants draw, in its own coordinates, as a repaint
+  // last worked out; forgotten with any change to it or below it. Not
+  // `drawn_bounded` where that depends on more than the subtree: its
+  // window, or values it takes from resources.
+  mutable bool drawn_known = false;
+  mutable bool drawn_bounded = false;
+  mutable Rect drawn;
 };
 
 // Extent, viewport and offsets of a ScrollViewer after layout.
@@ -209,8 +231,9 @@ class Element : public RefCounted {
   // The transform from this element's coordinates to its window's.
   Matrix transform_to_window() const;
 
-  // Lays the window out again; the next paint covers where this element
-  // draws and wherever layout moves or resizes a box.
+  // Measures this element again with the next layout pass, and its
+  // ancestors as far as that changes their sizes; the next paint covers
+  // where it draws and wherever layout moves or resizes a box.
   void invalidate_measure();
   void invalidate_render();
   // Repaints only where this element and its descendants draw: for changes
@@ -258,6 +281,12 @@ class Element : public RefCounted {
   void write_layer(Prop prop, std::optional<Value> PropertyEntry::*layer, std::optional<Value> value);
   // Why this panel cannot take `child` as a new child, if it cannot.
   std::expected<void, UiError> refuse_child(const Ref<Element>& child) const;
+  // Schedules the next layout pass to measure this element again, without
+  // repainting anything by itself.
+  void schedule_measure();
+  // Whether `prop` takes its value from the theme's resources.
+  bool from_resources(Prop prop) const { return std::holds_alternative<ThemeKey>(raw(prop)); }
+  friend std::optional<Rect> subtree_drawn_bounds(const Element& e);
   void attach(Element& child);
   void detach(Element& child);
   void set_window(Window* window);

@@ -8,6 +8,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -88,14 +90,16 @@ class Window {
   Element* content() const { return content_.get(); }
 
   // --- Layout and painting ------------------------------------------------
-  void invalidate_layout() { layout_dirty_ = true; render_dirty_ = true; full_damage_ = true; }
+  // Lays the whole tree out again, measuring and arranging every element.
+  void invalidate_layout() { layout_dirty_ = whole_layout_ = render_dirty_ = full_damage_ = true; }
   void invalidate_render() { render_dirty_ = true; full_damage_ = true; }
   // Repaints only `area` (window coordinates) on the next paint, unless more
   // is due by then.
   void invalidate_region(Rect area);
-  // Lays out again on the next paint, which covers `area` and every box the
-  // layout moves, resizes, scrolls, shows or hides, unless more is due.
-  void invalidate_layout_within(Rect area);
+  // Lays `e`, an element of this window whose measure or arrange is due,
+  // out again on the next pass: from where it lies, up only as far as sizes
+  // change.
+  void schedule_layout(Element& e);
   // While a paint covers only the damaged region: what lies wholly outside
   // the clip need not be drawn.
   bool painting_region() const { return painting_region_; }
@@ -113,6 +117,9 @@ class Window {
   // Open popups of this window, in opening order (painted last, hit first).
   std::vector<Element*> open_popups() const;
   bool has_popups() const { return popup_count_ > 0; }
+  // The elements of the tree that can hold a list or a calendar open over
+  // it (combo boxes, search boxes, date pickers), in no set order.
+  const std::unordered_set<Element*>& flyout_owners() const { return flyout_owners_; }
 
   // The modal element shown on top (`Prop::is_modal`, the last in tree
   // order), or null. While one shows it holds the keyboard and the pointer:
@@ -175,17 +182,30 @@ class Window {
   // layer shows and the focus lies outside it and outside every open popup.
   Element* key_source() const;
   void ensure_surface();
-  // Each shown element's box as layout left it, in tree order: compared
-  // after a layout pass, where boxes changed is all that needs repainting.
+  // A box as layout left it, in window coordinates: compared after a
+  // layout pass, where boxes changed is all that needs repainting.
   struct PlacedBox {
-    const Element* element;  // compared by address only: never followed
-    Rect bounds;             // in window coordinates, overhang included
+    Rect bounds;             // overhang included
     Matrix child_transform;
     Size extent, viewport;   // a ScrollViewer's, which its bars show
     bool operator==(const PlacedBox&) const = default;
   };
-  std::vector<PlacedBox> placed_boxes() const;
-  void damage_changed_boxes(const std::vector<PlacedBox>& before);
+  // An element the layout passes of one update change, as it was before:
+  // whether it showed, its transforms to the window (its own and its
+  // children's) and its box.
+  struct ChangedBox {
+    Ref<Element> element;
+    bool shown;
+    Matrix to_window, children_to_window;
+    PlacedBox box;
+  };
+  std::vector<ChangedBox> changed_boxes_;
+  std::unordered_map<const Element*, std::size_t> changed_index_;
+  // Notes how `e` was, the first time in an update that layout changes it.
+  void note_changing(Element& e);
+  // Repaints where the noted elements drew and draw now, and where their
+  // descendants, which moved with them, did and do.
+  void damage_changed_boxes();
   void route(Element* source, EventArgs& args);
   void dispatch_pointer(const PointerInput& input);
   void dispatch_key(const KeyInput& input);
@@ -210,6 +230,7 @@ class Window {
   Ref<Element> content_;
   cairo_surface_t* surface_ = nullptr;
   std::size_t popup_count_ = 0;  // popups in the tree, open or not
+  std::unordered_set<Element*> flyout_owners_;
   // The elements of the tree that set is_modal, listed while in it.
   std::vector<Element*> modal_elements_;
   void note_modal(Element& element);
@@ -222,6 +243,9 @@ class Window {
   bool shown_ = false;         // painted while visible: focus went to the first stop
   bool active_ = true;
   bool layout_dirty_ = true;
+  bool whole_layout_ = true;  // else only what is scheduled is laid out
+  std::uint64_t whole_passes_ = 0;
+  std::vector<Weak<Element>> scheduled_;
   bool render_dirty_ = true;
   bool full_damage_ = true;   // the next paint covers the whole window
   Rect damage_;               // else this region of it

@@ -1,0 +1,332 @@
+// Random small trees changed at random, one change a frame, in two windows:
+// one lays out and repaints only what each change reaches, the other lays
+// out and paints the whole window after the same change. After every frame
+// both must agree on every box, on the sizes reported (in order, handlers
+// that lay out again among them) and on every pixel.
+// On a difference the test names the seed (MODEL_FIRST_SEED=<seed>
+// MODEL_SEEDS=1 runs it alone) and the changes made so far.
+
+#include <cairo.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "orv/testing/model_seeds.hpp"
+#include "orv/ui/settings.hpp"
+#include "orv/ui/test_control.hpp"
+#include "ui_fixture.hpp"
+
+namespace orv_ui {
+namespace {
+
+using testing_support::make;
+using testing_support::UiFixture;
+
+// One window's tree, built and changed from a random stream that both
+// windows share, so that their trees stay alike element for element.
+struct Side {
+  explicit Side(std::vector<std::string>& log) : ui(Size{260, 200}), resized(&log) {}
+
+  // Every element in tree order, so that an index names the same element
+  // on both sides.
+  std::vector<Element*> elements() const {
+    std::vector<Element*> out;
+    auto visit = [&](auto& self, Element& e) -> void {
+      out.push_back(&e);
+      for (const auto& child : e.children()) self(self, *child);
+    };
+    if (root) visit(visit, *root);
+    return out;
+  }
+  Ref<Element> made(Kind kind) {
+    Ref<Element> e = make(kind);
+    const int id = next_id++;
+    e->add_handler(Event::size_changed, [log = resized, id](Element&, EventArgs& args) {
+      const SizeData& size = std::get<SizeData>(args.payload);
+      log->push_back(std::to_string(id) + ":" + std::to_string(size.current.width) + "x" +
+                     std::to_string(size.current.height));
+    });
+    return e;
+  }
+  std::vector<std::uint8_t> pixels() const {
+    cairo_surface_t* surface = ui.window->surface();
+    cairo_surface_flush(surface);
+    const auto* data = cairo_image_surface_get_data(surface);
+    return {data, data + cairo_image_surface_get_stride(surface) * cairo_image_surface_get_height(surface)};
+  }
+
+  UiFixture ui;
+  Ref<Element> root;
+  std::vector<std::string>* resized;
+  int next_id = 0;
+};
+
+bool many_children(Kind k) { return k == Kind::stack_panel || k == Kind::grid || k == Kind::canvas; }
+bool one_child(Kind k) { return k == Kind::border || k == Kind::scroll_viewer; }
+
+struct Model {
+  explicit Model(std::uint64_t seed) : part(part_resized), whole(whole_resized) {
+    for (Side* side : {&part, &whole}) {
+      random.seed(seed);
+      side->root = side->made(Kind::grid);
+      side->root->set(Prop::background, solid(kWhite));
+      side->root->set_column_definitions({GridLength::autosize(), GridLength::star(), GridLength::pixels(60)});
+      side->root->set_row_definitions({GridLength::autosize(), GridLength::star()});
+      for (int i = 0, n = pick(3, 6); i < n; ++i) {
+        Ref<Element> child = element(*side, 3);
+        child->set(Prop::grid_row, std::int64_t(pick(0, 1)));
+        child->set(Prop::grid_column, std::int64_t(pick(0, 2)));
+        (void)side->root->append_child(child);
+      }
+      side->ui.window->set_content(side->root);
+      side->ui.window->paint();
+    }
+    part_resized.clear();
+    whole_resized.clear();
+  }
+
+  int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); }
+  double real(double lo, double hi) { return std::round(std::uniform_real_distribution<double>(lo, hi)(random)); }
+  bool chance(double p) { return std::bernoulli_distribution(p)(random); }
+  Color colour() { return Color::argb(0xFF000000u | (random() & 0xFFFFFF)); }
+  std::string words() {
+    static const char* const kWords[] = {"a", "trip", "to the sea", "Lisbon", "w", "longer words than that"};
+    std::string out = kWords[pick(0, 5)];
+    for (int i = 0, n = pick(0, 2); i < n; ++i) out += std::string(" ") + kWords[pick(0, 5)];
+    return out;
+  }
+
+  Ref<Element> leaf(Side& side) {
+    Ref<Element> e;
+    switch (pick(0, 3)) {
+      case 0:
+      case 1:
+        e = side.made(Kind::text_block);
+        e->set(Prop::text, words());
+        if (chance(0.3)) e->set(Prop::text_wrapping, enum_value(TextWrapping::wrap));
+        // A handler that lays out again while the news of a pass goes out.
+        if (chance(0.2))
+          e->add_handler(Event::size_changed, [](Element& self, EventArgs& args) {
+            self.set(Prop::margin, Thickness::uniform(std::get<SizeData>(args.payload).current.width > 40 ? 3 : 0));
+          });
+        break;
+      case 2:
+        e = side.made(Kind::button);
+        e->set(Prop::text, words());
+        break;
+      default:
+        e = side.made(Kind::combo_box);
+        for (int i = 0, n = pick(1, 3); i < n; ++i) {
+          Ref<Element> row = side.made(Kind::combo_box_item);
+          Ref<Element> text = side.made(Kind::text_block);
+          text->set(Prop::text, words());
+          (void)row->set_child(text);
+          (void)e->append_child(row);
+        }
+        e->set(Prop::selected_index, std::int64_t(pick(-1, int(e->children().size()) - 1)));
+        break;
+    }
+    return e;
+  }
+
+  Ref<Element> element(Side& side, int depth) {
+    if (depth == 0 || chance(0.3)) return leaf(side);
+    static const Kind kPanels[] = {Kind::stack_panel, Kind::grid, Kind::canvas, Kind::scroll_viewer, Kind::border};
+    Ref<Element> e = side.made(kPanels[pick(0, 4)]);
+    if (chance(0.5)) e->set(Prop::background, solid(colour()));
+    if (chance(0.2)) e->set(Prop::visibility, enum_value(Visibility::collapsed));
+    if (e->kind() == Kind::stack_panel) {
+      if (chance(0.4)) e->set(Prop::orientation, enum_value(Orientation::horizontal));
+      e->set(Prop::spacing, real(0, 6));
+    }
+    if (e->kind() == Kind::grid) {
+      e->set_column_definitions({GridLength::autosize(), GridLength::star()});
+      e->set_row_definitions({GridLength::autosize(), GridLength::pixels(real(10, 40))});
+    }
+    if (e->kind() == Kind::scroll_viewer) e->set(Prop::height, real(30, 90));
+    if (e->kind() == Kind::border) {
+      e->set(Prop::padding, Thickness::uniform(real(0, 6)));
+      e->set(Prop::border_thickness, Thickness::uniform(real(0, 3)));
+      e->set(Prop::border_brush, solid(colour()));
+    }
+    if (one_child(e->kind())) {
+      (void)e->set_child(element(side, depth - 1));
+    } else {
+      for (int i = 0, n = pick(1, 4); i < n; ++i) {
+        Ref<Element> child = element(side, depth - 1);
+        place_in_parent(*child);
+        (void)e->append_child(child);
+      }
+    }
+    return e;
+  }
+
+  void place_in_parent(Element& e) {
+    e.set(Prop::grid_row, std::int64_t(pick(0, 1)));
+    e.set(Prop::grid_column, std::int64_t(pick(0, 1)));
+    e.set(Prop::canvas_left, real(0, 80));
+    e.set(Prop::canvas_top, real(0, 60));
+  }
+
+  // One change, made alike on both sides; its name for the log.
+  std::string change(Side& side) {
+    const std::vector<Element*> all = side.elements();
+    const std::size_t at = std::size_t(pick(0, int(all.size()) - 1));
+    Element& e = *all[at];
+    const std::string where = " on " + std::to_string(at);
+    switch (pick(0, 27)) {
+      case 0:
+        if (e.kind() != Kind::text_block && e.kind() != Kind::button) return "nothing";
+        e.set(Prop::text, words());
+        return "text" + where;
+      case 1: e.set(Prop::font_size, real(8, 24)); return "font size" + where;
+      case 2: e.set(Prop::margin, Thickness::uniform(real(0, 8))); return "margin" + where;
+      case 3:
+        if (chance(0.3)) {
+          e.clear(Prop::width);
+          return "width cleared" + where;
+        }
+        e.set(Prop::width, real(10, 120));
+        return "width" + where;
+      case 4:
+        if (chance(0.3)) {
+          e.clear(Prop::height);
+          return "height cleared" + where;
+        }
+        e.set(Prop::height, real(10, 90));
+        return "height" + where;
+      case 5: {
+        const bool hide = e.get_enum<Visibility>(Prop::visibility) == Visibility::visible;
+        e.set(Prop::visibility, enum_value(hide ? Visibility::collapsed : Visibility::visible));
+        return std::string(hide ? "collapsed" : "shown") + where;
+      }
+      case 6: e.set(Prop::background, solid(colour())); return "background" + where;
+      case 7:
+        e.set(Prop::grid_row, std::int64_t(pick(0, 1)));
+        e.set(Prop::grid_column, std::int64_t(pick(0, 2)));
+        return "grid cell" + where;
+      case 8:
+        e.set(Prop::canvas_left, real(0, 100));
+        e.set(Prop::canvas_top, real(0, 80));
+        return "canvas place" + where;
+      case 9: {
+        if (!(many_children(e.kind()) || (one_child(e.kind()) && !e.child()))) return "nothing";
+        Ref<Element> added = element(side, 1);
+        place_in_parent(*added);
+        (void)(one_child(e.kind()) ? e.set_child(added) : e.append_child(added));
+        return "child added" + where;
+      }
+      case 10:
+        if (!e.parent()) return "nothing";
+        (void)e.parent()->remove_child(e);
+        return "removed" + where;
+      case 11: {
+        if (!e.parent()) return "nothing";
+        const std::size_t to = std::size_t(pick(0, int(all.size()) - 1));
+        Element& target = *all[to];
+        for (const Element* a = &target; a; a = a->parent())
+          if (a == &e) return "nothing";
+        if (!(many_children(target.kind()) || (one_child(target.kind()) && !target.child()))) return "nothing";
+        const Ref<Element> moving(&e);
+        (void)e.parent()->remove_child(e);
+        (void)(one_child(target.kind()) ? target.set_child(moving) : target.append_child(moving));
+        return "moved" + where + " into " + std::to_string(to);
+      }
+      case 12: {
+        const Size size{real(120, 320), real(100, 240)};
+        side.ui.window->resize(size);
+        return "window resized";
+      }
+      case 13:
+        if (e.kind() != Kind::border) return "nothing";
+        e.set(Prop::padding, Thickness::uniform(real(0, 10)));
+        return "padding" + where;
+      case 14: {
+        const bool rtl = e.get_enum<FlowDirection>(Prop::flow_direction) == FlowDirection::left_to_right;
+        e.set(Prop::flow_direction, enum_value(rtl ? FlowDirection::right_to_left : FlowDirection::left_to_right));
+        return "flow direction" + where;
+      }
+      case 15: e.set(Prop::opacity, real(0, 10) / 10); return "opacity" + where;
+      case 16: e.set(Prop::render_transform, Matrix::translation(real(-20, 20), real(-20, 20))); return "moved by a transform" + where;
+      case 17: e.set(Prop::clip_to_bounds, chance(0.5)); return "clip" + where;
+      case 18: e.set(Prop::shadow, Shadow{}); return "shadow" + where;
+      case 19: e.set(Prop::horizontal_alignment, enum_value(HorizontalAlignment(pick(0, 3)))); return "alignment" + where;
+      case 20:
+        if (e.kind() != Kind::stack_panel) return "nothing";
+        e.set(Prop::orientation, enum_value(Orientation(pick(0, 1))));
+        e.set(Prop::spacing, real(0, 8));
+        return "orientation" + where;
+      case 21:
+        if (e.kind() != Kind::grid) return "nothing";
+        e.set_column_definitions({GridLength::pixels(real(10, 60)), GridLength::autosize(), GridLength::star()});
+        return "columns" + where;
+      case 22:
+        if (e.kind() != Kind::scroll_viewer) return "nothing";
+        (void)e.change_view(real(0, 40), real(0, 60));
+        return "scrolled" + where;
+      case 23: e.set(Prop::requested_theme, enum_value(Theme(pick(0, 2)))); return "theme" + where;
+      case 24:
+        if (e.kind() != Kind::combo_box) return "nothing";
+        e.set(Prop::is_drop_down_open, chance(0.5));
+        return "list open" + where;
+      case 25: {
+        SystemSettings settings;
+        settings.text_scale = real(10, 20) / 10;
+        test_control::set_system_settings(settings);
+        return "text scale";
+      }
+      case 26: e.set(Prop::max_width, real(20, 200)); return "max width" + where;
+      default: e.set(Prop::z_index, std::int64_t(pick(-2, 2))); return "z index" + where;
+    }
+  }
+
+  // Where the two sides' layouts differ, element by element.
+  std::string unlike() const {
+    const std::vector<Element*> a = part.elements(), b = whole.elements();
+    if (a.size() != b.size()) return "tree sizes";
+    std::string out;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+      const LayoutState &x = a[i]->layout(), &y = b[i]->layout();
+      if (x.slot != y.slot || x.desired != y.desired || x.ink != y.ink) out += " element " + std::to_string(i);
+    }
+    return out;
+  }
+
+  void run(int steps) {
+    std::string done;
+    for (int step = 0; step < steps; ++step) {
+      const std::mt19937_64 at = random;
+      const std::string name = change(part);
+      random = at;
+      (void)change(whole);
+      done += " | " + name;
+      part.ui.loop->run_pending();
+      whole.ui.loop->run_pending();
+      part.ui.window->paint();
+      whole.ui.window->invalidate_layout();
+      whole.ui.window->paint();
+      ASSERT_EQ(unlike(), "") << done;
+      ASSERT_EQ(part_resized, whole_resized) << done;
+      ASSERT_TRUE(part.pixels() == whole.pixels()) << done;
+      part_resized.clear();
+      whole_resized.clear();
+    }
+  }
+
+  std::mt19937_64 random;
+  std::vector<std::string> part_resized, whole_resized;
+  Side part, whole;
+};
+
+// MODEL_SEEDS runs more seeds than the suite's.
+TEST(RelayoutModel, RandomChangesLayOutAndPaintAsAWholeRelayoutWould) {
+  orv::testing::for_each_model_seed(1, 100, [](std::uint64_t seed) { Model(seed).run(40); });
+}
+
+}  // namespace
+}  // namespace orv_ui

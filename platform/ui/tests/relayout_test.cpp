@@ -1,0 +1,190 @@
+// Laying out only what a change reaches: every box, every size reported and
+// every pixel must be what laying out and painting the whole window gives.
+
+#include <cairo.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "orv/ui/layout.hpp"
+#include "orv/ui/settings.hpp"
+#include "orv/ui/test_control.hpp"
+#include "ui_fixture.hpp"
+
+namespace orv_ui {
+namespace {
+
+using testing_support::box;
+using testing_support::make;
+using testing_support::UiFixture;
+
+Ref<Element> label(const char* text) {
+  Ref<Element> e = make(Kind::text_block);
+  e->set(Prop::text, std::string(text));
+  return e;
+}
+
+Ref<Element> card(double x, double y, Ref<Element> content) {
+  Ref<Element> e = box(Kind::border, x, y, 60, 24);
+  e->set(Prop::background, solid(Color::rgb(220, 230, 250)));
+  e->set(Prop::border_brush, solid(Color::rgb(40, 40, 120)));
+  e->set(Prop::border_thickness, Thickness::uniform(1));
+  (void)e->set_child(std::move(content));
+  return e;
+}
+
+// A window whose tree mixes what stops a change early (cards of a fixed
+// size in a canvas) with what passes it on (stacks and a border sized by
+// their content, a grid's auto column), a collapsed panel among them.
+struct Scene : UiFixture {
+  Scene() : UiFixture({320, 240}) {
+    root = make(Kind::canvas);
+    root->set(Prop::background, solid(kWhite));
+    for (int i = 0; i < 3; ++i) (void)root->append_child(card(10 + 70.0 * i, 10, label("card")));
+    column = make(Kind::stack_panel);
+    column->set(Prop::canvas_top, 50.0);
+    column->set(Prop::spacing, 2.0);
+    for (const char* text : {"one", "two", "three"}) (void)column->append_child(label(text));
+    hidden = make(Kind::stack_panel);
+    hidden->set(Prop::visibility, enum_value(Visibility::collapsed));
+    Ref<Element> holder = make(Kind::border);
+    (void)holder->set_child(label("hidden"));
+    (void)hidden->append_child(holder);
+    (void)column->append_child(hidden);
+    (void)column->append_child(label("last"));
+    (void)root->append_child(column);
+    Ref<Element> framed = make(Kind::border);
+    framed->set(Prop::canvas_left, 150.0);
+    framed->set(Prop::canvas_top, 50.0);
+    framed->set(Prop::padding, Thickness::uniform(3));
+    framed->set(Prop::background, solid(Color::rgb(250, 230, 210)));
+    grid = make(Kind::grid);
+    grid->set_column_definitions({GridLength::autosize(), GridLength::pixels(40)});
+    grid->set_row_definitions({GridLength::autosize(), GridLength::autosize()});
+    for (int i = 0; i < 4; ++i) {
+      Ref<Element> cell = label(i == 0 ? "wide" : "x");
+      cell->set(Prop::grid_row, std::int64_t{i / 2});
+      cell->set(Prop::grid_column, std::int64_t{i % 2});
+      (void)grid->append_child(cell);
+    }
+    (void)framed->set_child(grid);
+    (void)root->append_child(framed);
+    window->set_content(root);
+    walk(*root);
+    for (std::size_t i = 0; i < elements.size(); ++i)
+      elements[i]->add_handler(Event::size_changed, [this, i](Element&, EventArgs& args) {
+        const SizeData& size = std::get<SizeData>(args.payload);
+        resized.push_back(std::to_string(i) + ":" + std::to_string(size.current.width) + "x" +
+                          std::to_string(size.current.height));
+      });
+    window->paint();
+    // A first repaint of a region, which finds out where subtrees draw.
+    root->children()[2]->set(Prop::border_brush, solid(Color::rgb(120, 40, 40)));
+    window->paint();
+    resized.clear();
+  }
+  void walk(Element& e) {
+    elements.push_back(&e);
+    for (const auto& child : e.children()) walk(*child);
+  }
+  Element& card_label(int i) { return *root->children()[std::size_t(i)]->child(); }
+  Element& row(int i) { return *column->children()[std::size_t(i)]; }
+  std::vector<std::uint8_t> pixels() const {
+    cairo_surface_t* surface = window->surface();
+    cairo_surface_flush(surface);
+    const auto* data = cairo_image_surface_get_data(surface);
+    return {data, data + cairo_image_surface_get_stride(surface) * cairo_image_surface_get_height(surface)};
+  }
+
+  Ref<Element> root, column, hidden, grid;
+  std::vector<Element*> elements;  // in tree order
+  std::vector<std::string> resized;
+};
+
+// Where two scenes' layouts differ, element by element; empty when none does.
+std::string unlike(const Scene& a, const Scene& b) {
+  std::string out;
+  for (std::size_t i = 0; i < a.elements.size(); ++i) {
+    const LayoutState &x = a.elements[i]->layout(), &y = b.elements[i]->layout();
+    if (x.slot != y.slot || x.desired != y.desired || x.ink != y.ink) out += " element " + std::to_string(i);
+  }
+  return out;
+}
+
+TEST(Relayout, WhatAChangeReachesIsLaidOutAndPaintedAsTheWholeWindowWouldBe) {
+  struct Case {
+    const char* name;
+    std::vector<std::function<void(Scene&)>> frames;  // changes, each followed by a paint
+  } cases[] = {
+      {"a label in a card of a fixed size", {[](Scene& s) { s.card_label(1).set(Prop::text, std::string("wider text")); }}},
+      {"a label that grows moves its siblings",
+       {[](Scene& s) { s.row(0).set(Prop::font_size, 24.0); }, [](Scene& s) { s.row(0).set(Prop::font_size, 14.0); }}},
+      {"a label that widens its stack and its canvas child",
+       {[](Scene& s) { s.row(2).set(Prop::text, std::string("three and a lot more")); }}},
+      {"a row collapses and shows again",
+       {[](Scene& s) { s.row(1).set(Prop::visibility, enum_value(Visibility::collapsed)); },
+        [](Scene& s) { s.row(1).set(Prop::visibility, enum_value(Visibility::visible)); }}},
+      {"a change inside a panel while it is collapsed, then it shows",
+       {[](Scene& s) { s.hidden->set(Prop::visibility, enum_value(Visibility::visible)); },
+        [](Scene& s) { s.hidden->set(Prop::visibility, enum_value(Visibility::collapsed)); },
+        [](Scene& s) { s.hidden->child()->child()->set(Prop::text, std::string("shown at last, and long")); },
+        [](Scene& s) { s.hidden->set(Prop::visibility, enum_value(Visibility::visible)); }}},
+      // A whole pass does not reach into the collapsed panel: what it measured
+      // there before answers nothing once it shows.
+      {"the text scale changed while a panel is collapsed, then it shows",
+       {[](Scene& s) { s.hidden->set(Prop::visibility, enum_value(Visibility::visible)); },
+        [](Scene& s) { s.hidden->set(Prop::visibility, enum_value(Visibility::collapsed)); },
+        [](Scene& s) {
+          SystemSettings larger;
+          larger.text_scale = 1.5;
+          test_control::set_system_settings(larger);
+          s.loop->run_pending();
+        },
+        [](Scene& s) { s.hidden->set(Prop::visibility, enum_value(Visibility::visible)); }}},
+      {"a font size its descendants inherit", {[](Scene& s) { s.column->set(Prop::font_size, 20.0); }}},
+      {"a card moved in its canvas", {[](Scene& s) { s.root->children()[0]->set(Prop::canvas_top, 120.0); }}},
+      {"a grid cell moved to the auto column and widened",
+       {[](Scene& s) {
+         Element& cell = *s.grid->children()[3];
+         cell.set(Prop::grid_column, std::int64_t{0});
+         cell.set(Prop::text, std::string("widest of all"));
+       }}},
+      {"changes in two places at once",
+       {[](Scene& s) {
+         s.card_label(2).set(Prop::text, std::string("c"));
+         s.row(3).set(Prop::text, std::string("the last row, longer"));
+         s.grid->children()[0]->set(Prop::text, std::string("w"));
+       }}},
+      {"a card's background alone", {[](Scene& s) { s.root->children()[1]->set(Prop::background, solid(kBlack)); }}},
+      // A repaint of the second card must draw what now reaches it from the first.
+      {"a label moved over the next card, which is repainted",
+       {[](Scene& s) { s.card_label(0).set(Prop::render_transform, Matrix::translation(40, 4)); },
+        [](Scene& s) { s.root->children()[1]->set(Prop::background, solid(kBlack)); }}},
+      {"a label's text run over the next card, which is repainted",
+       {[](Scene& s) { s.card_label(0).set(Prop::text, std::string("a text that runs well past its card")); },
+        [](Scene& s) { s.root->children()[1]->set(Prop::background, solid(kBlack)); }}},
+      {"a wrapping label measured for its size alone, outside a pass",
+       {[](Scene& s) { s.card_label(0).set(Prop::text_wrapping, enum_value(TextWrapping::wrap)); },
+        [](Scene& s) { (void)measure(s.card_label(0), {1000, 1000}); }}},
+  };
+  for (const Case& k : cases) {
+    Scene part, whole;
+    for (const auto& change : k.frames) {
+      change(part);
+      part.window->paint();
+      change(whole);
+      whole.window->invalidate_layout();
+      whole.window->paint();
+      EXPECT_EQ(unlike(part, whole), "") << k.name;
+      EXPECT_EQ(part.resized, whole.resized) << k.name;
+      EXPECT_TRUE(part.pixels() == whole.pixels()) << k.name;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace orv_ui
