@@ -12,6 +12,7 @@
 #include "flow_direction.hpp"
 #include "orv/ui/settings.hpp"
 #include "orv/ui/window.hpp"
+#include "tree_walk.hpp"
 #include "z_order.hpp"
 
 namespace orv_ui {
@@ -32,20 +33,7 @@ std::vector<Element*> shown_flyout_owners_where(Window& window, Wanted wanted) {
   for (Element* e : window.flyout_owners())
     if (wanted(*e) && e->is_shown_in_tree()) found.push_back(e);
   if (found.size() < 2) return found;
-  auto place = [](const Element* e) {
-    std::vector<std::size_t> from_last;
-    for (; e->parent(); e = e->parent()) {
-      const auto siblings = e->parent()->children();
-      const auto at = std::ranges::find_if(siblings, [e](const Ref<Element>& s) { return s.get() == e; });
-      from_last.push_back(std::size_t(siblings.end() - at));
-    }
-    std::ranges::reverse(from_last);
-    return from_last;
-  };
-  std::vector<std::pair<std::vector<std::size_t>, Element*>> placed;
-  for (Element* e : found) placed.push_back({place(e), e});
-  std::ranges::sort(placed);
-  for (std::size_t i = 0; i < placed.size(); ++i) found[i] = placed[i].second;
+  sort_in_walk_order(found, /*last_child_first=*/true);
   return found;
 }
 

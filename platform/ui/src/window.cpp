@@ -40,33 +40,6 @@ constexpr int kMaxLayoutRounds = 8;
 // the whole window.
 constexpr int kMaxRegionRounds = 4;
 
-// Sorts `elements` (of one tree) into the order a walk of the tree meets
-// them, dropping repeats.
-void in_tree_order(std::vector<Element*>& elements) {
-  std::ranges::sort(elements);
-  elements.erase(std::unique(elements.begin(), elements.end()), elements.end());
-  // Each parent's children are counted once: a pass that reaches every
-  // child of a wide panel would otherwise search it for each of them.
-  std::unordered_map<const Element*, std::size_t> index;
-  std::unordered_set<const Element*> counted;
-  auto path = [&](const Element* e) {
-    std::vector<std::size_t> indices;
-    for (; e->parent(); e = e->parent()) {
-      if (counted.insert(e->parent()).second) {
-        std::size_t i = 0;
-        for (const auto& sibling : e->parent()->children()) index.emplace(sibling.get(), i++);
-      }
-      indices.push_back(index.at(e));
-    }
-    std::ranges::reverse(indices);
-    return indices;
-  };
-  std::vector<std::pair<std::vector<std::size_t>, Element*>> keyed;
-  for (Element* e : elements) keyed.push_back({path(e), e});
-  std::ranges::sort(keyed);
-  for (std::size_t i = 0; i < keyed.size(); ++i) elements[i] = keyed[i].second;
-}
-
 bool holds_flyouts(Kind kind) {
   return kind == Kind::combo_box || kind == Kind::auto_suggest_box || kind == Kind::calendar_date_picker;
 }
@@ -312,7 +285,7 @@ void Window::update_layout() {
     // the tree is loaded, as one that arrives lays the whole tree out. News
     // of several goes out in tree order, as a walk of the tree meets them.
     if (laid_out && !whole) {
-      if (changed.size() > 1) in_tree_order(changed);
+      if (changed.size() > 1) sort_in_walk_order(changed);
       for (Element* e : changed) note_size(*e);
     }
     std::vector<Ref<Element>> unloaded = std::move(pending_unloaded_);
