@@ -1,6 +1,7 @@
 #include "timer_list.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 #include <tuple>
 
@@ -44,13 +45,26 @@ std::size_t TimerList::size() const {
   return entries_.size();
 }
 
+namespace {
+
+std::atomic<TimerNowFn> g_timer_now{nullptr};
+
+TimerClock::time_point timer_now() {
+  const TimerNowFn now = g_timer_now.load();
+  return now ? now() : TimerClock::now();
+}
+
+}  // namespace
+
+void set_timer_clock(TimerNowFn now) { g_timer_now.store(now); }
+
 TimerList& process_timers() {
   static TimerList timers;
   return timers;
 }
 
 TimerHandle set_timeout(std::uint32_t delay_ms, OneShot callback) {
-  TimerClock::time_point now = TimerClock::now();
+  TimerClock::time_point now = timer_now();
   auto delay = std::chrono::duration_cast<TimerClock::duration>(std::chrono::milliseconds(delay_ms));
   if (now > TimerClock::time_point::max() - delay)
     orv::panic("orv-reactive: timer deadline is past the end of the monotonic clock");
@@ -60,7 +74,7 @@ TimerHandle set_timeout(std::uint32_t delay_ms, OneShot callback) {
 }
 
 void fire_due_timers(std::uint64_t id, TimerClock::time_point deadline) {
-  process_timers().fire_due(id, deadline, TimerClock::now(), std::this_thread::get_id());
+  process_timers().fire_due(id, deadline, timer_now(), std::this_thread::get_id());
 }
 
 void TimerHandle::operator()() const { fire_due_timers(id_, deadline_); }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -105,6 +107,45 @@ TEST(Timers, SetTimeoutHandsBackAHandleThatRunsItsEntry) {
   EXPECT_EQ(runs, 11) << "the early call runs its own entry and the due one";
   first();
   EXPECT_EQ(runs, 11);
+}
+
+// A UI loop on a virtual clock calls each handle when its delay has passed
+// on that clock, while the steady clock has hardly moved. Read from the
+// steady clock, every such call would look early and sweep up entries that
+// are not due yet on the loop's clock.
+class VirtualTimers : public ::testing::Test {
+ protected:
+  static inline std::atomic<std::int64_t> now_ms{0};
+  static TimerClock::time_point virtual_now() {
+    return TimerClock::time_point(std::chrono::milliseconds(now_ms.load()));
+  }
+  VirtualTimers() {
+    now_ms = 1'000'000;
+    set_timer_clock(virtual_now);
+  }
+  ~VirtualTimers() override { set_timer_clock(nullptr); }
+  void move_to(std::int64_t ms) { now_ms = 1'000'000 + ms; }
+};
+
+TEST_F(VirtualTimers, AHandleCalledOnTimeRunsNothingDueLaterOnTheLoopsClock) {
+  std::vector<std::string> ran;
+  std::optional<TimerHandle> later;
+  TimerHandle long_one = set_timeout(500, [&] { ran.push_back("500 at 0"); });
+  move_to(300);
+  TimerHandle short_one = set_timeout(200, [&] {
+    ran.push_back("200 at 300");
+    later = set_timeout(200, [&] { ran.push_back("200 at 500"); });
+  });
+  move_to(500);
+  long_one();
+  short_one();
+  EXPECT_EQ(ran, (std::vector<std::string>{"500 at 0", "200 at 300"}))
+      << "the entry added at 500 is due at 700, after the work queued meanwhile";
+  ASSERT_TRUE(later);
+  EXPECT_EQ(later->deadline(), virtual_now() + 200ms);
+  move_to(700);
+  (*later)();
+  EXPECT_EQ(ran.back(), "200 at 500");
 }
 
 }  // namespace
