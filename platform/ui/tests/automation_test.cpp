@@ -14,30 +14,26 @@ namespace {
 
 using testing_support::box;
 using testing_support::make;
+using testing_support::text_block;
 using testing_support::UiFixture;
 
-Ref<Element> text(const char* value) {
-  Ref<Element> block = make(Kind::text_block);
-  block->set(Prop::text, std::string(value));
-  return block;
-}
-
 TEST(Automation, ControlsWithoutANameAreNamedByTheTextTheyShow) {
-  Ref<Element> row_grid = make(Kind::grid), hidden = text("draft");
+  Ref<Element> row_grid = make(Kind::grid), hidden = text_block("draft");
   hidden->set(Prop::visibility, enum_value(Visibility::collapsed));
-  for (const Ref<Element>& part : {make(Kind::font_icon), hidden, text("Tokyo")}) (void)row_grid->append_child(part);
+  for (const Ref<Element>& part : {make(Kind::font_icon), hidden, text_block("Tokyo")})
+    (void)row_grid->append_child(part);
   struct Case {
     Kind kind;
     Ref<Element> content;
     const char* given;
     const char* name;
   } cases[] = {
-      {Kind::button, text("Save my trip"), "", "Save my trip"},
-      {Kind::button, text("Save my trip"), "Save", "Save"},  // a given name wins
-      {Kind::toggle_button, text("Economy"), "", "Economy"},
+      {Kind::button, text_block("Save my trip"), "", "Save my trip"},
+      {Kind::button, text_block("Save my trip"), "Save", "Save"},  // a given name wins
+      {Kind::toggle_button, text_block("Economy"), "", "Economy"},
       {Kind::list_view_item, row_grid, "", "Tokyo"},  // icons and collapsed texts say nothing
-      {Kind::combo_box_item, text("Nature"), "", "Nature"},
-      {Kind::border, text("Tokyo"), "", ""},  // not a control
+      {Kind::combo_box_item, text_block("Nature"), "", "Nature"},
+      {Kind::border, text_block("Tokyo"), "", ""},  // not a control
   };
   for (const Case& c : cases) {
     Ref<Element> e = make(c.kind);
@@ -46,7 +42,7 @@ TEST(Automation, ControlsWithoutANameAreNamedByTheTextTheyShow) {
     EXPECT_EQ(automation_peer(*e).name, c.name) << kind_name(c.kind);
   }
   // A text says what it shows, runs and all, unless it was named.
-  Ref<Element> city = text("Lisbon");
+  Ref<Element> city = text_block("Lisbon");
   EXPECT_EQ(automation_peer(*city).name, "Lisbon");
   city->set_runs({TextRun{.text = "Porto "}, TextRun{.text = "and Faro", .link = 0}});
   EXPECT_EQ(automation_peer(*city).name, "Porto and Faro");

@@ -25,13 +25,8 @@
 namespace orv_ui {
 namespace {
 
+using testing_support::text_block;
 using testing_support::UiFixture;
-
-Ref<Element> text(const std::string& value) {
-  Ref<Element> block = Element::make(Kind::text_block);
-  block->set(Prop::text, value);
-  return block;
-}
 
 Point centre_of(const Element& e) {
   return e.transform_to_window().apply({e.actual_size().width / 2, e.actual_size().height / 2});
@@ -41,7 +36,7 @@ struct NavScene {
   NavScene() {
     view->root().set(Prop::width, 600.0);
     view->root().set(Prop::height, 300.0);
-    EXPECT_TRUE(view->add_item(text("Paris"), Element::make(Kind::path_icon)));
+    EXPECT_TRUE(view->add_item(text_block("Paris"), Element::make(Kind::path_icon)));
     ui.window->set_content(Ref<Element>(&view->root()));
     ui.settle();
   }
@@ -175,7 +170,7 @@ TEST(NavigationViewPane, RightToLeftTheBackArrowPointsToTheReadingStart) {
 
 TEST(NavigationViewPane, TheKeyboardReachesNamedButtonsAndRowsAndEnterSelects) {
   NavScene scene;
-  ASSERT_TRUE(scene.view->add_item(text("Tokyo"), Element::make(Kind::path_icon)));
+  ASSERT_TRUE(scene.view->add_item(text_block("Tokyo"), Element::make(Kind::path_icon)));
   std::vector<Element*> selected;
   scene.view->on_selection_changed = [&](Element* row) { selected.push_back(row); };
   scene.ui.settle();
@@ -218,7 +213,7 @@ TEST(NavigationViewPane, TheToggleClosesTheLeftPaneToItsIconsAndOpensIt) {
       const bool rtl = direction == FlowDirection::right_to_left;
       SCOPED_TRACE(std::string(keyboard ? "keyboard, " : "mouse, ") + (rtl ? "right to left" : "left to right"));
       NavScene scene;
-      ASSERT_TRUE(scene.view->add_item(text("Tokyo"), Element::make(Kind::path_icon)));
+      ASSERT_TRUE(scene.view->add_item(text_block("Tokyo"), Element::make(Kind::path_icon)));
       std::vector<Element*> selected;
       scene.view->on_selection_changed = [&](Element* row) { selected.push_back(row); };
       scene.view->set_flow_direction(direction);
@@ -431,7 +426,7 @@ TEST(NavigationViewPane, TheCompactStripCutsOffAWiderPaneHeader) {
 
 TEST(NavigationViewPane, AMenuLongerThanThePaneScrollsToItsLastItem) {
   NavScene scene;
-  for (int i = 0; i < 11; ++i) EXPECT_TRUE(scene.view->add_item(text("City " + std::to_string(i)), nullptr));
+  for (int i = 0; i < 11; ++i) EXPECT_TRUE(scene.view->add_item(text_block("City " + std::to_string(i)), nullptr));
   scene.ui.settle();
   Element& last = *scene.view->entries().back().element;
   const auto bottom_of_last = [&] { return last.transform_to_window().apply({0, last.actual_size().height}).y; };

@@ -14,6 +14,7 @@ namespace orv_ui {
 namespace {
 
 using testing_support::make;
+using testing_support::text_block;
 using testing_support::UiFixture;
 
 struct Case {
@@ -38,12 +39,6 @@ const std::vector<Case>& cases() {
        "T\xC5\x8Dky\xC5\x8D \xE6\x9D\xB1\xE4\xBA\xAC \U0001F5FA"},
   };
   return table;
-}
-
-Ref<Element> text_block(const std::string& text) {
-  Ref<Element> block = make(Kind::text_block);
-  block->set(Prop::text, text);
-  return block;
 }
 
 TEST(PlatformStrings, TextThatIsNotUtf8ReadsBackAsReplacementCharacters) {

@@ -20,13 +20,8 @@ namespace {
 
 using testing_support::box;
 using testing_support::make;
+using testing_support::text_block;
 using testing_support::UiFixture;
-
-Ref<Element> label(const char* text) {
-  Ref<Element> e = make(Kind::text_block);
-  e->set(Prop::text, std::string(text));
-  return e;
-}
 
 Ref<Element> card(double x, double y, Ref<Element> content) {
   Ref<Element> e = box(Kind::border, x, y, 60, 24);
@@ -44,18 +39,18 @@ struct Scene : UiFixture {
   Scene() : UiFixture({320, 240}) {
     root = make(Kind::canvas);
     root->set(Prop::background, solid(kWhite));
-    for (int i = 0; i < 3; ++i) (void)root->append_child(card(10 + 70.0 * i, 10, label("card")));
+    for (int i = 0; i < 3; ++i) (void)root->append_child(card(10 + 70.0 * i, 10, text_block("card")));
     column = make(Kind::stack_panel);
     column->set(Prop::canvas_top, 50.0);
     column->set(Prop::spacing, 2.0);
-    for (const char* text : {"one", "two", "three"}) (void)column->append_child(label(text));
+    for (const char* text : {"one", "two", "three"}) (void)column->append_child(text_block(text));
     hidden = make(Kind::stack_panel);
     hidden->set(Prop::visibility, enum_value(Visibility::collapsed));
     Ref<Element> holder = make(Kind::border);
-    (void)holder->set_child(label("hidden"));
+    (void)holder->set_child(text_block("hidden"));
     (void)hidden->append_child(holder);
     (void)column->append_child(hidden);
-    (void)column->append_child(label("last"));
+    (void)column->append_child(text_block("last"));
     (void)root->append_child(column);
     Ref<Element> framed = make(Kind::border);
     framed->set(Prop::canvas_left, 150.0);
@@ -66,7 +61,7 @@ struct Scene : UiFixture {
     grid->set_column_definitions({GridLength::autosize(), GridLength::pixels(40)});
     grid->set_row_definitions({GridLength::autosize(), GridLength::autosize()});
     for (int i = 0; i < 4; ++i) {
-      Ref<Element> cell = label(i == 0 ? "wide" : "x");
+      Ref<Element> cell = text_block(i == 0 ? "wide" : "x");
       cell->set(Prop::grid_row, std::int64_t{i / 2});
       cell->set(Prop::grid_column, std::int64_t{i % 2});
       (void)grid->append_child(cell);

@@ -2,6 +2,8 @@
 // A headless loop with one published window, for tests that need a window.
 
 #include <memory>
+#include <string>
+#include <utility>
 
 #include "orv/ui/element.hpp"
 #include "orv/ui/headless_driver.hpp"
@@ -36,6 +38,13 @@ struct UiFixture {
 };
 
 inline Ref<Element> make(Kind kind) { return Element::make(kind); }
+
+// A text block showing `text`.
+inline Ref<Element> text_block(std::string text) {
+  Ref<Element> e = Element::make(Kind::text_block);
+  e->set(Prop::text, std::move(text));
+  return e;
+}
 
 // A key pressed and released, then everything it caused.
 inline void press(UiFixture& f, std::uint32_t key, std::uint32_t modifiers = 0) {
