@@ -172,7 +172,7 @@ void paint_element(cairo_t* cr, const Element& e, const Window* window, RegionPa
     // A repaint of a region passes by the subtrees that draw nowhere near it.
     const bool culling = window && window->painting_region();
     for (Element* child : in_z_order(e))
-      if (child->kind() != Kind::popup && shows_child(e, *child) && !(culling && !subtree_reaches_clip(cr, *child)))
+      if (child->kind() != Kind::popup && shows_child(e, *child) && (!culling || subtree_reaches_clip(cr, *child)))
         paint_element(cr, *child, window, pass, drawn);
     if (pass) pass->shown = shown;
   }
