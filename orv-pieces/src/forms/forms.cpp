@@ -37,7 +37,7 @@ void merge_label(NodeId node, std::string text) {
 }
 
 leaves::LabelPiece row_label(TextSource text) {
-  return std::move(leaves::LabelPiece(std::move(text)).style(orv_spec::FontSpec::named(6)));
+  return leaves::LabelPiece(std::move(text)).style(orv_spec::FontSpec::named(6));
 }
 
 NodeId build_section_body(containers::Children rows, BuildCtx ctx) {
