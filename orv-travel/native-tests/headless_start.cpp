@@ -4,7 +4,6 @@
 
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -15,7 +14,6 @@
 #include "orv/core/tree/node_ops.hpp"
 #include "orv/core/tree/tree.hpp"
 #include "orv/reactive/runtime.hpp"
-#include "orv/reactive/timer.hpp"
 #include "orv/testing/runtime_folder.hpp"
 #include "orv/testing/scoped_env.hpp"
 #include "orv/testing/temp_folder.hpp"
@@ -55,11 +53,6 @@ void run_headless_then(const HeadlessStart& start, std::function<void()> once_ru
       .set("ORV_DEEPLINK", start.link)
       .set("ORV_AUTODRIVE", start.script);
   shim::reset();
-  // The headless loop keeps virtual time; the delayed posts' deadlines must
-  // be read on it too, or a timer due later runs ahead of work queued now.
-  orv_reactive::set_timer_clock([] {
-    return orv_reactive::TimerClock::time_point(std::chrono::nanoseconds(shim::loop().clock().now_ns()));
-  });
   orv_toolkit_winui::WinuiStart backend;
   // The claim is this process's own; another instance holding it is a fault here.
   backend.exit_process = [](int) { FAIL() << "another instance held the single-instance claim"; };
@@ -72,7 +65,6 @@ void run_headless_then(const HeadlessStart& start, std::function<void()> once_ru
         [&] { orv_core::shell::app_post_delayed(orv_core::shell::kAutodriveDelayMs, std::move(once_run)); });
   });
   orv_core::shell::set_app_catalogs({});
-  orv_reactive::set_timer_clock(nullptr);
   shim::reset();
 }
 

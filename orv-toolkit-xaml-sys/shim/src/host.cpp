@@ -5,6 +5,7 @@
 #include "accelerators.hpp"
 #include "callbacks.hpp"
 #include "layout_reports.hpp"
+#include "loop_timer_clock.hpp"
 #include "orv/ui/resources.hpp"
 #include "pointer.hpp"
 #include "theme.hpp"
@@ -36,6 +37,7 @@ Host& host() {
   }
   auto* made = new Host;
   made->loop = std::make_unique<orv_ui::Loop>(std::move(*driver));
+  follow_loop_clock(made->loop->clock());
   made->return_path->host = made;
   current.store(made, std::memory_order_release);
   return *made;
@@ -66,6 +68,7 @@ void reset_host() {
   close_shell_window();
   gone->windows.secondary.clear();
   gone->main_record.reset();
+  stop_following_loop_clock();
   delete gone;
 }
 

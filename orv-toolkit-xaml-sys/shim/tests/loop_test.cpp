@@ -6,6 +6,7 @@
 
 #include <gmock/gmock.h>
 
+#include "orv/reactive/timer.hpp"
 #include "shim_fixture.hpp"
 
 namespace orv_toolkit_xaml_sys::shim::testing {
@@ -56,6 +57,28 @@ TEST_F(Loop, DelayedPostsRunAtTheirDeadlineInDeadlineOrder) {
   EXPECT_THAT(events, ElementsAre("0 ms", "10 ms"));
   settle(30);
   EXPECT_THAT(events, ElementsAre("0 ms", "10 ms", "30 ms"));
+}
+
+// The framework's timers keep deadlines of their own, which the loop's
+// delayed posts only call up: on the virtual clock they are read on it,
+// carried on from the steady clock, so a timer set before the loop was made
+// keeps its place among those set after time jumped.
+TEST_F(Loop, TheFrameworksTimersReadTheLoopsVirtualClockWhileTheLoopLives) {
+  std::vector<std::string> ran;
+  using orv_reactive::set_timeout;
+  const orv_reactive::TimerHandle before = set_timeout(300, [&] { ran.push_back("300 before the loop"); });
+  open_main();
+  settle(500);
+  const orv_reactive::TimerHandle after = set_timeout(100, [&] { ran.push_back("100 at 500"); });
+  before();
+  EXPECT_THAT(ran, ElementsAre("300 before the loop")) << "the other is due 600 ms into the loop";
+  after();
+  EXPECT_THAT(ran, ElementsAre("300 before the loop", "100 at 500"));
+  // The loop gone, its clock is no longer read.
+  reset();
+  const orv_reactive::TimerHandle later = set_timeout(0, [&] { ran.push_back("0 after the loop"); });
+  EXPECT_LE(later.deadline(), orv_reactive::TimerClock::now());
+  later();
 }
 
 // The end of the loop flushes nothing: a delayed post still waiting then

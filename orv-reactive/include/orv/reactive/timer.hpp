@@ -12,11 +12,11 @@ namespace orv_reactive {
 
 using TimerClock = std::chrono::steady_clock;
 
-// Where deadlines are read from: the steady clock, unless a test harness runs
-// the UI loop on a virtual clock. The delayed poster measures its delays on
-// the loop's clock, so the list must read that same clock: on another one a
-// handle would look early and sweep up entries not yet due on the loop's
-// clock. Null restores the steady clock.
+// Where deadlines are read from: the steady clock, unless the UI loop runs on
+// a virtual clock, which its host then installs here. The delayed poster
+// measures its delays on the loop's clock, so the list must read that same
+// clock: on another one a handle would look early and sweep up entries not
+// yet due on the loop's clock. Null restores the steady clock.
 using TimerNowFn = TimerClock::time_point (*)();
 void set_timer_clock(TimerNowFn now);
 

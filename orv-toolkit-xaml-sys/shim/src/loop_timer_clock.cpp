@@ -1,0 +1,58 @@
+#include "loop_timer_clock.hpp"
+
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+
+#include "orv/reactive/timer.hpp"
+#include "orv/ui/clock.hpp"
+
+namespace orv_toolkit_xaml_sys::shim {
+namespace {
+
+using orv_reactive::TimerClock;
+
+// Never destroyed: worker threads may still set timers while exit destroys
+// static objects.
+struct Followed {
+  std::mutex mutex;  // the loop goes only once no reading holds its clock
+  const orv_ui::Clock* clock = nullptr;
+  std::int64_t steady_offset_ns = 0;  // added to the loop's readings
+};
+
+Followed& followed() {
+  static Followed* const state = new Followed;
+  return *state;
+}
+
+TimerClock::time_point loop_now() {
+  Followed& f = followed();
+  std::lock_guard lock(f.mutex);
+  if (!f.clock) return TimerClock::now();
+  return TimerClock::time_point(std::chrono::nanoseconds(f.clock->now_ns() + f.steady_offset_ns));
+}
+
+}  // namespace
+
+void follow_loop_clock(const orv_ui::Clock& clock) {
+  if (!clock.is_virtual()) return;
+  Followed& f = followed();
+  {
+    std::lock_guard lock(f.mutex);
+    f.clock = &clock;
+    f.steady_offset_ns =
+        std::chrono::duration_cast<std::chrono::nanoseconds>(TimerClock::now().time_since_epoch()).count() -
+        clock.now_ns();
+  }
+  orv_reactive::set_timer_clock(loop_now);
+}
+
+void stop_following_loop_clock() {
+  Followed& f = followed();
+  std::lock_guard lock(f.mutex);
+  if (!f.clock) return;
+  f.clock = nullptr;
+  orv_reactive::set_timer_clock(nullptr);
+}
+
+}  // namespace orv_toolkit_xaml_sys::shim
