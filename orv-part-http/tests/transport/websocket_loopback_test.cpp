@@ -1056,6 +1056,9 @@ TEST_F(WebSocketLoopbackTest, AnUpgradeIsTakenOnlyOnTheTermsAsked) {
        "Sec-WebSocket-Protocol: c\r\n", {"a", "b"}, {}, false},
       {"Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Accept: {}\r\nSec-WebSocket-Protocol: a\r\n"
        "Sec-WebSocket-Protocol: b\r\n", {"a", "b"}, {}, false},
+      // Connection fields make one list, in however many lines.
+      {"Upgrade: websocket\r\nConnection: keep-alive\r\nConnection: Upgrade\r\nSec-WebSocket-Accept: {}\r\n",
+       {}, {}, true},
       // A fold continues a field the way the caller reads it.
       {"Upgrade: websocket\r\nConnection: keep-alive,\r\n upgrade\r\nSec-WebSocket-Accept: {}\r\n"
        "Sec-WebSocket-Protocol:\r\n b\r\n", {"a", "b"}, "b", true},

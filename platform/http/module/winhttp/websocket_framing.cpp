@@ -138,14 +138,15 @@ std::expected<long, DWORD> upgrade_answer_status(std::string_view head, std::str
   const std::optional<std::vector<Field>> answer = head_fields(head);
   if (!answer) return std::unexpected(ERROR_WINHTTP_INVALID_SERVER_RESPONSE);
   const std::vector<Field> asked = head_fields(request).value_or(std::vector<Field>{});
-  std::string upgrade, connection, offered;
+  std::string upgrade, offered;
   // The proof and the chosen subprotocol come once: a second field would
   // make the answer's one value a list, of which a reader may take either.
   const std::vector<std::string_view> accepts = field_values(*answer, "Sec-WebSocket-Accept");
   const std::vector<std::string_view> protocols = field_values(*answer, "Sec-WebSocket-Protocol");
   const bool proven = accepts.size() == 1 && accepts.front() == base64_text(digest, sizeof digest);
   const bool switches = field_value(*answer, "Upgrade", upgrade) && strcasecmp(upgrade.c_str(), "websocket") == 0 &&
-                        field_value(*answer, "Connection", connection) && lists_token(connection, "upgrade");
+                        std::ranges::any_of(field_values(*answer, "Connection"),
+                                            [](std::string_view list) { return lists_token(list, "upgrade"); });
   // No extension is spoken here (in however many fields the answer names
   // them), and only a subprotocol we offered may be chosen.
   const bool on_our_terms =
