@@ -1041,6 +1041,24 @@ TEST_F(WebSocketLoopbackTest, AnUpgradeIsTakenOnlyOnTheTermsAsked) {
       {"Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Accept: {}\r\nno colon\r\n Sec-WebSocket-Protocol: c\r\n",
        {"a", "b"}, {}, false},
       {"Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Accept: {}\r\nX-Note: a\rb\r\n", {}, {}, false},
+      // The proof and the subprotocol come in one field each, and no field
+      // of several names an extension: a reader taking another of the
+      // fields than the first would see other terms.
+      {"Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Accept: {}\r\nSec-WebSocket-Accept: x\r\n",
+       {}, {}, false},
+      {"Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Accept: {0}\r\nSec-WebSocket-Accept: {0}\r\n",
+       {}, {}, false},
+      {"Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Accept: {}\r\nSec-WebSocket-Extensions:\r\n"
+       "Sec-WebSocket-Extensions: permessage-deflate\r\n", {}, {}, false},
+      {"Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Accept: {}\r\nSec-WebSocket-Extensions:\r\n"
+       "Sec-WebSocket-Extensions:\r\n", {}, {}, true},
+      {"Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Accept: {}\r\nSec-WebSocket-Protocol:\r\n"
+       "Sec-WebSocket-Protocol: c\r\n", {"a", "b"}, {}, false},
+      {"Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Accept: {}\r\nSec-WebSocket-Protocol: a\r\n"
+       "Sec-WebSocket-Protocol: b\r\n", {"a", "b"}, {}, false},
+      // Connection fields make one list, in however many lines.
+      {"Upgrade: websocket\r\nConnection: keep-alive\r\nConnection: Upgrade\r\nSec-WebSocket-Accept: {}\r\n",
+       {}, {}, true},
       // A fold continues a field the way the caller reads it.
       {"Upgrade: websocket\r\nConnection: keep-alive,\r\n upgrade\r\nSec-WebSocket-Accept: {}\r\n"
        "Sec-WebSocket-Protocol:\r\n b\r\n", {"a", "b"}, "b", true},

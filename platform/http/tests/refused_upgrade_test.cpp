@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <csignal>
 #include <string>
 #include <thread>
 #include <vector>
@@ -165,6 +166,9 @@ class SecureRefusingPeer {
  public:
   SecureRefusingPeer(const testing::TestPki& pki, std::string answer, bool alert)
       : answer_(std::move(answer)), alert_(alert), context_(SSL_CTX_new(TLS_server_method())) {
+    // The client may be gone by the time the closing alert goes out: the
+    // write then fails instead of ending the test run.
+    std::signal(SIGPIPE, SIG_IGN);
     SSL_CTX_use_certificate_chain_file(context_, pki.path("server.pem").c_str());
     SSL_CTX_use_PrivateKey_file(context_, pki.path("server.key").c_str(), SSL_FILETYPE_PEM);
     acceptor_.start([this](int fd, int) { serve(fd); });

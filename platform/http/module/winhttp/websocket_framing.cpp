@@ -64,6 +64,17 @@ bool field_value(const std::vector<Field>& fields, std::string_view name, std::s
   return false;
 }
 
+// The values of every field named `name`, in any letter case.
+std::vector<std::string_view> field_values(const std::vector<Field>& fields, std::string_view name) {
+  std::vector<std::string_view> values;
+  for (const Field& field : fields) {
+    if (field.name.size() == name.size() && strncasecmp(field.name.data(), name.data(), name.size()) == 0) {
+      values.push_back(field.value);
+    }
+  }
+  return values;
+}
+
 // Whether the comma-separated `list` holds `token`, in any letter case.
 bool lists_token(std::string_view list, std::string_view token) {
   while (!list.empty()) {
@@ -127,16 +138,23 @@ std::expected<long, DWORD> upgrade_answer_status(std::string_view head, std::str
   const std::optional<std::vector<Field>> answer = head_fields(head);
   if (!answer) return std::unexpected(ERROR_WINHTTP_INVALID_SERVER_RESPONSE);
   const std::vector<Field> asked = head_fields(request).value_or(std::vector<Field>{});
-  std::string accept, upgrade, connection, extensions, protocol, offered;
-  const bool proven = field_value(*answer, "Sec-WebSocket-Accept", accept) &&
-                      accept == base64_text(digest, sizeof digest);
+  std::string upgrade, offered;
+  // The proof and the chosen subprotocol come once: a second field would
+  // make the answer's one value a list, of which a reader may take either.
+  const std::vector<std::string_view> accepts = field_values(*answer, "Sec-WebSocket-Accept");
+  const std::vector<std::string_view> protocols = field_values(*answer, "Sec-WebSocket-Protocol");
+  const bool proven = accepts.size() == 1 && accepts.front() == base64_text(digest, sizeof digest);
   const bool switches = field_value(*answer, "Upgrade", upgrade) && strcasecmp(upgrade.c_str(), "websocket") == 0 &&
-                        field_value(*answer, "Connection", connection) && lists_token(connection, "upgrade");
-  // No extension is spoken here, and only a subprotocol we offered may be chosen.
+                        std::ranges::any_of(field_values(*answer, "Connection"),
+                                            [](std::string_view list) { return lists_token(list, "upgrade"); });
+  // No extension is spoken here (in however many fields the answer names
+  // them), and only a subprotocol we offered may be chosen.
   const bool on_our_terms =
-      (!field_value(*answer, "Sec-WebSocket-Extensions", extensions) || extensions.empty()) &&
-      (!field_value(*answer, "Sec-WebSocket-Protocol", protocol) || protocol.empty() ||
-       (field_value(asked, "Sec-WebSocket-Protocol", offered) && lists_token(offered, protocol)));
+      std::ranges::all_of(field_values(*answer, "Sec-WebSocket-Extensions"),
+                          [](std::string_view extensions) { return extensions.empty(); }) &&
+      (protocols.empty() || (protocols.size() == 1 && (protocols.front().empty() ||
+                                                       (field_value(asked, "Sec-WebSocket-Protocol", offered) &&
+                                                        lists_token(offered, protocols.front())))));
   if (!proven || !switches || !on_our_terms) return std::unexpected(ERROR_WINHTTP_INVALID_SERVER_RESPONSE);
   return code;
 }
