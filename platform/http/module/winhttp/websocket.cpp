@@ -12,7 +12,6 @@
 #include <netinet/tcp.h>
 #include <openssl/err.h>
 #include <openssl/pem.h>
-#include <openssl/rand.h>
 #include <openssl/ssl.h>
 #include <openssl/x509v3.h>
 #include <poll.h>
@@ -278,8 +277,8 @@ struct WebSocketConnection : WebSocketFraming, std::enable_shared_from_this<WebS
 
   // Sends the upgrade and reads the answer's head: 0 or an error code.
   DWORD upgrade(Request& request) {
-    unsigned char nonce[16] = {};
-    RAND_bytes(nonce, sizeof nonce);
+    unsigned char nonce[16];
+    unpredictable_bytes(nonce, sizeof nonce);
     const std::string key = base64_text(nonce, sizeof nonce);
     std::string text = "GET " + path + " HTTP/1.1\r\nHost: " + host + ":" + std::to_string(port) +
                        "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Key: " + key +

@@ -8,8 +8,10 @@
 #include <strings.h>
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <optional>
+#include <random>
 
 namespace orv_winhttp_module {
 
@@ -121,6 +123,12 @@ std::string base64_text(const unsigned char* data, int length) {
   return out;
 }
 
+void unpredictable_bytes(unsigned char* data, std::size_t length) {
+  if (length <= INT_MAX && RAND_bytes(data, static_cast<int>(length)) == 1) return;
+  std::random_device system;
+  for (std::size_t i = 0; i < length; ++i) data[i] = static_cast<unsigned char>(system());
+}
+
 std::expected<long, DWORD> upgrade_answer_status(std::string_view head, std::string_view request,
                                                  std::string_view key) {
   if (!head.starts_with("HTTP/1.1 ") && !head.starts_with("HTTP/1.0 ")) {
@@ -173,8 +181,8 @@ std::string WebSocketFraming::frame(int opcode, bool fin, std::string_view paylo
     out.push_back(static_cast<char>(0x80 | 127));
     for (int shift = 56; shift >= 0; shift -= 8) out.push_back(static_cast<char>(static_cast<std::uint64_t>(n) >> shift));
   }
-  unsigned char mask[4] = {};
-  RAND_bytes(mask, sizeof mask);
+  unsigned char mask[4];
+  unpredictable_bytes(mask, sizeof mask);
   out.append(reinterpret_cast<const char*>(mask), 4);
   const std::size_t start = out.size();
   out.append(payload);

@@ -52,6 +52,11 @@ struct OutFrame {
 
 std::string base64_text(const unsigned char* data, int length);
 
+// Fills `data` with bytes nobody can predict, as the handshake's key and
+// every frame's mask must be: from the TLS library's generator, or from the
+// system's own when that one fails, never left as they were.
+void unpredictable_bytes(unsigned char* data, std::size_t length);
+
 struct Field {
   std::string_view name;
   std::string value;
