@@ -508,6 +508,13 @@ std::string Url::path_and_query() const {
 bool Url::is_special() const { return is_special_scheme(scheme_); }
 
 Origin Url::origin() const {
+  // A blob URL belongs to the origin of the address its path names, when
+  // that is a web address; it has no host of its own.
+  if (scheme_ == "blob") {
+    auto inner = Url::parse(path());
+    if (inner && (inner->scheme_ == "http" || inner->scheme_ == "https")) return inner->origin();
+    return Origin{};
+  }
   if (scheme_ == "http" || scheme_ == "https" || scheme_ == "ws" || scheme_ == "wss" || scheme_ == "ftp")
     return Origin{false, scheme_, host_text(), port_};
   return Origin{};

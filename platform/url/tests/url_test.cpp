@@ -294,6 +294,42 @@ TEST(Url, OriginsCompareSchemeHostAndPort) {
   EXPECT_FALSE(opaque.same_as(opaque));
 }
 
+// Only web schemes have a (scheme, host, port) origin; a blob URL takes the
+// origin of the web address in its path, and every other URL's is opaque.
+struct OriginCase {
+  std::string_view input;
+  std::string_view origin;
+};
+
+const OriginCase kOrigins[] = {
+    {"http://Example.com:80/a", "http://example.com"},
+    {"https://[::1]:8443/", "https://[::1]:8443"},
+    {"ws://example.com:80/chat", "ws://example.com"},
+    {"wss://example.com:444/", "wss://example.com:444"},
+    {"ftp://u:p@example.com:21/f", "ftp://example.com"},
+    {"blob:https://example.com:443/id", "https://example.com"},
+    {"blob:http://example.com:8080/id?q#f", "http://example.com:8080"},
+    {"blob:d3958f5c-0777-0845-9dcf-2cb28783acaf", "null"},
+    {"blob:", "null"},
+    {"blob:ftp://example.com/", "null"},
+    {"blob:ws://example.com/", "null"},
+    {"blob:blob:https://example.com/", "null"},
+    {"blob:file:///tmp/a", "null"},
+    {"file:///tmp/a", "null"},
+    {"foo://example.com/", "null"},
+    {"data:text/plain,x", "null"},
+};
+
+TEST(Url, SerializesTheOriginOfEachScheme) {
+  for (const auto& c : kOrigins) {
+    auto url = Url::parse(c.input);
+    ASSERT_TRUE(url.has_value()) << c.input << ": " << url.error().message();
+    EXPECT_EQ(url->origin().serialize(), c.origin) << c.input;
+  }
+  auto blob = Url::parse("blob:https://example.com/id")->origin();
+  EXPECT_TRUE(blob.same_as(Url::parse("https://example.com/other")->origin()));
+}
+
 TEST(PercentDecode, KeepsMalformedEscapes) {
   EXPECT_EQ(orv_url::percent_decode("a%41%4"), "aA%4");
   EXPECT_EQ(orv_url::percent_decode("%zz%2f"), "%zz/");

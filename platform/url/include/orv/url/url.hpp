@@ -61,6 +61,8 @@ class Url {
 
   bool is_special() const;
   bool has_opaque_path() const { return opaque_path_.has_value(); }
+  // A tuple for http, https, ws, wss and ftp, and for a blob URL whose path
+  // is an http or https URL (that URL's origin); opaque for anything else.
   Origin origin() const;
 
   friend bool operator==(const Url& a, const Url& b) { return a.href_ == b.href_; }
