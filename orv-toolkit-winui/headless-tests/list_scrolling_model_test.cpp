@@ -340,6 +340,14 @@ TEST(ListScrollingModel, TheRowAKeyRevealedStaysInViewWhenTheLayoutPullsTheViewB
   std::thread([] { ListScrollingModel(642).run(39); }).join();
 }
 
+// A run the model found: a reveal while rows change height lets the view
+// reach past the extent the list then settles at, which is the height its
+// rows had before, so no layout measured the list again and a drag to the
+// end went on past it.
+TEST(ListScrollingModel, ADragToTheEndStopsThereAfterARevealLearntHeightsThatCameBackToTheOldExtent) {
+  std::thread([] { ListScrollingModel(50140109).run(49); }).join();
+}
+
 TEST(ListScrollingModel, RevealedRowsLandAndTheViewStaysFilledAfterEachTurn) {
   for_each_model_seed(100, [&](std::uint64_t seed) { ListScrollingModel(seed).run(120); });
 }

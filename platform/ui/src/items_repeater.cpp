@@ -195,7 +195,14 @@ void ItemsRepeater::learn_heights() {
 bool ItemsRepeater::move_view(double offset) {
   const double target = std::clamp(offset, 0.0, std::max(0.0, extent_height() - viewport_height()));
   if (std::isnan(target) || target == this->offset()) return false;
-  viewer_->scroll().extent.height = std::max(viewer_->scroll().extent.height, extent_height());
+  // The view may go where the extent known now reaches before a layout has
+  // measured the panel at that height. The viewer is measured again then, so
+  // that it ends with the extent the panel has by that time: the panel may be
+  // back at its old height, which on its own would measure nothing.
+  if (ScrollState& s = viewer_->scroll(); extent_height() > s.extent.height) {
+    s.extent.height = extent_height();
+    viewer_->invalidate_measure();
+  }
   viewer_->change_view(std::nullopt, target);
   return true;
 }
