@@ -368,6 +368,25 @@ void RegionPass::clip_to(const Element& clipping) {
   shown = shown ? intersected(*shown, box) : box;
 }
 
+FlyoutPlaces open_flyout_places(Window& window) {
+  FlyoutPlaces places;
+  for (Element* owner : window.flyout_owners())
+    if (flyout_box(*owner).width > 0 && owner->is_shown_in_tree())
+      places.emplace_back(Ref<Element>(owner), flyout_bounds(*owner, owner->transform_to_window()));
+  return places;
+}
+
+void invalidate_moved_flyouts(Window& window, const FlyoutPlaces& before) {
+  const FlyoutPlaces now = open_flyout_places(window);
+  // Those where the other list has them elsewhere or not at all.
+  auto repaint_unmatched = [&](const FlyoutPlaces& these, const FlyoutPlaces& others) {
+    for (const auto& [owner, place] : these)
+      if (std::ranges::find(others, std::pair{owner, place}) == others.end()) window.invalidate_region(place);
+  };
+  repaint_unmatched(before, now);
+  repaint_unmatched(now, before);
+}
+
 void invalidate_view(const Element& viewer) {
   Window* window = viewer.window();
   if (!window) return;

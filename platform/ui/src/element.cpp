@@ -324,6 +324,9 @@ void Element::notify(Prop prop, Value before) {
   forget_drawn_bounds(*this);
   // Values its descendants take from the theme's resources may change.
   if (prop == Prop::requested_theme) walk(*this, [](Element& d) { d.layout_.drawn_known = false; });
+  // The window's background follows its content's theme, also where the
+  // content draws nothing (collapsed).
+  if (prop == Prop::requested_theme && window_ && window_->content() == this) window_->invalidate_render();
   if (prop == Prop::text || prop == Prop::selection_start || prop == Prop::selection_end) caret_column_.reset();
   if (prop == Prop::is_modal && window_) window_->note_modal(*this);
   const PropertyMeta& m = meta(prop);

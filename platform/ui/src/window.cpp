@@ -222,6 +222,7 @@ void Window::update_layout() {
   // A layout asked for by elements that stay in place repaints only where
   // boxes change, not the whole window.
   const bool damage_boxes = layout_dirty_ && !full_damage_;
+  const FlyoutPlaces flyouts = damage_boxes ? open_flyout_places(*this) : FlyoutPlaces{};
   changed_boxes_.clear();
   changed_index_.clear();
   // A handler of what layout reports may close the window: the rest of the
@@ -303,7 +304,10 @@ void Window::update_layout() {
       if (!raise(*e, Event::loaded)) return;
     if (!layout_dirty_) break;
   }
-  if (damage_boxes && !full_damage_) damage_changed_boxes();
+  if (damage_boxes && !full_damage_) {
+    damage_changed_boxes();
+    invalidate_moved_flyouts(*this, flyouts);
+  }
   changed_boxes_.clear();
   changed_index_.clear();
   restore_focus();

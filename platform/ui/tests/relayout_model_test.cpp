@@ -109,10 +109,15 @@ struct Model {
         e = side.made(Kind::text_block);
         e->set(Prop::text, words());
         if (chance(0.3)) e->set(Prop::text_wrapping, enum_value(TextWrapping::wrap));
-        // A handler that lays out again while the news of a pass goes out.
+        // A handler that lays out again while the news of a pass goes out;
+        // the margin it sets leaves the width on the same side of its
+        // thresholds, so that the layout settles (one that never did would
+        // stop after as many rounds as the window allows per paint).
         if (chance(0.2))
           e->add_handler(Event::size_changed, [](Element& self, EventArgs& args) {
-            self.set(Prop::margin, Thickness::uniform(std::get<SizeData>(args.payload).current.width > 40 ? 3 : 0));
+            const double width = std::get<SizeData>(args.payload).current.width;
+            if (width > 40) self.set(Prop::margin, Thickness::uniform(3));
+            if (width < 30) self.set(Prop::margin, Thickness::uniform(0));
           });
         break;
       case 2:
@@ -305,11 +310,17 @@ struct Model {
       random = at;
       (void)change(whole);
       done += " | " + name;
+      // The loops paint what asks for it, the whole window on the whole
+      // side; a paint nobody asked for would repaint the whole window and
+      // hide what a repaint of a region missed.
+      whole.ui.window->invalidate_layout();
       part.ui.loop->run_pending();
       whole.ui.loop->run_pending();
-      part.ui.window->paint();
-      whole.ui.window->invalidate_layout();
-      whole.ui.window->paint();
+      for (Side* side : {&part, &whole})
+        if (side->ui.window->needs_render()) {
+          if (side == &whole) side->ui.window->invalidate_layout();
+          side->ui.window->paint();
+        }
       ASSERT_EQ(unlike(), "") << done;
       ASSERT_EQ(part_resized, whole_resized) << done;
       ASSERT_TRUE(part.pixels() == whole.pixels()) << done;
