@@ -158,7 +158,7 @@ void Window::connect(Element& element) {
   walk(element, [&](Element& e) {
     // Laid out in another place before, if at all.
     e.layout_.measure_due = e.layout_.arrange_due = true;
-    popup_count_ += e.kind() == Kind::popup;
+    if (e.kind() == Kind::popup) popups_.insert(&e);
     if (holds_flyouts(e.kind())) flyout_owners_.insert(&e);
     if (e.get_bool(Prop::is_modal)) modal_elements_.push_back(&e);
   });
@@ -186,7 +186,7 @@ void Window::connect(Element& element) {
 void Window::disconnect(Element& element, Element* parent) {
   std::vector<Ref<Element>> owners;  // their flyouts close as they leave: put back, they show closed
   walk(element, [&](Element& e) {
-    popup_count_ -= e.kind() == Kind::popup;
+    popups_.erase(&e);
     flyout_owners_.erase(&e);
     std::erase(modal_elements_, &e);
     if (opens_flyout(e)) owners.push_back(Ref<Element>(&e));
@@ -401,12 +401,10 @@ Bitmap Window::snapshot() {
 
 std::vector<Element*> Window::open_popups() const {
   std::vector<Element*> popups;
-  if (content_ && popup_count_ > 0)
-    walk(*content_, [&](Element& e) {
-      // One left open inside a closed popup is hidden with it.
-      if (e.kind() == Kind::popup && e.get_bool(Prop::is_open) && shows_anywhere(e))
-        popups.push_back(&e);
-    });
+  // One left open inside a closed popup is hidden with it.
+  for (Element* e : popups_)
+    if (e->get_bool(Prop::is_open) && shows_anywhere(*e)) popups.push_back(e);
+  if (popups.size() > 1) sort_in_walk_order(popups);
   return popups;
 }
 

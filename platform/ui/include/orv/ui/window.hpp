@@ -116,7 +116,7 @@ class Window {
 
   // Open popups of this window, in opening order (painted last, hit first).
   std::vector<Element*> open_popups() const;
-  bool has_popups() const { return popup_count_ > 0; }
+  bool has_popups() const { return !popups_.empty(); }
   // The elements of the tree that can hold a list or a calendar open over
   // it (combo boxes, search boxes, date pickers), in no set order.
   const std::unordered_set<Element*>& flyout_owners() const { return flyout_owners_; }
@@ -229,7 +229,7 @@ class Window {
   bool modal_ = false;
   Ref<Element> content_;
   cairo_surface_t* surface_ = nullptr;
-  std::size_t popup_count_ = 0;  // popups in the tree, open or not
+  std::unordered_set<Element*> popups_;  // in the tree, open or not
   std::unordered_set<Element*> flyout_owners_;
   // The elements of the tree that set is_modal, listed while in it.
   std::vector<Element*> modal_elements_;
