@@ -156,8 +156,10 @@ void Window::set_content(Ref<Element> content) {
 void Window::connect(Element& element) {
   element.set_window(this);
   walk(element, [&](Element& e) {
-    // Laid out in another place before, if at all.
+    // Laid out in another place before, if at all: where it drew there is
+    // repainted as it leaves, and here it has drawn nothing yet.
     e.layout_.measure_due = e.layout_.arrange_due = true;
+    e.layout_.arranged = false;
     if (e.kind() == Kind::popup) popups_.insert(&e);
     if (holds_flyouts(e.kind())) flyout_owners_.insert(&e);
     if (e.get_bool(Prop::is_modal)) modal_elements_.push_back(&e);
@@ -180,7 +182,10 @@ void Window::connect(Element& element) {
     std::erase(pending_capture_lost_, std::pair{e, held.first});
     return true;
   });
-  invalidate_layout();
+  // Its parent, due to be measured, measures and arranges it; the next pass
+  // tells it its size and that it is loaded.
+  arrived_.emplace_back(&element);
+  layout_dirty_ = true;
 }
 
 void Window::disconnect(Element& element, Element* parent) {
@@ -214,7 +219,6 @@ void Window::disconnect(Element& element, Element* parent) {
     return !e || within(e.get(), &element);
   });
   element.set_window(nullptr);
-  invalidate_layout();
   close_flyouts(owners);
 }
 
@@ -274,21 +278,26 @@ void Window::update_layout() {
         s.size_reported_once = true;
       }
     };
-    if (laid_out && whole)
-      walk(*content_, [&](Element& e) {
-        note_size(e);
-        if (!e.layout_.loaded) {
-          e.layout_.loaded = true;
-          loaded.push_back(Ref<Element>(&e));
-        }
-      });
-    // Only what was laid out again can have changed size; every element in
-    // the tree is loaded, as one that arrives lays the whole tree out. News
-    // of several goes out in tree order, as a walk of the tree meets them.
+    auto note = [&](Element& e) {
+      note_size(e);
+      if (!e.layout_.loaded) {
+        e.layout_.loaded = true;
+        loaded.push_back(Ref<Element>(&e));
+      }
+    };
+    if (laid_out && whole) walk(*content_, note);
+    // Only what was laid out again can have changed size, and only what
+    // arrived since the last pass is new: all of it, as a whole pass walks
+    // it, also what lies hidden. News of several goes out in tree order, as
+    // a walk of the tree meets them.
     if (laid_out && !whole) {
+      for (const Weak<Element>& weak : arrived_)
+        if (Ref<Element> e = weak.lock(); e && e->window() == this)
+          walk(*e, [&](Element& d) { changed.push_back(&d); });
       if (changed.size() > 1) sort_in_walk_order(changed);
-      for (Element* e : changed) note_size(*e);
+      for (Element* e : changed) note(*e);
     }
+    if (laid_out) arrived_.clear();
     std::vector<Ref<Element>> unloaded = std::move(pending_unloaded_);
     pending_unloaded_.clear();
     auto capture_lost = std::move(pending_capture_lost_);

@@ -246,6 +246,9 @@ class Window {
   bool whole_layout_ = true;  // else only what is scheduled is laid out
   std::uint64_t whole_passes_ = 0;
   std::vector<Weak<Element>> scheduled_;
+  // Connected since the last pass: the next one tells them their sizes and
+  // that they are loaded.
+  std::vector<Weak<Element>> arrived_;
   bool render_dirty_ = true;
   bool full_damage_ = true;   // the next paint covers the whole window
   Rect damage_;               // else this region of it
