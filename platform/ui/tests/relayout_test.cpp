@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "orv/ui/hit_test.hpp"
 #include "orv/ui/layout.hpp"
 #include "orv/ui/settings.hpp"
 #include "orv/ui/test_control.hpp"
@@ -226,6 +227,25 @@ TEST(Relayout, WhatAChangeReachesIsLaidOutAndPaintedAsTheWholeWindowWouldBe) {
       EXPECT_TRUE(part.pixels() == whole.pixels()) << k.name;
     }
   }
+}
+
+// Laid out where it arrived, a row is hit there, and the rows it pushed
+// down are hit where they went; one that left is hit nowhere, and what
+// moved up takes its place.
+TEST(Relayout, WhatArrivesOrLeavesIsHitWhereItNowLies) {
+  Scene s;
+  Element& second = s.row(1);
+  const Point below_first = s.row(0).transform_to_window().apply({2, s.row(0).actual_size().height + 4});
+  Ref<Element> inserted = text_block("inserted");
+  (void)s.column->insert_child(1, inserted);
+  s.window->paint();
+  EXPECT_EQ(hit_test(*s.window, below_first), inserted.get());
+  const Point pushed = second.transform_to_window().apply({2, 4});
+  EXPECT_EQ(hit_test(*s.window, pushed), &second);
+  (void)s.column->remove_child(*inserted);
+  s.window->paint();
+  EXPECT_EQ(hit_test(*s.window, below_first), &second);
+  EXPECT_FALSE(inserted->is_loaded());
 }
 
 }  // namespace
