@@ -2,7 +2,8 @@
 // bordered cards each with a line of text. Reports frames per second, for
 // full frames and for frames that repaint only a changed card's region; and
 // for scroll steps, pointer moves, focus moves and a moved open list beside
-// or over a map of tile images.
+// or over a map of tile images; and for single changes, children added and
+// removed among them, in windows of 5,000 and 20,000 elements.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -183,6 +184,124 @@ void BM_OneCardShowsAndHidesAmong(benchmark::State& state) {
   });
 }
 BENCHMARK(BM_OneCardShowsAndHidesAmong)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A window of `elements` elements: a stack nested 30 deep holding a few
+// rows, a scroll viewer showing the middle of a stack of 1,000 rows, and
+// cards (a border and its label each) to make up the rest, most of them
+// below the window's bottom.
+struct ListsAndCards {
+  explicit ListsAndCards(int elements)
+      : loop(make_headless_driver()), window(std::move(*Window::open(loop, {"bench", {1040, 860}, 1.0}))) {
+    Ref<Element> root = Element::make(Kind::canvas);
+    root->set(Prop::background, solid(Color::argb(0xFFF3F3F3)));
+    Ref<Element> outer = Element::make(Kind::stack_panel);
+    outer->set(Prop::canvas_left, 10.0), outer->set(Prop::canvas_top, 10.0);
+    deep = outer;
+    for (int level = 1; level < 30; ++level) {
+      Ref<Element> inner = Element::make(Kind::stack_panel);
+      inner->set(Prop::margin, Thickness{2, 0, 0, 0});
+      (void)deep->append_child(inner);
+      deep = inner;
+    }
+    for (int i = 0; i < 10; ++i) (void)deep->append_child(row("Deep " + std::to_string(i)));
+    (void)root->append_child(outer);
+    Ref<Element> viewer = Element::make(Kind::scroll_viewer);
+    viewer->set(Prop::canvas_left, 260.0), viewer->set(Prop::canvas_top, 10.0);
+    viewer->set(Prop::width, 300.0), viewer->set(Prop::height, 840.0);
+    long_list = Element::make(Kind::stack_panel);
+    for (int i = 0; i < 1000; ++i) (void)long_list->append_child(row("Row " + std::to_string(i)));
+    (void)viewer->set_child(long_list);
+    (void)root->append_child(viewer);
+    for (int i = 0, cards = (elements - 1043) / 2; i < cards; ++i) {
+      Ref<Element> card = Element::make(Kind::border);
+      card->set(Prop::canvas_left, 580.0 + double(i % 10) * 45.0);
+      card->set(Prop::canvas_top, 4.0 + double(i / 10) * 21.0);
+      card->set(Prop::width, 42.0), card->set(Prop::height, 18.0);
+      card->set(Prop::background, solid(Color::argb(0xFFFFFFFF)));
+      card->set(Prop::border_brush, solid(Color::argb(0xFFD0D4DC)));
+      card->set(Prop::border_thickness, Thickness::uniform(1));
+      Ref<Element> label = Element::make(Kind::text_block);
+      label->set(Prop::text, std::to_string(i));
+      label->set(Prop::font_size, 11.0);
+      (void)card->set_child(label);
+      (void)root->append_child(card);
+    }
+    window->set_content(root);
+    window->paint();
+    change_view(*viewer, std::nullopt, 500 * 16.0 - 400, std::nullopt, true);
+    window->paint();
+  }
+  static Ref<Element> row(std::string text) {
+    Ref<Element> label = Element::make(Kind::text_block);
+    label->set(Prop::text, std::move(text));
+    label->set(Prop::font_size, 12.0);
+    label->set(Prop::height, 16.0);
+    return label;
+  }
+  Loop loop;
+  std::unique_ptr<Window> window;
+  Ref<Element> deep, long_list;
+};
+
+// Each frame makes `change` and paints, timed; `undo` takes it back and
+// paints, untimed, so that every frame starts from the same tree. The
+// baseline makes the same change and lays out and repaints the whole window.
+template <class Change, class Undo>
+void tree_change_frames(benchmark::State& state, bool whole_window, Change change, Undo undo) {
+  ListsAndCards screen(int(state.range(0)));
+  for (auto _ : state) {
+    change(screen);
+    if (whole_window) screen.window->invalidate_layout();
+    screen.window->paint();
+    benchmark::DoNotOptimize(screen.window->surface());
+    state.PauseTiming();
+    undo(screen);
+    screen.window->paint();
+    state.ResumeTiming();
+  }
+  state.counters["fps"] = benchmark::Counter(double(state.iterations()), benchmark::Counter::kIsRate);
+}
+
+void append_to_deep_stack(benchmark::State& state, bool whole_window) {
+  tree_change_frames(
+      state, whole_window, [](ListsAndCards& s) { (void)s.deep->append_child(ListsAndCards::row("Added")); },
+      [](ListsAndCards& s) { (void)s.deep->remove_child_at(s.deep->children().size() - 1); });
+}
+
+void BM_ChildAppendedToADeepStackAmong(benchmark::State& state) { append_to_deep_stack(state, false); }
+BENCHMARK(BM_ChildAppendedToADeepStackAmong)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ChildAppendedToADeepStackAmongWholeWindowBaseline(benchmark::State& state) { append_to_deep_stack(state, true); }
+BENCHMARK(BM_ChildAppendedToADeepStackAmongWholeWindowBaseline)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void remove_from_long_stack(benchmark::State& state, bool whole_window) {
+  Ref<Element> removed;
+  tree_change_frames(
+      state, whole_window,
+      [&](ListsAndCards& s) {
+        removed = Ref<Element>(s.long_list->children()[500].get());
+        (void)s.long_list->remove_child_at(500);
+      },
+      [&](ListsAndCards& s) { (void)s.long_list->insert_child(500, removed); });
+}
+
+void BM_ChildRemovedFromALongStackAmong(benchmark::State& state) { remove_from_long_stack(state, false); }
+BENCHMARK(BM_ChildRemovedFromALongStackAmong)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ChildRemovedFromALongStackAmongWholeWindowBaseline(benchmark::State& state) { remove_from_long_stack(state, true); }
+BENCHMARK(BM_ChildRemovedFromALongStackAmongWholeWindowBaseline)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void insert_into_long_stack(benchmark::State& state, bool whole_window) {
+  tree_change_frames(
+      state, whole_window, [](ListsAndCards& s) { (void)s.long_list->insert_child(500, ListsAndCards::row("Inserted")); },
+      [](ListsAndCards& s) { (void)s.long_list->remove_child_at(500); });
+}
+
+void BM_ChildInsertedInALongStackAmong(benchmark::State& state) { insert_into_long_stack(state, false); }
+BENCHMARK(BM_ChildInsertedInALongStackAmong)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ChildInsertedInALongStackAmongWholeWindowBaseline(benchmark::State& state) { insert_into_long_stack(state, true); }
+BENCHMARK(BM_ChildInsertedInALongStackAmongWholeWindowBaseline)->Arg(5000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A list in a scroll viewer beside a map of enlarged tile images, as a city
 // screen shows them.

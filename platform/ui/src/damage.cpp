@@ -368,6 +368,25 @@ void RegionPass::clip_to(const Element& clipping) {
   shown = shown ? intersected(*shown, box) : box;
 }
 
+FlyoutPlaces open_flyout_places(Window& window) {
+  FlyoutPlaces places;
+  for (Element* owner : window.flyout_owners())
+    if (flyout_box(*owner).width > 0 && owner->is_shown_in_tree())
+      places.emplace_back(Ref<Element>(owner), flyout_bounds(*owner, owner->transform_to_window()));
+  return places;
+}
+
+void invalidate_moved_flyouts(Window& window, const FlyoutPlaces& before) {
+  const FlyoutPlaces now = open_flyout_places(window);
+  // Those where the other list has them elsewhere or not at all.
+  auto repaint_unmatched = [&](const FlyoutPlaces& these, const FlyoutPlaces& others) {
+    for (const auto& [owner, place] : these)
+      if (std::ranges::find(others, std::pair{owner, place}) == others.end()) window.invalidate_region(place);
+  };
+  repaint_unmatched(before, now);
+  repaint_unmatched(now, before);
+}
+
 void invalidate_view(const Element& viewer) {
   Window* window = viewer.window();
   if (!window) return;
@@ -447,7 +466,9 @@ void Window::note_changing(Element& e) {
     above = above.after(local_transform(**a)).after((*a)->layout().child_transform);
   const Matrix to_window = above.after(local_transform(e));
   changed_index_.emplace(&e, changed_boxes_.size());
-  changed_boxes_.push_back({Ref<Element>(&e), placed(e), to_window, to_window.after(e.layout().child_transform),
+  // What arrived since the last pass has drawn nothing where it is.
+  changed_boxes_.push_back({Ref<Element>(&e), placed(e) && e.layout().arranged, to_window,
+                            to_window.after(e.layout().child_transform),
                             {own_bounds(e, to_window), e.layout().child_transform, e.scroll().extent,
                              e.scroll().viewport}});
 }
@@ -498,8 +519,9 @@ void Window::damage_changed_boxes() {
 void Element::invalidate_measure() {
   forget_drawn_bounds(*this);
   if (!window_) return;
-  // Not laid out yet: where it will draw is unknown.
-  if (!layout_.loaded) return window_->invalidate_layout();
+  // Not laid out yet: it drew nowhere, and where it will draw is repainted
+  // once layout places it.
+  if (!layout_.loaded) return schedule_measure();
   // Once the next paint covers the whole window, where the change shows adds
   // nothing, and finding it out walks every descendant: a panel gaining or
   // losing children one by one would pay its size for each.
@@ -509,20 +531,55 @@ void Element::invalidate_measure() {
 
 void Element::schedule_measure() {
   if (!window_) return;
-  if (!layout_.loaded) return window_->invalidate_layout();
   // One already due is scheduled, or lies where measuring its due
-  // ancestors reaches it.
+  // ancestors reaches it, as all that arrived in the tree since the last
+  // pass does.
   if (layout_.measure_due) return;
+  if (!layout_.loaded) return window_->invalidate_layout();
   layout_.measure_due = true;
   window_->schedule_layout(*this);
 }
 
 void Element::invalidate_appearance() {
   if (!window_) return;
-  // Not laid out yet, or about to move: the old place is unknown.
-  if (!layout_.loaded) return window_->invalidate_render();
+  // Not laid out since it arrived: it drew nowhere yet, and layout repaints
+  // where it places it. Otherwise where it drew is unknown.
+  if (!layout_.loaded) return layout_.measure_due ? void() : window_->invalidate_render();
   if (window_->render_dirty_ && window_->full_damage_) return;
   window_->invalidate_region(changed_bounds(*this));
+}
+
+namespace {
+
+// Kinds that only lay their children out and draw nothing of them
+// themselves: a change of their children shows only where boxes change.
+bool only_lays_out_children(Kind kind) {
+  switch (kind) {
+    case Kind::canvas:
+    case Kind::grid:
+    case Kind::stack_panel:
+    case Kind::border:
+    case Kind::viewbox:
+    case Kind::popup:
+    case Kind::scroll_viewer: return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+void Element::invalidate_child_list() {
+  forget_drawn_bounds(*this);
+  if (!window_) return;
+  // Not laid out since it arrived: layout repaints where it places it.
+  if (!layout_.loaded && layout_.measure_due) return;
+  if (window_->render_dirty_ && window_->full_damage_) return;
+  if (!layout_.loaded) return window_->invalidate_render();
+  Rect bounds = only_lays_out_children(kind_) ? Rect{} : own_bounds(*this, transform_to_window());
+  for (const Element* owner = this; owner; owner = owner->parent())
+    if (flyout_box(*owner).width > 0) bounds = united(bounds, row_change_bounds(*owner));
+  // Nothing else to repaint still asks for a paint, which lays out first.
+  window_->invalidate_region(bounds);
 }
 
 }  // namespace orv_ui

@@ -4,6 +4,8 @@
 
 #include <optional>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "orv/ui/element.hpp"
 
@@ -89,6 +91,15 @@ void forget_drawn_bounds(const Element& e);
 // Whether `e` or a descendant can draw within the clip, in the context's
 // current user space, which `e`'s own transform places it in.
 bool subtree_reaches_clip(cairo_t* cr, const Element& e);
+// The open lists and calendars of `window` with where they draw, in window
+// coordinates. Each is kept within the window wherever its owner lies, so
+// it moves otherwise than its owner: a layout pass compares them whole.
+using FlyoutPlaces = std::vector<std::pair<Ref<Element>, Rect>>;
+FlyoutPlaces open_flyout_places(Window& window);
+// Repaints where those of `before` that moved, opened or closed since drew
+// and draw.
+void invalidate_moved_flyouts(Window& window, const FlyoutPlaces& before);
+
 // Repaints what a new view of `viewer` (a scroll viewer) moves: its box, to
 // which it clips its content, or the whole window when some of that content
 // draws over the window instead (an open popup, list or calendar flyout).

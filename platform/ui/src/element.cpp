@@ -116,16 +116,21 @@ Ref<Element> Element::make(Kind kind) {
 
 // --- Tree -------------------------------------------------------------------
 
+// A child that arrives or leaves is laid out with its ancestors only as far
+// as sizes change; where boxes change is repainted after layout, where the
+// child drew before it leaves, as it leaves.
 void Element::attach(Element& child) {
   child.parent_ = this;
   if (window_) window_->connect(child);
-  invalidate_measure();
+  invalidate_child_list();
+  schedule_measure();
 }
 
 void Element::detach(Element& child) {
   child.parent_ = nullptr;
   if (child.window_) child.window_->disconnect(child, this);
-  invalidate_measure();
+  invalidate_child_list();
+  schedule_measure();
 }
 
 void Element::set_window(Window* window) {
@@ -149,6 +154,7 @@ std::expected<void, UiError> Element::insert_child(std::size_t index, const Ref<
   if (!has(kPanel)) return std::unexpected(UiError{kInvalidOperation, "element has no children collection"});
   if (auto refused = refuse_child(child); !refused) return refused;
   if (index > children_.size()) return std::unexpected(UiError{kOutOfBounds, "child index out of range"});
+  invalidate_child_list();
   children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(index), child);
   attach(*child);
   return {};
@@ -164,6 +170,7 @@ std::expected<void, UiError> Element::insert_children(std::size_t index, std::sp
       return std::unexpected(UiError{kInvalidOperation, "element is already the child of another element"});
   }
   if (index > children_.size()) return std::unexpected(UiError{kOutOfBounds, "child index out of range"});
+  invalidate_child_list();
   children_.insert(children_.begin() + static_cast<std::ptrdiff_t>(index), children.begin(), children.end());
   for (const Ref<Element>& child : children) attach(*child);
   return {};
@@ -184,6 +191,7 @@ std::expected<void, UiError> Element::remove_children(std::size_t first, std::si
     auto at = !children_.empty() && children_.back() == *child ? children_.end() - 1
                                                                : std::find(children_.begin(), children_.end(), *child);
     if (at == children_.end()) continue;
+    (*child)->invalidate_appearance();
     children_.erase(at);
     detach(**child);
   }
@@ -193,6 +201,7 @@ std::expected<void, UiError> Element::remove_children(std::size_t first, std::si
 std::expected<void, UiError> Element::remove_child_at(std::size_t index) {
   if (index >= children_.size()) return std::unexpected(UiError{kOutOfBounds, "child index out of range"});
   Ref<Element> child = children_[index];
+  child->invalidate_appearance();
   children_.erase(children_.begin() + static_cast<std::ptrdiff_t>(index));
   detach(*child);
   return {};
@@ -214,6 +223,7 @@ std::expected<void, UiError> Element::set_child(const Ref<Element>& child) {
     if (e == child.get()) return std::unexpected(UiError{kInvalidArgument, "element cannot contain itself"});
   if (!children_.empty()) (void)remove_child_at(0);
   if (child) {
+    invalidate_child_list();
     children_.push_back(child);
     attach(*child);
   }
@@ -324,6 +334,9 @@ void Element::notify(Prop prop, Value before) {
   forget_drawn_bounds(*this);
   // Values its descendants take from the theme's resources may change.
   if (prop == Prop::requested_theme) walk(*this, [](Element& d) { d.layout_.drawn_known = false; });
+  // The window's background follows its content's theme, also where the
+  // content draws nothing (collapsed).
+  if (prop == Prop::requested_theme && window_ && window_->content() == this) window_->invalidate_render();
   if (prop == Prop::text || prop == Prop::selection_start || prop == Prop::selection_end) caret_column_.reset();
   if (prop == Prop::is_modal && window_) window_->note_modal(*this);
   const PropertyMeta& m = meta(prop);

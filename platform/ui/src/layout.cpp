@@ -41,14 +41,16 @@ thread_local int arrange_depth = 0;
 thread_local LayoutPass* running_pass = nullptr;
 
 // Measured outside a pass, for its size alone: the next pass measures its
-// parent again, which offers it its own space, and arranges it again.
+// parent again, which offers it its own space and arranges it again (the
+// root offers and arranges itself). A parent already due is scheduled, or
+// reached from its due ancestors, however often its children are measured.
 void schedule_in_place(Element& e) {
   Window* window = e.window();
   if (!window) return;
   Element& measured_by = e.parent() ? *e.parent() : e;
+  if (measured_by.layout().measure_due) return;
   measured_by.layout().measure_due = true;
   window->schedule_layout(measured_by);
-  window->schedule_layout(e);
 }
 
 Size measure_anew(Element& e, Size available) {

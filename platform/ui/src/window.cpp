@@ -156,9 +156,11 @@ void Window::set_content(Ref<Element> content) {
 void Window::connect(Element& element) {
   element.set_window(this);
   walk(element, [&](Element& e) {
-    // Laid out in another place before, if at all.
+    // Laid out in another place before, if at all: where it drew there is
+    // repainted as it leaves, and here it has drawn nothing yet.
     e.layout_.measure_due = e.layout_.arrange_due = true;
-    popup_count_ += e.kind() == Kind::popup;
+    e.layout_.arranged = false;
+    if (e.kind() == Kind::popup) popups_.insert(&e);
     if (holds_flyouts(e.kind())) flyout_owners_.insert(&e);
     if (e.get_bool(Prop::is_modal)) modal_elements_.push_back(&e);
   });
@@ -180,13 +182,16 @@ void Window::connect(Element& element) {
     std::erase(pending_capture_lost_, std::pair{e, held.first});
     return true;
   });
-  invalidate_layout();
+  // Its parent, due to be measured, measures and arranges it; the next pass
+  // tells it its size and that it is loaded.
+  arrived_.emplace_back(&element);
+  layout_dirty_ = true;
 }
 
 void Window::disconnect(Element& element, Element* parent) {
   std::vector<Ref<Element>> owners;  // their flyouts close as they leave: put back, they show closed
   walk(element, [&](Element& e) {
-    popup_count_ -= e.kind() == Kind::popup;
+    popups_.erase(&e);
     flyout_owners_.erase(&e);
     std::erase(modal_elements_, &e);
     if (opens_flyout(e)) owners.push_back(Ref<Element>(&e));
@@ -214,7 +219,6 @@ void Window::disconnect(Element& element, Element* parent) {
     return !e || within(e.get(), &element);
   });
   element.set_window(nullptr);
-  invalidate_layout();
   close_flyouts(owners);
 }
 
@@ -222,6 +226,7 @@ void Window::update_layout() {
   // A layout asked for by elements that stay in place repaints only where
   // boxes change, not the whole window.
   const bool damage_boxes = layout_dirty_ && !full_damage_;
+  const FlyoutPlaces flyouts = damage_boxes ? open_flyout_places(*this) : FlyoutPlaces{};
   changed_boxes_.clear();
   changed_index_.clear();
   // A handler of what layout reports may close the window: the rest of the
@@ -273,21 +278,26 @@ void Window::update_layout() {
         s.size_reported_once = true;
       }
     };
-    if (laid_out && whole)
-      walk(*content_, [&](Element& e) {
-        note_size(e);
-        if (!e.layout_.loaded) {
-          e.layout_.loaded = true;
-          loaded.push_back(Ref<Element>(&e));
-        }
-      });
-    // Only what was laid out again can have changed size; every element in
-    // the tree is loaded, as one that arrives lays the whole tree out. News
-    // of several goes out in tree order, as a walk of the tree meets them.
+    auto note = [&](Element& e) {
+      note_size(e);
+      if (!e.layout_.loaded) {
+        e.layout_.loaded = true;
+        loaded.push_back(Ref<Element>(&e));
+      }
+    };
+    if (laid_out && whole) walk(*content_, note);
+    // Only what was laid out again can have changed size, and only what
+    // arrived since the last pass is new: all of it, as a whole pass walks
+    // it, also what lies hidden. News of several goes out in tree order, as
+    // a walk of the tree meets them.
     if (laid_out && !whole) {
+      for (const Weak<Element>& weak : arrived_)
+        if (Ref<Element> e = weak.lock(); e && e->window() == this)
+          walk(*e, [&](Element& d) { changed.push_back(&d); });
       if (changed.size() > 1) sort_in_walk_order(changed);
-      for (Element* e : changed) note_size(*e);
+      for (Element* e : changed) note(*e);
     }
+    if (laid_out) arrived_.clear();
     std::vector<Ref<Element>> unloaded = std::move(pending_unloaded_);
     pending_unloaded_.clear();
     auto capture_lost = std::move(pending_capture_lost_);
@@ -303,7 +313,10 @@ void Window::update_layout() {
       if (!raise(*e, Event::loaded)) return;
     if (!layout_dirty_) break;
   }
-  if (damage_boxes && !full_damage_) damage_changed_boxes();
+  if (damage_boxes && !full_damage_) {
+    damage_changed_boxes();
+    invalidate_moved_flyouts(*this, flyouts);
+  }
   changed_boxes_.clear();
   changed_index_.clear();
   restore_focus();
@@ -397,12 +410,10 @@ Bitmap Window::snapshot() {
 
 std::vector<Element*> Window::open_popups() const {
   std::vector<Element*> popups;
-  if (content_ && popup_count_ > 0)
-    walk(*content_, [&](Element& e) {
-      // One left open inside a closed popup is hidden with it.
-      if (e.kind() == Kind::popup && e.get_bool(Prop::is_open) && shows_anywhere(e))
-        popups.push_back(&e);
-    });
+  // One left open inside a closed popup is hidden with it.
+  for (Element* e : popups_)
+    if (e->get_bool(Prop::is_open) && shows_anywhere(*e)) popups.push_back(e);
+  if (popups.size() > 1) sort_in_walk_order(popups);
   return popups;
 }
 

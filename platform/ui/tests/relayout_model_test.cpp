@@ -1,8 +1,10 @@
 // Random small trees changed at random, one change a frame, in two windows:
 // one lays out and repaints only what each change reaches, the other lays
-// out and paints the whole window after the same change. After every frame
-// both must agree on every box, on the sizes reported (in order, handlers
-// that lay out again among them) and on every pixel.
+// out and paints the whole window after the same change. Changes include
+// children inserted, removed and moved anywhere, under popups and scroll
+// viewers too. After every frame both must agree on every box, on the sizes
+// reported and the elements loaded and unloaded (in order, handlers that lay
+// out again among them) and on every pixel.
 // On a difference the test names the seed (MODEL_FIRST_SEED=<seed>
 // MODEL_SEEDS=1 runs it alone) and the changes made so far.
 
@@ -10,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <random>
@@ -30,7 +33,7 @@ using testing_support::UiFixture;
 // One window's tree, built and changed from a random stream that both
 // windows share, so that their trees stay alike element for element.
 struct Side {
-  explicit Side(std::vector<std::string>& log) : ui(Size{260, 200}), resized(&log) {}
+  explicit Side(std::vector<std::string>& log) : ui(Size{260, 200}), news(&log) {}
 
   // Every element in tree order, so that an index names the same element
   // on both sides.
@@ -46,11 +49,13 @@ struct Side {
   Ref<Element> made(Kind kind) {
     Ref<Element> e = make(kind);
     const int id = next_id++;
-    e->add_handler(Event::size_changed, [log = resized, id](Element&, EventArgs& args) {
+    e->add_handler(Event::size_changed, [log = news, id](Element&, EventArgs& args) {
       const SizeData& size = std::get<SizeData>(args.payload);
       log->push_back(std::to_string(id) + ":" + std::to_string(size.current.width) + "x" +
                      std::to_string(size.current.height));
     });
+    for (auto [event, name] : {std::pair{Event::loaded, " loaded"}, std::pair{Event::unloaded, " unloaded"}})
+      e->add_handler(event, [log = news, id, name](Element&, EventArgs&) { log->push_back(std::to_string(id) + name); });
     return e;
   }
   std::vector<std::uint8_t> pixels() const {
@@ -62,15 +67,15 @@ struct Side {
 
   UiFixture ui;
   Ref<Element> root;
-  std::vector<std::string>* resized;
+  std::vector<std::string>* news;  // sizes reported, loaded and unloaded, in order
   int next_id = 0;
 };
 
 bool many_children(Kind k) { return k == Kind::stack_panel || k == Kind::grid || k == Kind::canvas; }
-bool one_child(Kind k) { return k == Kind::border || k == Kind::scroll_viewer; }
+bool one_child(Kind k) { return k == Kind::border || k == Kind::scroll_viewer || k == Kind::popup; }
 
 struct Model {
-  explicit Model(std::uint64_t seed) : part(part_resized), whole(whole_resized) {
+  explicit Model(std::uint64_t seed) : part(part_news), whole(whole_news) {
     for (Side* side : {&part, &whole}) {
       random.seed(seed);
       side->root = side->made(Kind::grid);
@@ -86,8 +91,8 @@ struct Model {
       side->ui.window->set_content(side->root);
       side->ui.window->paint();
     }
-    part_resized.clear();
-    whole_resized.clear();
+    part_news.clear();
+    whole_news.clear();
   }
 
   int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); }
@@ -109,10 +114,15 @@ struct Model {
         e = side.made(Kind::text_block);
         e->set(Prop::text, words());
         if (chance(0.3)) e->set(Prop::text_wrapping, enum_value(TextWrapping::wrap));
-        // A handler that lays out again while the news of a pass goes out.
+        // A handler that lays out again while the news of a pass goes out;
+        // the margin it sets leaves the width on the same side of its
+        // thresholds, so that the layout settles (one that never did would
+        // stop after as many rounds as the window allows per paint).
         if (chance(0.2))
           e->add_handler(Event::size_changed, [](Element& self, EventArgs& args) {
-            self.set(Prop::margin, Thickness::uniform(std::get<SizeData>(args.payload).current.width > 40 ? 3 : 0));
+            const double width = std::get<SizeData>(args.payload).current.width;
+            if (width > 40) self.set(Prop::margin, Thickness::uniform(3));
+            if (width < 30) self.set(Prop::margin, Thickness::uniform(0));
           });
         break;
       case 2:
@@ -136,8 +146,9 @@ struct Model {
 
   Ref<Element> element(Side& side, int depth) {
     if (depth == 0 || chance(0.3)) return leaf(side);
-    static const Kind kPanels[] = {Kind::stack_panel, Kind::grid, Kind::canvas, Kind::scroll_viewer, Kind::border};
-    Ref<Element> e = side.made(kPanels[pick(0, 4)]);
+    static const Kind kPanels[] = {Kind::stack_panel, Kind::grid,   Kind::canvas,
+                                   Kind::scroll_viewer, Kind::border, Kind::popup};
+    Ref<Element> e = side.made(kPanels[pick(0, 5)]);
     if (chance(0.5)) e->set(Prop::background, solid(colour()));
     if (chance(0.2)) e->set(Prop::visibility, enum_value(Visibility::collapsed));
     if (e->kind() == Kind::stack_panel) {
@@ -149,6 +160,11 @@ struct Model {
       e->set_row_definitions({GridLength::autosize(), GridLength::pixels(real(10, 40))});
     }
     if (e->kind() == Kind::scroll_viewer) e->set(Prop::height, real(30, 90));
+    if (e->kind() == Kind::popup) {
+      e->set(Prop::is_open, chance(0.7));
+      e->set(Prop::horizontal_offset, real(0, 60));
+      e->set(Prop::vertical_offset, real(0, 60));
+    }
     if (e->kind() == Kind::border) {
       e->set(Prop::padding, Thickness::uniform(real(0, 6)));
       e->set(Prop::border_thickness, Thickness::uniform(real(0, 3)));
@@ -179,7 +195,7 @@ struct Model {
     const std::size_t at = std::size_t(pick(0, int(all.size()) - 1));
     Element& e = *all[at];
     const std::string where = " on " + std::to_string(at);
-    switch (pick(0, 27)) {
+    switch (pick(0, 31)) {
       case 0:
         if (e.kind() != Kind::text_block && e.kind() != Kind::button) return "nothing";
         e.set(Prop::text, words());
@@ -215,11 +231,13 @@ struct Model {
         e.set(Prop::canvas_top, real(0, 80));
         return "canvas place" + where;
       case 9: {
-        if (!(many_children(e.kind()) || (one_child(e.kind()) && !e.child()))) return "nothing";
-        Ref<Element> added = element(side, 1);
+        // A single child replaces the one there, as a popup's content does.
+        if (!many_children(e.kind()) && !one_child(e.kind())) return "nothing";
+        Ref<Element> added = element(side, pick(0, 2));
         place_in_parent(*added);
-        (void)(one_child(e.kind()) ? e.set_child(added) : e.append_child(added));
-        return "child added" + where;
+        const std::size_t index = std::size_t(pick(0, int(e.children().size())));
+        (void)(one_child(e.kind()) ? e.set_child(added) : e.insert_child(index, added));
+        return "child added at " + std::to_string(index) + where;
       }
       case 10:
         if (!e.parent()) return "nothing";
@@ -234,8 +252,9 @@ struct Model {
         if (!(many_children(target.kind()) || (one_child(target.kind()) && !target.child()))) return "nothing";
         const Ref<Element> moving(&e);
         (void)e.parent()->remove_child(e);
-        (void)(one_child(target.kind()) ? target.set_child(moving) : target.append_child(moving));
-        return "moved" + where + " into " + std::to_string(to);
+        const std::size_t index = std::size_t(pick(0, int(target.children().size())));
+        (void)(one_child(target.kind()) ? target.set_child(moving) : target.insert_child(index, moving));
+        return "moved" + where + " into " + std::to_string(to) + " at " + std::to_string(index);
       }
       case 12: {
         const Size size{real(120, 320), real(100, 240)};
@@ -281,7 +300,45 @@ struct Model {
         return "text scale";
       }
       case 26: e.set(Prop::max_width, real(20, 200)); return "max width" + where;
-      default: e.set(Prop::z_index, std::int64_t(pick(-2, 2))); return "z index" + where;
+      case 27: e.set(Prop::z_index, std::int64_t(pick(-2, 2))); return "z index" + where;
+      case 28: {
+        // Several at once, and children given more children before they
+        // are first laid out.
+        if (!many_children(e.kind())) return "nothing";
+        std::vector<Ref<Element>> added;
+        for (int i = 0, n = pick(1, 3); i < n; ++i) {
+          added.push_back(element(side, 1));
+          place_in_parent(*added.back());
+        }
+        const std::size_t index = std::size_t(pick(0, int(e.children().size())));
+        (void)e.insert_children(index, added);
+        for (const Ref<Element>& a : added)
+          if (many_children(a->kind())) (void)a->append_child(leaf(side));
+        return "children added at " + std::to_string(index) + where;
+      }
+      case 29: {
+        if (e.children().empty()) return "nothing";
+        const std::size_t first = std::size_t(pick(0, int(e.children().size()) - 1));
+        const std::size_t count = std::size_t(pick(1, int(e.children().size() - first)));
+        (void)e.remove_children(first, count);
+        return std::to_string(count) + " children removed from " + std::to_string(first) + where;
+      }
+      case 30: {
+        // What leaves and comes back before the next pass never left.
+        if (!e.parent()) return "nothing";
+        Element& parent = *e.parent();
+        const Ref<Element> held(&e);
+        const std::size_t index = std::size_t(std::ranges::find(parent.children(), held) - parent.children().begin());
+        (void)parent.remove_child_at(index);
+        if (chance(0.5)) e.set(Prop::margin, Thickness::uniform(real(0, 8)));
+        (void)(one_child(parent.kind()) ? parent.set_child(held) : parent.insert_child(index, held));
+        return "taken out and back" + where;
+      }
+      default:
+        if (e.kind() != Kind::popup) return "nothing";
+        e.set(Prop::is_open, !e.get_bool(Prop::is_open));
+        e.set(Prop::vertical_offset, real(0, 80));
+        return "popup toggled" + where;
     }
   }
 
@@ -305,21 +362,27 @@ struct Model {
       random = at;
       (void)change(whole);
       done += " | " + name;
+      // The loops paint what asks for it, the whole window on the whole
+      // side; a paint nobody asked for would repaint the whole window and
+      // hide what a repaint of a region missed.
+      whole.ui.window->invalidate_layout();
       part.ui.loop->run_pending();
       whole.ui.loop->run_pending();
-      part.ui.window->paint();
-      whole.ui.window->invalidate_layout();
-      whole.ui.window->paint();
+      for (Side* side : {&part, &whole})
+        if (side->ui.window->needs_render()) {
+          if (side == &whole) side->ui.window->invalidate_layout();
+          side->ui.window->paint();
+        }
       ASSERT_EQ(unlike(), "") << done;
-      ASSERT_EQ(part_resized, whole_resized) << done;
+      ASSERT_EQ(part_news, whole_news) << done;
       ASSERT_TRUE(part.pixels() == whole.pixels()) << done;
-      part_resized.clear();
-      whole_resized.clear();
+      part_news.clear();
+      whole_news.clear();
     }
   }
 
   std::mt19937_64 random;
-  std::vector<std::string> part_resized, whole_resized;
+  std::vector<std::string> part_news, whole_news;
   Side part, whole;
 };
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "orv/ui/hit_test.hpp"
 #include "orv/ui/layout.hpp"
 #include "orv/ui/settings.hpp"
 #include "orv/ui/test_control.hpp"
@@ -69,7 +70,7 @@ struct Scene : UiFixture {
     (void)framed->set_child(grid);
     (void)root->append_child(framed);
     window->set_content(root);
-    walk(*root);
+    walk(*root, elements);
     for (std::size_t i = 0; i < elements.size(); ++i)
       elements[i]->add_handler(Event::size_changed, [this, i](Element&, EventArgs& args) {
         const SizeData& size = std::get<SizeData>(args.payload);
@@ -82,9 +83,10 @@ struct Scene : UiFixture {
     window->paint();
     resized.clear();
   }
-  void walk(Element& e) {
-    elements.push_back(&e);
-    for (const auto& child : e.children()) walk(*child);
+  using Elements = std::vector<Element*>;
+  static void walk(Element& e, Elements& out) {
+    out.push_back(&e);
+    for (const auto& child : e.children()) walk(*child, out);
   }
   Element& card_label(int i) { return *root->children()[std::size_t(i)]->child(); }
   Element& row(int i) { return *column->children()[std::size_t(i)]; }
@@ -96,15 +98,19 @@ struct Scene : UiFixture {
   }
 
   Ref<Element> root, column, hidden, grid;
-  std::vector<Element*> elements;  // in tree order
+  Elements elements;  // in tree order, as built
   std::vector<std::string> resized;
 };
 
-// Where two scenes' layouts differ, element by element; empty when none does.
+// Where two scenes' layouts differ, element by element of their trees as
+// they are now; empty when none does.
 std::string unlike(const Scene& a, const Scene& b) {
+  Scene::Elements now_a, now_b;
+  a.walk(*a.root, now_a), b.walk(*b.root, now_b);
+  if (now_a.size() != now_b.size()) return "tree sizes";
   std::string out;
-  for (std::size_t i = 0; i < a.elements.size(); ++i) {
-    const LayoutState &x = a.elements[i]->layout(), &y = b.elements[i]->layout();
+  for (std::size_t i = 0; i < now_a.size(); ++i) {
+    const LayoutState &x = now_a[i]->layout(), &y = now_b[i]->layout();
     if (x.slot != y.slot || x.desired != y.desired || x.ink != y.ink) out += " element " + std::to_string(i);
   }
   return out;
@@ -162,6 +168,48 @@ TEST(Relayout, WhatAChangeReachesIsLaidOutAndPaintedAsTheWholeWindowWouldBe) {
       {"a label's text run over the next card, which is repainted",
        {[](Scene& s) { s.card_label(0).set(Prop::text, std::string("a text that runs well past its card")); },
         [](Scene& s) { s.root->children()[1]->set(Prop::background, solid(kBlack)); }}},
+      // A card that leaves moves nothing: where it drew is repainted alone.
+      {"a card removed from its canvas", {[](Scene& s) { (void)s.root->remove_child_at(1); }}},
+      {"a card added to its canvas, then removed again",
+       {[](Scene& s) { (void)s.root->append_child(card(30, 150, text_block("new"))); },
+        [](Scene& s) { (void)s.root->remove_child_at(s.root->children().size() - 1); }}},
+      {"a row inserted in the middle of the stack moves those after it",
+       {[](Scene& s) { (void)s.column->insert_child(1, text_block("inserted")); },
+        [](Scene& s) { (void)s.column->remove_child_at(2); }}},
+      {"a wider row appended widens its stack",
+       {[](Scene& s) { (void)s.column->append_child(text_block("a row wider than the others")); }}},
+      {"a row given children before its first layout",
+       {[](Scene& s) {
+         Ref<Element> row = make(Kind::stack_panel);
+         (void)s.column->insert_child(0, row);
+         (void)row->append_child(text_block("first"));
+         row->child()->set(Prop::font_size, 20.0);
+         (void)row->append_child(text_block("second"));
+       }}},
+      {"a grid cell replaced", {[](Scene& s) {
+         (void)s.grid->remove_child_at(0);
+         Ref<Element> cell = text_block("wider than it was");
+         (void)s.grid->insert_child(0, cell);
+       }}},
+      {"a card taken out and put back elsewhere before the next pass",
+       {[](Scene& s) {
+         const Ref<Element> moving(s.root->children()[0].get());
+         (void)s.root->remove_child_at(0);
+         moving->set(Prop::canvas_top, 160.0);
+         (void)s.root->append_child(moving);
+       }}},
+      // Its box in the new parent is what it was in the old one.
+      {"a card moved into another canvas at the same place in it",
+       {[](Scene& s) {
+          Ref<Element> shelf = make(Kind::canvas);
+          shelf->set(Prop::canvas_top, 150.0);
+          (void)s.root->append_child(shelf);
+        },
+        [](Scene& s) {
+          const Ref<Element> moving(s.root->children()[0].get());
+          (void)s.root->remove_child_at(0);
+          (void)s.root->children().back()->append_child(moving);
+        }}},
       {"a wrapping label measured for its size alone, outside a pass",
        {[](Scene& s) { s.card_label(0).set(Prop::text_wrapping, enum_value(TextWrapping::wrap)); },
         [](Scene& s) { (void)measure(s.card_label(0), {1000, 1000}); }}},
@@ -179,6 +227,25 @@ TEST(Relayout, WhatAChangeReachesIsLaidOutAndPaintedAsTheWholeWindowWouldBe) {
       EXPECT_TRUE(part.pixels() == whole.pixels()) << k.name;
     }
   }
+}
+
+// Laid out where it arrived, a row is hit there, and the rows it pushed
+// down are hit where they went; one that left is hit nowhere, and what
+// moved up takes its place.
+TEST(Relayout, WhatArrivesOrLeavesIsHitWhereItNowLies) {
+  Scene s;
+  Element& second = s.row(1);
+  const Point below_first = s.row(0).transform_to_window().apply({2, s.row(0).actual_size().height + 4});
+  Ref<Element> inserted = text_block("inserted");
+  (void)s.column->insert_child(1, inserted);
+  s.window->paint();
+  EXPECT_EQ(hit_test(*s.window, below_first), inserted.get());
+  const Point pushed = second.transform_to_window().apply({2, 4});
+  EXPECT_EQ(hit_test(*s.window, pushed), &second);
+  (void)s.column->remove_child(*inserted);
+  s.window->paint();
+  EXPECT_EQ(hit_test(*s.window, below_first), &second);
+  EXPECT_FALSE(inserted->is_loaded());
 }
 
 }  // namespace

@@ -284,6 +284,11 @@ class Element : public RefCounted {
   // Schedules the next layout pass to measure this element again, without
   // repainting anything by itself.
   void schedule_measure();
+  // Repaints where a change of this element's children shows beyond the
+  // boxes layout moves: its own looks, where it shows something of its
+  // children itself (a combo box its selected item), and the open lists
+  // it is a row of. Called before the change and after it.
+  void invalidate_child_list();
   // Whether `prop` takes its value from the theme's resources.
   bool from_resources(Prop prop) const { return std::holds_alternative<ThemeKey>(raw(prop)); }
   friend std::optional<Rect> subtree_drawn_bounds(const Element& e);

@@ -116,7 +116,7 @@ class Window {
 
   // Open popups of this window, in opening order (painted last, hit first).
   std::vector<Element*> open_popups() const;
-  bool has_popups() const { return popup_count_ > 0; }
+  bool has_popups() const { return !popups_.empty(); }
   // The elements of the tree that can hold a list or a calendar open over
   // it (combo boxes, search boxes, date pickers), in no set order.
   const std::unordered_set<Element*>& flyout_owners() const { return flyout_owners_; }
@@ -229,7 +229,7 @@ class Window {
   bool modal_ = false;
   Ref<Element> content_;
   cairo_surface_t* surface_ = nullptr;
-  std::size_t popup_count_ = 0;  // popups in the tree, open or not
+  std::unordered_set<Element*> popups_;  // in the tree, open or not
   std::unordered_set<Element*> flyout_owners_;
   // The elements of the tree that set is_modal, listed while in it.
   std::vector<Element*> modal_elements_;
@@ -246,6 +246,9 @@ class Window {
   bool whole_layout_ = true;  // else only what is scheduled is laid out
   std::uint64_t whole_passes_ = 0;
   std::vector<Weak<Element>> scheduled_;
+  // Connected since the last pass: the next one tells them their sizes and
+  // that they are loaded.
+  std::vector<Weak<Element>> arrived_;
   bool render_dirty_ = true;
   bool full_damage_ = true;   // the next paint covers the whole window
   Rect damage_;               // else this region of it
