@@ -21,35 +21,54 @@ class SvgPathReader {
   // data that does not begin with a move draws nothing.
   std::vector<OutlineFigure> read() && {
     char command = 0;
-    while (true) {
-      skip();
-      if (at_ >= d_.size()) break;
-      char c = d_[at_];
+    skip_space();
+    while (at_ < d_.size()) {
+      const char c = d_[at_];
       if (std::isalpha(static_cast<unsigned char>(c))) {
         if (!command && c != 'M' && c != 'm') break;
         command = c;
         ++at_;
-      } else if (!command || command == 'z' || command == 'Z') {
-        break;  // numbers with no command to repeat
+        skip_space();  // a letter and its first operand part by white space only
+      } else {
+        if (!command || command == 'z' || command == 'Z') break;  // numbers with no command to repeat
+        // Operands that repeat the command may follow one comma.
+        if (c == ',') {
+          ++at_;
+          skip_space();
+        }
       }
+      first_operand_ = true;
       if (!step(command)) break;
       // Operands after a move continue as lines.
       if (command == 'M') command = 'L';
       if (command == 'm') command = 'l';
+      skip_space();
     }
     return std::move(figures_);
   }
 
  private:
-  // The grammar's white space (CR and form feed included) and commas.
-  void skip() {
-    while (at_ < d_.size() && std::string_view(" \t\n\r\f,").find(d_[at_]) != std::string_view::npos) ++at_;
+  enum class Previous { other, cubic, quadratic };
+
+  // The grammar's white space, CR and form feed included.
+  void skip_space() {
+    while (at_ < d_.size() && std::string_view(" \t\n\r\f").find(d_[at_]) != std::string_view::npos) ++at_;
+  }
+  // Operands after a command's first are apart by white space with at
+  // most one comma.
+  void separator() {
+    if (std::exchange(first_operand_, false)) return;
+    skip_space();
+    if (at_ < d_.size() && d_[at_] == ',') {
+      ++at_;
+      skip_space();
+    }
   }
   // A number as the grammar writes it: a sign ("+" too), digits with at
   // most one point, and an exponent only when digits follow it; no "inf" or
-  // "nan".
+  // "nan". One too small for a double is zero; one too large is an error.
   std::optional<double> number() {
-    skip();
+    separator();
     std::size_t at = at_;
     auto digits = [&] {
       const std::size_t from = at;
@@ -64,26 +83,61 @@ class SvgPathReader {
       mantissa = digits() || mantissa;
     }
     if (!mantissa) return std::nullopt;
+    const std::size_t mantissa_end = at;
     if (at < d_.size() && (d_[at] == 'e' || d_[at] == 'E')) {
       const std::size_t mark = at++;
       if (at < d_.size() && (d_[at] == '+' || d_[at] == '-')) ++at;
       if (!digits()) at = mark;
     }
+    const char* first = d_.data() + at_ + (plus ? 1 : 0);
     double v = 0;
-    auto [end, error] = std::from_chars(d_.data() + at_ + (plus ? 1 : 0), d_.data() + at, v);
+    auto [end, error] = std::from_chars(first, d_.data() + at, v);
+    if (error == std::errc::result_out_of_range && underflows(first, d_.data() + mantissa_end, d_.data() + at)) {
+      v = *first == '-' ? -0.0 : 0.0;
+      error = std::errc();
+      end = d_.data() + at;
+    }
     if (error != std::errc() || end != d_.data() + at) return std::nullopt;
     at_ = at;
     return v;
   }
+  // Whether a number out of the doubles' range is so because it is too
+  // small: the order of its mantissa's leading digit and its exponent
+  // together fall below 1.
+  static bool underflows(const char* first, const char* mantissa_end, const char* end) {
+    long long order = 0;  // the leading digit stands for 10^(order - 1)
+    bool leading = false, fraction = false;
+    for (const char* c = first; c != mantissa_end; ++c) {
+      if (*c == '-') continue;
+      if (*c == '.') {
+        fraction = true;
+      } else if (!leading && *c == '0') {
+        if (fraction) --order;
+      } else {
+        leading = true;
+        if (!fraction) ++order;
+      }
+    }
+    long long exponent = 0;
+    if (mantissa_end != end) {
+      const char* e = mantissa_end + 1;
+      const bool negative = *e == '-';
+      if (*e == '+' || *e == '-') ++e;
+      // Saturates far beyond any order the digits of a text can reach.
+      for (; e != end && exponent < 100'000'000'000'000'000; ++e) exponent = exponent * 10 + (*e - '0');
+      if (negative) exponent = -exponent;
+    }
+    return leading && order + exponent < 0;
+  }
   // Arc flags may be written without separators ("a1 1 0 011 1").
   std::optional<bool> flag() {
-    skip();
+    separator();
     if (at_ >= d_.size() || (d_[at_] != '0' && d_[at_] != '1')) return std::nullopt;
     return d_[at_++] == '1';
   }
   bool point(bool relative, Point& p) {
-    auto x = number(), y = number();
-    if (!x || !y) return false;
+    const auto x = number(), y = x ? number() : std::nullopt;
+    if (!y) return false;
     p = relative ? Point{current_.x + *x, current_.y + *y} : Point{*x, *y};
     return true;
   }
@@ -103,12 +157,26 @@ class SvgPathReader {
     last_control_ = c2;
     current_ = p;
   }
+  // A quadratic curve is the cubic whose controls lie two thirds of the way
+  // from each end to its one control.
+  void quadratic_to(Point q, Point p) {
+    const Point from = current_;
+    curve_to({from.x + 2 * (q.x - from.x) / 3, from.y + 2 * (q.y - from.y) / 3},
+             {p.x + 2 * (q.x - p.x) / 3, p.y + 2 * (q.y - p.y) / 3}, p);
+    last_control_ = q;
+  }
+  // The last control point mirrored in the current point when the command
+  // before was a curve of the same kind, else the current point.
+  Point reflected(Previous kind) const {
+    if (previous_ != kind) return current_;
+    return {2 * current_.x - last_control_.x, 2 * current_.y - last_control_.y};
+  }
 
   bool step(char command) {
     bool rel = std::islower(static_cast<unsigned char>(command));
     char upper = char(std::toupper(static_cast<unsigned char>(command)));
     Point p, c1, c2;
-    bool curve = false;
+    Previous kind = Previous::other;
     switch (upper) {
       case 'M':
         if (!point(rel, p)) return false;
@@ -134,13 +202,24 @@ class SvgPathReader {
       case 'C':
         if (!point(rel, c1) || !point(rel, c2) || !point(rel, p)) return false;
         curve_to(c1, c2, p);
-        curve = true;
+        kind = Previous::cubic;
         break;
       case 'S':
-        c1 = had_curve_ ? Point{2 * current_.x - last_control_.x, 2 * current_.y - last_control_.y} : current_;
+        c1 = reflected(Previous::cubic);
         if (!point(rel, c2) || !point(rel, p)) return false;
         curve_to(c1, c2, p);
-        curve = true;
+        kind = Previous::cubic;
+        break;
+      case 'Q':
+        if (!point(rel, c1) || !point(rel, p)) return false;
+        quadratic_to(c1, p);
+        kind = Previous::quadratic;
+        break;
+      case 'T':
+        c1 = reflected(Previous::quadratic);
+        if (!point(rel, p)) return false;
+        quadratic_to(c1, p);
+        kind = Previous::quadratic;
         break;
       case 'A':
         if (!arc(rel)) return false;
@@ -151,20 +230,22 @@ class SvgPathReader {
         break;
       default: return false;
     }
-    had_curve_ = curve;
+    previous_ = kind;
     return true;
   }
 
   // An elliptical arc by its end point, as cubic pieces of at most a
   // quarter turn each.
   bool arc(bool rel) {
-    auto rx_in = number(), ry_in = number(), rotation = number();
-    auto large = flag(), sweep = flag();
+    const auto rx_in = number(), ry_in = rx_in ? number() : std::nullopt, rotation = ry_in ? number() : std::nullopt;
+    const auto large = rotation ? flag() : std::nullopt, sweep = large ? flag() : std::nullopt;
     Point to;
-    if (!rx_in || !ry_in || !rotation || !large || !sweep || !point(rel, to)) return false;
-    Point from = current_;
+    if (!sweep || !point(rel, to)) return false;
+    const Point from = current_;
+    // An arc that ends where it starts is left out.
+    if (from.x == to.x && from.y == to.y) return true;
     double rx = std::abs(*rx_in), ry = std::abs(*ry_in);
-    if (rx == 0 || ry == 0 || (from.x == to.x && from.y == to.y)) {
+    if (rx == 0 || ry == 0) {
       line_to(to);
       return true;
     }
@@ -230,7 +311,8 @@ class SvgPathReader {
   std::size_t at_ = 0;
   std::vector<OutlineFigure> figures_;
   Point current_, start_, last_control_;
-  bool had_curve_ = false;
+  Previous previous_ = Previous::other;
+  bool first_operand_ = true;
 };
 
 }  // namespace

@@ -66,7 +66,25 @@ TEST(SvgPathData, ReadsTheGrammar) {
       {"M10 10 L20 10 Z l5 5", "M10,10 L20,10 Z | M10,10 L15,15"},
       {"M0 0 C1 1 2 1 3 0 S5 -1 6 0", "M0,0 C1,1 2,1 3,0 C4,-1 5,-1 6,0"},
       {"M0 0 L3 0 S5 -1 6 0", "M0,0 L3,0 C3,0 5,-1 6,0"},  // no curve before: no reflection
+      // Quadratic curves as the cubics they equal; T mirrors only a quadratic
+      // control, S only a cubic one.
+      {"M0 0Q3 3 6 0T12 0", "M0,0 C2,2 4,2 6,0 C8,-2 10,-2 12,0"},
+      {"m0 0q3 3 6 0 6 3 12 0", "M0,0 C2,2 4,2 6,0 C10,2 14,2 18,0"},
+      {"M0 0 C1 1 2 1 3 0 T6 0", "M0,0 C1,1 2,1 3,0 C3,0 4,0 6,0"},
+      {"M0 0 Q3 3 6 0 S9 3 12 0", "M0,0 C2,2 4,2 6,0 C6,0 9,3 12,0"},
+      {"M0 0 Q3 3 6 0 L9 0 T12 0", "M0,0 C2,2 4,2 6,0 L9,0 C9,0 10,0 12,0"},
       {"M0 0 A0 5 0 0 1 10 0", "M0,0 L10,0"},             // a zero radius is a line
+      {"M5 5 A1 1 0 0 0 5 5 L6 6", "M5,5 L6,6"},          // an arc to its own start is left out
+      {"M0 0 A0 0 0 0 0 0 0", "M0,0"},
+      {"M0 0 L1e-400 5 -1e-400 6", "M0,0 L0,5 L0,6"},     // too small for a double: zero
+      // At most one comma between operands, none after a letter or before one.
+      {"M0 0 L1 1 , 2 2,3 3", "M0,0 L1,1 L2,2 L3,3"},
+      {"M0 0 L1,,1", "M0,0"},
+      {"M0 0 L1,1, L5 5", "M0,0 L1,1"},
+      {"M0 0,L1 1", "M0,0"},
+      {"M0 0 L,1 1", "M0,0"},
+      {"M,0 0", "none"},
+      {",M0 0", "none"},
       // Rendered up to the command in error.
       {"M0 0 L10 0 L10 10 Z M5 5 L", "M0,0 L10,0 L10,10 Z | M5,5"},
       {"M0 0 L1 1 2", "M0,0 L1,1"},

@@ -1,7 +1,8 @@
 #pragma once
 // SVG path data as outlines of lines and cubic curves, the form every
 // drawing surface takes: relative commands made absolute, smooth curves
-// reflected, arcs split into cubic pieces.
+// reflected, quadratic curves raised to the cubics they equal, arcs split
+// into cubic pieces.
 
 #include <string_view>
 #include <variant>
@@ -28,8 +29,8 @@ struct OutlineFigure {
   friend bool operator==(const OutlineFigure&, const OutlineFigure&) = default;
 };
 
-// All commands but the quadratic ones, up to the first command in error;
-// empty when nothing before it draws.
+// All commands, up to the first command in error; empty when nothing
+// before it draws.
 std::vector<OutlineFigure> read_svg_path(std::string_view data);
 
 }  // namespace orv_spec
