@@ -3,6 +3,8 @@
 #include "orv/spec/monotonic_clock.hpp"
 #include "orv/spec/url_scheme.hpp"
 
+#include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <random>
@@ -189,6 +191,25 @@ TEST(MonotonicSeconds, NeverGoesBack) {
   const double second = monotonic_seconds();
   EXPECT_GE(first, 0.0);
   EXPECT_GE(second, first);
+}
+
+std::atomic<std::int64_t> g_virtual_ns{5'000'000'000'000};
+std::int64_t virtual_ns() { return g_virtual_ns.load(); }
+
+// A virtual clock stands still and jumps: while installed, the seconds move
+// by its jumps alone, carrying on from the steady clock's reading and back.
+TEST(MonotonicSeconds, AnInstalledClockCarriesOnFromTheReadingBeforeAndTheSteadyClockFromItsLast) {
+  const double before = monotonic_seconds();
+  set_monotonic_clock(virtual_ns);
+  const double installed = monotonic_seconds();
+  EXPECT_GE(installed, before);
+  EXPECT_LT(installed, before + 1) << "no jump to the virtual clock's own reading";
+  EXPECT_EQ(monotonic_seconds(), installed) << "virtual time stands still";
+  g_virtual_ns += 2'500'000'000;
+  const double jumped = monotonic_seconds();
+  EXPECT_NEAR(jumped - installed, 2.5, 1e-6);
+  set_monotonic_clock(nullptr);
+  EXPECT_GE(monotonic_seconds(), jumped) << "the steady clock carries on, not back";
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include <fmt/format.h>
 #include <fmt/ranges.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <map>
@@ -118,10 +119,7 @@ AnyPiece listening(AnyPiece piece, PadListens listens, std::shared_ptr<PadsHeard
   return piece;
 }
 
-// The listener sets a pad draws from. Left out: a pad that hears presses,
-// taps and double taps. There the shell's tap recogniser judges the tap
-// that follows by the monotonic clock, which a headless run cannot step
-// with the loop's.
+// The listener sets a pad draws from.
 const PadListens kListenerSets[] = {
     {},
     {.tap = true},
@@ -137,6 +135,8 @@ const PadListens kListenerSets[] = {
     {.tap = true, .double_tap = true, .long_press = true},
     {.double_tap = true, .long_press = true, .press = true},
     {.tap = true, .long_press = true, .press = true},
+    {.tap = true, .double_tap = true, .press = true},
+    {.tap = true, .double_tap = true, .long_press = true, .press = true},
 };
 
 // The model of one pad: the shim's per-element state and what its
@@ -153,6 +153,7 @@ struct ModelPad {
   int tap_sequence = 0;
   std::optional<std::pair<std::int64_t, int>> tap_check;  // the shim's delayed single tap: due, sequence
   std::vector<std::int64_t> shell_taps;                   // the shell's delayed single taps, due
+  std::optional<std::int64_t> shell_release;              // the last release the shell saw
   PadHearing expected;
   PadHearing panel_expected;
 };
@@ -274,7 +275,10 @@ class TapGesturesModel {
     pressed_ = false;
     for (int i : press_.route) {
       ModelPad& pad = pads_[i];
-      if (pad.shown && pad.instance == press_.instances[i] && pad.listens.press) ++pad.expected["r"];
+      if (pad.shown && pad.instance == press_.instances[i] && pad.listens.press) {
+        ++pad.expected["r"];
+        pad.shell_release = now_;
+      }
     }
     // A tap needs the release on the element that was pressed; a finger
     // that held ends with no tap.
@@ -335,6 +339,7 @@ class TapGesturesModel {
       pad.shown = false;
       pad.tap_check.reset();
       pad.shell_taps.clear();
+      pad.shell_release.reset();
       pad.suppress_next_tap = false;
     };
     if (which == 0) {
@@ -373,7 +378,7 @@ class TapGesturesModel {
     for (ModelPad& pad : pads_) {
       if (pad.tap_check && pad.tap_check->first <= until && pad.tap_check->second == pad.tap_sequence) {
         if (pad.panel_taps) heard_tap(pad);
-        else pad.shell_taps.push_back(pad.tap_check->first + kTapWindowMs);
+        else shell_heard_tap(pad, pad.tap_check->first);
         pad.tap_check.reset();
       }
       std::erase_if(pad.shell_taps, [&](std::int64_t due) {
@@ -383,6 +388,20 @@ class TapGesturesModel {
       });
     }
     now_ = until;
+  }
+
+  // The shim's tap, held for the double-click time, reaches the shell. To
+  // press listeners, one that long after the last release is a tap that came
+  // without press reports: it gives them a press and a release of its own.
+  void shell_heard_tap(ModelPad& pad, std::int64_t at) {
+    const int index = &pad == &pads_[0] ? 0 : 1;
+    const bool down = pressed_ && std::ranges::count(press_.route, index) && routed_intact();
+    if (pad.listens.press && !down && (!pad.shell_release || at - *pad.shell_release > kTapWindowMs)) {
+      ++pad.expected["p"];
+      ++pad.expected["r"];
+      pad.shell_release = at;
+    }
+    pad.shell_taps.push_back(at + kTapWindowMs);
   }
 
   // The last turns, for a failure's message.
@@ -443,27 +462,13 @@ class TapGesturesModel {
   std::vector<std::string> recent_;
 };
 
-// The shell's delayed taps (300 ms) and its long presses (500 ms, armed by
-// press reports) on two pads of one run: the shell's timers are due by the
-// steady clock, and the first to expire takes the others that are due by
-// then along, so in a headless run a delayed tap would come with a long
-// press the loop's clock has it wait for.
-bool shell_timers_mix(PadListens a, PadListens b) {
-  const auto taps = [](PadListens l) { return l.tap && l.double_tap; };
-  const auto holds = [](PadListens l) { return l.long_press && l.press; };
-  return (taps(a) && holds(b)) || (taps(b) && holds(a));
-}
-
 // Each seed gives the two pads listener sets of their own.
 TEST(TapGesturesModel, GesturesReachEveryListenerOnceAsTheModelSays) {
   int heard = 0;
   const auto ran = for_each_model_seed(60, [&](std::uint64_t seed) {
     std::mt19937_64 pick(seed * 7919);
-    PadListens outer, inner;
-    do {
-      outer = kListenerSets[pick() % std::size(kListenerSets)];
-      inner = kListenerSets[pick() % std::size(kListenerSets)];
-    } while (shell_timers_mix(outer, inner));
+    const PadListens outer = kListenerSets[pick() % std::size(kListenerSets)];
+    const PadListens inner = kListenerSets[pick() % std::size(kListenerSets)];
     heard += TapGesturesModel(seed, outer, inner, pick() % 3 == 0).run(200);
   });
   if (orv::testing::seeds_tell_shares(ran, model_seeds(60))) {

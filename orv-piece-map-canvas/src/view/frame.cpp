@@ -16,6 +16,7 @@
 #include "orv/piece_map_canvas/view/painting.hpp"
 #include "orv/piece_map_canvas/view/symbol_placement.hpp"
 #include "orv/reactive/runtime.hpp"
+#include "work_time.hpp"
 
 namespace orv_piece_map_canvas::view {
 namespace {
@@ -210,13 +211,13 @@ void start_label_job(const std::shared_ptr<MapView>& view, const Camera& camera,
                      const std::shared_ptr<const orv_piece_map::render::SpriteSheet>& sprite,
                      const std::vector<PlacedTile>& placed, std::uint64_t blits) {
   LabelJob job;
-  job.started = frame::frame_clock_now();
+  job.started = work_now();
   DrawList labels;
   LayerDrawContext context{style, camera, placed, native_metrics, sprite, LayerPass::Labels, {}};
   context.symbols = symbol_phase(context);
   job.stats = orv_piece_map::render::draw_style_layers(labels, context);
   job.items = labels.take();
-  job.collection_ms = (frame::frame_clock_now() - job.started) * 1000.0;
+  job.collection_ms = ms_since(job.started);
   job.camera = camera;
   {
     auto in = view->inner.borrow_mut();
@@ -331,7 +332,7 @@ void MapView::draw_frame(const std::shared_ptr<MapView>& view, DrawList& list, d
     for (const TileKey& key : work.fetches) view->fetch_tile(key);
   }
 
-  const double t0 = frame::frame_clock_now();
+  const WorkInstant t0 = work_now();
   orv_piece_map::render::filter_time() = {};
   list.save();
   list.clip(Shape::Rect{0, 0, width, height});
@@ -356,7 +357,7 @@ void MapView::draw_frame(const std::shared_ptr<MapView>& view, DrawList& list, d
   list.restore();
 
   if (orv::log::enabled(orv::log::debug, kLogTarget)) {
-    const double ms = std::max(0.0, frame::frame_clock_now() - t0) * 1000.0;
+    const double ms = ms_since(t0);
     const double buckets = std::chrono::duration<double, std::milli>(orv_piece_map::render::filter_time()).count();
     ORV_LOG(orv::log::debug, kLogTarget, "orv-piece-map: frame {:.1f} ms ({:.1f} ms in buckets), {} ops, {} blits, {} tiles",
             ms, buckets, list.size(), blits, work.placed.size());

@@ -5,7 +5,6 @@
 #include <ranges>
 
 #include "orv/base/log.hpp"
-#include "orv/core/frame/frame_clock.hpp"
 #include "orv/core/image/image_futures.hpp"
 #include "orv/core/image/thread_images.hpp"
 #include "orv/json/parse.hpp"
@@ -14,6 +13,7 @@
 #include "orv/piece_map_canvas/attribution/attribution.hpp"
 #include "orv/piece_map_canvas/source/http_get.hpp"
 #include "orv/piece_map_canvas/source/open_source.hpp"
+#include "work_time.hpp"
 
 namespace orv_piece_map_canvas::view {
 namespace {
@@ -289,11 +289,11 @@ Async<TaskEnd> tile_task(std::shared_ptr<MapView> view, std::string source_name,
     if (view->is_current(generation)) finish_tile(*view, key, TileSlot::failed());
     co_return orv_core::shell::done;
   }
-  const double t0 = orv_core::frame::frame_clock_now();
+  const WorkInstant t0 = work_now();
   auto fetched_future = source->fetch(tile);
   auto fetched = co_await std::move(fetched_future);
   if (!view->is_current(generation)) co_return orv_core::shell::done;
-  const double fetch_ms = (orv_core::frame::frame_clock_now() - t0) * 1000.0;
+  const double fetch_ms = ms_since(t0);
   if (!fetched) {
     warn_tile(source_name, tile, fetched.error().to_string());
     finish_tile(*view, key, TileSlot::failed());
@@ -309,7 +309,7 @@ Async<TaskEnd> tile_task(std::shared_ptr<MapView> view, std::string source_name,
   auto outcome_future = render::spawn_decode_job(std::move(input));
   auto outcome = co_await std::move(outcome_future);
   if (!view->is_current(generation)) co_return orv_core::shell::done;
-  const double decode_ms = (orv_core::frame::frame_clock_now() - t0) * 1000.0 - fetch_ms;
+  const double decode_ms = ms_since(t0) - fetch_ms;
   if (!outcome) {
     warn_tile(source_name, tile, outcome.error().message());
     finish_tile(*view, key, TileSlot::failed());

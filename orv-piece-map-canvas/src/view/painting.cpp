@@ -7,24 +7,21 @@
 #include <fmt/format.h>
 
 #include "orv/base/log.hpp"
-#include "orv/core/frame/frame_clock.hpp"
 #include "orv/core/image/image_futures.hpp"
 #include "orv/core/image/image_state.hpp"
 #include "orv/core/image/thread_images.hpp"
 #include "orv/piece_map/render/raster_tile.hpp"
 #include "orv/spec/image/image_format.hpp"
+#include "work_time.hpp"
 
 namespace orv_piece_map_canvas::view {
 namespace {
 
-using orv_core::frame::frame_clock_now;
 using orv_spec::DrawItem;
 
 constexpr double kLabelDensity = 2.0;
 constexpr std::size_t kFallbackSamples = 6;
 constexpr double kFallbackMeanMs = 150.0;
-
-double ms_since(double start) { return std::max(0.0, frame_clock_now() - start) * 1000.0; }
 
 struct DrawingCounts {
   std::uint64_t ops = 0, fills = 0, strokes = 0, segments = 0, images = 0;
@@ -121,7 +118,7 @@ Async<TaskEnd> label_paint_task(std::shared_ptr<MapView> view, LabelJob job, std
 Async<TaskEnd> raster_paint_task(std::shared_ptr<MapView> view, TileId tile, SourceTiles tiles, SharedStyle style,
                                  std::shared_ptr<const orv_piece_map::render::SpriteSheet> sprite, double density,
                                  std::uint64_t generation) {
-  const double t0 = frame_clock_now();
+  const WorkInstant t0 = work_now();
   auto drawing = orv_piece_map::render::render_raster_tile(style, tile, tile.z, tiles, std::move(sprite));
   const double record_ms = ms_since(t0);
   const DrawingCounts counts =

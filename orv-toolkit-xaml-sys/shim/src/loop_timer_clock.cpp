@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "orv/reactive/timer.hpp"
+#include "orv/spec/monotonic_clock.hpp"
 #include "orv/ui/clock.hpp"
 
 namespace orv_toolkit_xaml_sys::shim {
@@ -32,6 +33,8 @@ TimerClock::time_point loop_now() {
   return TimerClock::time_point(std::chrono::nanoseconds(f.clock->now_ns() + f.steady_offset_ns));
 }
 
+std::int64_t loop_now_ns() { return loop_now().time_since_epoch() / std::chrono::nanoseconds(1); }
+
 }  // namespace
 
 void follow_loop_clock(const orv_ui::Clock& clock) {
@@ -45,12 +48,19 @@ void follow_loop_clock(const orv_ui::Clock& clock) {
         clock.now_ns();
   }
   orv_reactive::set_timer_clock(loop_now);
+  orv_spec::set_monotonic_clock(loop_now_ns);
 }
 
 void stop_following_loop_clock() {
   Followed& f = followed();
+  {
+    std::lock_guard lock(f.mutex);
+    if (!f.clock) return;
+  }
+  // While the loop's clock is still read: the steady clock carries on from
+  // where it got to.
+  orv_spec::set_monotonic_clock(nullptr);
   std::lock_guard lock(f.mutex);
-  if (!f.clock) return;
   f.clock = nullptr;
   orv_reactive::set_timer_clock(nullptr);
 }

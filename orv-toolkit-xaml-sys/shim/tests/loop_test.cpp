@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 
 #include "orv/reactive/timer.hpp"
+#include "orv/spec/monotonic_clock.hpp"
 #include "shim_fixture.hpp"
 
 namespace orv_toolkit_xaml_sys::shim::testing {
@@ -79,6 +80,19 @@ TEST_F(Loop, TheFrameworksTimersReadTheLoopsVirtualClockWhileTheLoopLives) {
   const orv_reactive::TimerHandle later = set_timeout(0, [&] { ran.push_back("0 after the loop"); });
   EXPECT_LE(later.deadline(), orv_reactive::TimerClock::now());
   later();
+}
+
+// Gestures and animations time themselves on the monotonic clock against
+// the loop's delays and frames: on the virtual clock it moves by the loop's
+// jumps alone, and once the loop goes it carries on from there.
+TEST_F(Loop, TheMonotonicClockMovesWithTheLoopsVirtualClockWhileTheLoopLives) {
+  open_main();
+  const double start = orv_spec::monotonic_seconds();
+  settle(500);
+  const double later = orv_spec::monotonic_seconds();
+  EXPECT_NEAR(later - start, 0.5, 1e-6);
+  reset();
+  EXPECT_GE(orv_spec::monotonic_seconds(), later);
 }
 
 // The end of the loop flushes nothing: a delayed post still waiting then

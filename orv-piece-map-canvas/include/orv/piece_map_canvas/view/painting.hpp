@@ -4,6 +4,7 @@
 // canvas bitmap service and apply the bitmap only while the view is alive
 // and of the generation they were spawned at.
 
+#include <chrono>
 #include <memory>
 
 #include "orv/piece_map_canvas/view/loading.hpp"
@@ -16,7 +17,7 @@ namespace orv_piece_map_canvas::view {
 struct LabelJob {
   std::vector<orv_spec::DrawItem> items;
   double collection_ms = 0;
-  double started = 0;  // frame_clock_now before the collection
+  std::chrono::steady_clock::time_point started;  // before the collection
   std::uint64_t frame = 0;
   Stats stats;
   Camera camera;
