@@ -19,7 +19,8 @@ struct Source {
   std::int64_t offset_ns = 0;    // added to the source's readings
   bool started = false;
 
-  std::int64_t read_ns() const { return (now ? now() : steady_ns()) + offset_ns; }
+  std::int64_t source_ns() const { return now ? now() : steady_ns(); }
+  std::int64_t read_ns() const { return source_ns() + offset_ns; }
 };
 
 Source& source() {
@@ -34,7 +35,7 @@ double monotonic_seconds() {
   std::lock_guard lock(s.mutex);
   if (!s.started) {  // the epoch: the first reading is zero
     s.started = true;
-    s.offset_ns = -(s.now ? s.now() : steady_ns());
+    s.offset_ns = -s.source_ns();
   }
   const std::int64_t elapsed = s.read_ns();
   return static_cast<double>(elapsed / 1'000'000'000) + static_cast<double>(elapsed % 1'000'000'000) / 1e9;
@@ -46,7 +47,7 @@ void set_monotonic_clock(MonotonicNowFn now) {
   const std::int64_t reached = s.started ? s.read_ns() : 0;
   s.started = true;
   s.now = now;
-  s.offset_ns = reached - (now ? now() : steady_ns());
+  s.offset_ns = reached - s.source_ns();
 }
 
 }  // namespace orv_spec

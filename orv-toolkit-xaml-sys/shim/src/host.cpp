@@ -5,7 +5,7 @@
 #include "accelerators.hpp"
 #include "callbacks.hpp"
 #include "layout_reports.hpp"
-#include "loop_timer_clock.hpp"
+#include "loop_clock_follower.hpp"
 #include "orv/ui/resources.hpp"
 #include "pointer.hpp"
 #include "theme.hpp"

@@ -1,4 +1,4 @@
-#include "loop_timer_clock.hpp"
+#include "loop_clock_follower.hpp"
 
 #include <chrono>
 #include <cstdint>
