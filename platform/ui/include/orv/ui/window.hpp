@@ -114,7 +114,7 @@ class Window {
   // Lays out, paints and copies the pixels.
   Bitmap snapshot();
 
-  // Open popups of this window, in opening order (painted last, hit first).
+  // Open popups of this window, in tree order (painted last, hit first).
   std::vector<Element*> open_popups() const;
   bool has_popups() const { return !popups_.empty(); }
   // The elements of the tree that can hold a list or a calendar open over
@@ -253,7 +253,6 @@ class Window {
   bool full_damage_ = true;   // the next paint covers the whole window
   Rect damage_;               // else this region of it
   bool painting_region_ = false;
-  std::vector<Weak<Element>> pending_loaded_;
   std::vector<Ref<Element>> pending_unloaded_;
   std::map<std::uint32_t, Weak<Element>> captures_;
   std::vector<std::pair<Ref<Element>, std::uint32_t>> pending_capture_lost_;  // element, pointer id
