@@ -27,6 +27,8 @@
 namespace orv_ui {
 namespace {
 
+using testing_support::in_tree_order;
+using testing_support::layouts_unlike;
 using testing_support::make;
 using testing_support::UiFixture;
 
@@ -37,15 +39,7 @@ struct Side {
 
   // Every element in tree order, so that an index names the same element
   // on both sides.
-  std::vector<Element*> elements() const {
-    std::vector<Element*> out;
-    auto visit = [&](auto& self, Element& e) -> void {
-      out.push_back(&e);
-      for (const auto& child : e.children()) self(self, *child);
-    };
-    if (root) visit(visit, *root);
-    return out;
-  }
+  std::vector<Element*> elements() const { return root ? in_tree_order(*root) : std::vector<Element*>{}; }
   Ref<Element> made(Kind kind) {
     Ref<Element> e = make(kind);
     const int id = next_id++;
@@ -98,6 +92,15 @@ struct Model {
   int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(random); }
   double real(double lo, double hi) { return std::round(std::uniform_real_distribution<double>(lo, hi)(random)); }
   bool chance(double p) { return std::bernoulli_distribution(p)(random); }
+  // Clears the size now and then, else sets it up to `most`.
+  std::string resize(Element& e, Prop size, const std::string& name, double most) {
+    if (chance(0.3)) {
+      e.clear(size);
+      return name + " cleared";
+    }
+    e.set(size, real(10, most));
+    return name;
+  }
   Color colour() { return Color::argb(0xFF000000u | (random() & 0xFFFFFF)); }
   std::string words() {
     static const char* const kWords[] = {"a", "trip", "to the sea", "Lisbon", "w", "longer words than that"};
@@ -202,20 +205,8 @@ struct Model {
         return "text" + where;
       case 1: e.set(Prop::font_size, real(8, 24)); return "font size" + where;
       case 2: e.set(Prop::margin, Thickness::uniform(real(0, 8))); return "margin" + where;
-      case 3:
-        if (chance(0.3)) {
-          e.clear(Prop::width);
-          return "width cleared" + where;
-        }
-        e.set(Prop::width, real(10, 120));
-        return "width" + where;
-      case 4:
-        if (chance(0.3)) {
-          e.clear(Prop::height);
-          return "height cleared" + where;
-        }
-        e.set(Prop::height, real(10, 90));
-        return "height" + where;
+      case 3: return resize(e, Prop::width, "width", 120) + where;
+      case 4: return resize(e, Prop::height, "height", 90) + where;
       case 5: {
         const bool hide = e.get_enum<Visibility>(Prop::visibility) == Visibility::visible;
         e.set(Prop::visibility, enum_value(hide ? Visibility::collapsed : Visibility::visible));
@@ -344,14 +335,8 @@ struct Model {
 
   // Where the two sides' layouts differ, element by element.
   std::string unlike() const {
-    const std::vector<Element*> a = part.elements(), b = whole.elements();
-    if (a.size() != b.size()) return "tree sizes";
-    std::string out;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-      const LayoutState &x = a[i]->layout(), &y = b[i]->layout();
-      if (x.slot != y.slot || x.desired != y.desired || x.ink != y.ink) out += " element " + std::to_string(i);
-    }
-    return out;
+    if (!part.root || !whole.root) return part.root == whole.root ? "" : "tree sizes";
+    return layouts_unlike(*part.root, *whole.root);
   }
 
   void run(int steps) {

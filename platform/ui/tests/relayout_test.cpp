@@ -20,6 +20,8 @@ namespace orv_ui {
 namespace {
 
 using testing_support::box;
+using testing_support::in_tree_order;
+using testing_support::layouts_unlike;
 using testing_support::make;
 using testing_support::text_block;
 using testing_support::UiFixture;
@@ -70,7 +72,7 @@ struct Scene : UiFixture {
     (void)framed->set_child(grid);
     (void)root->append_child(framed);
     window->set_content(root);
-    walk(*root, elements);
+    elements = in_tree_order(*root);
     for (std::size_t i = 0; i < elements.size(); ++i)
       elements[i]->add_handler(Event::size_changed, [this, i](Element&, EventArgs& args) {
         const SizeData& size = std::get<SizeData>(args.payload);
@@ -83,11 +85,6 @@ struct Scene : UiFixture {
     window->paint();
     resized.clear();
   }
-  using Elements = std::vector<Element*>;
-  static void walk(Element& e, Elements& out) {
-    out.push_back(&e);
-    for (const auto& child : e.children()) walk(*child, out);
-  }
   Element& card_label(int i) { return *root->children()[std::size_t(i)]->child(); }
   Element& row(int i) { return *column->children()[std::size_t(i)]; }
   std::vector<std::uint8_t> pixels() const {
@@ -98,23 +95,13 @@ struct Scene : UiFixture {
   }
 
   Ref<Element> root, column, hidden, grid;
-  Elements elements;  // in tree order, as built
+  std::vector<Element*> elements;  // in tree order, as built
   std::vector<std::string> resized;
 };
 
 // Where two scenes' layouts differ, element by element of their trees as
 // they are now; empty when none does.
-std::string unlike(const Scene& a, const Scene& b) {
-  Scene::Elements now_a, now_b;
-  a.walk(*a.root, now_a), b.walk(*b.root, now_b);
-  if (now_a.size() != now_b.size()) return "tree sizes";
-  std::string out;
-  for (std::size_t i = 0; i < now_a.size(); ++i) {
-    const LayoutState &x = now_a[i]->layout(), &y = now_b[i]->layout();
-    if (x.slot != y.slot || x.desired != y.desired || x.ink != y.ink) out += " element " + std::to_string(i);
-  }
-  return out;
-}
+std::string unlike(const Scene& a, const Scene& b) { return layouts_unlike(*a.root, *b.root); }
 
 TEST(Relayout, WhatAChangeReachesIsLaidOutAndPaintedAsTheWholeWindowWouldBe) {
   struct Case {

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "orv/ui/element.hpp"
 #include "orv/ui/headless_driver.hpp"
@@ -67,6 +68,31 @@ inline Ref<Element> box(Kind kind, double x, double y, double w, double h) {
   e->set(Prop::width, w);
   e->set(Prop::height, h);
   return e;
+}
+
+// `root` and everything under it, in tree order, so that an index names
+// the same element in two trees built alike.
+inline std::vector<Element*> in_tree_order(Element& root) {
+  std::vector<Element*> out;
+  auto visit = [&](auto& self, Element& e) -> void {
+    out.push_back(&e);
+    for (const auto& child : e.children()) self(self, *child);
+  };
+  visit(visit, root);
+  return out;
+}
+
+// Where the layouts of two trees built alike differ, element by element in
+// tree order; empty when none does.
+inline std::string layouts_unlike(Element& a, Element& b) {
+  const std::vector<Element*> x = in_tree_order(a), y = in_tree_order(b);
+  if (x.size() != y.size()) return "tree sizes";
+  std::string out;
+  for (std::size_t i = 0; i < x.size(); ++i) {
+    const LayoutState &p = x[i]->layout(), &q = y[i]->layout();
+    if (p.slot != q.slot || p.desired != q.desired || p.ink != q.ink) out += " element " + std::to_string(i);
+  }
+  return out;
 }
 
 }  // namespace orv_ui::testing_support
