@@ -14,6 +14,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <memory>
@@ -277,11 +278,41 @@ class LayoutModel {
   }
   double weight(const Box& b) const { return traits(b).weight > 0 ? traits(b).weight : 1; }
 
-  // The children that take part: a hidden branch has none.
+  // The children in the tree: a hidden branch has none.
   std::vector<const Box*> shown(const Box& b) const {
     std::vector<const Box*> out;
     if (b.what == What::show && !flags_[b.value].get_untracked()) return out;
     for (const Box& k : b.kids) out.push_back(&k);
+    return out;
+  }
+
+  // Whether `b` lays out several children, seeing through conditional
+  // content to what it shows.
+  static bool flattens(const Box& b) {
+    switch (b.what) {
+      case What::stack: case What::row: case What::flow: case What::grid: case What::overlay: case What::overlay_deco:
+        return true;
+      default: return false;
+    }
+  }
+
+  // The children that take part in `b`'s layout: in a parent of several,
+  // conditional content stands for what it shows, which may be nothing.
+  std::vector<const Box*> parts(const Box& b) const {
+    if (!flattens(b)) return shown(b);
+    std::vector<const Box*> out;
+    std::vector<const Box*> pending = shown(b);
+    std::reverse(pending.begin(), pending.end());
+    while (!pending.empty()) {
+      const Box* k = pending.back();
+      pending.pop_back();
+      if (k->what != What::show) {
+        out.push_back(k);
+        continue;
+      }
+      const std::vector<const Box*> inner = shown(*k);
+      pending.insert(pending.end(), inner.rbegin(), inner.rend());
+    }
     return out;
   }
 
@@ -306,7 +337,7 @@ class LayoutModel {
   }
 
   Size measure(const Box& b, Proposal p) const {
-    const std::vector<const Box*> kids = shown(b);
+    const std::vector<const Box*> kids = parts(b);
     const auto first = [&](Proposal q) { return kids.empty() ? Size{} : measure(*kids[0], q); };
     switch (b.what) {
       case What::label: return label_size(b, p);
@@ -500,7 +531,7 @@ class LayoutModel {
     expected_.push_back({&b, frame});
     const double cx = native(b.what) ? 0 : frame.x, cy = native(b.what) ? 0 : frame.y;
     const double w = r.width, h = r.height;
-    const std::vector<const Box*> kids = shown(b);
+    const std::vector<const Box*> kids = parts(b);
     if (kids.empty()) return;
     const auto put = [&](const Box& k, double x, double y, Size s) { place(k, {x, y, s.width, s.height}, cx, cy); };
     switch (b.what) {
@@ -583,10 +614,11 @@ class LayoutModel {
       bind(const_cast<Box&>(*kids[i]), children[i], tree);
   }
 
-  // The shown boxes in the order the model places them.
+  // The boxes with frames of their own, in the order the model places them:
+  // conditional content that a parent of several sees through has none.
   void collect(const Box& b, std::vector<const Box*>& out) const {
     out.push_back(&b);
-    for (const Box* k : shown(b)) collect(*k, out);
+    for (const Box* k : parts(b)) collect(*k, out);
   }
 
   // The nest as text, for a failure's message.

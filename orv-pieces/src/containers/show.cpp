@@ -9,8 +9,22 @@
 
 namespace orv_pieces::containers {
 
+namespace {
+
+// A placeholder group: a stack or an overlay lays out what the branch built
+// as its own child, so a place showing nothing takes no gap between its
+// neighbours. A parent that holds one child measures the group as that child.
+orv_core::layout::LayoutTraits placeholder_traits() {
+  orv_core::layout::LayoutTraits traits;
+  traits.transparent = 1;
+  traits.spare_flag = 1;
+  return traits;
+}
+
+}  // namespace
+
 NodeId ShowPiece::build(BuildCtx ctx) && {
-  const NodeId node = build_layout_node(ctx, orv_core::layout::first_child_layout());
+  const NodeId node = build_layout_node(ctx, orv_core::layout::first_child_layout(), placeholder_traits());
   auto slot = std::make_shared<ContentSlot>(node, orv_reactive::Scope::current());
   auto branch = [view = std::move(view), else_view = std::move(else_view)](bool shown)
       -> std::optional<AnyPiece> {

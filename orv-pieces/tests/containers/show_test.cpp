@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 
+#include "orv/core/layout/builtin_layouts.hpp"
 #include "orv/core/shell/wrappers.hpp"
 #include "orv/pieces/containers/rebuilt_content.hpp"
 #include "orv/pieces/containers/scroll.hpp"
@@ -13,6 +14,8 @@
 #include "orv/pieces/inputs/toggle.hpp"
 #include "orv/pieces/leaves/button.hpp"
 #include "orv/pieces/leaves/label.hpp"
+#include "orv/pieces/node_building.hpp"
+#include "orv/pieces/piece_builder.hpp"
 #include "orv/pieces/testing/piece_harness.hpp"
 #include "orv/reactive/effect.hpp"
 #include "orv/reactive/scope.hpp"
@@ -22,6 +25,7 @@ namespace orv_pieces::containers {
 namespace {
 
 using leaves::LabelPiece;
+using orv_core::layout::Rect;
 using orv_reactive::Signal;
 using testing::on_fresh_thread;
 using testing::PieceHarness;
@@ -178,6 +182,50 @@ TEST(ShowPiece, ABranchShownAndHiddenManyTimesLeavesNoViewBehind) {
       EXPECT_EQ(live_views(), hidden) << "cycle " << cycle;
     }
     EXPECT_GT(shown, hidden);
+  });
+}
+
+// A fixed-size box for the layout checks.
+struct ShownBlock {
+  double width, height;
+  NodeId build(BuildCtx ctx) && {
+    return build_layout_node(ctx, orv_core::layout::fixed_size_layout(width, height));
+  }
+};
+
+// A place that shows nothing takes no room in a stack, not even the gap
+// beside it; showing something, it takes its child's room and gaps. A
+// parent holding one child, such as a padding, still sizes to the branch.
+TEST(ShowPiece, APlaceShowingNothingTakesNoGapInAStack) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    auto on = Signal<bool>::create(false);
+    const auto place = [on] {
+      return ShowPiece::when([on] { return on.get(); }, [] { return AnyPiece(ShownBlock{100, 30}); });
+    };
+    const NodeId both = h.build(StackPiece{
+        children(StackPiece{children(ShownBlock{100, 20}, place(), ShownBlock{100, 20}), 10, 0},
+                 dress(place()).padding(5)),
+        0, 0});
+    const NodeId column = h.children(both).at(0);
+    const NodeId padded = h.children(both).at(1);
+    struct Case {
+      bool shown;
+      double last_y, column_height, padded_height;
+    };
+    for (const Case& c : {Case{false, 30, 50, 10}, Case{true, 70, 90, 40}, Case{false, 30, 50, 10}}) {
+      SCOPED_TRACE(c.shown);
+      PieceHarness::write(on, c.shown);
+      PieceHarness::lay_out(300, 600);
+      const auto blocks = h.children(column);
+      ASSERT_EQ(blocks.size(), 3u);
+      EXPECT_EQ(h.frame(blocks[2]).value_or(Rect{}).y, c.last_y);
+      EXPECT_EQ(h.frame(column).value_or(Rect{}).height, c.column_height);
+      EXPECT_EQ(h.frame(padded).value_or(Rect{}).height, c.padded_height);
+      if (c.shown) {
+        EXPECT_EQ(h.frame(h.children(blocks[1]).at(0)).value_or(Rect{}).y, 30);
+      }
+    }
   });
 }
 
