@@ -2,8 +2,14 @@
 // opening handshake and the frames a peer sends afterwards, fed as bytes the
 // way the connection's I/O thread feeds them, in pieces and into receives of
 // a chosen size. The first byte chooses the piece and receive sizes, whether
-// our own close goes out half way, and whether the input starts with the
-// handshake's answer (up to its empty line).
+// our own close goes out half way, whether the input starts with the
+// handshake's answer (up to its empty line), and whether our request
+// offered subprotocols.
+//
+// An answer the handshake takes must agree on our terms as an independent
+// reading of its fields finds them: one proof, the key's; an upgrade to
+// WebSocket in its Connection fields; no extension in any field; at most one
+// subprotocol, one we offered.
 //
 // Besides "never crash": what the receives deliver, joined into messages,
 // must be what an independent reading of the frames finds, up to the
@@ -11,6 +17,8 @@
 // may carry among them), which both must see; receives never overrun their
 // buffer; pings that are never read leave at most one pong waiting.
 
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -158,21 +166,77 @@ void start_receive(WebSocketFraming& framing, std::vector<char>& buffer, std::ve
   framing.receive_capacity = static_cast<DWORD>(buffer.size());
 }
 
-void check_upgrade_answer(std::string_view head) {
-  // Our upgrade request offers no subprotocol.
-  const auto status = upgrade_answer_status(head, "", kKey);
-  if (status && *status == 101 && head.find(kAccept) == std::string_view::npos)
-    fail("upgrade taken without the key's proof");
+std::string_view trimmed(std::string_view text) {
+  while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  return text;
+}
+
+bool same_letters(std::string_view a, std::string_view b) {
+  return std::ranges::equal(a, b, [](char x, char y) { return std::tolower(static_cast<unsigned char>(x)) ==
+                                                              std::tolower(static_cast<unsigned char>(y)); });
+}
+
+// The values of the fields named `name` in a head whose lines end in CRLF:
+// a line starting with a blank continues the field before it.
+std::vector<std::string> values_of(std::string_view head, std::string_view name) {
+  std::vector<std::string> values;
+  bool named = false;  // whether the field being read is one of them
+  std::size_t at = head.find("\r\n");
+  while (at != std::string_view::npos && at + 2 < head.size()) {
+    const std::size_t end = head.find("\r\n", at + 2);
+    const std::string_view line = head.substr(at + 2, end == std::string_view::npos ? end : end - at - 2);
+    at = end;
+    if (line.empty()) break;
+    if (line.front() == ' ' || line.front() == '\t') {
+      if (named && !trimmed(line).empty()) values.back().append(values.back().empty() ? "" : " ").append(trimmed(line));
+      continue;
+    }
+    const std::size_t colon = line.find(':');
+    named = colon != std::string_view::npos && same_letters(trimmed(line.substr(0, colon)), name);
+    if (named) values.emplace_back(trimmed(line.substr(colon + 1)));
+  }
+  return values;
+}
+
+bool lists(std::string_view list, std::string_view token) {
+  for (std::size_t from = 0; from <= list.size();) {
+    const std::size_t comma = std::min(list.find(',', from), list.size());
+    if (same_letters(trimmed(list.substr(from, comma - from)), token)) return true;
+    from = comma + 1;
+  }
+  return false;
+}
+
+void check_upgrade_answer(std::string_view head, bool offer) {
+  const std::string request = std::string("GET /socket HTTP/1.1\r\nHost: peer:80\r\nUpgrade: websocket\r\n") +
+                              "Sec-WebSocket-Key: " + std::string(kKey) + "\r\n" +
+                              (offer ? "Sec-WebSocket-Protocol: chat, Feed\r\n" : "") + "\r\n";
+  const auto status = upgrade_answer_status(head, request, kKey);
+  if (!status || *status != 101) return;
+  const std::vector<std::string> accepts = values_of(head, "Sec-WebSocket-Accept");
+  if (accepts.size() != 1 || accepts.front() != kAccept) fail("upgrade taken without the key's proof, once", head);
+  const std::vector<std::string> upgrades = values_of(head, "Upgrade");
+  if (upgrades.empty() || !same_letters(upgrades.front(), "websocket")) fail("upgrade taken to another protocol", head);
+  if (std::ranges::none_of(values_of(head, "Connection"), [](const std::string& list) { return lists(list, "upgrade"); }))
+    fail("upgrade taken without a Connection field naming it", head);
+  if (!std::ranges::all_of(values_of(head, "Sec-WebSocket-Extensions"), [](const std::string& list) { return list.empty(); }))
+    fail("upgrade taken with an extension", head);
+  const std::vector<std::string> protocols = values_of(head, "Sec-WebSocket-Protocol");
+  if (protocols.size() > 1 ||
+      (protocols.size() == 1 && !protocols.front().empty() &&
+       !(offer && (same_letters(protocols.front(), "chat") || same_letters(protocols.front(), "feed")))))
+    fail("upgrade taken with a subprotocol not offered", head);
 }
 
 }  // namespace
 
 std::vector<std::vector<std::uint8_t>> orv_fuzz_seeds() {
   // Options: the piece size's index in bits 5 to 7, the handshake's answer
-  // first in bit 4, the receive size's index in bits 1 and 2, our close half
-  // way in bit 0.
-  auto seed = [](unsigned piece, bool head, unsigned receive, bool close, std::string_view bytes) {
-    Bytes out{static_cast<std::uint8_t>(piece << 5 | head << 4 | receive << 1 | close)};
+  // first in bit 4, subprotocols offered in bit 3, the receive size's index
+  // in bits 1 and 2, our close half way in bit 0.
+  auto seed = [](unsigned piece, bool head, unsigned receive, bool close, std::string_view bytes, bool offer = false) {
+    Bytes out{static_cast<std::uint8_t>(piece << 5 | head << 4 | offer << 3 | receive << 1 | close)};
     out.insert(out.end(), bytes.begin(), bytes.end());
     return out;
   };
@@ -191,6 +255,10 @@ std::vector<std::vector<std::uint8_t>> orv_fuzz_seeds() {
       seed(3, false, 3, false, medium + fragmented + medium),
       seed(1, false, 1, false, fragmented + "\x88\x00"s),
       seed(4, true, 0, false, "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n"sv),
+      seed(0, true, 0, false,
+           "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: keep-alive\r\nConnection: Upgrade\r\n"
+           "Sec-WebSocket-Accept: " + std::string(kAccept) + "\r\nSec-WebSocket-Protocol:\r\n feed\r\n"
+           "Sec-WebSocket-Extensions:\r\n\r\n" + text, true),
       seed(2, false, 2, true, text + medium + close + text),
   };
 }
@@ -201,7 +269,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string_view bytes(reinterpret_cast<const char*>(data) + 1, size - 1);
   if (options & 0x10) {
     const std::size_t end = bytes.find("\r\n\r\n");
-    check_upgrade_answer(bytes.substr(0, end == std::string_view::npos ? bytes.size() : end + 4));
+    check_upgrade_answer(bytes.substr(0, end == std::string_view::npos ? bytes.size() : end + 4), options & 0x08);
     if (end == std::string_view::npos) return 0;
     bytes.remove_prefix(end + 4);
   }

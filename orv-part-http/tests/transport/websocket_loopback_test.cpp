@@ -158,7 +158,7 @@ class PingingPeer {
 // only the client's close.
 class AnsweringPeer {
  public:
-  explicit AnsweringPeer(const char* fields) {
+  explicit AnsweringPeer(std::string_view fields) {
     acceptor_.start([fields](int fd, int) {
       if (!answer_upgrade(fd, fields)) return;
       char buffer[4096];
@@ -1008,8 +1008,9 @@ TEST_F(WebSocketLoopbackTest, AnUpgradeAnsweredWithoutSwitchingFails) {
 }
 
 TEST_F(WebSocketLoopbackTest, AnUpgradeIsTakenOnlyOnTheTermsAsked) {
+  using namespace std::literals;
   const struct {
-    const char* fields;
+    std::string_view fields;
     std::vector<std::string> offered;
     std::optional<std::string> chosen;  // the subprotocol of an upgrade taken
     bool taken;
@@ -1021,6 +1022,7 @@ TEST_F(WebSocketLoopbackTest, AnUpgradeIsTakenOnlyOnTheTermsAsked) {
       {"Upgrade: websocket\r\nConnection: Upgrade\r\n", {}, {}, false},
       {"Connection: Upgrade\r\nSec-WebSocket-Accept: {}\r\n", {}, {}, false},
       {"Upgrade: h2c\r\nConnection: Upgrade\r\nSec-WebSocket-Accept: {}\r\n", {}, {}, false},
+      {"Upgrade: websocket\0h2c\r\nConnection: Upgrade\r\nSec-WebSocket-Accept: {}\r\n"sv, {}, {}, false},
       {"Upgrade: websocket\r\nConnection: keep-alive\r\nSec-WebSocket-Accept: {}\r\n", {}, {}, false},
       {"Upgrade: websocket\r\nConnection: Upgrade\r\nSec-WebSocket-Accept: {}\r\n"
        "Sec-WebSocket-Extensions: permessage-deflate\r\n", {}, {}, false},

@@ -34,7 +34,7 @@ inline std::optional<std::string> read_upgrade_request(int fd) {
 }
 
 // The 101 answer to `request` with `fields`, the proof made from its key.
-inline std::string switching_answer(std::string_view request, const char* fields = kSwitchingFields) {
+inline std::string switching_answer(std::string_view request, std::string_view fields = kSwitchingFields) {
   const std::size_t at = request.find("Sec-WebSocket-Key: ") + 19;
   const std::string proof =
       std::string(request.substr(at, request.find("\r\n", at) - at)) + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11";
@@ -46,7 +46,7 @@ inline std::string switching_answer(std::string_view request, const char* fields
 }
 
 // Reads the upgrade request on `fd` and answers it: whether the answer went out.
-inline bool answer_upgrade(int fd, const char* fields = kSwitchingFields) {
+inline bool answer_upgrade(int fd, std::string_view fields = kSwitchingFields) {
   const std::optional<std::string> request = read_upgrade_request(fd);
   if (!request) return false;
   const std::string answer = switching_answer(*request, fields);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "orv/base/ascii.hpp"
 #include "websocket_framing.hpp"
 
 namespace orv_winhttp_module {
@@ -14,7 +15,7 @@ namespace {
 constexpr std::size_t kMaxTrailer = 256 << 10;
 
 bool is_field(const Field& field, std::string_view name) {
-  return field.name.size() == name.size() && strncasecmp(field.name.data(), name.data(), name.size()) == 0;
+  return orv::ascii::equals_ignoring_case(field.name, name);
 }
 
 std::string_view trimmed(std::string_view text) {

@@ -5,13 +5,14 @@
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 #include <openssl/sha.h>
-#include <strings.h>
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
 #include <optional>
 #include <random>
+
+#include "orv/base/ascii.hpp"
 
 namespace orv_winhttp_module {
 
@@ -58,7 +59,7 @@ namespace {
 // The value of the first field named `name`, in any letter case.
 bool field_value(const std::vector<Field>& fields, std::string_view name, std::string& value) {
   for (const Field& field : fields) {
-    if (field.name.size() == name.size() && strncasecmp(field.name.data(), name.data(), name.size()) == 0) {
+    if (orv::ascii::equals_ignoring_case(field.name, name)) {
       value = field.value;
       return true;
     }
@@ -70,7 +71,7 @@ bool field_value(const std::vector<Field>& fields, std::string_view name, std::s
 std::vector<std::string_view> field_values(const std::vector<Field>& fields, std::string_view name) {
   std::vector<std::string_view> values;
   for (const Field& field : fields) {
-    if (field.name.size() == name.size() && strncasecmp(field.name.data(), name.data(), name.size()) == 0) {
+    if (orv::ascii::equals_ignoring_case(field.name, name)) {
       values.push_back(field.value);
     }
   }
@@ -82,7 +83,7 @@ bool lists_token(std::string_view list, std::string_view token) {
   while (!list.empty()) {
     const std::size_t comma = list.find(',');
     const std::string_view item = trim_blanks(list.substr(0, comma));
-    if (item.size() == token.size() && strncasecmp(item.data(), token.data(), token.size()) == 0) return true;
+    if (orv::ascii::equals_ignoring_case(item, token)) return true;
     list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
   }
   return false;
@@ -152,7 +153,7 @@ std::expected<long, DWORD> upgrade_answer_status(std::string_view head, std::str
   const std::vector<std::string_view> accepts = field_values(*answer, "Sec-WebSocket-Accept");
   const std::vector<std::string_view> protocols = field_values(*answer, "Sec-WebSocket-Protocol");
   const bool proven = accepts.size() == 1 && accepts.front() == base64_text(digest, sizeof digest);
-  const bool switches = field_value(*answer, "Upgrade", upgrade) && strcasecmp(upgrade.c_str(), "websocket") == 0 &&
+  const bool switches = field_value(*answer, "Upgrade", upgrade) && orv::ascii::equals_ignoring_case(upgrade, "websocket") &&
                         std::ranges::any_of(field_values(*answer, "Connection"),
                                             [](std::string_view list) { return lists_token(list, "upgrade"); });
   // No extension is spoken here (in however many fields the answer names
