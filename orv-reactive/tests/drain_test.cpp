@@ -91,6 +91,30 @@ TEST_F(Drain, SelfFeedingEffectIsCappedWarnedOnceAndRearmedByTheNextWrite) {
   EXPECT_EQ(log.messages("orv_reactive"), (std::vector{warning, warning}));
 }
 
+// Takes are counted alike whether or not a run wrote anything: an effect
+// queued again only by another's writes is skipped at the same take as the
+// effect feeding itself.
+TEST_F(Drain, AnEffectRequeuedByAnotherIsCappedAtTheSameTake) {
+  orv::testing::LogCapture log;
+  auto count = Signal<int>::create(0);
+  int reader_runs = 0, feeder_runs = 0, last_seen = -1;
+  Effect::create([&] {
+    last_seen = count.get();
+    ++reader_runs;
+  });
+  Effect::create([&] {
+    const int c = count.get();
+    ++feeder_runs;
+    count.set(c + 1);
+  });
+  reader_runs = feeder_runs = 0;
+  rt().drain();  // the feeder's write at its creation queued both
+  EXPECT_EQ(reader_runs, 100);
+  EXPECT_EQ(feeder_runs, 100);
+  EXPECT_EQ(last_seen, 100) << "the feeder's last write came after the reader's 100th take";
+  EXPECT_EQ(log.lines().size(), 2u) << "both were skipped at their 101st take";
+}
+
 // Created by a body during a round, an effect runs at once, which is no take:
 // the cap still allows it 100 takes in that round.
 TEST_F(Drain, EffectCreatedDuringARoundIsTakenUpToTheCapThere) {
@@ -231,6 +255,22 @@ TEST_F(Drain, AMemoReadThenChangedDuringTheRunRunsTheEffectAgain) {
     rt().drain();
     EXPECT_EQ(seen, (std::vector{6, 0}));
   }
+}
+
+// A memo the run read may be marked by the run's own write and then found
+// unchanged: the effect saw its current value and does not run again.
+TEST_F(Drain, AMemoMarkedDuringTheRunButUnchangedRunsTheEffectOnce) {
+  auto source = Signal<int>::create(1);
+  auto positive = Memo<bool>::create([&] { return source.get() > 0; });
+  int runs = 0;
+  Effect::create([&] {
+    positive.get();
+    ++runs;
+    source.set(source.get_untracked() + 1);
+  });
+  rt().drain();
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(source.get_untracked(), 2);
 }
 
 TEST_F(Drain, CallbacksThatKeepSchedulingStopAfterEightRounds) {
@@ -537,6 +577,7 @@ TEST_F(DrainFaults, AFaultLeavesTheRuntimeUsableAndLosesNothing) {
   source.set(1);
   EXPECT_EQ(fault_of([&] { rt().drain(); }), "effect fault");
   EXPECT_FALSE(rt().draining());
+  EXPECT_FALSE(rt().flush_scheduled()) << "the next write must wake the loop again";
   EXPECT_EQ(rt().observer_depth(), 0u);
   EXPECT_EQ(rt().current_scope(), scope().id());
   EXPECT_EQ(rt().pending(), (std::vector{later.id()})) << "the effect not yet run stays queued";
@@ -590,6 +631,17 @@ TEST_F(DrainFaults, AfterResetWritesReachEffectsThroughMarkedMemos) {
   rt().drain();
   EXPECT_EQ(seen, (std::vector{0, 4}));
   EXPECT_EQ(doubled.get(), 4);
+}
+
+// The memos a faulting turn marked and nobody refreshed are read afresh
+// after the reset, without waiting for another write.
+TEST_F(DrainFaults, AfterResetAMarkedMemoReadsTheWriteOfTheFaultingTurn) {
+  auto doubled = Memo<int>::create([this] { return source.get() * 2; });
+  Effect::create([&] { doubled.get(); });
+  source.set(1);
+  EXPECT_EQ(fault_of([&] { rt().drain(); }), "effect fault");
+  rt().reset_turn_state();
+  EXPECT_EQ(doubled.get(), 2);
 }
 
 // Code that faults before it reads what its last run read, as a memo or an
