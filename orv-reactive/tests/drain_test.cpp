@@ -385,6 +385,43 @@ TEST_F(Drain, EffectCreatedDuringADrainRunsAtOnce) {
   EXPECT_EQ(log, (std::vector<std::string>{"outer", "inner", "outer done"}));
 }
 
+// A drain never nests: one started by a body during a drain returns at
+// once, and what the body queued runs after it, in the same round.
+TEST_F(Drain, ADrainStartedByABodyReturnsAtOnce) {
+  auto source = Signal<int>::create(0);
+  auto relay = Signal<int>::create(0);
+  std::vector<std::string> log;
+  Effect::create([&] {
+    if (source.get() == 0) return;
+    relay.set(1);
+    rt().drain();
+    log.push_back("writer done");
+  });
+  Effect::create([&] {
+    if (relay.get() == 1) log.push_back("reader");
+  });
+  source.set(1);
+  rt().drain();
+  EXPECT_EQ(log, (std::vector<std::string>{"writer done", "reader"}));
+}
+
+// A capped effect gives up the hold its take put on it: disposed, it is
+// released, body and all.
+TEST_F(Drain, ACappedEffectIsReleasedWhenDisposed) {
+  orv::testing::LogCapture log;
+  auto count = Signal<int>::create(0);
+  auto token = std::make_shared<int>(0);
+  const std::weak_ptr<int> watch = token;
+  Scope owner = Scope::new_child();
+  with_scope(owner, [&] {
+    return Effect::create([count, token = std::move(token)] { count.set(count.get() + 1); });
+  });
+  rt().drain();
+  ASSERT_EQ(log.lines().size(), 1u) << "the effect was capped";
+  owner.dispose();
+  EXPECT_TRUE(watch.expired());
+}
+
 TEST_F(Drain, BatchesHoldTheWakerAndDrainWhenTheOutermostEnds) {
   auto source = Signal<int>::create(0);
   int runs = 0;
@@ -424,6 +461,22 @@ TEST_F(Drain, DrainUnbatchedRunsInsideABatch) {
     rt().drain_unbatched();
     EXPECT_EQ(runs, 2);
     EXPECT_EQ(rt().batch_depth(), 1u);
+  });
+}
+
+// Drained from inside a batch, the turn-end callbacks run with no batch
+// open: a write they make wakes the loop as it would after any drain.
+TEST_F(Drain, DrainUnbatchedLetsTurnEndCallbacksWake) {
+  auto source = Signal<int>::create(0);
+  auto follow_up = Signal<int>::create(0);
+  Effect::create([&] {
+    if (source.get() == 1) (void)run_after_turn([&] { follow_up.set(1); });
+  });
+  batch([&] {
+    source.set(1);
+    rt().drain_unbatched();
+    EXPECT_EQ(follow_up.get_untracked(), 1);
+    EXPECT_EQ(wakes, 1);
   });
 }
 
@@ -673,6 +726,17 @@ TEST_F(DrainFaults, CodeFaultingBeforeItsReadsStillHearsOfLaterWrites) {
       EXPECT_EQ(seen, (std::vector{0, 2}));
     }
   }
+}
+
+// A fault contained before the scheduled drain ran: after the reset the
+// next write wakes the loop again.
+TEST_F(DrainFaults, ResetClearsAFlushAlreadyScheduled) {
+  source.set(1);
+  EXPECT_EQ(wakes, 1);
+  rt().reset_turn_state();
+  boom = false;
+  source.set(2);
+  EXPECT_EQ(wakes, 2);
 }
 
 TEST_F(DrainFaults, ResetDropsTurnEndCallbacksAndRestoresTheTurn) {
