@@ -91,6 +91,30 @@ TEST_F(Drain, SelfFeedingEffectIsCappedWarnedOnceAndRearmedByTheNextWrite) {
   EXPECT_EQ(log.messages("orv_reactive"), (std::vector{warning, warning}));
 }
 
+// Takes are counted alike whether or not a run wrote anything: an effect
+// queued again only by another's writes is skipped at the same take as the
+// effect feeding itself.
+TEST_F(Drain, AnEffectRequeuedByAnotherIsCappedAtTheSameTake) {
+  orv::testing::LogCapture log;
+  auto count = Signal<int>::create(0);
+  int reader_runs = 0, feeder_runs = 0, last_seen = -1;
+  Effect::create([&] {
+    last_seen = count.get();
+    ++reader_runs;
+  });
+  Effect::create([&] {
+    const int c = count.get();
+    ++feeder_runs;
+    count.set(c + 1);
+  });
+  reader_runs = feeder_runs = 0;
+  rt().drain();  // the feeder's write at its creation queued both
+  EXPECT_EQ(reader_runs, 100);
+  EXPECT_EQ(feeder_runs, 100);
+  EXPECT_EQ(last_seen, 100) << "the feeder's last write came after the reader's 100th take";
+  EXPECT_EQ(log.lines().size(), 2u) << "both were skipped at their 101st take";
+}
+
 // Created by a body during a round, an effect runs at once, which is no take:
 // the cap still allows it 100 takes in that round.
 TEST_F(Drain, EffectCreatedDuringARoundIsTakenUpToTheCapThere) {
@@ -233,6 +257,22 @@ TEST_F(Drain, AMemoReadThenChangedDuringTheRunRunsTheEffectAgain) {
   }
 }
 
+// A memo the run read may be marked by the run's own write and then found
+// unchanged: the effect saw its current value and does not run again.
+TEST_F(Drain, AMemoMarkedDuringTheRunButUnchangedRunsTheEffectOnce) {
+  auto source = Signal<int>::create(1);
+  auto positive = Memo<bool>::create([&] { return source.get() > 0; });
+  int runs = 0;
+  Effect::create([&] {
+    positive.get();
+    ++runs;
+    source.set(source.get_untracked() + 1);
+  });
+  rt().drain();
+  EXPECT_EQ(runs, 1);
+  EXPECT_EQ(source.get_untracked(), 2);
+}
+
 TEST_F(Drain, CallbacksThatKeepSchedulingStopAfterEightRounds) {
   orv::testing::LogCapture log;
   auto source = Signal<int>::create(0);
@@ -345,6 +385,43 @@ TEST_F(Drain, EffectCreatedDuringADrainRunsAtOnce) {
   EXPECT_EQ(log, (std::vector<std::string>{"outer", "inner", "outer done"}));
 }
 
+// A drain never nests: one started by a body during a drain returns at
+// once, and what the body queued runs after it, in the same round.
+TEST_F(Drain, ADrainStartedByABodyReturnsAtOnce) {
+  auto source = Signal<int>::create(0);
+  auto relay = Signal<int>::create(0);
+  std::vector<std::string> log;
+  Effect::create([&] {
+    if (source.get() == 0) return;
+    relay.set(1);
+    rt().drain();
+    log.push_back("writer done");
+  });
+  Effect::create([&] {
+    if (relay.get() == 1) log.push_back("reader");
+  });
+  source.set(1);
+  rt().drain();
+  EXPECT_EQ(log, (std::vector<std::string>{"writer done", "reader"}));
+}
+
+// A capped effect gives up the hold its take put on it: disposed, it is
+// released, body and all.
+TEST_F(Drain, ACappedEffectIsReleasedWhenDisposed) {
+  orv::testing::LogCapture log;
+  auto count = Signal<int>::create(0);
+  auto token = std::make_shared<int>(0);
+  const std::weak_ptr<int> watch = token;
+  Scope owner = Scope::new_child();
+  with_scope(owner, [&] {
+    return Effect::create([count, token = std::move(token)] { count.set(count.get() + 1); });
+  });
+  rt().drain();
+  ASSERT_EQ(log.lines().size(), 1u) << "the effect was capped";
+  owner.dispose();
+  EXPECT_TRUE(watch.expired());
+}
+
 TEST_F(Drain, BatchesHoldTheWakerAndDrainWhenTheOutermostEnds) {
   auto source = Signal<int>::create(0);
   int runs = 0;
@@ -384,6 +461,22 @@ TEST_F(Drain, DrainUnbatchedRunsInsideABatch) {
     rt().drain_unbatched();
     EXPECT_EQ(runs, 2);
     EXPECT_EQ(rt().batch_depth(), 1u);
+  });
+}
+
+// Drained from inside a batch, the turn-end callbacks run with no batch
+// open: a write they make wakes the loop as it would after any drain.
+TEST_F(Drain, DrainUnbatchedLetsTurnEndCallbacksWake) {
+  auto source = Signal<int>::create(0);
+  auto follow_up = Signal<int>::create(0);
+  Effect::create([&] {
+    if (source.get() == 1) (void)run_after_turn([&] { follow_up.set(1); });
+  });
+  batch([&] {
+    source.set(1);
+    rt().drain_unbatched();
+    EXPECT_EQ(follow_up.get_untracked(), 1);
+    EXPECT_EQ(wakes, 1);
   });
 }
 
@@ -537,6 +630,7 @@ TEST_F(DrainFaults, AFaultLeavesTheRuntimeUsableAndLosesNothing) {
   source.set(1);
   EXPECT_EQ(fault_of([&] { rt().drain(); }), "effect fault");
   EXPECT_FALSE(rt().draining());
+  EXPECT_FALSE(rt().flush_scheduled()) << "the next write must wake the loop again";
   EXPECT_EQ(rt().observer_depth(), 0u);
   EXPECT_EQ(rt().current_scope(), scope().id());
   EXPECT_EQ(rt().pending(), (std::vector{later.id()})) << "the effect not yet run stays queued";
@@ -592,6 +686,17 @@ TEST_F(DrainFaults, AfterResetWritesReachEffectsThroughMarkedMemos) {
   EXPECT_EQ(doubled.get(), 4);
 }
 
+// The memos a faulting turn marked and nobody refreshed are read afresh
+// after the reset, without waiting for another write.
+TEST_F(DrainFaults, AfterResetAMarkedMemoReadsTheWriteOfTheFaultingTurn) {
+  auto doubled = Memo<int>::create([this] { return source.get() * 2; });
+  Effect::create([&] { doubled.get(); });
+  source.set(1);
+  EXPECT_EQ(fault_of([&] { rt().drain(); }), "effect fault");
+  rt().reset_turn_state();
+  EXPECT_EQ(doubled.get(), 2);
+}
+
 // Code that faults before it reads what its last run read, as a memo or an
 // effect body whose first step fails for a while, still hears of the next
 // write there once it no longer faults, with or without a reset between.
@@ -621,6 +726,17 @@ TEST_F(DrainFaults, CodeFaultingBeforeItsReadsStillHearsOfLaterWrites) {
       EXPECT_EQ(seen, (std::vector{0, 2}));
     }
   }
+}
+
+// A fault contained before the scheduled drain ran: after the reset the
+// next write wakes the loop again.
+TEST_F(DrainFaults, ResetClearsAFlushAlreadyScheduled) {
+  source.set(1);
+  EXPECT_EQ(wakes, 1);
+  rt().reset_turn_state();
+  boom = false;
+  source.set(2);
+  EXPECT_EQ(wakes, 2);
 }
 
 TEST_F(DrainFaults, ResetDropsTurnEndCallbacksAndRestoresTheTurn) {

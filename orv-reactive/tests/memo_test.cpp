@@ -81,6 +81,20 @@ TEST_F(Memos, DiamondsAreGlitchFree) {
   EXPECT_EQ(d_computes, 2);
 }
 
+// A check walk that found one source changed and goes on to bring the next
+// up to date keeps what it found, also when the next turns out unchanged.
+TEST_F(Memos, ASourceFoundChangedIsKeptWhileTheNextIsChecked) {
+  auto a_input = Signal<int>::create(0);
+  auto b_input = Signal<int>::create(0);
+  auto a = Memo<int>::create([&] { return a_input.get(); });
+  auto b_large = Memo<bool>::create([&] { return b_input.get() > 100; });
+  auto sum = Memo<int>::create([&] { return a.get() + (b_large.get() ? 1000 : 0); });
+  EXPECT_EQ(sum.get(), 0);
+  a_input.set(1);
+  b_input.set(1);
+  EXPECT_EQ(sum.get(), 1);
+}
+
 TEST_F(Memos, TwoSourcesChangedInOneBatchRecomputeOnce) {
   auto first = Signal<std::string>::create("Ada");
   auto last = Signal<std::string>::create("Byron");
@@ -972,6 +986,28 @@ TEST_F(Memos, AFaultDuringACheckLeavesTheChainUsable) {
   source.set(3);
   EXPECT_EQ(top.get(), 11);
   EXPECT_EQ(top_computes, 2);
+}
+
+// A fault that goes away by itself, with no write: every memo above the one
+// that faulted, down the chain its source's write listed, computes again on
+// the next read rather than keeping the value from before the write.
+TEST_F(Memos, AFaultInAListedChainLeavesTheMemosAboveToComputeAgain) {
+  auto source = Signal<int>::create(0);
+  bool fail = false;
+  auto bottom = Memo<int>::create([&] {
+    const int value = source.get();
+    if (fail) orv::panic("bad input");
+    return value;
+  });
+  auto middle = Memo<int>::create([&] { return bottom.get() + 1; });
+  auto top = Memo<int>::create([&] { return middle.get() + 1; });
+  EXPECT_EQ(top.get(), 2);
+  fail = true;
+  source.set(1);
+  EXPECT_EQ(fault_of([&] { top.get(); }), "bad input");
+  fail = false;
+  EXPECT_EQ(top.get(), 3);
+  EXPECT_EQ(middle.get(), 2);
 }
 
 // A fault anywhere in a check walk must not leave its memos marked: marking

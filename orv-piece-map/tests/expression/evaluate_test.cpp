@@ -94,6 +94,10 @@ const EvalCase kComparisons[] = {
     {R"(["==", ["get", "arr"], ["get", "arr"]])", "false"},
     {R"(["==", "É", "e", ["collator", {"case-sensitive": false, "diacritic-sensitive": false}]])", "true"},
     {R"(["<", "a", "B", ["collator", {"case-sensitive": true}]])", "true"},
+    // Equal under the collator: neither before the other, each at most the other.
+    {R"(["<", "a", "A", ["collator", {"case-sensitive": false}]])", "false"},
+    {R"(["<=", "a", "A", ["collator", {"case-sensitive": false}]])", "true"},
+    {R"(["==", ["get", "s"], ["get", "a"], ["collator", {}]])", "false"},
     {R"([">", ["get", "a"], 0])", "true"},
 };
 

@@ -58,6 +58,10 @@ TEST(RampTest, InterpolationCurves) {
   for (const auto& c : cases) EXPECT_EQ(eval_text(c.expression, {.zoom = c.zoom}), c.result) << c.expression;
   const Interpolation bezier = CubicBezierInterpolation{0.42, 0, 1, 1};
   EXPECT_NEAR(interpolation_factor(bezier, 0.5, 0, 1), 0.315357, 1e-6);
+  // Flat at its start, x = s^3: Newton's steps overshoot and the search
+  // halves its way to s = 0.1 instead.
+  const Interpolation flat_start = CubicBezierInterpolation{0, 0, 0, 1};
+  EXPECT_NEAR(interpolation_factor(flat_start, 0.001, 0, 1), 0.028, 1e-4);
 }
 
 TEST(RampTest, UnblendableOutputsGiveTheLowerValue) {
@@ -90,6 +94,9 @@ TEST(RampTest, LabHuesAndHclTakesTheShortWay) {
   EXPECT_TRUE(h > 301.37 || h < 40.85) << h;
   EXPECT_GT(mid.r, mid.g);
   EXPECT_GT(mid.b, mid.g);
+  // And back from blue: a quarter of the way is still between blue and magenta.
+  const double back = hue_of(interpolate_color({0, 0, 1, 1}, {1, 0, 0, 1}, 0.25, ColorSpace::Hcl));
+  EXPECT_TRUE(back > 301.37 && back < 360) << back;
 }
 
 TEST(RampTest, HclWithoutHueKeepsTheOtherHue) {

@@ -136,6 +136,17 @@ TEST(MvtDecoder, MalformedTilesFailWithTheirMessages) {
     layer.features = {feature.out};
     return tile_message({layer_message(layer)});
   };
+  // Tags as single integer fields too.
+  const auto unpacked_tags = [](const std::vector<std::uint32_t>& tags) {
+    ProtoWriter feature;
+    feature.varint_field(3, 1);
+    for (std::uint32_t v : tags) feature.varint_field(2, v);
+    LayerSpec layer;
+    layer.keys = {"k"};
+    layer.values = {string_value("v")};
+    layer.features = {feature.out};
+    return tile_message({layer_message(layer)});
+  };
   struct Case {
     Bytes tile;
     std::string message;
@@ -149,10 +160,15 @@ TEST(MvtDecoder, MalformedTilesFailWithTheirMessages) {
       {Bytes{0x1A}, "truncated varint"},
       {tile_message({ProtoWriter().string_field(1, "\xFF").out}), "layer name is not UTF-8"},
       {tile_message({ProtoWriter().string_field(1, "l").string_field(3, "\xC0\xAF").out}), "key is not UTF-8"},
+      // The bad byte last of eight, as they are checked together.
+      {tile_message({ProtoWriter().string_field(1, "l").string_field(3, "abcdefg\xFF").out}), "key is not UTF-8"},
       {one_feature_tile(std::nullopt, {}, 7, {}), "geometry type 7"},
+      {one_feature_tile(std::nullopt, {}, 4, {}), "geometry type 4"},
       {one_feature_tile(std::nullopt, {0}, 1, {}), "feature tags are not key/value pairs"},
       {one_feature_tile(std::nullopt, {3, 0}, 1, {}), "tag key index 3 out of range"},
       {one_feature_tile(std::nullopt, {0, 9}, 1, {}), "tag value index 9 out of range"},
+      {one_feature_tile(std::nullopt, {0, 1}, 1, {}), "tag value index 1 out of range"},
+      {unpacked_tags({0, 0, 0}), "feature tags are not key/value pairs"},
       {one_feature_tile(std::nullopt, {9, 9}, 1, {}), "tag key index 9 out of range"},
       {one_feature_tile(std::nullopt, {}, 1, {9, 2}), "geometry command overruns the stream"},
       {one_feature_tile(std::nullopt, {}, 1, {1}), "geometry command with count 0"},

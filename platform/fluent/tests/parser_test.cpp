@@ -83,6 +83,7 @@ TEST(FtlParser, DedentsAndTrimsPatterns) {
       {"a = { \"\\u00e9\\U01F600 \\\\ \\\"\" }\n", "a", "\u00e9\U0001F600 \\ \""},
       {"a = { \"\\uD800\" }\n", "a", "\uFFFD"},
       {"a = tab\there\n", "a", "tab\there"},
+      {"a = lone\rreturn\r\n", "a", "lone\rreturn"},  // only "\r\n" is a line end
       {"\xEF\xBB\xBF" "a = after a byte order mark\n", "a", "after a byte order mark"},
       {"a = x\r\n\r\n    y\r\n", "a", "x\n\ny"},
       {"a =\n\n    leading blank lines dropped\n", "a", "leading blank lines dropped"},
@@ -122,6 +123,9 @@ TEST(FtlParser, TurnsBrokenEntriesIntoJunkAndKeepsTheRest) {
       {"a = { F(x: 1, 2) }\n", "E0021"},
       {"a = { F(x: 1, x: 2) }\n", "E0022"},
       {"a = { F(x: $y) }\n", "E0014"},
+      {"a = { F(x.y: 1) }\n", "E0009"},
+      {"a = { F(\"x\": 1) }\n", "E0009"},
+      {"a = { msg - }\n", "E0003"},                 // a lone "-" is no arrow
       {"####x\n", "E0003"},
       {"a =\n    .attr\n", "E0003"},
       {"a = { 1. }\n", "E0004"},

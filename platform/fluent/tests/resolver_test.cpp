@@ -65,6 +65,7 @@ kind = { $kind ->
 literal = { 1.50 } and { "text" }
 nested = { { $name } }
 missing-var = Hi { $who }
+missing-var-after-term = { -brand } meets { $who }
 missing-msg = See { nothing }
 missing-term = Use { -nothing }
 missing-attr = { login.nope }
@@ -180,6 +181,16 @@ TEST(FluentResolver, ShowsAndSelectsEachKindOfArgument) {
   EXPECT_EQ(terms.find_pattern("brand"), nullptr);
 }
 
+// A custom value is compared by its own test, and never equals a value of
+// another kind, whichever side it stands on.
+TEST(FluentValue, CustomValuesEqualOnlyTheCustomValuesTheyAccept) {
+  const FluentValue stamp(std::make_shared<const Stamp>());
+  EXPECT_EQ(stamp, FluentValue(std::make_shared<const Stamp>()));
+  EXPECT_NE(stamp, FluentValue("stamp"));
+  EXPECT_NE(FluentValue("stamp"), stamp);
+  EXPECT_NE(FluentValue(), stamp);
+}
+
 TEST(FluentResolver, SelectsExactNumbersBeforePluralCategories) {
   Bundle bundle = make_bundle("en", kMessages);
   const std::pair<double, std::string_view> cases[] = {
@@ -242,7 +253,8 @@ TEST(FluentResolver, PercentsSelectByTheWholePercentShown) {
   percent.style = NumberStyle::percent;
   const std::tuple<std::string_view, double, std::string_view> cases[] = {
       {"en", 0.012, "one"},  {"en", 0.02, "other"},  {"fr", 0.019, "other"}, {"fr", 0.012, "one"},
-      {"ar", 4.025, "other"}, {"ar", 4.105, "few"},  {"ar", 8.995, "other"}};
+      {"ar", 4.025, "other"}, {"ar", 4.105, "few"},  {"ar", 8.995, "other"},
+      {"en", 1, "other"},     {"ar", 0.03, "few"}};  // whole numbers: 100 % and 3 %
   for (auto [locale, n, category] : cases) {
     Bundle bundle = make_bundle(locale, kFtl);
     FluentArgs args;
@@ -295,6 +307,7 @@ TEST(FluentResolver, ShowsFallbacksForWhatCannotBeResolved) {
   using enum FluentError::Kind;
   const Case cases[] = {
       {"missing-var", "Hi {$who}", reference, "Unknown variable: $who"},
+      {"missing-var-after-term", "Orv meets {$who}", reference, "Unknown variable: $who"},
       {"missing-msg", "See {nothing}", reference, "Unknown message: nothing"},
       {"missing-term", "Use {-nothing}", reference, "Unknown term: -nothing"},
       {"missing-attr", "{login.nope}", reference, "Unknown attribute: login.nope"},

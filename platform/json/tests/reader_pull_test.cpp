@@ -85,6 +85,7 @@ TEST(ReaderPull, EndArrayRefusesFurtherElements) {
   const std::pair<std::string_view, std::string_view> cases[] = {
       {R"(["t",{}])", ""},
       {R"(["t",{} ,1])", "trailing characters at line 1 column 9"},
+      {R"(["t",{} 1])", "trailing characters at line 1 column 9"},
       {R"(["t",{}, ])", "trailing comma at line 1 column 10"},
       {R"(["t",{})", "EOF while parsing a list at line 1 column 7"},
   };
@@ -100,6 +101,26 @@ TEST(ReaderPull, EndArrayRefusesFurtherElements) {
     if (end) {
       EXPECT_EQ(reader.depth(), 0u);
     }
+  }
+}
+
+// What comes after an element decides whether there is another.
+TEST(ReaderPull, NextElementRefusesWhatCannotStartAnother) {
+  const std::pair<std::string_view, std::string_view> cases[] = {
+      {"[1,2]", ""},
+      {"[1,]", "trailing comma at line 1 column 4"},
+      {"[1 , ]", "trailing comma at line 1 column 6"},
+      {"[1 2]", "expected `,` or `]` at line 1 column 4"},
+      {"[1,", "EOF while parsing a value at line 1 column 3"},
+      {"[1", "EOF while parsing a list at line 1 column 2"},
+  };
+  for (auto [text, message] : cases) {
+    Reader reader(text);
+    ASSERT_TRUE(reader.begin_array().has_value());
+    ASSERT_EQ(reader.next_element().value(), true);
+    ASSERT_TRUE(reader.skip_value().has_value());
+    auto next = reader.next_element();
+    EXPECT_EQ(next ? "" : next.error().message, message) << text;
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "orv/json/parse.hpp"
 #include "orv/json/writer.hpp"
@@ -47,6 +48,9 @@ TEST(Value, NumbersKeepTheFormTheyWereWrittenIn) {
     EXPECT_EQ(value.as_double(), as_double) << text;
   }
   EXPECT_TRUE(std::signbit(*read("-0").as_double()));
+  // Below the least double despite a positive exponent: the zeros after the
+  // point count too, so it reads as zero rather than out of range.
+  EXPECT_EQ(read("0." + std::string(400, '0') + "1e5").as_double(), 0.0);
   EXPECT_NE(read("8"), read("8.0"));
   EXPECT_EQ(read("8"), Value(8));
   EXPECT_EQ(read("-8"), Value(-8));

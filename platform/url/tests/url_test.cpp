@@ -23,6 +23,8 @@ const HrefCase kCanonical[] = {
     {"http://example.com/a/%2e%2E/b", "http://example.com/b"},
     {"http://example.com/../../x", "http://example.com/x"},
     {"http://example.com/a/..", "http://example.com/"},
+    {"http://example.com/a/.?q", "http://example.com/a/?q"},
+    {"http://example.com/a/b/..#f", "http://example.com/a/#f"},
     {"http://example.com\\a\\b", "http://example.com/a/b"},
     {"  http://example.com/\tx\n ", "http://example.com/x"},
     {"http://example.com/a b?c d#e f", "http://example.com/a%20b?c%20d#e%20f"},
@@ -42,6 +44,8 @@ const HrefCase kCanonical[] = {
     {"http://[::ffff:192.0.2.1]/", "http://[::ffff:c000:201]/"},
     {"http://[1:0:0:2:0:0:0:3]/", "http://[1:0:0:2::3]/"},
     {"http://[::]/", "http://[::]/"},
+    {"http://[1:0:2:3:4:5:6:7]/", "http://[1:0:2:3:4:5:6:7]/"},
+    {"http://[1:0:0:2:0:0:3:4]/", "http://[1::2:0:0:3:4]/"},
     {"mailto:someone@example.com", "mailto:someone@example.com"},
     {"mailto:a b ?subject=x", "mailto:a b%20?subject=x"},
     {"data:text/plain,a  #f", "data:text/plain,a %20#f"},
@@ -170,6 +174,14 @@ const ErrorCase kInvalid[] = {
     {"http://1.16777216/", "invalid IPv4 address"},
     {"http://foo.0x1/", "invalid IPv4 address"},
     {"http://[::1.2.3]/", "invalid IPv6 address"},
+    {"http://[::1.2.3.04]/", "invalid IPv6 address"},
+    {"http://[::1:2:3:4:5:6:1.2.3.4]/", "invalid IPv6 address"},
+    {"http://[::1:2:3:4:5:6:7:8]/", "invalid IPv6 address"},
+    {"http://[::1:]/", "invalid IPv6 address"},
+    {"http://[1:2:3]/", "invalid IPv6 address"},
+    {"http://09/", "invalid IPv4 address"},
+    {"http://1a.2/", "invalid IPv4 address"},
+    {"http://1.2.3.4.0/", "invalid IPv4 address"},
     {"http://exa mple.com/", "forbidden domain code point"},
     {"http://a<b/", "forbidden domain code point"},
     {"http://\xFF/", "host is not valid UTF-8"},
@@ -226,6 +238,10 @@ TEST(Url, JoinsReferencesAgainstABase) {
     ASSERT_TRUE(url.has_value()) << c.reference;
     EXPECT_EQ(url->href(), c.href) << c.reference;
   }
+  // A base with an opaque path takes a fragment and nothing else.
+  auto opaque = Url::parse("mailto:x@y?s");
+  EXPECT_EQ(opaque->join("#f")->href(), "mailto:x@y?s#f");
+  EXPECT_EQ(opaque->join("g").error().reason, "missing scheme");
 }
 
 struct BaseJoinCase {
@@ -244,6 +260,7 @@ const BaseJoinCase kDriveLetters[] = {
     {"", "file:c:\\a\\b.html", "file:///c:/a/b.html"},
     {"", "file:///C:/a/../../..", "file:///C:/"},
     {"", "file:///C%7C/a", "file:///C%7C/a"},
+    {"", "file:///a/C|/b", "file:///a/C|/b"},
     {"", "file://example.net/C:/", "file://example.net/C:/"},
     {"", "http://h/C|/..", "http://h/"},
     {"file:///C:/a/b", "..\\..\\..", "file:///C:/"},
@@ -252,6 +269,7 @@ const BaseJoinCase kDriveLetters[] = {
     {"file:///tmp/mock/path", "C|/foo/bar", "file:///C:/foo/bar"},
     {"file:///tmp/mock/path", "//C|/foo", "file:///C:/foo"},
     {"file://host/dir/file", "C|#f", "file://host/C:#f"},
+    {"file://host/dir/file", "C|?q", "file://host/C:?q"},
     {"file://host/dir/file", "C|a", "file://host/dir/C|a"},
 };
 
