@@ -4,7 +4,6 @@
 
 #include <stdexcept>
 
-#include "orv/core/layout/builtin_layouts.hpp"
 #include "orv/core/shell/wrappers.hpp"
 #include "orv/pieces/containers/rebuilt_content.hpp"
 #include "orv/pieces/containers/scroll.hpp"
@@ -14,7 +13,6 @@
 #include "orv/pieces/inputs/toggle.hpp"
 #include "orv/pieces/leaves/button.hpp"
 #include "orv/pieces/leaves/label.hpp"
-#include "orv/pieces/node_building.hpp"
 #include "orv/pieces/piece_builder.hpp"
 #include "orv/pieces/testing/piece_harness.hpp"
 #include "orv/reactive/effect.hpp"
@@ -27,6 +25,7 @@ namespace {
 using leaves::LabelPiece;
 using orv_core::layout::Rect;
 using orv_reactive::Signal;
+using testing::Block;
 using testing::on_fresh_thread;
 using testing::PieceHarness;
 
@@ -185,14 +184,6 @@ TEST(ShowPiece, ABranchShownAndHiddenManyTimesLeavesNoViewBehind) {
   });
 }
 
-// A fixed-size box for the layout checks.
-struct ShownBlock {
-  double width, height;
-  NodeId build(BuildCtx ctx) && {
-    return build_layout_node(ctx, orv_core::layout::fixed_size_layout(width, height));
-  }
-};
-
 // A place that shows nothing takes no room in a stack, not even the gap
 // beside it; showing something, it takes its child's room and gaps. A
 // parent holding one child, such as a padding, still sizes to the branch.
@@ -201,10 +192,10 @@ TEST(ShowPiece, APlaceShowingNothingTakesNoGapInAStack) {
     PieceHarness h;
     auto on = Signal<bool>::create(false);
     const auto place = [on] {
-      return ShowPiece::when([on] { return on.get(); }, [] { return AnyPiece(ShownBlock{100, 30}); });
+      return ShowPiece::when([on] { return on.get(); }, [] { return AnyPiece(Block{100, 30}); });
     };
     const NodeId both = h.build(StackPiece{
-        children(StackPiece{children(ShownBlock{100, 20}, place(), ShownBlock{100, 20}), 10, 0},
+        children(StackPiece{children(Block{100, 20}, place(), Block{100, 20}), 10, 0},
                  dress(place()).padding(5)),
         0, 0});
     const NodeId column = h.children(both).at(0);

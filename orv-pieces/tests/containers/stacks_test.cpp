@@ -21,16 +21,9 @@ namespace tree = orv_core::tree;
 using leaves::LabelPiece;
 using orv_core::layout::Rect;
 using orv_core::layout::Size;
+using testing::Block;
 using testing::on_fresh_thread;
 using testing::PieceHarness;
-
-// An empty layout node of a fixed size.
-struct Block {
-  double width, height;
-  NodeId build(BuildCtx ctx) && {
-    return build_layout_node(ctx, orv_core::layout::fixed_size_layout(width, height));
-  }
-};
 
 TEST(Stacks, EveryPositionGetsOneChildNodeAndScrollingRowsSitInAScrollNode) {
   on_fresh_thread([] {

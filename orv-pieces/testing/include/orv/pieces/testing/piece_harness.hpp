@@ -17,10 +17,12 @@
 #include <fmt/format.h>
 #include <gtest/gtest.h>
 
+#include "orv/core/layout/builtin_layouts.hpp"
 #include "orv/core/list/tree_config.hpp"
 #include "orv/core/tree/builtin_props.hpp"
 #include "orv/core/tree/native_event.hpp"
 #include "orv/core/tree/node_values.hpp"
+#include "orv/pieces/node_building.hpp"
 #include "orv/pieces/piece.hpp"
 #include "orv/reactive/effect.hpp"
 #include "orv/reactive/signal.hpp"
@@ -186,6 +188,15 @@ class EventOnNextCall {
   };
   PieceHarness& h_;
   std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+// An empty layout node of a fixed size, for checks of where layouts put
+// their children.
+struct Block {
+  double width, height;
+  NodeId build(BuildCtx ctx) && {
+    return build_layout_node(ctx, orv_core::layout::fixed_size_layout(width, height));
+  }
 };
 
 }  // namespace orv_pieces::testing
