@@ -19,25 +19,32 @@ namespace {
 
 using namespace orv_ui;
 
+// A bordered card 18 high at (left, top) on a canvas, its number in it.
+Ref<Element> numbered_card(int number, double left, double top, double width) {
+  Ref<Element> card = Element::make(Kind::border);
+  card->set(Prop::canvas_left, left);
+  card->set(Prop::canvas_top, top);
+  card->set(Prop::width, width);
+  card->set(Prop::height, 18.0);
+  card->set(Prop::background, solid(Color::argb(0xFFFFFFFF)));
+  card->set(Prop::border_brush, solid(Color::argb(0xFFD0D4DC)));
+  card->set(Prop::border_thickness, Thickness::uniform(1));
+  Ref<Element> label = Element::make(Kind::text_block);
+  label->set(Prop::text, std::to_string(number));
+  label->set(Prop::font_size, 11.0);
+  (void)card->set_child(label);
+  return card;
+}
+
 Ref<Element> build_tree(int cards) {
   Ref<Element> root = Element::make(Kind::canvas);
   root->set(Prop::background, solid(Color::argb(0xFFF3F3F3)));
   for (int i = 0; i < cards; ++i) {
-    Ref<Element> card = Element::make(Kind::border);
-    card->set(Prop::canvas_left, double(i % 25) * 41.0 + 4);
-    card->set(Prop::canvas_top, double(i / 25) * 21.0 + 4);
-    card->set(Prop::width, 38.0);
-    card->set(Prop::height, 18.0);
+    Ref<Element> card = numbered_card(i, double(i % 25) * 41.0 + 4, double(i / 25) * 21.0 + 4, 38.0);
     card->set(Prop::corner_radius, CornerRadius::uniform(4));
-    card->set(Prop::background, solid(Color::argb(0xFFFFFFFF)));
-    card->set(Prop::border_brush, solid(Color::argb(0xFFD0D4DC)));
-    card->set(Prop::border_thickness, Thickness::uniform(1));
-    Ref<Element> label = Element::make(Kind::text_block);
-    label->set(Prop::text, std::to_string(i));
-    label->set(Prop::font_size, 11.0);
+    Element* label = card->child();
     label->set(Prop::foreground, solid(Color::argb(0xFF1B1B1B)));
     label->set(Prop::margin, Thickness{4, 1, 0, 0});
-    (void)card->set_child(label);
     (void)root->append_child(card);
   }
   return root;
@@ -212,20 +219,8 @@ struct ListsAndCards {
     for (int i = 0; i < 1000; ++i) (void)long_list->append_child(row("Row " + std::to_string(i)));
     (void)viewer->set_child(long_list);
     (void)root->append_child(viewer);
-    for (int i = 0, cards = (elements - 1043) / 2; i < cards; ++i) {
-      Ref<Element> card = Element::make(Kind::border);
-      card->set(Prop::canvas_left, 580.0 + double(i % 10) * 45.0);
-      card->set(Prop::canvas_top, 4.0 + double(i / 10) * 21.0);
-      card->set(Prop::width, 42.0), card->set(Prop::height, 18.0);
-      card->set(Prop::background, solid(Color::argb(0xFFFFFFFF)));
-      card->set(Prop::border_brush, solid(Color::argb(0xFFD0D4DC)));
-      card->set(Prop::border_thickness, Thickness::uniform(1));
-      Ref<Element> label = Element::make(Kind::text_block);
-      label->set(Prop::text, std::to_string(i));
-      label->set(Prop::font_size, 11.0);
-      (void)card->set_child(label);
-      (void)root->append_child(card);
-    }
+    for (int i = 0, cards = (elements - 1043) / 2; i < cards; ++i)
+      (void)root->append_child(numbered_card(i, 580.0 + double(i % 10) * 45.0, 4.0 + double(i / 10) * 21.0, 42.0));
     window->set_content(root);
     window->paint();
     change_view(*viewer, std::nullopt, 500 * 16.0 - 400, std::nullopt, true);
