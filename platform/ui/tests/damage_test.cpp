@@ -56,6 +56,13 @@ struct Painted : UiFixture {
   }
 };
 
+// The plain white canvas most scenes here are drawn on.
+Ref<Element> white_canvas() {
+  Ref<Element> root = make(Kind::canvas);
+  root->set(Prop::background, solid(kWhite));
+  return root;
+}
+
 // The window painted afresh: what every partial paint must have left.
 std::vector<std::uint8_t> full_repaint(Painted& p) {
   p.window->paint();  // unasked: everything
@@ -93,8 +100,7 @@ void expect_partial_as_full(Size size, Point kept, const char* why,
 
 struct Cards : Painted {
   Cards() {
-    root = make(Kind::canvas);
-    root->set(Prop::background, solid(kWhite));
+    root = white_canvas();
     for (int i = 0; i < 4; ++i) {
       Ref<Element> card = box(Kind::border, 10 + 45.0 * i, 10, 40, 40);
       card->set(Prop::background, solid(Color::rgb(0, 0, 200)));
@@ -341,8 +347,7 @@ TEST(Damage, APathDrawingOutsideItsBoxRepaintsAsAFullRepaint) {
   };
   for (const Case& k : cases) {
     Painted p;
-    Ref<Element> root = make(Kind::canvas);
-    root->set(Prop::background, solid(kWhite));
+    Ref<Element> root = white_canvas();
     Ref<Element> path = box(Kind::path, 60, 40, k.width, 20);
     PathGeometry g;
     g.figures.push_back({{-40, -30}, {LineSegment{{20, -30}}, LineSegment{{20, 20}}, LineSegment{{-40, 20}}}, true, true});
@@ -391,8 +396,7 @@ TEST(Damage, AStrokesMitredCornersRepaintAsAFullRepaint) {
     for (const Change& k : changes) {
       SCOPED_TRACE(std::string(w.name) + ": " + k.name);
       Painted p;
-      Ref<Element> root = make(Kind::canvas);
-      root->set(Prop::background, solid(kWhite));
+      Ref<Element> root = white_canvas();
       Ref<Element> path = box(Kind::path, 60, 40, 60, 2 * w.half_height);
       PathGeometry g;
       g.figures.push_back({{0, 0}, {LineSegment{{60, w.half_height}}, LineSegment{{0, 2 * w.half_height}}}, true, true});
@@ -427,8 +431,7 @@ TEST(Damage, TextRunningPastItsBoxRepaintsAsAFullRepaint) {
   };
   for (const Case& k : cases) {
     Painted p;
-    Ref<Element> root = make(Kind::canvas);
-    root->set(Prop::background, solid(kWhite));
+    Ref<Element> root = white_canvas();
     Ref<Element> text = box(Kind::text_block, 20, 20, 30, 15);
     text->set(Prop::text, std::string("a long line of text that runs far past its box"));
     if (k.wrap) text->set(Prop::text_wrapping, enum_value(TextWrapping::wrap));
@@ -526,8 +529,7 @@ TEST(Damage, ARegionThatCutsAPathAPictureOrTextTakesItInWhole) {
     SCOPED_TRACE(k.name);
     // It under a strip, then the strip's looks changed.
     auto recolour_over = [&k](Painted& p, bool mark) {
-      Ref<Element> root = make(Kind::canvas);
-      root->set(Prop::background, solid(kWhite));
+      Ref<Element> root = white_canvas();
       Ref<Element> strip = box(Kind::border, 45, 5, 20, 70);
       (void)root->append_child(k.make());
       (void)root->append_child(strip);
@@ -563,8 +565,7 @@ Ref<Element> runs_text(std::vector<TextRun> runs) {
 std::string strip_sweep_unlike(Ref<Element> (*subject)(), double scale, bool across) {
   for (double at = 12; at < 72; at += 0.77) {
     Painted p({140, 90});
-    Ref<Element> root = make(Kind::canvas);
-    root->set(Prop::background, solid(kWhite));
+    Ref<Element> root = white_canvas();
     (void)root->append_child(subject());
     Ref<Element> strip = across ? box(Kind::border, 4, at, 130, 3.3) : box(Kind::border, at + 30, 4, 3.3, 80);
     (void)root->append_child(strip);
@@ -665,8 +666,7 @@ TEST(Damage, AChangeOverOneOfPicturesThatMeetTakesInThatPictureAlone) {
   for (const double scale : {0.25, 0.4, 1.0, 1.25, 1.5}) {
     SCOPED_TRACE(scale);
     auto recolour_over_first = [scale](Painted& p, bool mark) {
-      Ref<Element> root = make(Kind::canvas);
-      root->set(Prop::background, solid(kWhite));
+      Ref<Element> root = white_canvas();
       for (int i = 0; i < 3; ++i) {
         Ref<Element> tile = stretched_picture();
         tile->set(Prop::canvas_left, 10 + 57.37 * i);
@@ -728,8 +728,7 @@ TEST(Damage, ATranslucentElementRepaintsAsAFullRepaint) {
     for (const Region& region : regions) {
       SCOPED_TRACE(std::string(k.name) + ", " + region.name);
       Painted p({200, 150});
-      Ref<Element> root = make(Kind::canvas);
-      root->set(Prop::background, solid(kWhite));
+      Ref<Element> root = white_canvas();
       Ref<Element> e = k.make();
       e->set(Prop::opacity, k.opacity);
       e->set(Prop::render_transform, k.turn);
@@ -776,8 +775,7 @@ TEST(Damage, ARegionThatCutsARoundedBoxTakesItInWhole) {
     SCOPED_TRACE(k.name);
     // The box alone, then a region that cuts it repainted.
     auto repaint_cut = [&k](Painted& p, bool mark) {
-      Ref<Element> root = make(Kind::canvas);
-      root->set(Prop::background, solid(kWhite));
+      Ref<Element> root = white_canvas();
       Ref<Element> e = box(k.kind, k.box.x, k.box.y, k.box.width, k.box.height);
       if (k.kind == Kind::rectangle) {
         e->set(Prop::radius_x, k.radius), e->set(Prop::radius_y, k.radius);
@@ -832,8 +830,7 @@ TEST(Damage, ARegionThatCutsABoxClippingBetweenPixelsTakesItInWhole) {
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
     Painted p({240, 180});
-    Ref<Element> root = make(Kind::canvas);
-    root->set(Prop::background, solid(kWhite));
+    Ref<Element> root = white_canvas();
     (void)root->append_child(k.make());
     p.window->set_content(root);
     p.window->paint();
@@ -879,8 +876,7 @@ TEST(Damage, ARegionClearOfARoundedBoxsCornersStaysPartial) {
     for (const double scale : {1.0, 1.5}) {
       SCOPED_TRACE(std::string(k.name) + " at a scale of " + std::to_string(scale));
       auto repaint_middle = [&k, scale](Painted& p, bool mark) {
-        Ref<Element> root = make(Kind::canvas);
-        root->set(Prop::background, solid(kWhite));
+        Ref<Element> root = white_canvas();
         Ref<Element> e = box(Kind::border, 20.37, 20.61, 180.52, 120.28);
         e->set(Prop::corner_radius, CornerRadius::uniform(8.6));
         e->set(Prop::background, solid(Color::argb(0xFFC650EB)));
@@ -912,8 +908,7 @@ struct CloseCards : Painted {
   };
   explicit CloseCards(const Looks& looks, double scale = 1) : Painted({320, 120}) {
     box_cache::clear();
-    Ref<Element> root = make(Kind::canvas);
-    root->set(Prop::background, solid(kWhite));
+    Ref<Element> root = white_canvas();
     for (int i = 0; i < 5; ++i) {
       Ref<Element> card = box(Kind::border, 10 + 62.0 * i, 20, 60, 60);  // 2 px apart
       card->set(Prop::corner_radius, CornerRadius::uniform(6));
@@ -1093,8 +1088,7 @@ TEST(Damage, AContainerOpeningOrClosingRepaintsAsAFullRepaint) {
     for (const bool opening : {true, false}) {
       SCOPED_TRACE(std::string(c.name) + (opening ? " opening" : " closing"));
       auto toggle = [&](Painted& p, bool mark) {
-        Ref<Element> root = make(Kind::canvas);
-        root->set(Prop::background, solid(kWhite));
+        Ref<Element> root = white_canvas();
         Ref<Element> container = box(c.kind, 10, 10, 150, 150);
         container->set(c.open, !opening);
         Ref<Element> content = make(Kind::canvas);
@@ -1156,8 +1150,7 @@ TEST(Damage, TextInkFarPastItsBoxRepaintsAsAFullRepaint) {
       for (const double scale : {0.25, 0.4, 1.0, 1.25}) {
         SCOPED_TRACE(std::string(subject.name) + ", " + change.name + ", at a scale of " + std::to_string(scale));
         auto paint_changed = [&](Painted& p, bool mark) {
-          Ref<Element> root = make(Kind::canvas);
-          root->set(Prop::background, solid(kWhite));
+          Ref<Element> root = white_canvas();
           const Rect s = subject.strip;
           Ref<Element> strip = box(Kind::border, s.x, s.y, s.width, s.height);
           strip->set(Prop::background, solid(Color::rgb(0xE8, 0xEC, 0xF4)));
@@ -1234,8 +1227,7 @@ TEST(Damage, TextInkFarPastItsBoxInsideAHolderRepaintsAsAFullRepaint) {
       for (const double scale : {0.25, 0.4, 1.0, 1.25, 1.5, 2.0}) {
         SCOPED_TRACE(std::string(holder.name) + ", " + change.name + ", at a scale of " + std::to_string(scale));
         Painted p({240, 220});
-        Ref<Element> root = make(Kind::canvas);
-        root->set(Prop::background, solid(kWhite));
+        Ref<Element> root = white_canvas();
         Ref<Element> strip = box(Kind::border, 20, 25, 170, 30);
         strip->set(Prop::background, solid(Color::rgb(0xE8, 0xEC, 0xF4)));
         Ref<Element> text = accents();
@@ -1259,8 +1251,7 @@ TEST(Damage, AChangeBesideCardsInAFractionalClipLooksAsAFullRepaint) {
       SCOPED_TRACE("a scale of " + std::to_string(scale) + ", corners of " + std::to_string(radius));
       Painted p({320, 120});
       box_cache::clear();
-      Ref<Element> root = make(Kind::canvas);
-      root->set(Prop::background, solid(kWhite));
+      Ref<Element> root = white_canvas();
       Ref<Element> holder = box(Kind::canvas, 4.37, 6.61, 300.3, 100.2);
       holder->set(Prop::clip_to_bounds, true);
       std::vector<Ref<Element>> cards;
@@ -1326,8 +1317,7 @@ TEST(Damage, ARegionThatReachesTheFocusRingTakesItInWhole) {
   for (const Case& k : cases) {
     SCOPED_TRACE("a region from x " + std::to_string(int(k.spot_x)) + " at a scale of " + std::to_string(k.scale));
     Painted p({240, 180});
-    Ref<Element> root = make(Kind::canvas);
-    root->set(Prop::background, solid(kWhite));
+    Ref<Element> root = white_canvas();
     // A card whose region takes in all but the left of the ring.
     Ref<Element> card = box(Kind::border, k.spot_x, 2.7, 214, 228);
     card->set(Prop::background, solid(Color::rgb(0, 0, 200)));
@@ -1354,8 +1344,7 @@ TEST(Damage, ARegionThatReachesTheFocusRingTakesItInWhole) {
 // is hidden closes its flyout, as the focus leaves it.
 struct OpenFlyout : Painted {
   explicit OpenFlyout(Ref<Element> flyout_owner) : Painted({400, 400}), owner(flyout_owner) {
-    root = make(Kind::canvas);
-    root->set(Prop::background, solid(kWhite));
+    root = white_canvas();
     Ref<Element> first = make(Kind::button);
     first->set(Prop::canvas_left, 340.0), first->set(Prop::width, 40.0), first->set(Prop::height, 20.0);
     (void)root->append_child(first);
@@ -1471,8 +1460,7 @@ TEST(Damage, ARegionThatCutsAnOpenListOrCalendarTakesItInWhole) {
       SCOPED_TRACE(std::string(k.name) + ", a strip from " + std::to_string(strip_x));
       Painted p({400, 400});
       p.window->set_scale(1.5);
-      Ref<Element> root = make(Kind::canvas);
-      root->set(Prop::background, solid(kWhite));
+      Ref<Element> root = white_canvas();
       Ref<Element> holder = box(Kind::border, 20.3, 20.6, 130, 40);
       holder->set(Prop::clip_to_bounds, true);
       (void)holder->set_child(k.make());
@@ -1528,8 +1516,7 @@ TEST(Damage, ABoxTooSmallForWhatItDrawsCutsItAndMovesAsAFullRepaint) {
 // calendar below them.
 struct Buttons : Painted {
   explicit Buttons(bool with_open_picker = false) : Painted({400, 400}) {
-    root = make(Kind::canvas);
-    root->set(Prop::background, solid(kWhite));
+    root = white_canvas();
     Ref<Element> card = box(Kind::border, 10, 360, 380, 30);
     card->set(Prop::background, solid(Color::rgb(0, 0, 200)));
     (void)root->append_child(card);
@@ -1608,8 +1595,7 @@ TEST(Damage, APointerMoveRepaintsOnlyTheLooksItChanges) {
 struct Lone : Painted {
   explicit Lone(Kind kind) : Painted({400, 400}) {
     box_cache::set_enabled(false);
-    root = make(Kind::canvas);
-    root->set(Prop::background, solid(kWhite));
+    root = white_canvas();
     element = box(kind, 20, 20, 160, 48);
     (void)root->append_child(element);
     window->set_content(root);
@@ -1715,8 +1701,7 @@ struct Scrolling : Painted {
   // `arrange` adds to the scene before the first paint; it may name another
   // viewer as the one to scroll.
   explicit Scrolling(void (*arrange)(Scrolling&)) {
-    root = make(Kind::canvas);
-    root->set(Prop::background, solid(kWhite));
+    root = white_canvas();
     Ref<Element> card = box(Kind::border, 10, 10, 80, 80);
     card->set(Prop::background, solid(Color::rgb(0, 0, 200)));
     (void)root->append_child(card);
@@ -1881,8 +1866,7 @@ TEST(Damage, AControlGlyphPastANarrowBoxRepaintsAsAFullRepaint) {
                    std::to_string(scale));
       Painted p({240, 120});
       p.window->set_scale(scale);
-      Ref<Element> root = make(Kind::canvas);
-      root->set(Prop::background, solid(kWhite));
+      Ref<Element> root = white_canvas();
       Ref<Element> sides[] = {box(Kind::border, 50, 30, 40, 50), box(Kind::border, 115, 30, 40, 50)};
       for (const Ref<Element>& side : sides) {
         side->set(Prop::background, solid(Color::rgb(200, 200, 200)));
@@ -1910,8 +1894,7 @@ TEST(Damage, AFlatBoxsStrokeRepaintsAsAFullRepaint) {
     for (const bool hide : {true, false}) {
       SCOPED_TRACE(hide ? "collapsed" : "moved");
       Painted p({200, 100});
-      Ref<Element> root = make(Kind::canvas);
-      root->set(Prop::background, solid(kWhite));
+      Ref<Element> root = white_canvas();
       Ref<Element> line = box(Kind::rectangle, 20.3, 30.6, flat.width, flat.height);
       line->set(Prop::stroke, solid(Color::rgb(0, 0, 160)));
       line->set(Prop::stroke_thickness, 2.0);
@@ -1942,8 +1925,7 @@ TEST(Damage, AControlGlyphTurnedToTheOtherSideRepaintsAsAFullRepaint) {
     for (const FlowDirection direction : {FlowDirection::left_to_right, FlowDirection::right_to_left}) {
       SCOPED_TRACE(std::string(kind_name(kind)) + turned_to(direction));
       Painted p({240, 120});
-      Ref<Element> root = make(Kind::canvas);
-      root->set(Prop::background, solid(kWhite));
+      Ref<Element> root = white_canvas();
       Ref<Element> control = box(kind, 100, 40, 5, 30);
       control->set(Prop::flow_direction, enum_value(opposite(direction)));
       control->set(Prop::is_checked, true);
@@ -1965,8 +1947,7 @@ TEST(Damage, AnInheritedReadingDirectionTurnedRepaintsTheDescendantsGlyphsAsAFul
       SCOPED_TRACE(std::to_string(scale) + turned_to(direction));
       Painted p({300, 160});
       p.window->set_scale(scale);
-      Ref<Element> root = make(Kind::canvas);
-      root->set(Prop::background, solid(kWhite));
+      Ref<Element> root = white_canvas();
       // A column as narrow as its rows keeps them in place in either direction.
       Ref<Element> panel = box(Kind::stack_panel, 100, 10, 5, 140);
       panel->set(Prop::flow_direction, enum_value(opposite(direction)));
