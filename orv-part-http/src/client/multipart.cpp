@@ -1,5 +1,7 @@
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include "orv/http/client/body.hpp"
 
 namespace orv_part_http::client {
@@ -20,7 +22,28 @@ std::string escape_disposition_value(std::string_view value) {
   return out;
 }
 
+namespace {
+
+// A boundary is 1 to 70 letters, digits, spaces and "'()+_,-./:=?", never
+// ending in a space (readers drop white space that ends a delimiter line).
+// Other characters, or more of them, make a body a reader need not split.
+bool is_valid_boundary(std::string_view boundary) {
+  constexpr std::string_view kMarks = "'()+_,-./:=? ";
+  const auto allowed = [&](char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           kMarks.find(c) != std::string_view::npos;
+  };
+  return !boundary.empty() && boundary.size() <= 70 && boundary.back() != ' ' &&
+         std::ranges::all_of(boundary, allowed);
+}
+
+}  // namespace
+
 std::expected<MultipartStream, HttpError> encode_multipart(const MultipartBody& body) {
+  if (!is_valid_boundary(body.boundary)) {
+    return std::unexpected(HttpError::transport(
+        fmt::format("the multipart boundary \"{}\" is not a valid boundary", escape_disposition_value(body.boundary))));
+  }
   MultipartStream stream{std::make_unique<ReaderChain>(), 0};
   for (const MultipartPart& part : body.parts) {
     std::string head = fmt::format("--{}\r\nContent-Disposition: form-data; name=\"{}\"",

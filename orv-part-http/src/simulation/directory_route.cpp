@@ -141,7 +141,11 @@ void DirectoryRoute::log(const TransportRequest& request, std::uint16_t status) 
 
 SimResponse DirectoryRoute::answer(const TransportRequest& request) {
   SimResponse response = [&] {
-    if (request.method != "GET" && request.method != "HEAD") return status_only(405);
+    if (request.method != "GET" && request.method != "HEAD") {
+      SimResponse refused = status_only(405);
+      refused.headers.push_back({"Allow", "GET, HEAD"});
+      return refused;
+    }
     const auto file = file_for(request.url);
     std::error_code error;
     const std::uint64_t size = file ? fs::file_size(*file, error) : 0;
@@ -155,7 +159,12 @@ SimResponse DirectoryRoute::answer(const TransportRequest& request) {
       std::lock_guard lock(mutex_);
       honour = honour_ranges_;
     }
-    const RangeAnswer asked = range && honour ? answer_range(*range, size) : RangeAnswer{RangeAnswer::Kind::whole, {}};
+    // Ranges are defined for GET alone: a HEAD describes the whole file. An
+    // If-Range asks for the range only while the file still matches the
+    // validator it names; this route sends none, so none can match.
+    const bool ranged = range && honour && request.method == "GET" &&
+                        !client::find_header(request.headers, "If-Range");
+    const RangeAnswer asked = ranged ? answer_range(*range, size) : RangeAnswer{RangeAnswer::Kind::whole, {}};
     if (asked.kind == RangeAnswer::Kind::refused) {
       SimResponse refused = status_only(416);
       refused.headers.push_back({"Content-Range", fmt::format("bytes */{}", size)});

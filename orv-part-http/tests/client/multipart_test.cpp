@@ -52,6 +52,29 @@ TEST(MultipartTest, NoPartsIsTheClosingDelimiterAlone) {
   EXPECT_EQ(stream->length, std::string("boundary42").size() + 6);
 }
 
+TEST(MultipartTest, OnlyBoundariesAReaderCanFindAreEncoded) {
+  const std::pair<std::string, bool> cases[] = {
+      {"B", true},
+      {std::string(70, 'x'), true},
+      {"a b'()+_,-./:=?Z9", true},
+      {"", false},
+      {std::string(71, 'x'), false},
+      {"ends in space ", false},
+      {"line\r\nX-Evil: 1", false},
+      {"semi;colon", false},
+      {"quote\"", false},
+      {"caf\xC3\xA9", false},
+  };
+  for (const auto& [boundary, valid] : cases) {
+    auto stream = encode_multipart(MultipartBody{boundary, {text_part("a", "1")}});
+    EXPECT_EQ(stream.has_value(), valid) << boundary;
+    if (!stream) {
+      EXPECT_EQ(stream.error().kind(), HttpError::Kind::Transport) << boundary;
+      EXPECT_EQ(stream.error().message().find('\n'), std::string::npos) << stream.error().message();
+    }
+  }
+}
+
 TEST(MultipartTest, NamesAreEscapedSoTheyCannotEndTheirHeader) {
   const std::pair<std::string_view, std::string_view> cases[] = {
       {"plain", "plain"},

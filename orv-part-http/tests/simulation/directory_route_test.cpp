@@ -90,6 +90,43 @@ TEST_F(DirectoryRouteTest, AnswersRangesWholeFilesAndMisses) {
   EXPECT_EQ(route->requests()[2], (ServedRequest{"https://files.test/a/data.bin", "bytes=2-4", 206}));
 }
 
+// A range is served to a GET alone, and not under an If-Range: the route
+// sends no validator, so whatever the If-Range names cannot match.
+TEST_F(DirectoryRouteTest, ServesRangesOnlyToAPlainGet) {
+  struct Case {
+    std::string method, range;
+    std::optional<std::string> if_range;
+    std::uint16_t status;
+    std::string body;
+    std::optional<std::string> content_range;
+  };
+  const Case cases[] = {
+      {"GET", "bytes=2-4", std::nullopt, 206, "234", "bytes 2-4/10"},
+      {"HEAD", "bytes=2-4", std::nullopt, 200, "", std::nullopt},
+      {"HEAD", "bytes=10-12", std::nullopt, 200, "", std::nullopt},
+      {"GET", "bytes=2-4", "\"v1\"", 200, "0123456789", std::nullopt},
+      {"GET", "bytes=2-4", "Sun, 06 Nov 1994 08:49:37 GMT", 200, "0123456789", std::nullopt},
+      {"GET", "bytes=10-12", "\"v1\"", 200, "0123456789", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    TransportRequest r = request("https://files.test/a/data.bin", c.method);
+    r.headers.push_back({"Range", c.range});
+    if (c.if_range) r.headers.push_back({"If-Range", *c.if_range});
+    const SimResponse response = route->answer(r);
+    const std::string label = c.method + " " + c.range + " " + c.if_range.value_or("");
+    EXPECT_EQ(response.status, c.status) << label;
+    EXPECT_EQ(body_of(response), c.body) << label;
+    const auto content_range = client::find_header(response.headers, "Content-Range");
+    EXPECT_EQ(content_range ? std::optional<std::string>(*content_range) : std::nullopt, c.content_range) << label;
+  }
+}
+
+TEST_F(DirectoryRouteTest, OtherMethodsAreRefusedNamingTheAllowedOnes) {
+  const SimResponse response = get("https://files.test/a/data.bin", std::nullopt, "PUT");
+  EXPECT_EQ(response.status, 405);
+  EXPECT_EQ(client::find_header(response.headers, "Allow"), "GET, HEAD");
+}
+
 TEST_F(DirectoryRouteTest, IgnoringRangesSendsTheWholeFile) {
   route->set_honour_ranges(false);
   const SimResponse response = get("https://files.test/a/data.bin", "bytes=2-4");

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "orv/base/ascii.hpp"
 #include "orv/base/number.hpp"
 #include "orv/url/redacted.hpp"
 
@@ -17,9 +18,10 @@ MapError short_answer(const std::string& url) {
   return MapError::invalid(fmt::format("PMTiles: {} answered fewer bytes than asked", orv_url::redacted(url)));
 }
 
-// "bytes <first>-<last>/<size or *>" names the `count` bytes from `offset`.
+// "bytes <first>-<last>/<size or *>" names the `count` bytes from `offset`;
+// the unit is a token, read in any letter case.
 bool content_range_matches(std::string_view value, std::uint64_t offset, std::uint64_t count) {
-  if (!value.starts_with("bytes ")) return false;
+  if (!orv::ascii::starts_with_ignoring_case(value, "bytes ")) return false;
   value.remove_prefix(6);
   const std::size_t dash = value.find('-'), slash = value.find('/');
   if (dash == std::string_view::npos || slash == std::string_view::npos || slash < dash) return false;

@@ -316,6 +316,7 @@ TEST(PmtilesSource, AnswersForOtherBytesThanAskedFail) {
       {"the asked range", 206, "bytes 20000-20199/90000", 200, ""},
       {"no Content-Range to check", 206, std::nullopt, 200, ""},
       {"an unknown total", 206, "bytes 20000-20199/*", 200, ""},
+      {"the unit in capitals", 206, "BYTES 20000-20199/90000", 200, ""},
       {"another start", 206, "bytes 0-199/90000", 200,
        "invalid: PMTiles: https://x/a.pmtiles?key=*** answered the range bytes 0-199/90000 for bytes=20000-20199"},
       {"more bytes than named", 206, "bytes 20000-20099/90000", 200,

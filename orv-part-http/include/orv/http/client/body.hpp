@@ -73,7 +73,9 @@ std::uint64_t declared_length(const BodySource& source);
 // system's error text, before anything is sent.
 std::expected<BodySource, HttpError> prepare_body(const RequestBody& body, HeaderList& headers);
 
-// The multipart/form-data encoding as a chain of readers with its exact length.
+// The multipart/form-data encoding as a chain of readers with its exact
+// length. A boundary that is not 1 to 70 of the characters a boundary may
+// hold, or that ends in a space, fails with Transport before anything is read.
 struct MultipartStream {
   std::unique_ptr<ReaderChain> chain;
   std::uint64_t length = 0;

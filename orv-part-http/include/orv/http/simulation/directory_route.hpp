@@ -2,9 +2,10 @@
 // A simulated static file server: the files of one directory under one URL
 // prefix, with single byte ranges ("Range: bytes=a-b" or "bytes=a-") answered
 // 206 and requests without a range answered 200, as an ordinary web server
-// does; a Range it does not serve (another unit, a suffix, several ranges)
-// is ignored and the whole file sent. It serves the map's offline data and
-// the tests that load maps.
+// does; a Range it does not serve (another unit, a suffix, several ranges),
+// one on a HEAD and one under an If-Range (the route sends no validator, so
+// none matches) is ignored and the whole file sent. It serves the map's
+// offline data and the tests that load maps.
 //
 //   auto files = DirectoryRoute::create("/data/map", "https://map.example/");
 //   files->install(*network);
