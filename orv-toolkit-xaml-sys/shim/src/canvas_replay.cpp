@@ -397,6 +397,10 @@ class Replay {
       double x1 = geometry.x1, y1 = geometry.y1, x2 = geometry.x2, y2 = geometry.y2;
       if (append_figures(cr_, geometry, stroke ? pen_reach(width) : 0, stroke))
         cairo_path_extents(cr_, &x1, &y1, &x2, &y2);
+      // Nothing placed, nothing to paint. Cairo builds the pen to measure a
+      // stroke even of no path, and one too wide to place exhausts its
+      // memory and stops the context for good.
+      if (!cairo_has_current_point(cr_)) return;
       if (gradient_.sweep_pending()) {
         // The painted area's own bounds set the sweep's reach.
         double px1 = x1, py1 = y1, px2 = x2, py2 = y2;

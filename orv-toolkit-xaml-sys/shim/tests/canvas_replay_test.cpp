@@ -211,6 +211,29 @@ TEST(CanvasReplay, StrokesNeedAPositiveWidth) {
   EXPECT_EQ(dashed.at(4, 4), 0xFF0000FFu);
 }
 
+// A pen far wider on the device than anything can place is left out,
+// whatever paint it takes, and the replay goes on.
+TEST(CanvasReplay, StrokesTooWideToPlaceAreLeftOutUnderAnyPaint) {
+  struct Case {
+    const char* name;
+    std::vector<Rec> paint;
+  };
+  const Case cases[] = {
+      {"a colour", {}},
+      {"a linear gradient", {{14, 0, 0, 1, 0, 0, 0}}},
+      {"a radial gradient", {{14, 0.5, 0.5, 0.5, 0, 0, 1}}},
+      {"a sweep", {{14, 0.5, 0.5, 30, 0, 0, 2}}},
+  };
+  for (const Case& c : cases) {
+    std::vector<Rec> records = {{8}, {10, 1e9, 0, 0, 1e9, 0, 0}};
+    records.insert(records.end(), c.paint.begin(), c.paint.end());
+    records.insert(records.end(), {{6, 0, 0, 8, 8, 0, 0, 1e5, kBlue}, {9}, fill_rect(7, 7, 1, 1, kGreen)});
+    const Image image = render(records, "0 FFFF0000 1 FF0000FF");
+    EXPECT_EQ(image.count(0xFF0000FF), 0) << c.name;
+    EXPECT_EQ(image.at(7, 7), 0xFF00FF00u) << c.name;
+  }
+}
+
 // Cairo walks and builds every dash: a pattern far finer than a long path
 // is drawn solid, a shorter run of the same pattern as before.
 TEST(CanvasReplay, DashesFarFinerThanTheirPathAreDrawnSolid) {
