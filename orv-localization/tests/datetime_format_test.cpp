@@ -43,6 +43,7 @@ TEST(FluentDateTime, ReadsIsoTextAndEpochSeconds) {
 TEST(FluentDateTime, LeavesUnreadableArgumentsAsGiven) {
   const FluentValue cases[] = {
       "2024-5-1", "2024-05-01T14:30Z", "24:00", "14:30:15.5", "2024-13-01", "12:60", "-2024-05-01", "",
+      "14", "1:30", "2024-01-32",  // no minutes, a one-digit hour, a day past any month's
       std::numeric_limits<double>::infinity(),
       1e18,  // a year past the range of the date's field
       // A stray continuation byte after a space is no part of it.
@@ -82,6 +83,14 @@ TEST(FluentDateTime, NeitherPartShownGivesThePlainForm) {
             "2024-05-01 14:30");
   // One part left still goes to the locale data.
   EXPECT_EQ(format_one("en", "m = { DATETIME(\"2024-05-01T14:30\", dateStyle: \"none\") }"), "2:30\u202FPM");
+}
+
+// A date and a time of the same style in one message each get their own
+// form; dates before the calendar reform are Gregorian too.
+TEST(FluentDateTime, LocaleFormsOfDatesAndTimes) {
+  EXPECT_EQ(format_one("en", "m = { DATETIME(\"2024-05-01\") } { DATETIME(\"14:30\", timeStyle: \"medium\") }"),
+            "May 1, 2024 2:30:00\u202FPM");
+  EXPECT_EQ(format_one("en", "m = { DATETIME(\"1000-01-01\") }"), "Jan 1, 1000");
 }
 
 TEST(FluentDateTime, PlainFormWhenTheDateDoesNotExist) {

@@ -117,7 +117,9 @@ TEST(FluentNumber, PercentSignPlacementFollowsLanguageAndRegion) {
     EXPECT_EQ(pattern.prefix, c.prefix) << c.tag;
     EXPECT_EQ(pattern.suffix, c.suffix) << c.tag;
   }
-  EXPECT_EQ(percent_pattern("fr", "\u0661\u0662").suffix, "\u066A");
+  // Arabic-Indic digits take the Arabic percent sign, from zero to nine.
+  for (std::string_view digits : {"\u0661\u0662", "\u0660", "\u0669"})
+    EXPECT_EQ(percent_pattern("fr", digits).suffix, "\u066A") << digits;
 }
 
 }  // namespace

@@ -188,6 +188,12 @@ TEST(LocaleNegotiation, WithoutApplicationCataloguesTheCoreOnesCount) {
   EXPECT_EQ(strip_unicode_extension("en-US"), "en-US");
 }
 
+TEST(LocaleNegotiation, ACandidateWithAUnicodeExtensionIsCoveredByItsBase) {
+  constexpr Catalog kBrazilian[] = {{"pt-BR", "hello = Olá"}};
+  const BundleMap app = build_bundles(kBrazilian);
+  EXPECT_EQ(negotiate_locale(std::vector<std::string>{"pt-BR-u-nu-latn"}, app, {}), "pt-BR-u-nu-latn");
+}
+
 TEST(MessageLookup, FallsBackThroughApplicationAndCoreBundles) {
   on_fresh_thread(std::nullopt, [] {
     EXPECT_EQ(translate_with_args("de", "orv_ok", {}), "OK");

@@ -229,6 +229,13 @@ TEST_F(StoreTest, AStoreTooLargeToReadBackIsNeverWritten) {
   EXPECT_EQ(prefs_get("kept"), "old");
   EXPECT_TRUE(prefs_set("next", "v"));
   EXPECT_EQ(read_file(), "kept=old\nnext=v\n");
+  // The limit is exact: a store of 16 MiB is written and read back, one
+  // byte more is refused.
+  const std::size_t room = (std::size_t{16} << 20) - std::string("big=\nkept=old\nnext=v\n").size();
+  EXPECT_FALSE(prefs_set("big", std::string(room + 1, 'x')));
+  EXPECT_EQ(prefs_get("kept"), "old");
+  ASSERT_TRUE(prefs_set("big", std::string(room, 'x')));
+  EXPECT_EQ(prefs_get("big").value_or("").size(), room);
 }
 
 TEST_F(StoreTest, ConcurrentWritersLoseNothing) {
@@ -250,6 +257,8 @@ TEST_F(StoreTest, ThePathFollowsTheEnvironment) {
 
   env_.unset("ORV_PREFS_DIR").unset("ORV_DATA_DIR").set("ORV_APP_ID", "a:b");
   env_.set("XDG_CONFIG_HOME", dir_.path().string());
+  EXPECT_EQ(prefs_store_path(), dir_ / "a_b" / "preferences.store");
+  env_.set("ORV_PREFS_DIR", "");  // set but empty: as if unset
   EXPECT_EQ(prefs_store_path(), dir_ / "a_b" / "preferences.store");
   ASSERT_TRUE(prefs_set("k", "v"));  // creates the missing directory
   EXPECT_EQ(prefs_get("k"), "v");

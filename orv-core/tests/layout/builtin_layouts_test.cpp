@@ -19,8 +19,8 @@ double cell_height_with_flush_depth(LayoutFixture& f, int depth) {
 }
 
 // A content of natural height `h` in a 44-high list cell.
-Rect content_in_cell(LayoutFixture& f, double h) {
-  NodeId cell = f.node(kDetached, list_cell_layout(kRowInsets, 40));
+Rect content_in_cell(LayoutFixture& f, double h, Insets insets = kRowInsets) {
+  NodeId cell = f.node(kDetached, list_cell_layout(insets, 40));
   NodeId content = f.probe(cell, {30, h});
   f.place(cell, 300, 44);
   return f.frame(content);
@@ -57,12 +57,41 @@ TEST(BuiltinLayouts, EdgeCaseNumbers) {
          f.place(parent, 100, 100);
          return double(f.tree->frame(second).has_value());
        }},
+      {"wrapper: a further child gets a zero frame", 0, [](LayoutFixture& f) {
+         NodeId parent = f.node(kDetached, wrapper_layout());
+         f.probe(parent, {10, 10});
+         NodeId second = f.probe(parent, {10, 10});
+         f.place(parent, 100, 100);
+         Rect r = f.frame(second);  // -1 each without a frame
+         return r.x + r.y + r.width + r.height;
+       }},
       {"flush content two decorators deep: no minimum height", 10, [](LayoutFixture& f) { return cell_height_with_flush_depth(f, 2); }},
       {"flush content nine levels deep: minimum height kept", 40, [](LayoutFixture& f) { return cell_height_with_flush_depth(f, 9); }},
       {"flush content seven levels deep (the eighth node)", 10, [](LayoutFixture& f) { return cell_height_with_flush_depth(f, 7); }},
       {"50 high in a 44 cell: height", 44, [](LayoutFixture& f) { return content_in_cell(f, 50).height; }},
       {"50 high in a 44 cell: y", 0, [](LayoutFixture& f) { return content_in_cell(f, 50).y; }},
       {"20 high in a 44 cell: y", 12, [](LayoutFixture& f) { return content_in_cell(f, 20).y; }},
+      // With insets 10/12/0/12 the content has 34 of the 44.
+      {"20 high below a top inset: y", 10 + 7, [](LayoutFixture& f) { return content_in_cell(f, 20, {10, 12, 0, 12}).y; }},
+      {"34 high below a top inset just fits: y", 10, [](LayoutFixture& f) { return content_in_cell(f, 34, {10, 12, 0, 12}).y; }},
+      {"50 high below a top inset: centred in the whole cell", 44, [](LayoutFixture& f) { return content_in_cell(f, 50, {10, 12, 0, 12}).height; }},
+      {"list cell: content offered the width less the insets", 300, [](LayoutFixture& f) {
+         NodeId cell = f.node(kDetached, list_cell_layout(kRowInsets, 40));
+         f.probe(cell, {400, 10});
+         return f.measure(cell, {300, std::nullopt}).width;
+       }},
+      {"flush content under a node of two children: minimum height kept", 40, [](LayoutFixture& f) {
+         NodeId cell = f.node(kDetached, list_cell_layout(kRowInsets, 40));
+         NodeId pair = f.node(cell, fill_layout());
+         f.probe(pair, {30, 10}, traits_with(flush));
+         f.probe(pair, {30, 10});
+         return f.measure(cell, {300, std::nullopt}).height;
+       }},
+      {"flush content: no top or bottom inset either", 10, [](LayoutFixture& f) {
+         NodeId cell = f.node(kDetached, list_cell_layout({6, 12, 4, 12}, 40));
+         f.probe(cell, {30, 10}, traits_with(flush));
+         return f.measure(cell, {300, std::nullopt}).height;
+       }},
       {"list cell content x (leading inset)", 12, [](LayoutFixture& f) { return content_in_cell(f, 20).x; }},
       {"list cell content width", 276, [](LayoutFixture& f) { return content_in_cell(f, 20).width; }},
       {"empty list cell measures 0", 0, [](LayoutFixture& f) {
@@ -72,6 +101,22 @@ TEST(BuiltinLayouts, EdgeCaseNumbers) {
       {"align 8: y", 30, [](LayoutFixture& f) { return child_frame(f, align_layout(8), {20, 20}, 100, 50).y; }},
       {"align 8: a 120-wide child at x", 0, [](LayoutFixture& f) {
          return child_frame(f, align_layout(8), {120, 20}, 100, 50).x;
+       }},
+      {"align 8: the baseline moves with the child", 12 + 30, [](LayoutFixture& f) {
+         NodeId parent = f.node(kDetached, align_layout(8));
+         f.probe(parent, {20, 20}, {}, 12);
+         return LayoutPass::node_baseline(*f.tree, parent, 100, 50).value_or(-1);
+       }},
+      {"expand: the baseline at the stretched height", 12 + 30, [](LayoutFixture& f) {
+         // An aligned child's baseline depends on the height it is given.
+         NodeId parent = f.node(kDetached, expand_layout(false, true));
+         f.probe(f.node(parent, align_layout(8)), {20, 20}, {}, 12);
+         return LayoutPass::node_baseline(*f.tree, parent, 100, 50).value_or(-1);
+       }},
+      {"padding: the baseline below the top inset", 12 + 1, [](LayoutFixture& f) {
+         NodeId parent = f.node(kDetached, padding_layout({1, 2, 3, 4}));
+         f.probe(parent, {20, 20}, {}, 12);
+         return LayoutPass::node_baseline(*f.tree, parent, 100, 50).value_or(-1);
        }},
       {"align 4: centred y", 15, [](LayoutFixture& f) { return child_frame(f, align_layout(4), {20, 20}, 100, 50).y; }},
       {"overlay 8: a 120-wide child at x", -20, [](LayoutFixture& f) {
@@ -87,6 +132,11 @@ TEST(BuiltinLayouts, EdgeCaseNumbers) {
       {"aspect 2 in (100, 300): width", 100, [](LayoutFixture& f) { return f.measure(f.node(kDetached, aspect_layout(2)), {100, 300}).width; }},
       {"aspect 2 in (100, 300): height", 50, [](LayoutFixture& f) { return f.measure(f.node(kDetached, aspect_layout(2)), {100, 300}).height; }},
       {"aspect 2 with only a height", 60, [](LayoutFixture& f) { return f.measure(f.node(kDetached, aspect_layout(2)), {std::nullopt, 30}).width; }},
+      {"aspect without a proposal: the native width", 64, [](LayoutFixture& f) {
+         f.fake->native_sizes["orv.image"] = {64, 32};
+         NodeId image = f.node(f.root, aspect_layout(2), {}, true, "orv.image");
+         return f.measure(image, {}).width;
+       }},
       {"padding without a child: height", 4, [](LayoutFixture& f) {
          return f.measure(f.node(kDetached, padding_layout({1, 2, 3, 4})), {100, 100}).height;
        }},
@@ -146,6 +196,8 @@ TEST(BuiltinLayouts, SingleChildFrames) {
       {"fill", fill_layout(), {30, 20}, {0, 0, 100, 50}},
       {"wrapper", wrapper_layout(), {30, 20}, {0, 0, 100, 50}},
       {"tree cell centres vertically", tree_cell_layout(), {30, 20}, {0, 15, 30, 20}},
+      {"align 2: top trailing", align_layout(2), {30, 20}, {70, 0, 30, 20}},
+      {"align 6: bottom leading", align_layout(6), {30, 20}, {0, 30, 30, 20}},
       {"padding", padding_layout({1, 2, 3, 4}), {200, 200}, {2, 1, 94, 46}},
       {"expand horizontally", expand_layout(true, false), {30, 20}, {0, 0, 100, 20}},
       {"expand vertically", expand_layout(false, true), {30, 20}, {0, 0, 30, 50}},
@@ -156,6 +208,30 @@ TEST(BuiltinLayouts, SingleChildFrames) {
   for (const Case& c : cases) {
     LayoutFixture f;
     EXPECT_EQ(child_frame(f, c.layout, c.child, 100, 50), c.expected) << c.name;
+  }
+}
+
+// Children larger than the box, held at their size by a fixed-size wrapper:
+// aligned ones start at its edges, a tree cell's is centred and cut to it.
+TEST(BuiltinLayouts, ChildrenLargerThanTheBox) {
+  struct Case {
+    const char* name;
+    SharedLayout layout;
+    Size child;
+    Rect expected;  // of the child in a 100 x 50 box
+  };
+  const Case cases[] = {
+      {"align 8, too wide", align_layout(8), {120, 20}, {0, 30, 120, 20}},
+      {"align 8, too high", align_layout(8), {20, 80}, {80, 0, 20, 80}},
+      {"tree cell, too high", tree_cell_layout(), {30, 80}, {0, 0, 30, 50}},
+  };
+  for (const Case& c : cases) {
+    LayoutFixture f;
+    NodeId parent = f.node(kDetached, c.layout);
+    NodeId sized = f.node(parent, fixed_size_layout(c.child.width, c.child.height));
+    f.probe(sized, c.child);
+    f.place(parent, 100, 50);
+    EXPECT_EQ(f.frame(sized), c.expected) << c.name;
   }
 }
 
@@ -170,11 +246,39 @@ TEST(BuiltinLayouts, MeasuresOfWrappers) {
   EXPECT_EQ(measured(expand_layout(true, true), {30, 20}, {100, 50}), (Size{100, 50}));
   EXPECT_EQ(measured(expand_layout(true, true), {30, 20}, {}), (Size{30, 20}));
   EXPECT_EQ(measured(padding_layout({1, 2, 3, 4}), {30, 20}, {}), (Size{36, 24}));
+  // The child is offered the proposal less the insets.
+  EXPECT_EQ(measured(padding_layout({1, 2, 3, 4}), {200, 200}, {100, 50}), (Size{100, 50}));
+  // Only the expanding axis takes the proposal; a wider child keeps its width.
+  EXPECT_EQ(measured(expand_layout(true, false), {30, 20}, {100, 50}), (Size{100, 20}));
+  NodeId expand = f.node(kDetached, expand_layout(true, false));
+  f.probe(f.node(expand, fixed_size_layout(150, 20)), {150, 20});
+  EXPECT_EQ(f.measure(expand, {100, 50}), (Size{150, 20}));
+  // A fixed width is what the child is offered: half as high as wide here.
+  NodeId fixed = f.node(kDetached, fixed_size_layout(80, std::nullopt));
+  f.node(fixed, aspect_layout(2));
+  EXPECT_EQ(f.measure(fixed, {}), (Size{80, 40}));
   EXPECT_EQ(measured(list_cell_layout(kRowInsets, 40), {30, 20}, {}), (Size{54, 40}));
   EXPECT_EQ(measured(scroll_layout({1, 2, 3, 4}, false), {30, 2000}, {100, 50}), (Size{100, 50}));
   EXPECT_EQ(measured(scroll_layout({1, 2, 3, 4}, false), {30, 20}, {}), (Size{36, 24}));
   EXPECT_EQ(measured(cover_layout(std::make_shared<orv::BorrowCell<std::optional<Size>>>()), {30, 20}, {}),
             (Size{0, 0}));
+}
+
+// Overlays measure to their largest child, the children of transparent
+// groups included, or to their first.
+TEST(BuiltinLayouts, OverlaysMeasureTheirChildren) {
+  LayoutFixture f;
+  NodeId largest = f.node(kDetached, overlay_layout(false, 0));
+  f.probe(largest, {30, 50});
+  f.probe(largest, {60, 20});
+  EXPECT_EQ(f.measure(largest, {}), (Size{60, 50}));
+  NodeId first = f.node(kDetached, overlay_layout(true, 0));
+  f.probe(first, {30, 20});
+  f.probe(first, {60, 50});
+  EXPECT_EQ(f.measure(first, {}), (Size{30, 20}));
+  NodeId grouped = f.node(kDetached, overlay_layout(false, 0));
+  f.probe(f.node(grouped, native_leaf_layout(), traits_with(transparent)), {60, 50});
+  EXPECT_EQ(f.measure(grouped, {}), (Size{60, 50}));
 }
 
 TEST(BuiltinLayouts, CoverPlacesItsChildrenAtThePiecesSize) {

@@ -123,7 +123,36 @@ TEST(StackFlowLayouts, EdgeCaseNumbers) {
          f.measure(s, {100, std::nullopt});
          return *f.log(b).proposals.back().width;
        }},
+      {"shrink with spacing 10: second is measured with 10", 10, [](LayoutFixture& f) {
+         NodeId s = f.node(kDetached, stack_layout(row(10)));
+         f.probe(s, {80, 10});
+         NodeId b = f.probe(s, {80, 10});
+         f.measure(s, {100, std::nullopt});
+         return *f.log(b).proposals.back().width;
+       }},
+      {"row ignores fill_remaining_height: shrinks as a fixed child", 200, [](LayoutFixture& f) {
+         NodeId s = f.node(kDetached, stack_layout(row(0)));
+         f.probe(s, {100, 10});
+         NodeId r = f.probe(s, {400, 10}, traits_with(fill_remaining));
+         f.place(s, 300, 50);
+         return f.frame(r).width;
+       }},
       {"remaining: first offered", 200, [](LayoutFixture& f) { return remaining_offer(f, 0); }},
+      {"remaining with spacing 10: offered what is left after the gap", 190, [](LayoutFixture& f) {
+         NodeId s = f.node(kDetached, stack_layout(column(10)));
+         f.probe(s, {10, 100});
+         NodeId r = f.probe(s, {10, 500}, traits_with(fill_remaining));
+         f.measure(s, {50, 300});
+         return *f.log(r).proposals.back().height;
+       }},
+      {"column spacer takes the height: y of the child after it", 250, [](LayoutFixture& f) {
+         NodeId s = f.node(kDetached, stack_layout(column(0)));
+         f.probe(s, {10, 100});
+         f.node(s, native_leaf_layout(), traits_with(spacer));
+         NodeId last = f.probe(s, {10, 50});
+         f.place(s, 50, 300);
+         return f.frame(last).y;
+       }},
       {"remaining: second offered what the first left", 80, [](LayoutFixture& f) { return remaining_offer(f, 1); }},
       {"no main proposal: spacer width", 0, [](LayoutFixture& f) {
          SpacerRow r(f);
@@ -158,6 +187,12 @@ TEST(StackFlowLayouts, EdgeCaseNumbers) {
       {"flow 40/40/40 in 100: rows", 2, [](LayoutFixture& f) {
          return f.measure(flow_of(f, widths({40, 40, 40})), {100, std::nullopt}).height / 10;
        }},
+      {"flow with a width measures that width", 100, [](LayoutFixture& f) {
+         return f.measure(flow_of(f, widths({40, 40, 40})), {100, std::nullopt}).width;
+       }},
+      {"flow: height of two rows and one row gap", 25, [](LayoutFixture& f) {
+         return f.measure(flow_of(f, widths({40, 40, 40}), false, 5), {100, std::nullopt}).height;
+       }},
       {"flow: third child starts the second row", 0, [](LayoutFixture& f) {
          return placed_child(f, flow_of(f, widths({40, 40, 40}), false, 5), 2).x;
        }},
@@ -181,6 +216,33 @@ TEST(StackFlowLayouts, EdgeCaseNumbers) {
        }},
       {"flow: expanding child takes the spare width", 60, [](LayoutFixture& f) {
          return placed_child(f, flow_of(f, {{30, traits_with(expand_w)}, {30, {}}}), 0).width;
+       }},
+      {"flow: spare width by weight, 1 of 1 + 3", 32.5, [](LayoutFixture& f) {
+         return placed_child(f, flow_of(f, {{20, traits_with(expand_w)}, {20, traits_with(expand_w, weight(3))}}), 0).width;
+       }},
+      {"flow: spare width by weight, 3 of 1 + 3", 57.5, [](LayoutFixture& f) {
+         return placed_child(f, flow_of(f, {{20, traits_with(expand_w)}, {20, traits_with(expand_w, weight(3))}}), 1).width;
+       }},
+      {"flow: a spacer takes no spare width", 30, [](LayoutFixture& f) {
+         return placed_child(f, flow_of(f, {{30, traits_with(expand_w, spacer)}, {30, {}}}), 0).width;
+       }},
+      {"flow: the widened child is measured at its new width", 60, [](LayoutFixture& f) {
+         NodeId flow = flow_of(f, {{30, traits_with(expand_w)}, {30, {}}});
+         f.measure(flow, {100, std::nullopt});
+         return f.log(nth_child(f, flow, 0)).proposals.back().width.value_or(-1);
+       }},
+      {"flow: the widened child's new height sets its row's", 30, [](LayoutFixture& f) {
+         // Half as high as wide: 0 x 0 at its natural size, 60 x 30 widened.
+         NodeId flow = flow_of(f, {});
+         f.node(flow, aspect_layout(2), traits_with(expand_w));
+         f.probe(flow, {30, 10});
+         return f.measure(flow, {100, std::nullopt}).height;
+       }},
+      {"grid: k cells and k - 1 gaps fill the width exactly", 10, [](LayoutFixture& f) {
+         return f.measure(flow_of(f, widths({40, 40}), true), {90, std::nullopt}).height;
+       }},
+      {"grid: cells no wider than the grid", 100, [](LayoutFixture& f) {
+         return placed_child(f, flow_of(f, widths({150, 20}), true), 0).width;
        }},
       {"grid: floor(110 / 40) columns, 4th child in column 2", 40, [](LayoutFixture& f) {
          return placed_child(f, flow_of(f, widths({30, 20, 25, 10}), true), 3).x;
@@ -242,6 +304,48 @@ TEST(StackFlowLayouts, CrossAlignmentAndStretch) {
   f.probe(s, {20, 20}, traits_with(expand_h));
   EXPECT_EQ(f.measure(s, {100, 80}).height, 80);
   EXPECT_EQ(f.measure(s, {100, std::nullopt}).height, 20);
+  // Without one it takes its content's height, whatever it is offered.
+  NodeId plain = f.node(kDetached, stack_layout(row(0)));
+  f.probe(plain, {20, 20});
+  EXPECT_EQ(f.measure(plain, {100, 80}).height, 20);
+}
+
+// A child taller than the row starts at its top edge, never above it, and
+// the row's baseline moves with it.
+TEST(StackFlowLayouts, ChildrenTallerThanTheRowStartAtItsTop) {
+  for (StackAlignment a : {StackAlignment::Center, StackAlignment::End}) {
+    LayoutFixture f;
+    NodeId s = f.node(kDetached, stack_layout(row(0, a)));
+    NodeId tall = f.node(s, fixed_size_layout(20, 80));
+    f.probe(tall, {20, 80}, {}, 12);
+    f.place(s, 100, 50);
+    EXPECT_EQ(f.frame(tall).y, 0) << static_cast<int>(a);
+    EXPECT_EQ(LayoutPass::node_baseline(*f.tree, s, 100, 50), 12) << static_cast<int>(a);
+  }
+}
+
+// Every child is measured with the stack's cross proposal: fixed children
+// measured again when the row runs out, and flexible ones with or without a
+// main proposal.
+TEST(StackFlowLayouts, EveryChildIsOfferedTheCrossProposal) {
+  struct Case {
+    const char* name;
+    LayoutTraits traits;
+    Proposal proposal;
+  };
+  const Case cases[] = {
+      {"fixed child measured again", {}, {100, 30}},
+      {"flexible child", traits_with(expand_w), {200, 30}},
+      {"flexible child without a main proposal", traits_with(expand_w), {std::nullopt, 30}},
+  };
+  for (const Case& c : cases) {
+    LayoutFixture f;
+    NodeId s = f.node(kDetached, stack_layout(row(0)));
+    f.probe(s, {80, 10});
+    NodeId child = f.probe(s, {80, 60}, c.traits);
+    f.measure(s, c.proposal);
+    EXPECT_EQ(f.log(child).proposals.back().height, 30) << c.name;
+  }
 }
 
 TEST(StackFlowLayouts, BaselineOfRowsAndColumns) {

@@ -85,6 +85,9 @@ TEST(ListDiff, ReloadsWhenTheChangeIsLargeOrAmbiguous) {
       {"both empty", {}, {}, false},
       // 600 new keys replace 600 old ones: far beyond the change bound.
       {"all replaced", range_keys(0, 600), range_keys(1000, 600), true},
+      // Removing is a change per row removed.
+      {"512 removed", range_keys(0, 600), range_keys(512, 88), false},
+      {"513 removed", range_keys(0, 600), range_keys(513, 87), true},
       // Reversal keeps a run of one: 599 moves.
       {"reversed", range_keys(0, 600), [] { auto k = range_keys(0, 600); std::ranges::reverse(k); return k; }(), true},
   };

@@ -116,6 +116,72 @@ TEST(PmtilesFormat, HeaderChecksComeInOrder) {
   EXPECT_EQ(header->max_lat, 85);
 }
 
+// Distinct values in every field, so that each is seen read from its own
+// bytes and in full.
+TEST(PmtilesFormat, HeaderFieldsDecodeFromTheirOffsets) {
+  Bytes b = pmtiles_archive({});
+  b.resize(kPmtilesHeaderSize);
+  const auto put = [&b](std::size_t at, std::uint64_t value, int width) {
+    for (int i = 0; i < width; ++i) b[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+  };
+  for (std::uint64_t i = 0; i < 11; ++i) put(8 + 8 * i, ((i + 1) << 56) | (i + 1), 8);
+  const std::uint8_t bytes[] = {2, 1, 2, 1, 3, 14};  // from offset 96
+  std::copy(std::begin(bytes), std::end(bytes), b.begin() + 96);
+  put(102, static_cast<std::uint32_t>(-1705000000), 4);
+  put(106, static_cast<std::uint32_t>(-802500000), 4);
+  put(110, 1701250000, 4);
+  put(114, 805000000, 4);
+  b[118] = 7;
+  put(119, 125000000, 4);
+  put(123, static_cast<std::uint32_t>(-457500000), 4);
+
+  const auto h = parse_pmtiles_header(b).value();
+  const std::uint64_t longs[] = {h.root_dir_offset,  h.root_dir_length,   h.metadata_offset,
+                                 h.metadata_length,  h.leaf_dirs_offset,  h.leaf_dirs_length,
+                                 h.tile_data_offset, h.tile_data_length,  h.addressed_tiles_count,
+                                 h.tile_entries_count, h.tile_contents_count};
+  for (std::uint64_t i = 0; i < 11; ++i) EXPECT_EQ(longs[i], ((i + 1) << 56) | (i + 1)) << "field " << i;
+  EXPECT_FALSE(h.clustered);  // only the byte 1 means clustered
+  EXPECT_EQ(h.internal_compression, 1);
+  EXPECT_EQ(h.tile_compression, 2);
+  EXPECT_EQ(h.tile_type, 1);
+  EXPECT_EQ(h.min_zoom, 3);
+  EXPECT_EQ(h.max_zoom, 14);
+  EXPECT_DOUBLE_EQ(h.min_lon, -170.5);
+  EXPECT_DOUBLE_EQ(h.min_lat, -80.25);
+  EXPECT_DOUBLE_EQ(h.max_lon, 170.125);
+  EXPECT_DOUBLE_EQ(h.max_lat, 80.5);
+  EXPECT_EQ(h.center_zoom, 7);
+  EXPECT_DOUBLE_EQ(h.center_lon, 12.5);
+  EXPECT_DOUBLE_EQ(h.center_lat, -45.75);
+  b[96] = 1;
+  EXPECT_TRUE(parse_pmtiles_header(b).value().clustered);
+}
+
+TEST(PmtilesFormat, CompressionCodesExpandAsStated) {
+  const Bytes plain{'t', 'i', 'l', 'e'};
+  const Bytes packed = gzip(plain);
+  struct Case {
+    std::uint8_t code;
+    Bytes in, out;
+  };
+  const Case cases[] = {
+      {1, packed, packed},
+      {2, packed, plain},
+      // Not stated: gzip when the data says so, else as it is.
+      {0, packed, plain},
+      {0, plain, plain},
+      {0, Bytes{0x1F}, Bytes{0x1F}},
+  };
+  for (const Case& c : cases) {
+    auto expanded = decompress_archive_data(c.code, c.in);
+    ASSERT_TRUE(expanded) << int(c.code) << ": " << expanded.error().to_string();
+    EXPECT_EQ(*expanded, c.out) << int(c.code);
+  }
+  EXPECT_EQ(decompress_archive_data(3, packed).error().to_string(), "unsupported: PMTiles brotli compression");
+  EXPECT_EQ(decompress_archive_data(4, packed).error().to_string(), "unsupported: PMTiles zstd compression");
+}
+
 // Serves an archive from memory the way an HTTP server would.
 struct FakeServer {
   explicit FakeServer(Bytes bytes) : file(std::move(bytes)) {}
