@@ -95,6 +95,13 @@ bool invertible(const Matrix& m) {
          std::isfinite(m.x0) && std::isfinite(m.y0) && cairo_matrix_invert(&copy) == CAIRO_STATUS_SUCCESS;
 }
 
+// Whether `m` flattens its user space almost to a line: its narrowest
+// scale is under a billionth of its widest (or not a number).
+bool flattened(const Matrix& m) {
+  const double scale = matrix_scale(m);
+  return !(std::abs(m.xx * m.yy - m.xy * m.yx) >= 1e-9 * scale * scale);
+}
+
 // Whether any record sets a blend mode other than normal.
 bool composes_other_than_over(const CanvasDisplayList& list) {
   for (std::size_t at = 0; at + 9 <= list.commands.size(); at += 9) {
@@ -124,6 +131,13 @@ class Replay {
     Matrix device;
     cairo_matrix_multiply(&device, &m, &base_);
     return device;
+  }
+
+  // The user space in force, to the device.
+  Matrix current_matrix() const {
+    Matrix m;
+    cairo_get_matrix(cr_, &m);
+    return m;
   }
 
   // Puts `m` (in canvas coordinates) in force; false when it cannot draw.
@@ -441,11 +455,7 @@ class Replay {
   }
 
   // As far on the device.
-  double pen_reach(float width) const {
-    Matrix m;
-    cairo_get_matrix(cr_, &m);
-    return pen_extent(width) * matrix_scale(m);
-  }
+  double pen_reach(float width) const { return pen_extent(width) * matrix_scale(current_matrix()); }
 
   void apply_stroke_style(std::int32_t op, float width, const Figures& geometry) {
     cairo_set_line_width(cr_, width);
@@ -459,12 +469,15 @@ class Replay {
     cairo_set_line_cap(cr_, s.cap);
     cairo_set_line_join(cr_, s.join);
     cairo_set_miter_limit(cr_, miter_limit());
-    // A pattern the rasteriser cannot follow (negative, all zero, not numbers, too fine) is drawn solid.
+    // A pattern the rasteriser cannot follow (negative, all zero, not numbers, too fine) is drawn solid,
+    // as is any pattern in a user space all but flattened to a line, where Cairo's dashing runs out of
+    // memory or never ends.
     double total = 0;
     bool valid = std::isfinite(s.dash_offset);
     for (double d : s.dashes) valid = valid && std::isfinite(d) && d >= 0, total += d;
     const double period = s.dashes.size() % 2 ? 2 * total : total;  // an odd list repeats on and off
-    if (valid && total > 0 && std::isfinite(total) && dash_count(geometry, period) <= kMaxDashes)
+    if (valid && total > 0 && std::isfinite(total) && dash_count(geometry, period) <= kMaxDashes &&
+        !flattened(current_matrix()))
       cairo_set_dash(cr_, s.dashes.data(), int(s.dashes.size()), s.dash_offset);
   }
 
@@ -472,9 +485,7 @@ class Replay {
   // in user space, at most. A period finer than its tolerance on the device
   // is stretched to the tolerance, with the coverage kept.
   double dash_count(const Figures& geometry, double period) const {
-    Matrix m;
-    cairo_get_matrix(cr_, &m);
-    return figures_length(geometry) / std::max(period, kCairoTolerance / matrix_scale(m));
+    return figures_length(geometry) / std::max(period, kCairoTolerance / matrix_scale(current_matrix()));
   }
 
   void draw_text(const Matrix& at, const orv_ui::TextLayout& layout, const Record& r) {

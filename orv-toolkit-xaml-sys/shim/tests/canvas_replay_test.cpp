@@ -262,6 +262,18 @@ TEST(CanvasReplay, DashesFarFinerThanTheirPathAreDrawnSolid) {
   }
 }
 
+// In a user space all but flattened to a line, Cairo's dashing runs out of
+// memory (a skew) or never ends (a slight one): the stroke is drawn solid
+// there, a sliver on the device, and the replay goes on.
+TEST(CanvasReplay, DashesInAFlattenedUserSpaceNeitherStopNorStallTheReplay) {
+  for (double skew : {9.0, 0.001}) {
+    const Image image = render({{8}, {10, 46.7, skew, 0, 1e-30, 0, 4}, {18, 0, 0, 10, 0},
+                                {6, 0, 4, 8, 4, 0, 0, 2, kBlue}, {9}, fill_rect(7, 7, 1, 1, kGreen)},
+                               "3 2");
+    EXPECT_EQ(image.at(7, 7), 0xFF00FF00u) << "skew " << skew;
+  }
+}
+
 TEST(CanvasReplay, GradientsNeedTwoStopsAndApplyOnce) {
   const Rec gradient = {14, 0, 0, 1, 0, 0, 0};
   // Stops listed out of order: red at 0, green at 1.
