@@ -67,8 +67,9 @@ TEST(TileJsonMutationModel, DamagedDocumentsReadOrFailWithATileJsonError) {
     for (const TileId tile : {TileId{0, 0, 0}, TileId{14, 16383, 0}, TileId{30, (1u << 30) - 1, (1u << 30) - 1}})
       EXPECT_LE(expand_tile_url(*source, tile).size(), 4 * longest);
   });
+  // More than one in a hundred still reads, however many seeds ran.
   if (orv::testing::seeds_tell_shares(ran)) {
-    EXPECT_GT(read, 20u);
+    EXPECT_GT(read, ran / 100);
   }
 }
 
