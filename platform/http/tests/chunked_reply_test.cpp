@@ -109,5 +109,30 @@ TEST(ChunkedReplyTest, ChunkFramingIsReadToTheLetter) {
   EXPECT_EQ(testing::ModuleControls::get().take_misuse(), "");
 }
 
+// A reply that carries no body frames none, whatever coding it names.
+TEST(ChunkedReplyTest, AReplyWithoutABodyReadsNoChunks) {
+  testing::ModuleControls::get().take_misuse();
+  for (const char* head : {"HTTP/1.1 204 No Content\r\nTransfer-Encoding: chunked\r\n\r\n",
+                           "HTTP/1.1 304 Not Modified\r\nTransfer-Encoding: chunked\r\n\r\n"}) {
+    SCOPED_TRACE(head);
+    OneReplyServer server(head);
+    Recorder recorder;
+    Recorder::current = &recorder;
+    recorder.receive_timeout_ms = 5000;
+    HINTERNET session = testing::open_recorded_session();
+    HINTERNET request = recorder.start(session, server.port(), u"/");
+    ASSERT_TRUE(recorder.wait_for_closings(2));
+    {
+      std::lock_guard lock(recorder.mutex);
+      EXPECT_FALSE(recorder.errors.contains(request)) << recorder.errors[request];
+      EXPECT_EQ(recorder.bodies[request], "");
+    }
+    Api::get().close(session);
+    ASSERT_TRUE(recorder.wait_for_closings(3));
+    Recorder::current = nullptr;
+  }
+  EXPECT_EQ(testing::ModuleControls::get().take_misuse(), "");
+}
+
 }  // namespace
 }  // namespace orv_winhttp
