@@ -33,6 +33,7 @@ constexpr RequestCase kRequests[] = {
     {R"(["t",["undo"],])", "trailing comma at line 1 column 15"},
     {R"({"token":5,"step":["undo"]})", "invalid type: integer `5`, expected a string at line 1 column 10"},
     {R"({"token":"a","token":"b","step":["undo"]})", "duplicate field `token` at line 1 column 21"},
+    {R"({"token":"t","step":["undo"],"step":["redo"]})", "duplicate field `step` at line 1 column 36"},
     {R"({"token":"a"})", "missing field `step` at line 1 column 13"},
     {R"({})", "missing field `token` at line 1 column 2"},
     {R"({"token":"a","step":["undo"]} {})", "trailing characters at line 1 column 31"},

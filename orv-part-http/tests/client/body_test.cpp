@@ -121,6 +121,33 @@ TEST_F(BodyTest, ADeclaredLengthWithoutABodyIsNotHeldAgainstTheLimit) {
   }
 }
 
+TEST_F(BodyTest, AKnownLengthIsAllocatedOnceUpToSixteenMebibytes) {
+  struct Case {
+    const char* name;
+    std::uint64_t declared;
+    std::vector<std::string> chunks;
+    std::size_t capacity;
+  };
+  const Case cases[] = {
+      {"100 bytes in three chunks", 100, {std::string(30, 'a'), std::string(30, 'b'), std::string(40, 'c')}, 100},
+      {"100 MiB", 100u << 20, {"x"}, 16u << 20},
+  };
+  for (const Case& c : cases) {
+    transport = std::make_shared<FakeTransport>();
+    ClientConfig config;
+    config.byte_limit_large = 200u << 20;
+    auto http = client(std::move(config));
+    auto future = http.send(HttpRequest::get("https://a.example/sized"));
+    auto handle = transport->last_call()->handle;
+    handle->head(200, {}, "https://a.example/sized", c.declared);
+    for (const auto& chunk : c.chunks) handle->chunk(chunk);
+    handle->end();
+    auto result = wait_for(future);
+    ASSERT_TRUE(result.has_value()) << c.name << ": " << result.error().message();
+    EXPECT_EQ(result->body.capacity(), c.capacity) << c.name;
+  }
+}
+
 TEST_F(BodyTest, DroppingTheFutureWhileStreamingCancelsTheTransfer) {
   std::shared_ptr<testing::FakeHandle> handle;
   {

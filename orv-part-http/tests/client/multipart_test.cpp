@@ -156,6 +156,9 @@ TEST(PrepareBodyTest, ABoundaryThatIsNoTokenIsQuotedInTheContentType) {
       {"----=_Part_1", "\"----=_Part_1\""},
       {"a b", "\"a b\""},
       {"q?(r):s,t/u", "\"q?(r):s,t/u\""},
+      // Quotes and backslashes are escaped inside the quotes.
+      {"say \"hi\"", "\"say \\\"hi\\\"\""},
+      {"back\\slash", "\"back\\\\slash\""},
   };
   for (const auto& [boundary, parameter] : cases) {
     HeaderList headers;

@@ -116,9 +116,13 @@ TEST_F(RequestLoopbackTest, UploadsArriveIntactSizedOrChunked) {
       EXPECT_EQ(sink->body(), fmt::format("length={} sha256={} framing={}", c.expected.size(),
                                           sha256_hex(c.expected), c.framing));
       const auto events = sink->events();
+      // Each report follows bytes that went out: none repeats the one before.
       std::optional<client::ProgressEvent> last_progress;
       for (const auto& e : events) {
-        if (const auto* p = std::get_if<client::ProgressEvent>(&e)) last_progress = *p;
+        if (const auto* p = std::get_if<client::ProgressEvent>(&e)) {
+          if (last_progress) EXPECT_GT(p->sent, last_progress->sent);
+          last_progress = *p;
+        }
       }
       if (c.expected.empty()) {
         EXPECT_FALSE(last_progress);
@@ -134,15 +138,19 @@ TEST_F(RequestLoopbackTest, UploadsArriveIntactSizedOrChunked) {
 }
 
 TEST_F(RequestLoopbackTest, AStreamEndingBeforeItsDeclaredLengthFails) {
-  client::TransportRequest request = get(url("/upload"));
-  request.method = "POST";
-  request.body = client::StreamSource{
-      100, std::make_shared<client::ReaderSlot>(std::make_unique<client::MemoryReader>(std::string(60, 's')))};
-  auto sink = run(*transport_, std::move(request));
-  EXPECT_EQ(sink->failure(), "the request body ended before its declared length");
-  ASSERT_EQ(sink->count<client::ProgressEvent>(), 1u);
-  EXPECT_EQ(sink->first<client::ProgressEvent>()->sent, 60u);
-  EXPECT_EQ(sink->first<client::ProgressEvent>()->total, 100u);
+  // Far short, and short by the last byte alone.
+  for (const std::uint64_t declared : {100u, 61u}) {
+    SCOPED_TRACE(declared);
+    client::TransportRequest request = get(url("/upload"));
+    request.method = "POST";
+    request.body = client::StreamSource{
+        declared, std::make_shared<client::ReaderSlot>(std::make_unique<client::MemoryReader>(std::string(60, 's')))};
+    auto sink = run(*transport_, std::move(request));
+    EXPECT_EQ(sink->failure(), "the request body ended before its declared length");
+    ASSERT_EQ(sink->count<client::ProgressEvent>(), 1u);
+    EXPECT_EQ(sink->first<client::ProgressEvent>()->sent, 60u);
+    EXPECT_EQ(sink->first<client::ProgressEvent>()->total, declared);
+  }
 }
 
 TEST_F(RequestLoopbackTest, AnUploadTheServerAnswersBeforeTakingItFailsInsteadOfWaiting) {

@@ -430,6 +430,26 @@ TEST_F(WebSocketLoopbackTest, EchoesMessagesAndAssemblesFragmentsOverPlainAndTls
   }
 }
 
+// Either side of where a frame's length takes two bytes, and eight.
+TEST_F(WebSocketLoopbackTest, MessagesAtTheBoundsOfEachLengthFormEchoWhole) {
+  ServerProcess server;
+  start_websocket_server(server, false);
+  auto sink = std::make_shared<RecordingWebSocketSink>();
+  auto handle = open(server.origin("ws") + "/echo", sink);
+  Completions done;
+  const std::size_t sizes[] = {125, 126, 65535, 65536};
+  for (std::size_t size : sizes) handle->send(client::WsText{std::string(size, 'm')}, done.next());
+  ASSERT_TRUE(sink->wait_messages(std::size(sizes)));
+  ASSERT_FALSE(sink->first<client::WsError>()) << sink->first<client::WsError>()->error.message();
+  const auto messages = sink->messages();
+  ASSERT_EQ(messages.size(), std::size(sizes));
+  for (std::size_t i = 0; i < std::size(sizes); ++i) {
+    EXPECT_EQ(text_of(messages[i]), "text:" + std::string(sizes[i], 'm')) << sizes[i];
+  }
+  handle->close(1000, "");
+  ASSERT_TRUE(sink->wait_end());
+}
+
 TEST_F(WebSocketLoopbackTest, CallerCodeThatPanicsIsContainedAndTheConnectionGoesOn) {
   // Each case faults once in the caller's code, which WinHTTP's worker
   // threads run; the connection must go on as if nothing had happened.
@@ -860,6 +880,7 @@ TEST_F(WebSocketLoopbackTest, AMalformedFrameFailsTheConnection) {
       {"text-invalid", "text:1007"},       {"text-overlong", "text:1007"},  {"text-surrogate", "text:1007"},
       {"text-beyond-unicode", "text:1007"}, {"text-cut-short", "text:1007"}, {"text-split-invalid", "text:1007"},
       {"close-reason-invalid", "text:1007"}, {"text-then-masked", "text:1002"},
+      {"text-overlong-three", "text:1007"}, {"text-overlong-four", "text:1007"}, {"text-past-f4", "text:1007"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.frames);

@@ -44,7 +44,15 @@ class OneReplyServer {
   orv::testing::LoopbackAcceptor acceptor_;  // last: its threads use everything above
 };
 
+// A body of `count` chunks of one byte each.
+std::string one_byte_chunks(int count) {
+  std::string chunks;
+  for (int i = 0; i < count; ++i) chunks += "1\r\nx\r\n";
+  return chunks + "0\r\n\r\n";
+}
+
 TEST(ChunkedReplyTest, ChunkFramingIsReadToTheLetter) {
+  const std::string many_x(2000, 'x');
   const struct {
     const char* name;
     std::string chunks;
@@ -55,7 +63,13 @@ TEST(ChunkedReplyTest, ChunkFramingIsReadToTheLetter) {
       {"an extension", "5;name=value\r\nhello\r\n0;last\r\n\r\n", "hello"},
       {"a size padded with blanks", "5  \r\nhello\r\n0\t\r\n\r\n", "hello"},
       {"leading zeros", "0005\r\nhello\r\n000\r\n\r\n", "hello"},
+      {"sixteen digits", "0000000000000005\r\nhello\r\n0\r\n\r\n", "hello"},
+      {"bare line feeds", "5\nhello\n0;last\n\n", "hello"},
+      {"size lines that together pass 4 KiB", one_byte_chunks(2000), many_x.c_str()},
       {"trailer fields", "5\r\nhello\r\n0\r\nX-Sum: 1\r\nX-Other: 2\r\n\r\n", "hello"},
+      {"a size line without a size", ";name=value\r\nhello\r\n0\r\n\r\n", nullptr, ERROR_WINHTTP_CONNECTION_ERROR},
+      {"a size line past 4 KiB", "5;" + std::string(5000, 'e') + "\r\nhello\r\n0\r\n\r\n", nullptr,
+       ERROR_WINHTTP_CONNECTION_ERROR},
       {"a size in C hex", "0x5\r\nhello\r\n0\r\n\r\n", nullptr, ERROR_WINHTTP_CONNECTION_ERROR},
       {"letters after the size", "5zz\r\nhello\r\n0\r\n\r\n", nullptr, ERROR_WINHTTP_CONNECTION_ERROR},
       {"a signed size", "+5\r\nhello\r\n0\r\n\r\n", nullptr, ERROR_WINHTTP_CONNECTION_ERROR},
@@ -64,6 +78,9 @@ TEST(ChunkedReplyTest, ChunkFramingIsReadToTheLetter) {
       {"a size past 64 bits", "10000000000000000\r\nhello\r\n0\r\n\r\n", nullptr, ERROR_WINHTTP_CONNECTION_ERROR},
       {"data past its size", "3\r\nhello\r\n0\r\n\r\n", nullptr, ERROR_WINHTTP_CONNECTION_ERROR},
       {"a trailer field without a colon", "5\r\nhello\r\n0\r\nno colon here\r\n\r\n", nullptr, ERROR_WINHTTP_INVALID_SERVER_RESPONSE},
+      {"a trailer field without a name", "5\r\nhello\r\n0\r\n: value\r\n\r\n", nullptr, ERROR_WINHTTP_INVALID_SERVER_RESPONSE},
+      {"a line without a colon after a field", "5\r\nhello\r\n0\r\nX-Sum: 1\r\nno colon\r\n\r\n", nullptr,
+       ERROR_WINHTTP_INVALID_SERVER_RESPONSE},
   };
   testing::ModuleControls::get().take_misuse();
   for (const auto& c : cases) {
@@ -84,6 +101,31 @@ TEST(ChunkedReplyTest, ChunkFramingIsReadToTheLetter) {
         EXPECT_EQ(recorder.errors[request], c.error)
             << "taken as the body \"" << recorder.bodies[request] << "\"";
       }
+    }
+    Api::get().close(session);
+    ASSERT_TRUE(recorder.wait_for_closings(3));
+    Recorder::current = nullptr;
+  }
+  EXPECT_EQ(testing::ModuleControls::get().take_misuse(), "");
+}
+
+// A reply that carries no body frames none, whatever coding it names.
+TEST(ChunkedReplyTest, AReplyWithoutABodyReadsNoChunks) {
+  testing::ModuleControls::get().take_misuse();
+  for (const char* head : {"HTTP/1.1 204 No Content\r\nTransfer-Encoding: chunked\r\n\r\n",
+                           "HTTP/1.1 304 Not Modified\r\nTransfer-Encoding: chunked\r\n\r\n"}) {
+    SCOPED_TRACE(head);
+    OneReplyServer server(head);
+    Recorder recorder;
+    Recorder::current = &recorder;
+    recorder.receive_timeout_ms = 5000;
+    HINTERNET session = testing::open_recorded_session();
+    HINTERNET request = recorder.start(session, server.port(), u"/");
+    ASSERT_TRUE(recorder.wait_for_closings(2));
+    {
+      std::lock_guard lock(recorder.mutex);
+      EXPECT_FALSE(recorder.errors.contains(request)) << recorder.errors[request];
+      EXPECT_EQ(recorder.bodies[request], "");
     }
     Api::get().close(session);
     ASSERT_TRUE(recorder.wait_for_closings(3));
