@@ -125,6 +125,7 @@ TEST(KeyStep, TextOrNamedKey) {
       {"a", {}, true, 0, fmt::format("Key(\"a\"; {}; 0; 0)", a)},
       {"a", {"Ctrl"}, true, 0, fmt::format("Key(none; {}; 0; 2)", a)},
       {"a", {"control"}, true, 0, fmt::format("Key(none; {}; 0; 8)", a)},
+      {"a", {"CONTROL"}, true, 0, fmt::format("Key(none; {}; 0; 8)", a)},
       {"a", {"Shift"}, true, 0, fmt::format("Key(\"a\"; {}; 0; 1)", a)},
       {"a", {}, false, 0, fmt::format("Key(none; {}; 0; 0)", a)},
       {"a", {}, true, 2, fmt::format("Key(none; {}; 2; 0)", a)},

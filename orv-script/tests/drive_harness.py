@@ -224,6 +224,14 @@ def session(program):
     sequence += 1
     check(answer["ok"], "assert_route after navigate: %s" % answer)
 
+    # A definite failure is answered at once, never retried to the deadline.
+    started = time.monotonic()
+    answer = client.request({"op": "pointer", "kind": "pen"})
+    waited = time.monotonic() - started
+    sequence += 1
+    check(answer["ok"] is False and answer["retryable"] is False, "pointer pen: %s" % answer)
+    check(waited < 2, "a definite failure was answered after %.2f s" % waited)
+
     answer = client.request({"op": "screenshot", "name": "first", "in_process": True})
     check(answer["ok"] and answer["capture_revision"] == sequence,
           "screenshot revision %s, expected %d" % (answer.get("capture_revision"), sequence))

@@ -77,6 +77,8 @@ TEST(StepTimeout, OnlyTheWaitingKindsCarryTheirOwn) {
       {steps::WaitFor{.id = "a", .timeout_secs = std::nan("")}, 5},
       {steps::WaitFor{.id = "a"}, 5},
       {steps::Screenshot{.name = "s", .timeout_secs = 1.5}, 1.5},
+      {steps::WebEval{.id = "a", .script = "1", .timeout_secs = 2.5}, 2.5},
+      {steps::RunTests{.timeout_secs = 40}, 40},
       {steps::AssertText{.id = "a", .timeout_secs = 1e30}, kMaxWaitSecs},
       {steps::Pause{.secs = 60}, 5},
   };

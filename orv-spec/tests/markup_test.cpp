@@ -146,6 +146,7 @@ TEST(Markup, Links) {
   EXPECT_TRUE(read("<a>l</a>").runs.empty());
   // Values are read as written; an unclosed quote means no value.
   EXPECT_EQ(read("<A HREF=Https://Ex.org/A title=t>l</a>").runs.at(0).style.link, "Https://Ex.org/A");
+  EXPECT_EQ(read("<a href=/trips\ttitle=t>l</a>").runs.at(0).style.link, "/trips") << "a tab ends it too";
   EXPECT_TRUE(read(R"(<a href="x>l</a>)").runs.empty());
   // Another attribute that merely ends in "href" is not the link.
   styled = read(R"(<a data-href="evil" href="good">l</a>)");

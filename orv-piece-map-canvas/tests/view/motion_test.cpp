@@ -145,6 +145,14 @@ const GestureCase kGestures[] = {
        EXPECT_GT(capped, 0) << "dragging left moves the centre east";
        EXPECT_NEAR(fast, capped, 1e-9);
      }},
+    {"a fling glides until it is slower than 2 px/s on screen, at any zoom", 0, 6,
+     [](PieceScene& s, MapView& v) {
+       v.fling(-1000, 0);  // 1000 * 0.998^(1000 t) px/s: 6.7 after 2.5 s, 0.9 after 3.5 s
+       s.frames(150);
+       EXPECT_TRUE(v.inner.borrow()->motion.inertia.has_value()) << "still gliding after 2.5 s";
+       s.frames(60);
+       EXPECT_FALSE(v.inner.borrow()->motion.inertia.has_value()) << "still gliding after 3.5 s";
+     }},
     {"a rotation ending at 4 degrees snaps north, one ending at 7 stays", 0, 3,
      [](PieceScene& s, MapView& v) {
        auto rotate = [&](double degrees) {

@@ -84,6 +84,39 @@ TEST(SymbolPlacement, AnIconIsDrawnWithItsOpacityClampedAndANaNOneAsZero) {
   }
 }
 
+// An icon turns by its own rotation, on top of the line's angle when it
+// follows the line.
+TEST(SymbolPlacement, AnIconIsTurnedByItsRotationAndByTheLineWhenAligned) {
+  auto sheet = std::make_shared<orv_piece_map::render::SpriteSheet>();
+  sheet->image.emplace(9, orv_core::ImageInfo{64, 64}, std::weak_ptr<orv_core::image::ImageState>());
+  orv_piece_map::render::LayerDrawContext context;
+  context.sprite = sheet;
+  const struct {
+    bool line_aligned;
+    double rotation, turned;
+  } cases[] = {{false, 0.25, 0.25}, {true, 0.25, 0.75}, {true, 0, 0.5}, {false, 0, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.turned);
+    orv_piece_map::symbol::IconLabel icon;
+    icon.source = {0, 0, 20, 20};
+    icon.size = {20, 20};
+    icon.opacity = 1;
+    icon.rotation = c.rotation;
+    icon.line_aligned = c.line_aligned;
+    PlacedLabels placed;
+    placed[0] = {PlacedLabel{std::nullopt, icon, 100, 50, 0.5}};
+    orv_spec::DrawList list;
+    ASSERT_TRUE(draw_placed_labels(list, context, 0, placed));
+    std::vector<orv_geometry::Transform> turns;
+    for (const auto& item : list.items())
+      if (const auto* turn = std::get_if<orv_spec::DrawItem::Transform>(&item.value)) turns.push_back(turn->matrix);
+    ASSERT_EQ(turns.size(), 1u);
+    EXPECT_NEAR(turns[0].a, std::cos(c.turned), 1e-12);
+    EXPECT_NEAR(turns[0].b, std::sin(c.turned), 1e-12);
+    EXPECT_EQ(std::pair(turns[0].e, turns[0].f), std::pair(100.0, 50.0));
+  }
+}
+
 // Which labels win the room: the layers are placed from the topmost down
 // against one grid, then each layer by its candidates' order.
 struct Placement {

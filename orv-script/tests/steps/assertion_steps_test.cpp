@@ -113,6 +113,7 @@ TEST(PresenceSteps, ValueByJsonType) {
       {3.5, "", orv_json::Value(3), false}, {3, "3", orv_json::Value("3"), true},
       {7, "3", orv_json::Value("3"), true}, {3, "x", orv_json::Value("3"), false},
       {3, "3", orv_json::Value(), false},   {3, "3", orv_json::Value(orv_json::Array{3}), false},
+      {3, "\u2068Ann\u2069", orv_json::Value("Ann"), true}, {3, "Ann", orv_json::Value("\u2068Ann\u2069"), true},
   };
   for (const auto& c : cases) {
     set(c.number, c.text);

@@ -5,7 +5,10 @@
 
 #include <cmath>
 
+#include <fmt/format.h>
+
 #include "lib/steps/capture_point.hpp"
+#include "orv/script/tree_access.hpp"
 #include "png/png_writer.hpp"
 #include "steps/step_fixture.hpp"
 
@@ -84,6 +87,36 @@ TEST(PixelStep, ReadsTheCapturedPixelAndWaitsOrReportsItUnread) {
   tree.fake->set_capability(orv_core::Cap::Snapshot, orv_core::Support::Unsupported);
   EXPECT_EQ(sample({.id = "gone", .x = 0.5, .y = 0.5, .color = "#123456"}), R"(ok data {"unread":["pixel"]})")
       << "nothing else is looked at";
+}
+
+// A container with a native view holds its children in its own coordinates;
+// one without holds them in its parent's.
+TEST(WindowFrame, AddsTheOriginsOfNativeAncestorsOnly) {
+  StepFixture tree;
+  tree.add("orv.button", "top");  // pushes both containers below y 0
+  const auto container = [&](bool native, const char* child) {
+    orv_core::shell::backend_call([&](orv_core::tree::NodeOps& t) {
+      const auto box = t.create_node("orv.container", {},
+                                     orv_core::layout::padding_layout({.top = 5, .leading = 10}), {}, native, false,
+                                     orv_reactive::Scope::root());
+      t.append_child(tree.stack, box);
+      const auto inner = t.create_node("orv.button", {}, orv_core::layout::native_leaf_layout(), {}, true, false,
+                                       orv_reactive::Scope::root());
+      t.append_child(box, inner);
+      t.set_element_id(inner, child);
+      t.layout_if_dirty();
+    });
+  };
+  container(false, "in_plain");
+  container(true, "in_native");
+  const auto framed = [](const char* id) -> std::string {
+    const auto node = tree_access::find_by_element_id(id);
+    const auto rect = node ? tree_access::window_frame(*node) : std::nullopt;
+    return rect ? fmt::format("{},{} {}x{}", rect->x, rect->y, rect->width, rect->height) : "none";
+  };
+  EXPECT_EQ(framed("top"), "0,0 120x32");
+  EXPECT_EQ(framed("in_plain"), "10,37 120x32") << "laid out in the window's coordinates already";
+  EXPECT_EQ(framed("in_native"), "10,74 120x32") << "5 below and 10 right of its container at 0,69";
 }
 
 }  // namespace
