@@ -11,15 +11,11 @@ namespace {
 // The boundary as a Content-Type parameter value. A boundary may hold
 // characters (space, "=", ":", "?", parentheses) that such a value carries
 // only between quotes: written bare, a reader ends the boundary there and
-// finds no part of the form.
+// finds no part of the form. A valid boundary holds no quote or
+// backslash (encoding refuses any other), so none needs escaping.
 std::string boundary_parameter(const std::string& boundary) {
   if (std::ranges::all_of(boundary, text::is_token_char)) return boundary;
-  std::string quoted = "\"";
-  for (char c : boundary) {
-    if (c == '"' || c == '\\') quoted += '\\';
-    quoted += c;
-  }
-  return quoted + '"';
+  return '"' + boundary + '"';
 }
 }  // namespace
 

@@ -63,6 +63,7 @@ TEST(MultipartTest, OnlyBoundariesAReaderCanFindAreEncoded) {
       {"line\r\nX-Evil: 1", false},
       {"semi;colon", false},
       {"quote\"", false},
+      {"back\\slash", false},
       {"caf\xC3\xA9", false},
   };
   for (const auto& [boundary, valid] : cases) {
@@ -156,9 +157,6 @@ TEST(PrepareBodyTest, ABoundaryThatIsNoTokenIsQuotedInTheContentType) {
       {"----=_Part_1", "\"----=_Part_1\""},
       {"a b", "\"a b\""},
       {"q?(r):s,t/u", "\"q?(r):s,t/u\""},
-      // Quotes and backslashes are escaped inside the quotes.
-      {"say \"hi\"", "\"say \\\"hi\\\"\""},
-      {"back\\slash", "\"back\\\\slash\""},
   };
   for (const auto& [boundary, parameter] : cases) {
     HeaderList headers;

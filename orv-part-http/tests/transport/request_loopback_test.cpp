@@ -120,7 +120,9 @@ TEST_F(RequestLoopbackTest, UploadsArriveIntactSizedOrChunked) {
       std::optional<client::ProgressEvent> last_progress;
       for (const auto& e : events) {
         if (const auto* p = std::get_if<client::ProgressEvent>(&e)) {
-          if (last_progress) EXPECT_GT(p->sent, last_progress->sent);
+          if (last_progress) {
+            EXPECT_GT(p->sent, last_progress->sent);
+          }
           last_progress = *p;
         }
       }
