@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 
+#include <optional>
 #include <string>
 
 #include "module_controls.hpp"
@@ -43,6 +44,32 @@ class OneReplyServer {
   const std::string reply_;
   orv::testing::LoopbackAcceptor acceptor_;  // last: its threads use everything above
 };
+
+// What a request made of `reply`: its error, or none and the body it read.
+struct Taken {
+  std::optional<DWORD> error;
+  std::string body;
+};
+
+Taken take_reply(const std::string& reply) {
+  OneReplyServer server(reply);
+  Recorder recorder;
+  Recorder::current = &recorder;
+  recorder.receive_timeout_ms = 5000;
+  HINTERNET session = testing::open_recorded_session();
+  HINTERNET request = recorder.start(session, server.port(), u"/");
+  Taken taken;
+  EXPECT_TRUE(recorder.wait_for_closings(2));
+  {
+    std::lock_guard lock(recorder.mutex);
+    if (recorder.errors.contains(request)) taken.error = recorder.errors[request];
+    taken.body = recorder.bodies[request];
+  }
+  Api::get().close(session);
+  EXPECT_TRUE(recorder.wait_for_closings(3));
+  Recorder::current = nullptr;
+  return taken;
+}
 
 // A body of `count` chunks of one byte each.
 std::string one_byte_chunks(int count) {
@@ -85,26 +112,13 @@ TEST(ChunkedReplyTest, ChunkFramingIsReadToTheLetter) {
   testing::ModuleControls::get().take_misuse();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    OneReplyServer server("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + c.chunks);
-    Recorder recorder;
-    Recorder::current = &recorder;
-    recorder.receive_timeout_ms = 5000;
-    HINTERNET session = testing::open_recorded_session();
-    HINTERNET request = recorder.start(session, server.port(), u"/");
-    ASSERT_TRUE(recorder.wait_for_closings(2));
-    {
-      std::lock_guard lock(recorder.mutex);
-      if (c.body) {
-        EXPECT_FALSE(recorder.errors.contains(request)) << recorder.errors[request];
-        EXPECT_EQ(recorder.bodies[request], c.body);
-      } else {
-        EXPECT_EQ(recorder.errors[request], c.error)
-            << "taken as the body \"" << recorder.bodies[request] << "\"";
-      }
+    const Taken taken = take_reply("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n" + c.chunks);
+    if (c.body) {
+      EXPECT_EQ(taken.error, std::nullopt);
+      EXPECT_EQ(taken.body, c.body);
+    } else {
+      EXPECT_EQ(taken.error, c.error) << "taken as the body \"" << taken.body << "\"";
     }
-    Api::get().close(session);
-    ASSERT_TRUE(recorder.wait_for_closings(3));
-    Recorder::current = nullptr;
   }
   EXPECT_EQ(testing::ModuleControls::get().take_misuse(), "");
 }
@@ -115,21 +129,9 @@ TEST(ChunkedReplyTest, AReplyWithoutABodyReadsNoChunks) {
   for (const char* head : {"HTTP/1.1 204 No Content\r\nTransfer-Encoding: chunked\r\n\r\n",
                            "HTTP/1.1 304 Not Modified\r\nTransfer-Encoding: chunked\r\n\r\n"}) {
     SCOPED_TRACE(head);
-    OneReplyServer server(head);
-    Recorder recorder;
-    Recorder::current = &recorder;
-    recorder.receive_timeout_ms = 5000;
-    HINTERNET session = testing::open_recorded_session();
-    HINTERNET request = recorder.start(session, server.port(), u"/");
-    ASSERT_TRUE(recorder.wait_for_closings(2));
-    {
-      std::lock_guard lock(recorder.mutex);
-      EXPECT_FALSE(recorder.errors.contains(request)) << recorder.errors[request];
-      EXPECT_EQ(recorder.bodies[request], "");
-    }
-    Api::get().close(session);
-    ASSERT_TRUE(recorder.wait_for_closings(3));
-    Recorder::current = nullptr;
+    const Taken taken = take_reply(head);
+    EXPECT_EQ(taken.error, std::nullopt);
+    EXPECT_EQ(taken.body, "");
   }
   EXPECT_EQ(testing::ModuleControls::get().take_misuse(), "");
 }
