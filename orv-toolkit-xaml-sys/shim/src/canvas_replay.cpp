@@ -500,7 +500,9 @@ class Replay {
       case 2: dy = layout.line_count() > 0 ? layout.baseline() : 0; break;
       case 3: dy = size.height; break;
     }
-    if (!within_device(at, x - dx, y - dy, size.width, size.height)) return;
+    // Glyphs in a user space all but flattened would be slivers, and Cairo
+    // cannot place slanted ones there: it stops the context for good.
+    if (!within_device(at, x - dx, y - dy, size.width, size.height) || flattened(on_device(at))) return;
     const std::uint32_t color = std::uint32_t(to_i64(r[8]));
     // Glyphs may ink beyond their layout's box, though not by a line's height.
     const Extent extent{x - dx, y - dy, x - dx + size.width, y - dy + size.height, size.height};

@@ -274,6 +274,20 @@ TEST(CanvasReplay, DashesInAFlattenedUserSpaceNeitherStopNorStallTheReplay) {
   }
 }
 
+// Slanted glyphs in a user space all but flattened to a line: Cairo
+// cannot place them and stops the context for good. Such text would reach
+// the device as a sliver; it is left out, and the replay goes on.
+TEST(CanvasReplay, TextInAFlattenedUserSpaceIsLeftOut) {
+  const Image image = render({{8},
+                              {10, 46.7554437166891, 9, 0, 1e-30, 9.516551107602425, 0.5},
+                              {19, 0, 1},  // italic
+                              {7, 38.62136600442372, 13.603251381541714, 0, 0, 17, 3.5e38, 0, kBlue},
+                              {9},
+                              fill_rect(7, 7, 1, 1, kGreen)},
+                             "\x1F\xD8\x96");
+  EXPECT_EQ(image.at(7, 7), 0xFF00FF00u);
+}
+
 TEST(CanvasReplay, GradientsNeedTwoStopsAndApplyOnce) {
   const Rec gradient = {14, 0, 0, 1, 0, 0, 0};
   // Stops listed out of order: red at 0, green at 1.
