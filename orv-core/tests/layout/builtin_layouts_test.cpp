@@ -184,14 +184,16 @@ TEST(BuiltinLayouts, EdgeCaseNumbers) {
   });
 }
 
+// A single child of `child`'s size and where it lands in a 100 x 50 box.
+struct ChildFrameCase {
+  const char* name;
+  SharedLayout layout;
+  Size child;
+  Rect expected;
+};
+
 TEST(BuiltinLayouts, SingleChildFrames) {
-  struct Case {
-    const char* name;
-    SharedLayout layout;
-    Size child;
-    Rect expected;  // of the child in a 100 x 50 box
-  };
-  const Case cases[] = {
+  const ChildFrameCase cases[] = {
       {"first child at its measured size", first_child_layout(), {30, 20}, {0, 0, 30, 20}},
       {"fill", fill_layout(), {30, 20}, {0, 0, 100, 50}},
       {"wrapper", wrapper_layout(), {30, 20}, {0, 0, 100, 50}},
@@ -205,7 +207,7 @@ TEST(BuiltinLayouts, SingleChildFrames) {
       {"aspect fills", aspect_layout(2), {30, 20}, {0, 0, 100, 50}},
       {"overlay centred", overlay_layout(true, 4), {30, 20}, {35, 15, 30, 20}},
   };
-  for (const Case& c : cases) {
+  for (const ChildFrameCase& c : cases) {
     LayoutFixture f;
     EXPECT_EQ(child_frame(f, c.layout, c.child, 100, 50), c.expected) << c.name;
   }
@@ -214,18 +216,12 @@ TEST(BuiltinLayouts, SingleChildFrames) {
 // Children larger than the box, held at their size by a fixed-size wrapper:
 // aligned ones start at its edges, a tree cell's is centred and cut to it.
 TEST(BuiltinLayouts, ChildrenLargerThanTheBox) {
-  struct Case {
-    const char* name;
-    SharedLayout layout;
-    Size child;
-    Rect expected;  // of the child in a 100 x 50 box
-  };
-  const Case cases[] = {
+  const ChildFrameCase cases[] = {
       {"align 8, too wide", align_layout(8), {120, 20}, {0, 30, 120, 20}},
       {"align 8, too high", align_layout(8), {20, 80}, {80, 0, 20, 80}},
       {"tree cell, too high", tree_cell_layout(), {30, 80}, {0, 0, 30, 50}},
   };
-  for (const Case& c : cases) {
+  for (const ChildFrameCase& c : cases) {
     LayoutFixture f;
     NodeId parent = f.node(kDetached, c.layout);
     NodeId sized = f.node(parent, fixed_size_layout(c.child.width, c.child.height));

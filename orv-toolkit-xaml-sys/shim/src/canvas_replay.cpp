@@ -615,8 +615,7 @@ class Replay {
   // lies below; turned images keep their smooth edges.
   void clip_to_image_area(double x, double y, double w, double h) {
     double x0 = x, y0 = y, x1 = x + w, y1 = y + h;
-    Matrix device;
-    cairo_get_matrix(cr_, &device);
+    const Matrix device = current_matrix();
     if (device.xy == 0 && device.yx == 0) {
       cairo_user_to_device(cr_, &x0, &y0);
       cairo_user_to_device(cr_, &x1, &y1);
