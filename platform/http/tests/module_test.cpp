@@ -824,6 +824,59 @@ TEST(ModuleCallsTest, ClosingASocketWithAReceiveOutstandingLeavesItsBufferAlone)
   EXPECT_EQ(controls.take_misuse(), "");
 }
 
+// A close goes out only as a frame may carry it: a status the wire allows,
+// or 1005 for no status and then no reason either, and a reason of whole
+// UTF-8 characters within 123 bytes. A refused close leaves the connection
+// as it was, so the caller's next close still goes out, and alone.
+TEST(ModuleCallsTest, ACloseIsSentOnlyAsAFrameMayCarryIt) {
+  const Api& api = Api::get();
+  UpgradeRecorder recorder;
+  UpgradeRecorder::current = &recorder;
+  UpgradingPeer peer("\x88\x02\x03\xE8");  // the peer's close of 1000, answered below
+  const UpgradeRequest upgrade = send_upgrade(api, peer.port());
+  HINTERNET socket = complete_sent_upgrade(api, recorder, upgrade);
+  ASSERT_TRUE(socket);
+
+  const struct {
+    USHORT status;
+    std::string reason;
+  } refused[] = {
+      {999, ""},  {1004, ""}, {1005, "why"}, {1006, ""}, {1015, ""}, {1016, ""}, {2999, ""}, {5000, ""},
+      {1000, std::string(124, 'a')},
+      {1000, "\xFF"},           // no UTF-8 lead
+      {1000, "ab\xE2\x82"},     // a character cut short
+      {1000, "\xED\xA0\x80"},   // a surrogate
+      {1000, "\xC0\xAF"},       // an overlong form
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(std::to_string(c.status) + " " + ::testing::PrintToString(c.reason));
+    std::string reason = c.reason;
+    EXPECT_EQ(api.websocket_close(socket, c.status, reason.data(), static_cast<DWORD>(reason.size())),
+              static_cast<DWORD>(ERROR_INVALID_PARAMETER));
+  }
+  std::string reason = std::string(120, 'a') + "\xE2\x82\xAC";  // 123 bytes
+  ASSERT_EQ(api.websocket_close(socket, 1000, reason.data(), static_cast<DWORD>(reason.size())), 0u);
+  ASSERT_TRUE(recorder.wait_for(socket, WINHTTP_CALLBACK_STATUS_CLOSE_COMPLETE));
+  api.close(socket);
+  api.close(upgrade.connection);
+  api.close(upgrade.session);
+
+  const std::optional<std::string> sent = peer.sent_until_end();
+  ASSERT_TRUE(sent) << "the stream stayed open after the close";
+  // One masked close frame: its header, the mask, the status and the reason.
+  ASSERT_EQ(sent->size(), 2u + 4u + 125u);
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>((*sent)[i]); };
+  EXPECT_EQ(byte(0), 0x88);
+  EXPECT_EQ(byte(1), 0x80 | 125);
+  std::string payload;
+  for (std::size_t i = 0; i < 125; ++i) payload.push_back(static_cast<char>(byte(6 + i) ^ byte(2 + i % 4)));
+  EXPECT_EQ(payload, "\x03\xE8" + reason);
+  for (HINTERNET handle : {upgrade.request, socket, upgrade.connection, upgrade.session}) {
+    EXPECT_TRUE(recorder.wait_for(handle, WINHTTP_CALLBACK_STATUS_HANDLE_CLOSING));
+  }
+  EXPECT_EQ(ModuleControls::get().wait_connection_threads(0, std::chrono::seconds(20)), 0);
+}
+
 // A peer that breaks the protocol is told why and then hears the end of the
 // stream, though the caller still holds the socket handle: a caller may
 // close it long after the failure, and the peer would wait all that time

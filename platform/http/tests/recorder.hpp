@@ -33,6 +33,7 @@ struct Api {
   PFN_WinHttpSetTimeouts set_timeouts;
   PFN_WinHttpWebSocketCompleteUpgrade complete_upgrade;
   PFN_WinHttpWebSocketReceive websocket_receive;
+  PFN_WinHttpWebSocketClose websocket_close;
 
   static const Api& get() {
     static const Api api = [] {
@@ -53,7 +54,8 @@ struct Api {
                  reinterpret_cast<PFN_WinHttpSetOption>(entry("WinHttpSetOption")),
                  reinterpret_cast<PFN_WinHttpSetTimeouts>(entry("WinHttpSetTimeouts")),
                  reinterpret_cast<PFN_WinHttpWebSocketCompleteUpgrade>(entry("WinHttpWebSocketCompleteUpgrade")),
-                 reinterpret_cast<PFN_WinHttpWebSocketReceive>(entry("WinHttpWebSocketReceive"))};
+                 reinterpret_cast<PFN_WinHttpWebSocketReceive>(entry("WinHttpWebSocketReceive")),
+                 reinterpret_cast<PFN_WinHttpWebSocketClose>(entry("WinHttpWebSocketClose"))};
     }();
     return api;
   }

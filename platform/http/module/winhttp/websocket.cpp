@@ -827,7 +827,8 @@ ORV_EXPORT DWORD WinHttpWebSocketClose(HINTERNET raw, USHORT status, void* reaso
   if (!handle) return ERROR_INVALID_HANDLE;
   if (armed_failure("WinHttpWebSocketClose")) return ERROR_WINHTTP_CONNECTION_ERROR;
   // 1005 goes out as a close without a status.
-  if (length > kMaxCloseReason || (!reason && length > 0) || (status != 1005 && !close_status_may_be_sent(status))) {
+  if ((!reason && length > 0) ||
+      !close_may_be_sent(status, std::string_view(static_cast<const char*>(reason), reason ? length : 0))) {
     return ERROR_INVALID_PARAMETER;
   }
   WebSocketConnection& c = *handle->socket;

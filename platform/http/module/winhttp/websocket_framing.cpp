@@ -96,6 +96,13 @@ bool close_status_may_be_sent(unsigned status) {
          (status >= 3000 && status <= 4999);
 }
 
+bool close_may_be_sent(unsigned status, std::string_view reason) {
+  if (status == 1005) return reason.empty();
+  Utf8Check check;
+  return close_status_may_be_sent(status) && reason.size() <= kMaxCloseReason && check.feed(reason) &&
+         check.complete();
+}
+
 bool Utf8Check::feed(std::string_view bytes) {
   for (const char byte : bytes) {
     const auto c = static_cast<unsigned char>(byte);

@@ -25,6 +25,11 @@ inline constexpr std::size_t kMaxCloseReason = 123;
 // ever stand for what happened locally.
 bool close_status_may_be_sent(unsigned status);
 
+// Whether a close of ours may go out with `status` and `reason`. 1005 asks
+// for a close without a body, which has no room for a reason; any other
+// status must be one a frame may carry, and its reason UTF-8 that fits.
+bool close_may_be_sent(unsigned status, std::string_view reason);
+
 // Checks UTF-8 text that arrives in pieces, which may split a character.
 class Utf8Check {
  public:
