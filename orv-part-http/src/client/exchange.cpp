@@ -498,7 +498,15 @@ void Exchange::install_sink(std::shared_ptr<BodySink> sink) {
   std::shared_ptr<BodySink> replaced;
   {
     std::lock_guard lock(mutex_);
-    replaced = std::exchange(body_.sink, std::move(sink));
+    // A body that has ended (its final event given out, or the exchange
+    // cancelled) has no event left for a sink. A head may still be on its
+    // way to its collector when the caller cancels: given End, that
+    // collector would pass the cut body off as the whole response.
+    if (body_.ended) {
+      replaced = std::move(sink);
+    } else {
+      replaced = std::exchange(body_.sink, std::move(sink));
+    }
   }
   replaced.reset();
   pump();

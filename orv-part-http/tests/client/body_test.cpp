@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <thread>
+
+#include "client/body_collector.hpp"
 #include "fake_transport.hpp"
 #include "orv/http/client/client.hpp"
+#include "orv/testing/eventually.hpp"
+#include "simulation/thread_gate.hpp"
 
 namespace orv_part_http::client {
 namespace {
@@ -207,6 +212,142 @@ TEST_F(BodyTest, AnUncollectedHeadCancelsTheExchange) {
   handle->head(200, {}, "https://a.example/body");
   EXPECT_TRUE(handle->cancelled());
   EXPECT_EQ(exchange->stage(), Exchange::Stage::Finished);
+}
+
+// Whatever stands between the exchange and the caller's slot (the head
+// callback, then the collector) closes the slot when it goes without having
+// delivered, so a caller waiting on it wakes to Cancelled rather than never.
+// That includes a head handed out just before the exchange was cancelled: the
+// collector installed for it must not take the cut body for a whole one.
+TEST_F(BodyTest, AnExchangeCancelledBeforeItsCollectorDeliversWakesTheWaitingCallerOnce) {
+  enum class When { AwaitingHead, Streaming, HeadHandedOutButNotYetCollected };
+  struct Case {
+    const char* name;
+    When when;
+  };
+  const Case cases[] = {
+      {"awaiting the head", When::AwaitingHead},
+      {"while the body streams", When::Streaming},
+      {"between the head's hand-out and its collection", When::HeadHandedOutButNotYetCollected},
+  };
+  for (const Case& c : cases) {
+    transport = std::make_shared<FakeTransport>();
+    auto http = client();
+    auto slot = std::make_shared<ResponseSlot>();
+    SendHeadCallback collect(slot, 1'000, false);
+    std::optional<HeadOutcome> handed_out;
+    HeadCallback on_head;
+    if (c.when == When::HeadHandedOutButNotYetCollected) {
+      on_head = [&handed_out](HeadOutcome outcome) { handed_out.emplace(std::move(outcome)); };
+    } else {
+      on_head = std::move(collect);
+    }
+    auto exchange = Exchange::start(http.inner(), HttpRequest::get("https://a.example/body"), std::move(on_head));
+    int wakes = 0;
+    const orv_async::Waker waker([&wakes] { ++wakes; });
+    ASSERT_TRUE(slot->poll(waker).is_pending()) << c.name;
+    auto handle = transport->last_call()->handle;
+    if (c.when != When::AwaitingHead) {
+      handle->head(200, {}, "https://a.example/body", 10);
+      handle->chunk("part");
+    }
+
+    exchange->cancel();  // what dropping the caller's future does
+    if (handed_out) {
+      ASSERT_TRUE(handed_out->has_value()) << c.name;
+      collect(std::move(*handed_out));
+    }
+
+    EXPECT_TRUE(handle->cancelled()) << c.name;
+    EXPECT_EQ(wakes, 1) << c.name;
+    auto polled = slot->poll(waker);
+    ASSERT_TRUE(polled.is_ready()) << c.name;
+    ASSERT_FALSE(polled.value().has_value()) << c.name << ": a cut body of "
+                                             << polled.value()->body.size() << " bytes came as the response";
+    EXPECT_EQ(polled.value().error(), HttpError::cancelled()) << c.name;
+  }
+}
+
+// Writes down what it receives; the first chunk waits at the gate, so the
+// test can end the exchange while the sink is busy with it.
+class GatedSink final : public BodySink {
+ public:
+  GatedSink(simulation::testing::ThreadGate& gate, std::vector<std::string>& seen, bool& released)
+      : gate_(gate), seen_(seen), released_(released) {}
+  ~GatedSink() override { released_ = true; }
+  bool on_event(BodyEvent event) override {
+    if (auto* chunk = std::get_if<BodyChunk>(&event)) {
+      if (seen_.empty()) gate_.pass();
+      seen_.emplace_back(chunk->bytes.begin(), chunk->bytes.end());
+    } else if (auto* failed = std::get_if<BodyFailed>(&event)) {
+      seen_.push_back("failed: " + failed->error.message());
+    } else {
+      seen_.emplace_back("end");
+    }
+    return true;
+  }
+
+ private:
+  simulation::testing::ThreadGate& gate_;
+  std::vector<std::string>& seen_;
+  bool& released_;
+};
+
+// The body can end from another thread while the sink is still busy with a
+// chunk: the chunks queued behind it still come, in order, then one final
+// event, and nothing after it; a cancel ends the sink's events at once.
+TEST_F(BodyTest, AnEndWhileTheSinkIsBusyWithAChunkComesAfterTheQueuedChunksOnce) {
+  enum class Ending { TotalTimeOut, ConnectionCloses, Cancel };
+  struct Case {
+    const char* name;
+    Ending ending;
+    std::vector<std::string> seen;
+  };
+  const Case cases[] = {
+      {"the total time-out", Ending::TotalTimeOut, {"1", "2", "failed: request timed out"}},
+      {"the connection closes mid-body", Ending::ConnectionCloses, {"1", "2", "failed: connection failed"}},
+      {"the caller cancels", Ending::Cancel, {"1"}},
+  };
+  for (const Case& c : cases) {
+    transport = std::make_shared<FakeTransport>();
+    // Answered within the start, long before the time-out.
+    transport->responder = [](FakeCall& call) {
+      call.handle->head(200, {}, call.request.url);
+      call.handle->chunk("1");
+      call.handle->chunk("2");
+    };
+    auto http = client();
+    HttpRequest request = HttpRequest::get("https://a.example/body");
+    if (c.ending == Ending::TotalTimeOut) request.total_timeout = std::chrono::milliseconds(100);
+    std::shared_ptr<Exchange> exchange;
+    auto started = Exchange::start(http.inner(), std::move(request), [&](HeadOutcome outcome) {
+      ASSERT_TRUE(outcome.has_value());
+      exchange = outcome->exchange.take();
+    });
+    auto handle = transport->last_call()->handle;
+    ASSERT_TRUE(exchange) << c.name;
+
+    simulation::testing::ThreadGate gate;
+    std::vector<std::string> seen;
+    bool released = false;
+    std::thread pumping([&] { exchange->install_sink(std::make_shared<GatedSink>(gate, seen, released)); });
+    const bool busy = gate.wait_until_stopped();
+    if (busy) {
+      switch (c.ending) {
+        case Ending::TotalTimeOut: orv::testing::eventually([&] { return handle->cancelled(); }); break;
+        case Ending::ConnectionCloses: handle->fail(HttpError::connect_failed()); break;
+        case Ending::Cancel: exchange->cancel(); break;
+      }
+    }
+    gate.release();
+    pumping.join();
+
+    ASSERT_TRUE(busy) << c.name << ": the sink never got the first chunk";
+    EXPECT_EQ(seen, c.seen) << c.name;
+    EXPECT_TRUE(released) << c.name << ": the sink outlived its body";
+    EXPECT_TRUE(handle->finished()) << c.name;
+    EXPECT_EQ(exchange->stage(), Exchange::Stage::Finished) << c.name;
+  }
 }
 
 }  // namespace

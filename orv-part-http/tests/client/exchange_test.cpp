@@ -494,6 +494,68 @@ TEST_F(ExchangeTest, EventsOfARestartedAttemptAreIgnored) {
   EXPECT_EQ(body_text(*result), "ok");
 }
 
+// A response held back for a decision keeps its body coming, so that a
+// redirect the hook stops is delivered whole. When the decision restarts the
+// exchange instead, that body belongs to a reply nobody will see: none of
+// its bytes may come before the new reply's, nor count against its window.
+TEST_F(ExchangeTest, ARestartDropsTheBodyOfTheResponseHeldForItsDecision) {
+  // Keeps the credential provider's answer for the test to give.
+  class HeldProvider final : public CredentialProvider {
+   public:
+    CredentialAnswer answer;
+    void request_credentials(const CredentialRequest&, CredentialAnswer given) override { answer = given; }
+  };
+  struct Case {
+    const char* name;
+    std::uint16_t status;
+    HeaderList headers;
+    std::optional<RedirectAnswer> redirect;  // none: the provider answers
+    std::uint16_t final_status;
+    const char* final_body;
+  };
+  const Case cases[] = {
+      {"a redirect the hook follows", 302, {{"Location", "/next"}}, RedirectAnswer::Follow, 200, "new"},
+      {"a challenge the provider answers", 401, {{"WWW-Authenticate", "Basic realm=\"r\""}}, std::nullopt, 200,
+       "new"},
+      {"a redirect the hook stops", 302, {{"Location", "/next"}}, RedirectAnswer::Stop, 302, "old body"},
+  };
+  for (const Case& c : cases) {
+    transport = std::make_shared<FakeTransport>();
+    // The first attempt is the test's to answer; every later one is new.
+    transport->responder = [calls = 0](FakeCall& call) mutable {
+      if (calls++ > 0) respond_with(200, {}, "new")(call);
+    };
+    std::optional<RedirectResponder> responder;
+    auto provider = std::make_shared<HeldProvider>();
+    ClientConfig config;
+    config.decision_timeout = std::chrono::minutes(10);
+    config.redirect_hook = std::make_shared<const RedirectHook>(
+        [&responder](const RedirectInfo&, RedirectResponder given) { responder = std::move(given); });
+    config.credential_provider = provider;
+    auto future = client(std::move(config)).send(HttpRequest::get("https://a.example/first"));
+    auto first = transport->last_call()->handle;
+    first->head(c.status, c.headers, "https://a.example/first");
+    first->event(ChunkEvent{Bytes{'o', 'l', 'd', ' '}});
+    first->event(ChunkEvent{Bytes{'b', 'o', 'd', 'y'}});
+    first->end();
+    if (c.redirect) {
+      ASSERT_TRUE(responder) << c.name;
+      responder->answer(*c.redirect);
+    } else {
+      ASSERT_TRUE(provider->answer) << c.name;
+      provider->answer(PasswordCredentials{"user", "secret"});
+    }
+    auto result = wait_for(future);
+    ASSERT_TRUE(result.has_value()) << c.name << ": " << result.error().message();
+    EXPECT_EQ(result->status, c.final_status) << c.name;
+    EXPECT_EQ(body_text(*result), c.final_body) << c.name;
+    if (c.final_status == 200) {
+      ASSERT_EQ(transport->call_count(), 2u) << c.name;
+      EXPECT_EQ(transport->call(1)->handle->grants(), std::vector<std::uint32_t>{4}) << c.name;
+    }
+  }
+}
+
 // One head per attempt is the transport's part. A second one is a fault of
 // the transport, never a new response: taken as one it would splice two
 // bodies into a response or restart under a body already handed out.
