@@ -38,6 +38,7 @@
 #include "orv/travel/texts.hpp"
 #include "orv/ui/automation.hpp"
 #include "orv/ui/text_layout.hpp"
+#include "orv/ui/utf16_offsets.hpp"
 #include "orv/ui/window_message.hpp"
 #include "orv/xaml_sys/shim_testing.hpp"
 #include "platform/os/single_instance.hpp"
@@ -481,6 +482,37 @@ TEST(TravelOnTheNativeBackend, TheSavedTripsRowsAreShownWhole) {
       EXPECT_EQ(rows, std::size(kRows)) << "the saved trip was shown";
       EXPECT_EQ(cut, std::vector<std::string>{});
     }
+  }
+}
+
+// A trip named in the other direction than the language's reads as typed on
+// the saved trip: a Latin name in Arabic keeps its closing mark at its right
+// end, an Arabic name in English at its left end.
+TEST(TravelOnTheNativeBackend, ATripNamedInTheOtherDirectionReadsAsTyped) {
+  for (const auto& [locale, name, mark_on_the_right] :
+       {std::tuple{"ar", "Trip to Paris (2027)!", true},
+        std::tuple{"en", "\u0631\u062D\u0644\u0629 \u0625\u0644\u0649 \u0637\u0648\u0643\u064A\u0648 2027!", false}}) {
+    SCOPED_TRACE(locale);
+    const std::string script = std::string("trip_name:text:") + name + ";save_trip:press";
+    std::optional<double> mark, width;
+    testing::on_fresh_thread([&] {
+      run_tokyo_then(locale, script.c_str(), [&] {
+        main_window().update_layout();
+        orv_core::shell::backend_call([&](NodeOps& tree) {
+          const orv_ui::Element* text = control_element(tree, "saved_name");
+          if (!text || text->get_string(orv_ui::Prop::text) != name) return;
+          const orv_ui::TextLayout& layout = text->text_layout(text->actual_size().width);
+          const std::vector<orv_ui::Rect> boxes =
+              layout.range_boxes(orv_ui::byte_to_utf16_offset(name, std::string_view(name).size()) - 1, 1);
+          if (boxes.size() != 1) return;
+          mark = mark_on_the_right ? boxes.front().right() : boxes.front().x;
+          width = layout.size().width;
+        });
+        quit_app();
+      });
+    });
+    ASSERT_TRUE(mark && width) << "the saved trip showed its name";
+    EXPECT_NEAR(*mark, mark_on_the_right ? *width : 0.0, 0.5);
   }
 }
 

@@ -49,9 +49,8 @@ Extent extent_of(const Element& box) {
 }
 
 // Whether the code point before the UTF-16 offset `at` is a letter of the
-// other direction than the box's: Latin typed into a right-to-left box, or
-// Arabic into a left-to-right one. Answers where that code point starts, in
-// UTF-16 units.
+// other direction than the text reads in: Latin typed after Arabic, or
+// Arabic after Latin. Answers where that code point starts, in UTF-16 units.
 std::optional<std::size_t> other_direction_before(const std::string& text, std::size_t at, bool rtl) {
   const std::size_t byte = utf16_to_byte_offset(text, at);
   if (byte == 0) return std::nullopt;
@@ -78,12 +77,13 @@ Rect unscrolled_caret(const Element& box) {
   const TextLayout& layout = layout_of(box);
   Rect at = layout.caret(text.empty() ? 0 : active);
   // After a letter of the other direction the caret stands beside it, where
-  // the next one typed goes, rather than where the box's own script would
+  // the next one typed goes, rather than where the text's own script would
   // carry on: what is typed stays by the caret, and scrolled into view.
-  if (const std::optional<std::size_t> letter = other_direction_before(text, active, rtl)) {
+  const bool reads_rtl = layout.reading_direction() == FlowDirection::right_to_left;
+  if (const std::optional<std::size_t> letter = other_direction_before(text, active, reads_rtl)) {
     const std::vector<Rect> boxes = layout.range_boxes(*letter, active - *letter);
     if (boxes.size() == 1 && boxes.front().y < at.bottom() && at.y < boxes.front().bottom())
-      at.x = rtl ? boxes.front().right() : boxes.front().x;
+      at.x = reads_rtl ? boxes.front().right() : boxes.front().x;
   }
   // A caret at the right edge of the text, where right-to-left text starts,
   // stands just inside it rather than scroll the text for one pixel.

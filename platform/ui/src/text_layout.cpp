@@ -1,6 +1,7 @@
 #include "orv/ui/text_layout.hpp"
 
 #include <pango/pangocairo.h>
+#include <unicode/uchar.h>
 
 #include <algorithm>
 #include <cmath>
@@ -57,6 +58,32 @@ double largest_stretch(cairo_t* cr) {
 }
 
 guint16 channel(std::uint8_t v) { return static_cast<guint16>(v * 257); }
+
+// The direction a text reads in, as the desktop's text controls take it by
+// default: that of its first letter with a direction of its own, passing
+// over what directional isolates hold; a text with no such letter reads in
+// its box's. Alignment still follows the box: this only orders the text,
+// so a Latin name in a right-to-left form keeps its closing mark at its end.
+FlowDirection first_strong_direction(std::string_view text, FlowDirection box) {
+  int isolates = 0;
+  for (std::size_t pos = 0; pos < text.size();) {
+    switch (u_charDirection(static_cast<UChar32>(orv::utf8::decode(text, pos)))) {
+      case U_LEFT_TO_RIGHT_ISOLATE:
+      case U_RIGHT_TO_LEFT_ISOLATE:
+      case U_FIRST_STRONG_ISOLATE: ++isolates; break;
+      case U_POP_DIRECTIONAL_ISOLATE: isolates = std::max(0, isolates - 1); break;
+      case U_LEFT_TO_RIGHT:
+        if (isolates == 0) return FlowDirection::left_to_right;
+        break;
+      case U_RIGHT_TO_LEFT:
+      case U_RIGHT_TO_LEFT_ARABIC:
+        if (isolates == 0) return FlowDirection::right_to_left;
+        break;
+      default: break;
+    }
+  }
+  return box;
+}
 
 // The OpenType features the typography bits ask for.
 std::string feature_text(std::int64_t bits) {
@@ -161,7 +188,9 @@ TextLayout::TextLayout(SharedRuns runs, TextStyle style, double max_width, std::
 
   shared_context(style_.direction);  // notes fonts added since the last layout
   fonts_ = font_set_generation();
-  if (earlier && !(earlier->style_ == style_ && earlier->fonts_ == fonts_ &&
+  // One order for the whole text, whichever block a paragraph falls in.
+  reading_ = first_strong_direction(std::string_view(text_).substr(0, text_.find('\0')), style_.direction);
+  if (earlier && !(earlier->style_ == style_ && earlier->fonts_ == fonts_ && earlier->reading_ == reading_ &&
                    (earlier->max_width_ == max_width_ || (std::isnan(earlier->max_width_) && std::isnan(max_width_)))))
     earlier = nullptr;
 
@@ -308,7 +337,7 @@ void TextLayout::shown_extents(const Block& block, PangoRectangle* ink, PangoRec
 
 PangoLayout* TextLayout::layout_for(std::size_t start, std::size_t end, std::size_t reach, int cut_after,
                                     std::size_t lead) const {
-  PangoLayout* layout = pango_layout_new(shared_context(style_.direction));
+  PangoLayout* layout = pango_layout_new(shared_context(reading_));
   // A cut paragraph's ellipsis takes the looks of the text's end.
   const std::size_t ellipsis = cut_after > 0 ? kEllipsis.size() : 0;
   if (cut_after > 0) {

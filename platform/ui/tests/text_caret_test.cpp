@@ -8,9 +8,11 @@
 #include <cmath>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "orv/base/utf8.hpp"
 #include "orv/ui/text_layout.hpp"
+#include "orv/ui/utf16_offsets.hpp"
 #include "text_input_view.hpp"
 #include "ui_fixture.hpp"
 
@@ -200,6 +202,34 @@ TEST_F(TextCaret, AfterTextOfTheOtherDirectionTheCaretStandsBesideIt) {
   ASSERT_TRUE(ui.window->focus(*ltr_arabic));
   testing_support::press(ui, kKeyEnd);
   EXPECT_NEAR(20 + caret_box(*ltr_arabic).x, text_edges(*ltr_arabic).first, 1.5);
+
+  // A text reads in the direction of its first letter: Arabic typed after
+  // a Latin word in a right-to-left box (or Latin after Arabic in a
+  // left-to-right one) is the other direction than the text's, and the
+  // caret stands beside the last letter typed, at the far side of its word.
+  struct Mixed {
+    const char* what;
+    std::string text;
+    FlowDirection box;
+  };
+  double y = 140;
+  for (const Mixed& m : {Mixed{"Arabic after Latin, right to left", "abc " + arabic, FlowDirection::right_to_left},
+                         Mixed{"Latin after Arabic, left to right", arabic + " abc", FlowDirection::left_to_right}}) {
+    SCOPED_TRACE(m.what);
+    Ref<Element> box = add(Kind::text_box, y += 40, m.text, 200);
+    box->set(Prop::flow_direction, enum_value(m.box));
+    ASSERT_TRUE(ui.window->focus(*box));
+    testing_support::press(ui, kKeyEnd);
+    const Thickness padding = box->get_thickness(Prop::padding);
+    const double width = box->actual_size().width - padding.horizontal();
+    const TextLayout& layout = box->text_layout(width);
+    const std::size_t units = byte_to_utf16_offset(m.text, m.text.size());
+    const std::vector<Rect> last = layout.range_boxes(units - 1, 1);
+    ASSERT_EQ(last.size(), 1u);
+    const bool arabic_last = m.box == FlowDirection::right_to_left;
+    const double beside = padding.left + layout.aligned_x(width) + (arabic_last ? last.front().x : last.front().right());
+    EXPECT_NEAR(caret_box(*box).x, beside, 1.5);
+  }
 }
 
 // A text longer than its box scrolls so the caret stays in view, is cut at

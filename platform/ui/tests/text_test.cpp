@@ -230,6 +230,42 @@ TEST(TextLayout, ALineWiderThanItsBoxRunsOutPastItsEnd) {
   }
 }
 
+// A text reads in the direction of its first letter that has one, as the
+// desktop's text controls read it by default, whichever direction its box
+// has: the mark that ends a Latin sentence stays at its right end in a
+// right-to-left box, and the one after Arabic at its left end in a
+// left-to-right box. A text with no such letter, or one only inside an
+// isolate, reads in the box's direction.
+TEST(TextLayout, ATextReadsInTheDirectionOfItsFirstStrongLetter) {
+  constexpr FlowDirection ltr = FlowDirection::left_to_right, rtl = FlowDirection::right_to_left;
+  struct Case {
+    const char* what;
+    std::string text;
+    FlowDirection box;
+    bool mark_on_the_right;  // where the "!" ending the text is shown
+  };
+  const std::string arabic = "\u0631\u062D\u0644\u0629";
+  for (const Case& c : {Case{"Latin, right to left", "Trip (2027)!", rtl, true},
+                        Case{"Latin, left to right", "Trip (2027)!", ltr, true},
+                        Case{"Arabic, left to right", arabic + " 2027!", ltr, false},
+                        Case{"Arabic, right to left", arabic + " 2027!", rtl, false},
+                        Case{"neutral first, right to left", "(1) Trip!", rtl, true},
+                        Case{"digits only, right to left", "2027!", rtl, false},
+                        Case{"digits only, left to right", "2027!", ltr, true},
+                        Case{"Latin in an isolate, right to left", "\u2068Trip\u2069 " + arabic + "!", rtl, false}}) {
+    SCOPED_TRACE(c.what);
+    TextStyle style;
+    style.direction = c.box;
+    const TextLayout layout({run(c.text)}, style, INFINITY);
+    const std::size_t units = byte_to_utf16_offset(c.text, c.text.size());
+    const std::vector<Rect> mark = layout.range_boxes(units - 1, 1);
+    ASSERT_EQ(mark.size(), 1u);
+    const double width = layout.size().width;
+    if (c.mark_on_the_right) EXPECT_NEAR(mark.front().right(), width, 0.5);
+    else EXPECT_NEAR(mark.front().x, 0, 0.5);
+  }
+}
+
 TEST(TextLayout, RunsWithLargerTypeMakeTheLineTaller) {
   TextStyle style;
   TextRun big = run("big");

@@ -80,6 +80,10 @@ class TextLayout {
                        double max_width) const;
 
   const std::string& text() const { return text_; }
+  // The direction the text reads in: that of its first letter with one of
+  // its own (outside directional isolates), else its box's. Its lines are
+  // still aligned by the box's direction.
+  FlowDirection reading_direction() const { return reading_; }
   Size size() const { return size_; }            // logical extents
   Rect ink_bounds() const;
   // Whether the width it is laid out in changes its lines: it wraps or trims.
@@ -207,6 +211,7 @@ class TextLayout {
   std::size_t last_tab_ = std::string::npos;  // the last tab shown
   Size size_;
   double largest_em_ = 0;  // the largest font size, in pixels, as Pango has it
+  FlowDirection reading_ = FlowDirection::left_to_right;  // the order the text reads in
   bool one_colour_ = true;  // no run has a colour or background of its own
 };
 
