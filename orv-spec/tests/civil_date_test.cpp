@@ -33,7 +33,7 @@ TEST(OrvCivilDate, ValidatesMonthLengthsAndLeapYears) {
 TEST(OrvCivilDate, ParsesOnlyFourTwoTwoDigits) {
   EXPECT_EQ(OrvCivilDate::parse("2024-02-05"), (OrvCivilDate{2024, 2, 5}));
   for (std::string_view bad : {"2024-02-30", "2024-2-05", "24-02-05", "2024-02-05-01", "2024-02-5",
-                               "+024-02-05", "2024-02-0a", "2024/02/05", "", " 2024-02-05"})
+                               "+024-02-05", "2024-02-0a", "2024/02/05", "2024-02/05", "", " 2024-02-05"})
     EXPECT_FALSE(OrvCivilDate::parse(bad)) << '"' << bad << '"';
 }
 

@@ -129,6 +129,7 @@ TEST(ImageHeader, DecodableSizesAreThoseTheBackendsDecode) {
       {16384, 1, true},       {16385, 1, false},       {1, 16385, false},
       {16384, 3906, true},    {16384, 3907, false},    {8000, 8000, true},
       {8001, 8000, false},    {10000, 10000, false},   {16384, 16384, false},
+      {5213, 12277, false},  // one pixel past the limit
   };
   for (auto [width, height, decodable] : cases) {
     const auto checked = checked_image_size(bmp_header(width, height));

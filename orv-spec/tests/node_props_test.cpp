@@ -31,6 +31,30 @@ TEST(NodeProps, ElementIdPatchChangesOnlyTheId) {
   EXPECT_EQ(props, expected);
 }
 
+TEST(NodeProps, EachFieldOfAPatchReplacesItsOwnAndNoOther) {
+  struct Case {
+    const char* field;
+    void (*set)(NodeProps&);
+  };
+  const Case kCases[] = {
+      {"label", [](NodeProps& p) { p.label = "Store"; }},
+      {"hint", [](NodeProps& p) { p.hint = "Stores the trip"; }},
+      {"value", [](NodeProps& p) { p.value = "4"; }},
+      {"element id", [](NodeProps& p) { p.element_id = "store"; }},
+      {"first tri-state", [](NodeProps& p) { p.tri_state_a = 0; }},
+      {"second tri-state", [](NodeProps& p) { p.tri_state_b = 1; }},
+  };
+  for (const Case& c : kCases) {
+    NodeProps patch;
+    c.set(patch);
+    NodeProps props = full_props();
+    props.merge(patch);
+    NodeProps expected = full_props();
+    c.set(expected);
+    EXPECT_EQ(props, expected) << c.field;
+  }
+}
+
 TEST(NodeProps, RoleAndDetailTravelTogether) {
   NodeProps props = full_props();
   NodeProps heading;
@@ -171,6 +195,9 @@ TEST(CheckTextRuns, ReportsTheFirstBadRun) {
       {"aéb", {run(0, 1), run(1, 3), run(3, 4)}, std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(check_text_runs(c.text, c.runs), c.error) << c.text;
+  // A run may end where the text ends, whatever lies past it.
+  const std::string_view cut = std::string_view("a\xC3\xA9").substr(0, 2);
+  EXPECT_EQ(check_text_runs(cut, std::vector{run(0, 2)}), std::nullopt);
 }
 
 }  // namespace

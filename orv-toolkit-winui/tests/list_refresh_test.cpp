@@ -481,6 +481,27 @@ TEST_F(ListRefresh, FrameChangesRefreshOnlyWhenTheSizeMoves) {
   EXPECT_EQ(shim.pending_posts(), 1u);
 }
 
+TEST_F(ListRefresh, TheListHearsEachNewSizeAsWidthThenHeight) {
+  struct Case {
+    orv_core::layout::Rect frame;
+    bool sent;
+  };
+  const Case kCases[] = {{{0, 0, 320, 480}, true},
+                         {{10, 10, 320, 480}, false},  // moved, not resized
+                         {{0, 0, 320, 500}, true},     // only the height changed
+                         {{0, 0, 300, 500}, true}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(::testing::Message() << c.frame.width << " by " << c.frame.height);
+    shim.clear_log();
+    backend.set_view_frame(handle_of(list), c.frame, std::nullopt);
+    ASSERT_EQ(shim.count("orv_winui_list_frame"), c.sent ? 1u : 0u);
+    if (!c.sent) continue;
+    const auto sent = shim.last("orv_winui_list_frame");
+    EXPECT_EQ(sent.real(1), c.frame.width);
+    EXPECT_EQ(sent.real(2), c.frame.height);
+  }
+}
+
 TEST_F(ListRefresh, SelectionUpdateReachesTheShimAndLaterRefreshes) {
   std::vector<std::int32_t> sent;
   shim.on("orv_winui_list_set_selected", [&](orv::testing::FakeCall& call) {

@@ -15,6 +15,7 @@ struct DecodeCase {
 constexpr DecodeCase kDecodes[] = {
     {"a%2Fb", "a/b"},
     {"tail%4", "tail%4"},           // one digit: copied
+    {std::string_view("%4A", 2), "%4"},  // one digit before the end of the view, whatever lies past it
     {"%zz%", "%zz%"},               // not hex, and a lone "%"
     {"%E2%82%AC", "\u20AC"},        // the euro sign's three bytes
     {"%e2%82%ac", "\u20AC"},        // lower-case digits too

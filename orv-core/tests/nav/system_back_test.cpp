@@ -121,6 +121,25 @@ TEST(SystemBack, AChangeDuringABackendCallReachesTheBackendAfterIt) {
   });
 }
 
+// Each tree starts out having heard false: what the one before it heard
+// must not stand in for telling the new one.
+TEST(SystemBack, ANewTreeHearsThatAHandlerWantsBackThoughTheOldOneHeardItToo) {
+  on_fresh_thread([] {
+    Log backs;
+    {
+      InstalledOps old_tree;
+      add_handler(std::make_shared<Handler>(), "old", backs);
+      sync_system_back();
+      ASSERT_EQ(old_tree.ops->log, Log{"nav_state_changed true"});
+    }
+    InstalledOps installed;
+    EXPECT_FALSE(system_back_wanted());
+    add_handler(std::make_shared<Handler>(), "new", backs);
+    sync_system_back();
+    EXPECT_EQ(installed.ops->log, Log{"nav_state_changed true"});
+  });
+}
+
 TEST(SystemBack, AQueuedSystemBackGoesToTheHandler) {
   on_fresh_thread([] {
     orv::testing::LogCapture log;

@@ -969,6 +969,57 @@ TEST(NavPiece, TabsOfDestinationsThatLeaveTheGroupAreDisposed) {
   });
 }
 
+// Tabs are made on their first visit, each after the ones made before it:
+// the one just made is the one shown.
+TEST(NavPiece, ATabMadeOnItsFirstVisitIsTheTabShown) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    h.backend->set_capability(orv_core::Cap::NavTabs, orv_core::Support::Supported);
+    auto path = Path::create({{TripRoute::City, 0}});
+    NavPiece<TripRoute> piece("Travel", path);
+    const NodeId nav = h.build(std::move(piece)
+                                   .mode(NavMode::Tabs)
+                                   .destination(TripRoute{}, titled("Discover"))
+                                   .group(city_group(Signal<std::vector<int>>::create({0, 1, 2})))
+                                   .screen([](const TripRoute&) -> AnyPiece { return leaves::LabelPiece("page"); }));
+    ASSERT_EQ(h.props_of<tree::NavProps>(nav).mode, std::uint8_t(NavMode::Tabs));
+    const auto shown_index = [&] {
+      std::optional<std::uint64_t> index;
+      for (const auto& u : h.updates_of<tree::NavUpdate>(nav))
+        if (const auto* page = std::get_if<tree::NavUpdate::CurrentPage>(&u.change)) index = page->index;
+      return index;
+    };
+    EXPECT_EQ(shown_index(), 0u);
+    for (const std::uint64_t i : {1u, 2u}) {
+      PieceHarness::write(path, std::vector<TripRoute>{{TripRoute::City, static_cast<int>(i)}});
+      EXPECT_EQ(shown_index(), i) << "city " << i;
+    }
+    PieceHarness::write(path, std::vector<TripRoute>{{TripRoute::City, 0}});
+    EXPECT_EQ(shown_index(), 0u) << "made before: shown where it stands";
+  });
+}
+
+// Selected again when its route returns, the kept page keeps its row when
+// the destinations are regrouped afterwards.
+TEST(NavPiece, ThePageSelectedAgainKeepsItsRowThroughARegroup) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    auto cities = Signal<std::vector<int>>::create({1, 2});
+    auto path = Path::create({{TripRoute::City, 2}});
+    NavPiece<TripRoute> piece("Travel", path);
+    h.build(std::move(piece).destination(TripRoute{}, titled("Discover")).group(city_group(cities)));
+    const NodeId menu = *shell::tree_find_element({"nav_menu"});
+    PieceHarness::write(path, std::vector<TripRoute>{{TripRoute::City, 99}});
+    PieceHarness::write(path, std::vector<TripRoute>{{TripRoute::City, 2}});
+    PieceHarness::write(cities, std::vector<int>{0, 1, 2});
+    const auto updates = h.updates_of<tree::NavMenuUpdate>(menu);
+    ASSERT_FALSE(updates.empty());
+    const auto* items = std::get_if<tree::NavMenuUpdate::Items>(&updates.back().change);
+    ASSERT_NE(items, nullptr);
+    EXPECT_EQ(items->items.selected, 3u) << "city 2's row, after Discover and two cities";
+  });
+}
+
 // When the last destination leaves, the page of the one shown goes with it,
 // in a split, a stack and tabs alike; the route the path names shows again
 // once it is a destination again.
