@@ -613,6 +613,28 @@ TEST(FocusScroll, TabOnTheOnlyStopScrollsItIntoView) {
   EXPECT_DOUBLE_EQ(viewer->scroll().vertical_offset, 240) << "the button's bottom meets the view's";
 }
 
+// A control taller than the view shows its start: reached from above, the
+// view stops where the control begins, not where it ends.
+TEST(FocusScroll, AControlTallerThanTheViewShowsItsStart) {
+  UiFixture f;
+  Ref<Element> viewer = make(Kind::scroll_viewer);
+  viewer->set(Prop::height, 100.0);
+  Ref<Element> column = make(Kind::stack_panel);
+  Ref<Element> text = make(Kind::text_block);
+  text->set(Prop::height, 300.0);
+  Ref<Element> tall = make(Kind::button);
+  tall->set(Prop::height, 150.0);
+  (void)column->append_child(text);
+  (void)column->append_child(tall);
+  (void)viewer->set_child(column);
+  f.window->set_content(viewer);
+  f.settle();
+  ASSERT_EQ(f.window->focused(), tall.get());
+  press(f, kKeyTab);
+  f.settle();
+  EXPECT_DOUBLE_EQ(viewer->scroll().vertical_offset, 300);
+}
+
 // A page scrolled by a viewer 100 high over 400 of text, with an open popup
 // at the top of its content holding `rows`: the popup's rows show below
 // the viewer, over the window. Answers the page's viewer.
