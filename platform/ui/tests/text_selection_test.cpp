@@ -408,6 +408,28 @@ TEST_F(TextSelection, ADoubleClickSelectsAWord) {
   }
 }
 
+// A double click a handler took is the handler's, and a disabled box
+// takes none: neither selects a word.
+TEST_F(TextSelection, ADoubleClickSelectsNoWordWhereAHandlerTookItOrInADisabledBox) {
+  for (const bool disabled : {false, true}) {
+    SCOPED_TRACE(disabled ? "disabled" : "taken by a handler");
+    Ref<Element> field = box(Kind::text_box, 10, 10, 400, 32);
+    ASSERT_TRUE(root->append_child(field));
+    field->set(Prop::text, std::string("foo bar"));
+    if (disabled) field->set(Prop::is_enabled, false);
+    else field->add_handler(Event::double_tapped, [](Element&, EventArgs& a) { a.handled = true; });
+    ui.settle();
+    tc::click_at(*ui.window, {20, 26});
+    tc::click_at(*ui.window, {20, 26});
+    ui.settle();
+    const auto [anchor, active] = ends(*field);
+    EXPECT_EQ(anchor, active);
+    ASSERT_TRUE(root->remove_child(*field));
+    tc::advance_clock(*ui.loop, std::chrono::milliseconds(1000));
+    ui.settle();
+  }
+}
+
 // In a multi-line box Home and End keep to the line the caret is on, Up and
 // Down go to the next line at the column a run of them began at, Shift
 // extends; Ctrl+Home and Ctrl+End go to the ends of the text. The lines
