@@ -236,6 +236,26 @@ TEST(FocusRestore, AControlLeavingWithFocusHandsItToThePlaceItLeft) {
   EXPECT_EQ(focused_name(f), "other");
 }
 
+// Where the focused control left was hidden in the same turn: a control
+// still there but hidden with it takes no focus, the nearest one shown does.
+TEST(FocusRestore, AControlLeavingAPlaceHiddenMeanwhileHandsTheFocusToOneShown) {
+  UiFixture f;
+  Ref<Element> root = make(Kind::stack_panel), host = make(Kind::stack_panel), page = make(Kind::stack_panel);
+  Ref<Element> save = named(Kind::button, "save");
+  (void)root->append_child(named(Kind::button, "header"));
+  (void)page->append_child(save);
+  (void)page->append_child(named(Kind::button, "edit"));
+  (void)host->append_child(page);
+  (void)root->append_child(host);
+  f.window->set_content(root);
+  f.settle();
+  ASSERT_TRUE(f.window->focus(*save, FocusState::keyboard));
+  host->set(Prop::visibility, enum_value(Visibility::collapsed));
+  (void)page->remove_child(*save);
+  f.settle();
+  EXPECT_EQ(focused_name(f), "header");
+}
+
 // A container that can only append places a child at an index by taking
 // the later siblings out and appending them again; a focused box among them
 // must not notice.
