@@ -125,6 +125,10 @@ TEST_F(Controls, ArrowsStepOverWholeGraphemeClusters) {
   secret->select_text(2, 2);
   key(kKeyLeft);
   EXPECT_EQ(secret->get_int(Prop::selection_end), 1);
+  secret->set(Prop::text, std::string("a\xF0\x9F\x98\x80"));  // a dot of two units
+  secret->select_text(3, 3);
+  key(kKeyLeft);
+  EXPECT_EQ(secret->get_int(Prop::selection_end), 1);
 }
 
 // Back and Delete take a whole grapheme cluster, as the arrows step over
@@ -168,6 +172,10 @@ TEST_F(Controls, BackAndDeleteTakeAWholeGraphemeCluster) {
   secret->select_text(3, 3);
   key(kKeyBack);
   EXPECT_EQ(secret->get_string(Prop::text), "ae");
+  secret->set(Prop::text, std::string("a\xF0\x9F\x98\x80"));
+  secret->select_text(1, 1);
+  key(kKeyDelete);
+  EXPECT_EQ(secret->get_string(Prop::text), "a") << "a dot of two units";
 }
 
 // A selection left inside a surrogate pair (the text was replaced under
@@ -501,6 +509,19 @@ TEST_F(Controls, ASliderFollowsItsThumbInStepsUntilTheCaptureEnds) {
   tc::inject_pointer(*ui.window, PointerPhase::move, {90, 16});  // no longer dragging
   ui.settle();
   EXPECT_EQ(values.size(), 3u);
+}
+
+// A press on a slider that is a tab stop focuses it, so that the arrows
+// go on from where the pointer left it.
+TEST_F(Controls, APressFocusesASliderForItsArrows) {
+  Ref<Element> slider = add(Kind::slider, 0, 0, 100, 32);
+  slider->set(Prop::is_tab_stop, true);
+  tc::click_at(*ui.window, {50, 16});
+  ui.settle();
+  ASSERT_EQ(ui.window->focused(), slider.get());
+  EXPECT_EQ(ui.window->focus_state(), FocusState::pointer);
+  key(kKeyRight);
+  EXPECT_EQ(slider->get_double(Prop::range_value), 51);
 }
 
 TEST_F(Controls, ARightToLeftSliderHasItsMinimumOnTheRight) {

@@ -226,6 +226,31 @@ TEST(PointerCapture, OutAcrossALayoutCapturedElsewhereOrReleasedMeanwhileTheCapt
   }
 }
 
+// A control whose own handler captured the pointer on its press is
+// captured again as the button it is: capturing what already holds the
+// pointer loses it nothing, so the release is the only loss it hears.
+TEST(PointerCapture, CapturingWhatHoldsThePointerAgainLosesItNothing) {
+  UiFixture f;
+  Ref<Element> root = make(Kind::canvas), button = box(Kind::button, 20, 20, 100, 40);
+  (void)root->append_child(button);
+  f.window->set_content(root);
+  int lost = 0, clicks = 0;
+  button->add_handler(Event::pointer_pressed, [&](Element& e, EventArgs& a) {
+    f.window->capture_pointer(e, a.pointer().pointer_id);
+  });
+  button->add_handler(Event::pointer_capture_lost, [&](Element&, EventArgs&) { ++lost; });
+  button->add_handler(Event::click, [&](Element&, EventArgs&) { ++clicks; });
+  f.settle();
+  tc::inject_pointer(*f.window, PointerPhase::down, {30, 30});
+  f.settle();
+  EXPECT_EQ(lost, 0);
+  EXPECT_EQ(f.window->pointer_capture(1), button.get());
+  tc::inject_pointer(*f.window, PointerPhase::up, {30, 30});
+  f.settle();
+  EXPECT_EQ(lost, 1);
+  EXPECT_EQ(clicks, 1);
+}
+
 TEST(RoutedEvents, EnteredAndExitedFollowTheHoverPath) {
   Nested f;
   f.record(*f.panel, Event::pointer_entered, "panel-in");
@@ -363,6 +388,29 @@ TEST(ButtonBehaviour, ClickOnReleaseInsideOnlyAndFromEnterAndSpace) {
   EXPECT_EQ(clicks, 3) << "a disabled button does not click";
 }
 
+// A press the system takes back (a touch it claims for a gesture of its
+// own) ends there: the button shows unpressed, lets the pointer go, and the
+// release that may still come clicks nothing.
+TEST(ButtonBehaviour, ACanceledPressLeavesTheButtonUnpressedAndUnclicked) {
+  UiFixture f;
+  Ref<Element> root = make(Kind::canvas), button = box(Kind::button, 20, 20, 100, 40);
+  (void)root->append_child(button);
+  f.window->set_content(root);
+  int clicks = 0;
+  button->add_handler(Event::click, [&](Element&, EventArgs&) { ++clicks; });
+  f.settle();
+  tc::inject_pointer(*f.window, PointerPhase::down, {30, 30});
+  f.settle();
+  ASSERT_TRUE(f.window->is_pressed(*button));
+  tc::inject_pointer(*f.window, PointerPhase::cancel, {30, 30});
+  f.settle();
+  EXPECT_FALSE(f.window->is_pressed(*button));
+  EXPECT_EQ(f.window->pointer_capture(1), nullptr);
+  tc::inject_pointer(*f.window, PointerPhase::up, {30, 30});
+  f.settle();
+  EXPECT_EQ(clicks, 0);
+}
+
 // Space clicks on its release, and only the control it went down on: the
 // focus moved meanwhile (by the program, or Tab with Space held), the
 // release reaches a control that was never pressed, which does nothing.
@@ -392,6 +440,15 @@ TEST(ButtonBehaviour, SpaceClicksOnlyTheControlItWentDownOn) {
   f.settle();
   EXPECT_EQ(f.window->focused(), a.get());
   EXPECT_EQ(clicks_a + clicks_b, 0) << "Tab with Space held";
+
+  // The press does not come back with the focus.
+  tc::inject_key(*f.window, kKeySpace, true);
+  tc::inject_key(*f.window, kKeyTab, true);
+  tc::inject_key(*f.window, kKeyTab, true, kModShift);
+  tc::inject_key(*f.window, kKeySpace, false);
+  f.settle();
+  EXPECT_EQ(f.window->focused(), a.get());
+  EXPECT_EQ(clicks_a + clicks_b, 0) << "Tab away and back with Space held";
 
   // Held down, the key repeats: one release, one click.
   tc::inject_key(*f.window, kKeySpace, true);
@@ -482,17 +539,19 @@ TEST(ButtonBehaviour, AKeyDoesNotClickAButtonItsHandlerRemoved) {
 TEST(Focus, RefusedForElementsThatCannotTakeIt) {
   UiFixture f;
   Ref<Element> root = make(Kind::stack_panel), a = make(Kind::button), b = make(Kind::button),
-               hidden = make(Kind::button), text = make(Kind::text_block);
+               hidden = make(Kind::button), disabled = make(Kind::button), text = make(Kind::text_block);
   hidden->set(Prop::visibility, enum_value(Visibility::collapsed));
-  for (auto& e : {a, hidden, b, text}) (void)root->append_child(e);
+  disabled->set(Prop::is_enabled, false);
+  for (auto& e : {a, hidden, disabled, b, text}) (void)root->append_child(e);
   f.window->set_content(root);
   EXPECT_FALSE(f.window->focus(*text)) << "not a tab stop";
   EXPECT_FALSE(f.window->focus(*hidden)) << "collapsed";
+  EXPECT_FALSE(f.window->focus(*disabled)) << "disabled";
   EXPECT_FALSE(f.window->focus(*make(Kind::button))) << "not in the window";
   ASSERT_TRUE(f.window->focus(*a));
   tc::inject_key(*f.window, kKeyTab, true);
   f.settle();
-  EXPECT_EQ(f.window->focused(), b.get()) << "Tab skips the collapsed button";
+  EXPECT_EQ(f.window->focused(), b.get()) << "Tab skips the collapsed and the disabled button";
   tc::inject_key(*f.window, kKeyTab, true);
   f.settle();
   EXPECT_EQ(f.window->focused(), a.get()) << "and wraps";
@@ -506,10 +565,28 @@ TEST(TextInput, NonBmpCharactersArriveAsTwoUtf16Units) {
   root->add_handler(Event::character_received, [&](Element&, EventArgs& a) {
     units.push_back(std::get<CharacterData>(a.payload).unit);
   });
-  tc::inject_text(*f.window, "a\xF0\x9F\x98\x80");
+  // The last character of the basic plane is one unit, the first past it two.
+  tc::inject_text(*f.window, "a\xF0\x9F\x98\x80\xEF\xBF\xBD\xF0\x90\x80\x80");
   f.settle();
-  EXPECT_EQ(units, u"a\U0001F600");
-  EXPECT_EQ(units.size(), 3u);
+  EXPECT_EQ(units, u"a\U0001F600\uFFFD\U00010000");
+  EXPECT_EQ(units.size(), 6u);
+}
+
+// A character a handler took is the handler's: the focused box does not
+// type it as well.
+TEST(TextInput, ACharacterAHandlerTookIsNotTyped) {
+  UiFixture f;
+  Ref<Element> root = make(Kind::stack_panel), field = make(Kind::text_box);
+  (void)root->append_child(field);
+  f.window->set_content(root);
+  f.settle();
+  ASSERT_TRUE(f.window->focus(*field));
+  field->add_handler(Event::character_received, [](Element&, EventArgs& a) {
+    if (std::get<CharacterData>(a.payload).unit == u'x') a.handled = true;
+  });
+  tc::inject_text(*f.window, "axb");
+  f.settle();
+  EXPECT_EQ(field->get_string(Prop::text), "ab");
 }
 
 }  // namespace

@@ -54,6 +54,35 @@ TEST(HitTest, ShapesCountOnlyWhereTheyHaveAFill) {
   EXPECT_EQ(hit_test(*f.window, {190, 90}), nullptr) << "outside the triangle, inside its box";
 }
 
+// A box holds its left and top edges but not its right and bottom ones,
+// where the next box begins; a border without a background holds only its
+// frame.
+TEST(HitTest, ABoxHoldsItsLeadingEdgesAndABorderOnlyItsFrame) {
+  UiFixture f;
+  Ref<Element> root = make(Kind::canvas), button = box(Kind::button, 10, 10, 100, 100),
+               frame = box(Kind::border, 200, 10, 100, 100);
+  frame->set(Prop::border_brush, solid(kBlack));
+  frame->set(Prop::border_thickness, Thickness::uniform(5));
+  (void)root->append_child(button);
+  (void)root->append_child(frame);
+  f.window->set_content(root);
+  f.window->update_layout();
+  struct Case {
+    Point at;
+    const Element* hit;
+  };
+  const Case cases[] = {
+      {{10, 10}, button.get()},   {{109.5, 109.5}, button.get()}, {{110, 50}, nullptr},
+      {{50, 110}, nullptr},       {{200, 50}, frame.get()},       {{204.5, 50}, frame.get()},
+      {{205, 50}, nullptr},       {{294.5, 50}, nullptr},         {{295, 50}, frame.get()},
+      {{250, 104.5}, nullptr},    {{250, 105}, frame.get()},      {{300, 50}, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.at.x << ", " << c.at.y);
+    EXPECT_EQ(hit_test(*f.window, c.at), c.hit);
+  }
+}
+
 TEST(HitTest, ChildrenBeforeParentsTopmostByZIndexFirst) {
   UiFixture f;
   Ref<Element> root = make(Kind::canvas);

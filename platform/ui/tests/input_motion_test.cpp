@@ -76,6 +76,53 @@ TEST(Gestures, SecondQuickTapIsADoubleTapAndAThirdStartsOver) {
   EXPECT_THAT(s.seen, ::testing::ElementsAre(Event::tapped, Event::double_tapped, Event::tapped, Event::tapped));
 }
 
+// What one press becomes by its device, its path and its rest: a tap where
+// it went up where it went down; holding only for a touch or a pen that
+// rests still, and then no tap.
+TEST(Gestures, APressTapsOrHoldsByItsDeviceItsPathAndItsRest) {
+  struct Case {
+    const char* what;
+    PointerDevice device;
+    bool moves;           // to where it goes up, before it does
+    Point up;             // it went down at 50, 50
+    std::vector<Event> seen;
+  };
+  const Case cases[] = {
+      {"a mouse resting still taps", PointerDevice::mouse, false, {50, 50}, {Event::tapped}},
+      {"a touch resting still holds", PointerDevice::touch, false, {50, 50}, {Event::holding, Event::holding}},
+      {"a pen resting still holds", PointerDevice::pen, false, {50, 50}, {Event::holding, Event::holding}},
+      {"a touch that moved on before resting", PointerDevice::touch, true, {90, 50}, {}},
+      {"a mouse going up elsewhere with no move between", PointerDevice::mouse, false, {90, 90}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Scene s;
+    auto b = s.add(box(Kind::border, 10, 10, 100, 100));
+    b->set(Prop::background, solid(Color::argb(0xFF000000)));
+    s.record(*b, {Event::tapped, Event::holding});
+    s.press({50, 50}, c.device);
+    if (c.moves) s.move(c.up, c.device);
+    s.loop->advance(600ms);
+    s.release(c.up, c.device);
+    EXPECT_EQ(s.seen, c.seen);
+  }
+}
+
+// An element that refuses double taps hears each quick tap as a tap.
+TEST(Gestures, AnElementThatRefusesDoubleTapsHearsTwoTaps) {
+  Scene s;
+  auto b = s.add(box(Kind::border, 10, 10, 100, 100));
+  b->set(Prop::background, solid(Color::argb(0xFF000000)));
+  b->set(Prop::is_double_tap_enabled, false);
+  s.record(*b, {Event::tapped, Event::double_tapped});
+  for (int i = 0; i < 2; ++i) {
+    s.press({50, 50});
+    s.release({50, 50});
+    s.loop->advance(100ms);
+  }
+  EXPECT_THAT(s.seen, ::testing::ElementsAre(Event::tapped, Event::tapped));
+}
+
 // The mouse's right button asks for a context menu: it taps nothing, and
 // an item it lands on stays unselected.
 TEST(Gestures, ARightClickIsNoTap) {
@@ -129,6 +176,25 @@ TEST(Gestures, MouseDragManipulatesAnElementThatAsksForTranslation) {
   EXPECT_NEAR(s.manipulations.back().velocity.x, 2.5, 1e-9);
 }
 
+// A pointer that rests before it lifts ends the manipulation without speed.
+TEST(Gestures, APointerRestingBeforeItLiftsEndsWithoutSpeed) {
+  Scene s;
+  auto b = s.add(box(Kind::border, 0, 0, 200, 200));
+  b->set(Prop::background, solid(Color::argb(0xFF000000)));
+  b->set(Prop::manipulation_mode, std::int64_t{1});
+  s.record(*b, {Event::manipulation_completed});
+  s.press({20, 20});
+  s.loop->advance(10ms);
+  s.move({45, 30});
+  s.loop->advance(10ms);
+  s.move({70, 40});
+  s.loop->advance(200ms);
+  s.release({70, 40});
+  ASSERT_EQ(s.manipulations.size(), 1u);
+  EXPECT_EQ(s.manipulations.back().translation.x, 50);
+  EXPECT_EQ(s.manipulations.back().velocity.x, 0);
+}
+
 TEST(Gestures, TwoTouchesScaleAndRotate) {
   Scene s;
   auto b = s.add(box(Kind::border, 0, 0, 300, 300));
@@ -142,6 +208,53 @@ TEST(Gestures, TwoTouchesScaleAndRotate) {
   EXPECT_NEAR(s.manipulations.back().scale, 1.5, 1e-9);
   s.move({100, 250}, PointerDevice::touch, 8);  // turned a quarter
   EXPECT_NEAR(s.manipulations.back().rotation, 90 - 0, 1e-9);
+}
+
+// Two touches that spread and then turn: a mode that asks for scale or for
+// rotation alone hears only that one.
+TEST(Gestures, TwoTouchesReportOnlyWhatTheModeAsksFor) {
+  struct Case {
+    std::int64_t mode;
+    double scale, rotation;
+  };
+  for (const Case& c : {Case{32, 1.5, 0}, Case{16, 1, 90}}) {
+    SCOPED_TRACE(c.mode);
+    Scene s;
+    auto b = s.add(box(Kind::border, 0, 0, 300, 300));
+    b->set(Prop::background, solid(Color::argb(0xFF000000)));
+    b->set(Prop::manipulation_mode, c.mode);
+    s.record(*b, {Event::manipulation_delta});
+    s.press({100, 100}, PointerDevice::touch, 7);
+    s.press({200, 100}, PointerDevice::touch, 8);
+    s.move({250, 100}, PointerDevice::touch, 8);
+    s.move({100, 250}, PointerDevice::touch, 8);
+    ASSERT_FALSE(s.manipulations.empty());
+    EXPECT_NEAR(s.manipulations.back().scale, c.scale, 1e-9);
+    EXPECT_NEAR(s.manipulations.back().rotation, c.rotation, 1e-9);
+  }
+}
+
+// A click that never moved manipulates nothing, and neither does the
+// right button, which asks for a context menu, dragged.
+TEST(Gestures, NeitherAClickNorARightButtonDragManipulates) {
+  Scene s;
+  auto b = s.add(box(Kind::border, 0, 0, 200, 200));
+  b->set(Prop::background, solid(Color::argb(0xFF000000)));
+  b->set(Prop::manipulation_mode, std::int64_t{1});
+  s.record(*b, {Event::manipulation_started, Event::manipulation_delta, Event::manipulation_completed});
+  s.press({20, 20});
+  s.release({20, 20});
+  EXPECT_TRUE(s.seen.empty());
+  s.loop->advance(1000ms);
+  for (const auto& [phase, at] : {std::pair{PointerPhase::down, Point{20, 20}}, std::pair{PointerPhase::move, Point{45, 30}},
+                                  std::pair{PointerPhase::move, Point{70, 40}}, std::pair{PointerPhase::up, Point{70, 40}}}) {
+    PointerInput input{phase, {}};
+    input.data.position = at;
+    input.data.buttons = 2;
+    s.window->loop().enqueue_input(*s.window, input);
+  }
+  s.loop->run_pending();
+  EXPECT_TRUE(s.seen.empty());
 }
 
 TEST(Gestures, CompleteEndsTheManipulationAtOnce) {
@@ -223,6 +336,25 @@ TEST(ScrollViewer, TouchFlingCoastsThenSettles) {
 
 // A strip that scrolls only sideways, 200 x 50 over 600, at the top of the
 // viewer's content: a touch stroke goes to whichever scrolls along it.
+// An element that takes vertical moves with the system's handling keeps a
+// vertical touch stroke: the viewer around it stays where it is.
+TEST(ScrollViewer, AnElementTakingVerticalMovesKeepsAVerticalStroke) {
+  ScrollScene s;
+  Ref<Element> pad = box(Kind::border, 0, 0, 200, 100);
+  pad->set(Prop::background, solid(Color::argb(0xFF000000)));
+  pad->set(Prop::manipulation_mode, kManipulationSystem | 1 | 2);
+  (void)s.content->append_child(pad);
+  s.settle();
+  s.record(*pad, {Event::manipulation_started});
+  s.press({100, 80}, PointerDevice::touch);
+  s.move({100, 50}, PointerDevice::touch);
+  s.move({100, 20}, PointerDevice::touch);
+  s.release({100, 20}, PointerDevice::touch);
+  s.loop->advance(3000ms);
+  EXPECT_THAT(s.seen, ::testing::ElementsAre(Event::manipulation_started));
+  EXPECT_EQ(s.viewer->scroll().vertical_offset, 0);
+}
+
 TEST(ScrollViewer, ATouchStrokeScrollsTheNearestViewerThatScrollsAlongIt) {
   struct Case {
     const char* name;
@@ -481,6 +613,49 @@ TEST(DragSession, DeliversThePackageToAnAcceptingTarget) {
   EXPECT_THAT(s.seen, ::testing::ElementsAre(Event::drag_enter, Event::drag_over, Event::drop));
   EXPECT_EQ(s.dropped, "hi");
   EXPECT_THAT(s.results, ::testing::ElementsAre(kOperationCopy));
+}
+
+// A touch pans what it strokes: from an element that can be dragged it
+// starts no drag, where a pen does.
+TEST(DragSession, ATouchStartsNoDragWhereAPenDoes) {
+  for (const PointerDevice device : {PointerDevice::touch, PointerDevice::pen}) {
+    SCOPED_TRACE(device == PointerDevice::touch ? "touch" : "pen");
+    DragScene s;
+    s.press({25, 25}, device);
+    s.move({60, 25}, device);
+    s.move({125, 25}, device);
+    s.release({125, 25}, device);
+    EXPECT_EQ(s.dropped, device == PointerDevice::touch ? "" : "hi");
+  }
+}
+
+// A target that accepts only what the source does not allow drops nothing.
+TEST(DragSession, ATargetAcceptingWhatTheSourceDoesNotAllowGetsNoDrop) {
+  DragScene s;
+  s.source->add_handler(Event::drag_starting, [](Element&, EventArgs& a) {
+    std::get<DragEventRef>(a.payload)->allowed_operations = kOperationMove;
+  });
+  s.drag_over_and_release();  // the target accepts a copy
+  EXPECT_THAT(s.seen, ::testing::ElementsAre(Event::drag_enter, Event::drag_over, Event::drag_leave));
+  EXPECT_EQ(s.dropped, "");
+  EXPECT_THAT(s.results, ::testing::ElementsAre(kOperationNone));
+}
+
+// A drag cancelled while its start waits for its package never began: its
+// source hears no completion, and the package that comes late starts none.
+TEST(DragSession, ADragCancelledBeforeItsPackageCameCompletesNothing) {
+  DragScene s;
+  s.defer = true;
+  s.press({25, 25});
+  s.move({60, 25});
+  ASSERT_TRUE(s.resume);
+  test_control::inject_key(*s.window, kKeyEscape, true);
+  s.loop->run_pending();
+  s.resume();
+  s.move({125, 25});
+  s.release({125, 25});
+  EXPECT_TRUE(s.seen.empty());
+  EXPECT_TRUE(s.results.empty());
 }
 
 TEST(DragSession, ARefusingTargetGetsLeaveAndNoDrop) {

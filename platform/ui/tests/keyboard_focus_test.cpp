@@ -236,6 +236,26 @@ TEST(FocusRestore, AControlLeavingWithFocusHandsItToThePlaceItLeft) {
   EXPECT_EQ(focused_name(f), "other");
 }
 
+// Where the focused control left was hidden in the same turn: a control
+// still there but hidden with it takes no focus, the nearest one shown does.
+TEST(FocusRestore, AControlLeavingAPlaceHiddenMeanwhileHandsTheFocusToOneShown) {
+  UiFixture f;
+  Ref<Element> root = make(Kind::stack_panel), host = make(Kind::stack_panel), page = make(Kind::stack_panel);
+  Ref<Element> save = named(Kind::button, "save");
+  (void)root->append_child(named(Kind::button, "header"));
+  (void)page->append_child(save);
+  (void)page->append_child(named(Kind::button, "edit"));
+  (void)host->append_child(page);
+  (void)root->append_child(host);
+  f.window->set_content(root);
+  f.settle();
+  ASSERT_TRUE(f.window->focus(*save, FocusState::keyboard));
+  host->set(Prop::visibility, enum_value(Visibility::collapsed));
+  (void)page->remove_child(*save);
+  f.settle();
+  EXPECT_EQ(focused_name(f), "header");
+}
+
 // A container that can only append places a child at an index by taking
 // the later siblings out and appending them again; a focused box among them
 // must not notice.
@@ -611,6 +631,28 @@ TEST(FocusScroll, TabOnTheOnlyStopScrollsItIntoView) {
   ASSERT_EQ(f.window->focused(), button.get());
   EXPECT_EQ(f.window->focus_state(), FocusState::keyboard);
   EXPECT_DOUBLE_EQ(viewer->scroll().vertical_offset, 240) << "the button's bottom meets the view's";
+}
+
+// A control taller than the view shows its start: reached from above, the
+// view stops where the control begins, not where it ends.
+TEST(FocusScroll, AControlTallerThanTheViewShowsItsStart) {
+  UiFixture f;
+  Ref<Element> viewer = make(Kind::scroll_viewer);
+  viewer->set(Prop::height, 100.0);
+  Ref<Element> column = make(Kind::stack_panel);
+  Ref<Element> text = make(Kind::text_block);
+  text->set(Prop::height, 300.0);
+  Ref<Element> tall = make(Kind::button);
+  tall->set(Prop::height, 150.0);
+  (void)column->append_child(text);
+  (void)column->append_child(tall);
+  (void)viewer->set_child(column);
+  f.window->set_content(viewer);
+  f.settle();
+  ASSERT_EQ(f.window->focused(), tall.get());
+  press(f, kKeyTab);
+  f.settle();
+  EXPECT_DOUBLE_EQ(viewer->scroll().vertical_offset, 300);
 }
 
 // A page scrolled by a viewer 100 high over 400 of text, with an open popup

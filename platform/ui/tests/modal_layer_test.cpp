@@ -198,6 +198,21 @@ TEST(ModalLayer, LayersOverLayersHandTheFocusBackOneByOne) {
   EXPECT_EQ(s.focused_name(), "page field");
 }
 
+// A layer inside another lies over it: it takes the focus, and Tab stays
+// in it rather than in the layer around it.
+TEST(ModalLayer, ALayerInsideALayerHoldsTheKeyboardOverIt) {
+  Stage s;
+  Ref<Element> inner = box(Kind::canvas, 200, 10, 190, 130);
+  inner->set(Prop::is_modal, true);
+  (void)inner->append_child(named(box(Kind::button, 10, 10, 100, 30), "inner button"));
+  (void)s.layer->append_child(inner);
+  s.show(*s.layer, true);
+  EXPECT_EQ(s.window->modal_layer(), inner.get());
+  EXPECT_EQ(s.focused_name(), "inner button");
+  press(s, kKeyTab);
+  EXPECT_EQ(s.focused_name(), "inner button");
+}
+
 // A layer shown again over the one that has the focus takes it, as a new
 // one would, and gives it back there.
 TEST(ModalLayer, ALayerBroughtBackOverAnotherTakesTheFocusFromIt) {

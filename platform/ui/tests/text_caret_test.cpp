@@ -116,6 +116,23 @@ TEST_F(TextCaret, TheSelectionHighlightsTheSelectedGlyphsOnly) {
   for (int i = 0; i < 4; ++i) EXPECT_GT(darkness(b, dot(i), centre), 120) << "dot " << i << " still shows";
 }
 
+// Right to left a password's dots run from the right edge, and so does a
+// selection of them: the second and third dots from the right.
+TEST_F(TextCaret, RightToLeftASelectionOfDotsLiesOverThem) {
+  root->set(Prop::flow_direction, enum_value(FlowDirection::right_to_left));
+  Ref<Element> secret = add(Kind::password_box, 80, "abcd");
+  ASSERT_TRUE(ui.window->focus(*secret));
+  secret->select_text(1, 3);
+  const Thickness p = secret->get_thickness(Prop::padding);
+  const int top = int(80 + p.top) + 1;
+  auto dot = [&](int i) { return int(20 + kWidth - p.right) - i * 10 - 4; };
+  const Bitmap b = ui.window->snapshot();
+  EXPECT_GT(tint(b, dot(1), top), 25);
+  EXPECT_GT(tint(b, dot(2), top), 25);
+  EXPECT_LT(tint(b, dot(0), top), 10);
+  EXPECT_LT(tint(b, dot(3), top), 10);
+}
+
 // At every scale a screen has, and wherever the box lands, the caret covers
 // whole device pixels: a column of them as dark as the caret at scale 1,
 // never a faint smear over two.

@@ -289,6 +289,7 @@ TEST_F(TextSelection, ClipboardKeysCopyCutAndPasteTheSelection) {
       {"a NUL first", 1, 1, kKeyV, kCtrl, std::string_view("\0gone", 5), "\xEF\xBF\xBD?hi world!", nullptr, -1},
       {"delete a selection", 0, 4, kKeyDelete, 0, {}, " world!", nullptr, 0},
       {"a plain C types", 0, 0, kKeyC, 0, {}, " world!", nullptr, -1},
+      {"a plain A selects nothing", 2, 2, kKeyA, 0, {}, " world!", nullptr, -1},
   };
   field->set(Prop::text, std::string("hello world"));
   for (const Step& step : steps) {
@@ -303,6 +304,13 @@ TEST_F(TextSelection, ClipboardKeysCopyCutAndPasteTheSelection) {
     const auto caret = step.caret_after;
     EXPECT_EQ(ends(*field), caret < 0 ? std::make_pair(step.from, step.to) : std::make_pair(caret, caret));
   }
+
+  // A single-line box holds a CR LF the program wrote: one break goes out.
+  ASSERT_TRUE(ui.window->focus(*field));
+  field->set(Prop::text, std::string("one\r\ntwo"));
+  field->select_text(0, 8);
+  key(kKeyC, kCtrl);
+  EXPECT_EQ(ui.driver->clipboard_text(), "one\ntwo");
 
   Ref<Element> notes = add(Kind::text_box, 10, 50, 400, 64);
   notes->set(Prop::accepts_return, true);
@@ -385,7 +393,9 @@ TEST_F(TextSelection, ADoubleClickSelectsAWord) {
   notes->set(Prop::text, std::string("one\rtwo three\r\rfour"));
   ui.settle();
   const TextLayout& lines = notes->text_layout(width);
-  for (const Case& c : {Case{1, 0, 3}, Case{5, 4, 8}, Case{10, 8, 13}, Case{14, 14, 14}, Case{17, 15, 19}}) {
+  // At 13, the end of a line's last word, that word.
+  for (const Case& c : {Case{1, 0, 3}, Case{5, 4, 8}, Case{10, 8, 13}, Case{13, 8, 13}, Case{14, 14, 14},
+                        Case{17, 15, 19}}) {
     SCOPED_TRACE(c.in);
     const Rect caret = lines.caret(c.in);
     const Point point{11 + p.left + lines.aligned_x(width) + caret.x, 90 + p.top + caret.y + caret.height / 2};
@@ -393,6 +403,28 @@ TEST_F(TextSelection, ADoubleClickSelectsAWord) {
     tc::click_at(*ui.window, point);
     ui.settle();
     EXPECT_EQ(ends(*notes), std::make_pair(c.from, c.to));
+    tc::advance_clock(*ui.loop, std::chrono::milliseconds(1000));
+    ui.settle();
+  }
+}
+
+// A double click a handler took is the handler's, and a disabled box
+// takes none: neither selects a word.
+TEST_F(TextSelection, ADoubleClickSelectsNoWordWhereAHandlerTookItOrInADisabledBox) {
+  for (const bool disabled : {false, true}) {
+    SCOPED_TRACE(disabled ? "disabled" : "taken by a handler");
+    Ref<Element> field = box(Kind::text_box, 10, 10, 400, 32);
+    ASSERT_TRUE(root->append_child(field));
+    field->set(Prop::text, std::string("foo bar"));
+    if (disabled) field->set(Prop::is_enabled, false);
+    else field->add_handler(Event::double_tapped, [](Element&, EventArgs& a) { a.handled = true; });
+    ui.settle();
+    tc::click_at(*ui.window, {20, 26});
+    tc::click_at(*ui.window, {20, 26});
+    ui.settle();
+    const auto [anchor, active] = ends(*field);
+    EXPECT_EQ(anchor, active);
+    ASSERT_TRUE(root->remove_child(*field));
     tc::advance_clock(*ui.loop, std::chrono::milliseconds(1000));
     ui.settle();
   }

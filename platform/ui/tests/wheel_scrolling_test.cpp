@@ -72,6 +72,12 @@ TEST(WheelScrolling, TheNearestViewThatCanMoveThatWayTakesTheTurn) {
       {"a turn toward the user over the sideways strip scrolls the page", none, kOverStrip, -120, false, 48, 0, 0},
       {"a horizontal turn to the right shows more on the right", none, kOverStrip, 120, true, 0, 48, 0},
       {"a horizontal turn to the left at the start moves nothing", none, kOverStrip, -120, true, 0, 0, 0},
+      {"a strip zoomed to twice its size has the room of its zoomed content",
+       [](NestedViews& s) {
+         s.strip->set(Prop::zoom_mode, true);
+         change_view(*s.strip, 500.0, std::nullopt, 2.0, true);
+       },
+       kOverStrip, 120, true, 0, 548, 0},
       {"a horizontal turn at the strip's end goes nowhere else",
        [](NestedViews& s) { change_view(*s.strip, 400.0, std::nullopt, std::nullopt, true); }, kOverStrip, 120, true,
        0, 400, 0},
@@ -82,6 +88,9 @@ TEST(WheelScrolling, TheNearestViewThatCanMoveThatWayTakesTheTurn) {
       {"a disabled inner box passes the turn to the page",
        [](NestedViews& s) { s.inner->set(Prop::is_enabled, false); }, kOverInner, -120, false, 48, 0, 0},
       {"a turn away from the user at the top moves nothing", none, kOverInner, 120, false, 0, 0, 0},
+      {"the inner box at its top passes a turn away from the user to the page",
+       [](NestedViews& s) { change_view(*s.page, std::nullopt, 20.0, std::nullopt, true); }, kOverInner, 120, false,
+       0, 0, 0},
       {"one very large turn stops at the page's end", none, kOverPage, -120000, false, 900, 0, 0},
       {"a delta that is no number moves nothing", none, kOverStrip, nan, false, 0, 0, 0},
       {"with Shift held a turn toward the user shows more on the right",
@@ -170,6 +179,23 @@ TEST(WheelScrolling, ControlAndTheWheelZoomAboutThePointer) {
     EXPECT_NEAR(s.horizontal_offset, c.h, 1e-9);
     EXPECT_NEAR(s.vertical_offset, c.v, 1e-9);
   }
+}
+
+// A disabled viewer is not zoomed by Control and the wheel.
+TEST(WheelScrolling, ADisabledViewerDoesNotZoom) {
+  UiFixture f;
+  Ref<Element> root = make(Kind::canvas);
+  Ref<Element> viewer = box(Kind::scroll_viewer, 0, 0, 200, 100);
+  viewer->set(Prop::zoom_mode, true);
+  viewer->set(Prop::is_enabled, false);
+  (void)viewer->set_child(filled(Kind::canvas, 0, 0, 400, 1000));
+  (void)root->append_child(viewer);
+  f.window->set_content(root);
+  f.settle();
+  test_control::hold_modifiers(*f.loop, kModControl);
+  test_control::inject_wheel(*f.window, {100, 50}, 120);
+  f.settle();
+  EXPECT_EQ(viewer->scroll().zoom, 1);
 }
 
 // A maximum zoom set below the minimum, before or after it, allows the
