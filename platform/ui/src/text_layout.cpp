@@ -683,7 +683,8 @@ std::size_t TextLayout::caret_moved_visually(std::size_t utf16_offset, bool righ
     else if (break_end < text_.size() && (text_[break_end] == '\n' || text_[break_end] == '\r')) ++break_end;
     if (break_end > to && ends_in_white_space(text_, lower.start, to)) to = break_end;
     PangoLayout* pair = layout_for(from, to, std::min(text_.size(), to + 2));
-    index = static_cast<int>(std::min(byte, block.end) - from);
+    // A caret inside a CR LF at the pair's edge moves from that edge.
+    index = static_cast<int>(std::clamp(std::min(byte, block.end), from, to) - from);
     pango_layout_move_cursor_visually(pair, TRUE, index, 0, rightward ? 1 : -1, &moved, &trailing);
     g_object_unref(pair);
     base = from;

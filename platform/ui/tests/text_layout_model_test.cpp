@@ -23,6 +23,7 @@
 #include "orv/ui/text_layout.hpp"
 #include "orv/ui/utf16_offsets.hpp"
 #include "orv/testing/model_seeds.hpp"
+#include "font_engine_complaints.hpp"
 
 namespace orv_ui::text_layout_model {
 namespace {
@@ -264,8 +265,12 @@ void expect_answers_in_range(const TextLayout& layout, std::size_t units, const 
     const TextLayout::Line line = layout.line_at(i);
     EXPECT_TRUE(line.start <= line.end && line.end <= line.next && line.next <= units)
         << where << " line at " << i << ": " << line.start << " " << line.end << " " << line.next;
-    for (bool rightward : {false, true})
-      if (i <= units) { EXPECT_LE(layout.caret_moved_visually(i, rightward), units) << where << " move from " << i; }
+    for (bool rightward : {false, true}) {
+      if (i > units) continue;
+      const FontEngineComplaints complaints;
+      EXPECT_LE(layout.caret_moved_visually(i, rightward), units) << where << " move from " << i;
+      EXPECT_EQ(complaints.count(), 0) << where << " move from " << i;
+    }
   }
   for (const Rect& box : layout.range_boxes(0, units + 2)) {
     ASSERT_TRUE(finite(box)) << where;
