@@ -58,6 +58,18 @@ std::size_t step(const std::string& text, std::size_t at, bool forward) {
   return previous;
 }
 
+// Whether the end of the box's text is on the left, where Left steps toward
+// and a selection collapses to: in a right-to-left box when the text reads
+// right to left, so a Latin name there ends on the right. A left-to-right
+// box steps along the text, its end on the right; a password's dots read in
+// the box's direction.
+bool ends_on_the_left(const Element& box, const std::string& text) {
+  if (!is_right_to_left(box)) return false;
+  if (box.kind() == Kind::password_box || text.empty()) return true;
+  const TextLayout& layout = box.text_layout(text_viewport(box).width);
+  return layout.text() != text || layout.reading_direction() == FlowDirection::right_to_left;
+}
+
 // The caret one step to the left or right on screen: in a right-to-left box
 // as its lines are laid out, so that Left moves toward the end of
 // right-to-left text; otherwise one grapheme cluster along the text, toward
@@ -251,8 +263,7 @@ bool edit_key(Element& box, const KeyData& key) {
     }
     case kKeyLeft:
     case kKeyRight: {
-      // Right to left, the end of the text is on the left.
-      bool rightward = key.key == kKeyRight, toward_end = rightward != is_right_to_left(box);
+      bool rightward = key.key == kKeyRight, toward_end = rightward != ends_on_the_left(box, text);
       if (shift)
         return move_to(control ? word_beside(box, text, ends.active, toward_end)
                                : caret_beside(box, text, ends.active, rightward));

@@ -406,6 +406,38 @@ TEST_F(Controls, ARightToLeftTextBoxMovesItsCaretTheWayTheArrowPoints) {
   EXPECT_EQ(secret->get_int(Prop::selection_end), 1);
 }
 
+// Right to left, a Latin name reads left to right and ends on the right:
+// a selection collapses to its end on the arrow's side and Ctrl steps a
+// word the way the arrow points, as in text that reads right to left.
+TEST_F(Controls, ARightToLeftTextBoxStepsALatinTextTheWayTheArrowPoints) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::size_t anchor, active;
+    std::uint32_t key, modifiers;
+    std::size_t caret;  // where the caret is after the key, nothing selected
+  };
+  const Case cases[] = {
+      {"Left collapses to the left end", "abcd", 1, 3, kKeyLeft, 0, 1},
+      {"Right collapses to the right end", "abcd", 3, 1, kKeyRight, 0, 3},
+      {"Ctrl+Right to the next word", "one two", 0, 0, kKeyRight, kModControl, 4},
+      {"Ctrl+Left back a word", "one two", 7, 7, kKeyLeft, kModControl, 4},
+      {"Left moves left", "abcd", 2, 2, kKeyLeft, 0, 1},
+  };
+  root->set(Prop::flow_direction, enum_value(FlowDirection::right_to_left));
+  Ref<Element> field = add(Kind::text_box, 10, 10, 300, 32);
+  ASSERT_TRUE(ui.window->focus(*field));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    field->set(Prop::text, c.text);
+    ui.settle();
+    field->select_text(c.anchor, c.active);
+    key(c.key, c.modifiers);
+    EXPECT_EQ(field->get_int(Prop::selection_start), std::int64_t(c.caret));
+    EXPECT_EQ(field->get_int(Prop::selection_end), std::int64_t(c.caret));
+  }
+}
+
 TEST_F(Controls, CheckBoxesCycleFromTheUnsetStateAndRaiseItsEvent) {
   Ref<Element> check = add(Kind::check_box, 10, 10, 20, 20);
   std::vector<Event> events;
