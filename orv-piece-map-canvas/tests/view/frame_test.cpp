@@ -403,6 +403,43 @@ TEST(MapFrame, AStaleLabelImageIsRepaintedAtTheSixthDrawAfterTheLastJob) {
   });
 }
 
+// A label image turned by up to half a degree, or zoomed by up to a
+// hundredth, still matches the camera: no job repaints it.
+TEST(MapFrame, ALabelImageWithinItsTolerancesNeedsNoRepaint) {
+  on_fresh_thread([] {
+    testing::ViewHarness h;
+    ASSERT_TRUE(h.load_test_map());
+    const auto draw = [&] {
+      orv_spec::DrawList list;
+      MapView::draw_frame(h.view, list, 512, 384);
+    };
+    ASSERT_TRUE(h.settle([&] {
+      draw();
+      const auto in = h.view->inner.borrow();
+      return in->label_image && !in->label_job_running && h.count(TileSlot::State::Pending) == 0;
+    }));
+    draw();
+    const auto painted = h.view->inner.borrow()->label_camera;
+    struct Case {
+      double turn, zoom;
+      bool current;
+    };
+    // The stale case comes last: the job it starts would disturb the rest.
+    for (const Case& c : {Case{0.4, 0, true}, Case{-0.4, 0.009, true}, Case{0.6, 0, false}}) {
+      std::uint64_t last_job = 0;
+      {
+        auto in = h.view->inner.borrow_mut();
+        in->label_camera = painted;
+        in->label_camera.bearing += c.turn;
+        in->label_camera.zoom += c.zoom;
+        in->label_job_frame = last_job = in->frame_count;
+      }
+      for (int i = 0; i < 6; ++i) draw();
+      EXPECT_EQ(h.view->inner.borrow()->label_job_frame == last_job, c.current) << c.turn << ", " << c.zoom;
+    }
+  });
+}
+
 TEST(MapFrame, AViewTooLargeForLabelsAt2xGetsThemAtTheLargestDensityThatFitsAndSettles) {
   struct Case {
     double width, height, density;  // 0: below 2, as large as fits
