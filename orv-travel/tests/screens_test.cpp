@@ -184,6 +184,12 @@ TEST(TripScreen, TheFormEditsTheSharedSignalsAndTheMapWaits) {
     EXPECT_TRUE(find("city_map_pending"));
     EXPECT_TRUE(find("travelers_stepper"));
     EXPECT_TRUE(find("round_trip_toggle"));
+    // The ticket class is a row of segments; the interests a drop-down menu.
+    for (const auto& [id, style] : {std::pair{"ticket_picker", 1}, std::pair{"interest_picker", 0}}) {
+      const auto picker = find(id);
+      ASSERT_TRUE(picker) << id;
+      EXPECT_EQ(harness.props_of<orv_core::tree::PickerProps>(*picker).style, style) << id;
+    }
 
     PieceHarness::write(state.form.ticket_class, std::uint64_t{1});
     PieceHarness::write(state.form.trip_name, std::string("  "));

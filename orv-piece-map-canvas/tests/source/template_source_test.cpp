@@ -83,6 +83,13 @@ TEST(TemplateSource, FetchOutcomesFollowTheStatus) {
   const auto failing = templates(net.client, {"https://fail.test/{z}?key=K"});
   EXPECT_EQ(net.run(failing->fetch({2, 0, 0})).error().to_string(), "https://fail.test/2?key=*** answered 500")
       << "the error shows no query value";
+  net.network->add_route(orv_part_http::simulation::match_url("https://empty.test/2"), [](const auto&) {
+    orv_part_http::simulation::SimResponse r;
+    r.status = 204;
+    return r;
+  });
+  EXPECT_EQ(net.run(templates(net.client, {"https://empty.test/{z}"})->fetch({2, 0, 0})).value(), std::nullopt)
+      << "204 is no tile, as 404";
   const auto before = net.files->request_count();
   EXPECT_EQ(fetch({0, 0, 0}).value(), std::nullopt);
   EXPECT_EQ(fetch({4, 0, 0}).value(), std::nullopt);

@@ -29,6 +29,7 @@ TEST(TileJson, FieldsOfTheRightKindAreRead) {
        {{"t"}, Bounds{1, 2, 3, 4}, 14, 30, "tms", "A"}},
       {R"("bounds": [1, 2, 3], "minzoom": -3, "maxzoom": "9", "scheme": 1, "attribution": null)",
        {{"t"}, std::nullopt, 0, std::nullopt, std::nullopt, std::nullopt}},
+      {R"("bounds": [1, 2, 3, 4, 5])", {{"t"}, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt}},
       {R"("bounds": {"w": 1}, "extra": true)", {{"t"}, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt}},
   };
   for (const Case& c : cases) {

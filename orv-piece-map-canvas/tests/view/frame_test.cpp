@@ -87,6 +87,33 @@ TEST(MapFrame, ASourceWithAnInvertedZoomRangeIsFetchedAtItsMaxZoom) {
   });
 }
 
+// A zoom a hair below a whole one, as an animation lands, takes the whole
+// one's tiles; no zoom asks for tiles finer than 22.
+TEST(MapFrame, TheTileZoomIsTheZoomFloorWithItsToleranceUpTo22) {
+  class WideSource : public source::TileSource {
+   public:
+    std::uint8_t min_zoom() const override { return 0; }
+    std::uint8_t max_zoom() const override { return 24; }
+    std::optional<orv_piece_map::source::Bounds> bounds() const override { return std::nullopt; }
+    std::optional<std::string> attribution() const override { return std::nullopt; }
+    Async<source::TileFetch> fetch(TileId) const override { co_return source::TileFetch(std::nullopt); }
+  };
+  const std::pair<double, std::uint8_t> cases[] = {{2.9995, 3}, {2.998, 2}, {7.0, 7}, {22.5, 22}};
+  on_fresh_thread([&] {
+    testing::ViewHarness h;
+    ASSERT_TRUE(h.load_test_map());
+    for (const auto& [zoom, tile_zoom] : cases) {
+      const std::string name = fmt::format("wide {}", zoom);
+      h.view->inner.borrow_mut()->sources.emplace(name, std::make_shared<WideSource>());
+      h.map.zoom.set(zoom);
+      orv_spec::DrawList list;
+      MapView::draw_frame(h.view, list, 512, 384);
+      EXPECT_EQ(zooms_of(*h.view, name), std::vector<std::uint8_t>{tile_zoom}) << zoom;
+      h.view->inner.borrow_mut()->sources.erase(name);
+    }
+  });
+}
+
 TEST(MapFrame, AStaleLabelImageIsDrawnIntoTheViewportItWasPaintedFor) {
   on_fresh_thread([] {
     PieceScene scene;
@@ -373,6 +400,43 @@ TEST(MapFrame, AStaleLabelImageIsRepaintedAtTheSixthDrawAfterTheLastJob) {
     draw();
     const auto in = h.view->inner.borrow();
     EXPECT_EQ(in->label_job_frame, last_job + 6) << "the sixth draw starts a job";
+  });
+}
+
+// A label image turned by up to half a degree, or zoomed by up to a
+// hundredth, still matches the camera: no job repaints it.
+TEST(MapFrame, ALabelImageWithinItsTolerancesNeedsNoRepaint) {
+  on_fresh_thread([] {
+    testing::ViewHarness h;
+    ASSERT_TRUE(h.load_test_map());
+    const auto draw = [&] {
+      orv_spec::DrawList list;
+      MapView::draw_frame(h.view, list, 512, 384);
+    };
+    ASSERT_TRUE(h.settle([&] {
+      draw();
+      const auto in = h.view->inner.borrow();
+      return in->label_image && !in->label_job_running && h.count(TileSlot::State::Pending) == 0;
+    }));
+    draw();
+    const auto painted = h.view->inner.borrow()->label_camera;
+    struct Case {
+      double turn, zoom;
+      bool current;
+    };
+    // The stale case comes last: the job it starts would disturb the rest.
+    for (const Case& c : {Case{0.4, 0, true}, Case{-0.4, 0.009, true}, Case{0.6, 0, false}}) {
+      std::uint64_t last_job = 0;
+      {
+        auto in = h.view->inner.borrow_mut();
+        in->label_camera = painted;
+        in->label_camera.bearing += c.turn;
+        in->label_camera.zoom += c.zoom;
+        in->label_job_frame = last_job = in->frame_count;
+      }
+      for (int i = 0; i < 6; ++i) draw();
+      EXPECT_EQ(h.view->inner.borrow()->label_job_frame == last_job, c.current) << c.turn << ", " << c.zoom;
+    }
   });
 }
 

@@ -28,6 +28,7 @@ TEST(NumberValueSpec, DisplaysTheClampedValueAndKeepsTheSignal) {
       {7, 0, 10, 0, "7"},
       {42, 1, 9, 0, "9"},
       {-3, 1, 9, 1, "1.0"},
+      {2, 5, 5, 0, "5"},  // a range of one number is a range
   };
   for (const Case& c : cases) {
     const NumberValueSpec s = spec(c.value, c.minimum, c.maximum, c.decimals);

@@ -235,6 +235,32 @@ TEST(TextField, OnlyTheFirstFieldInARowClaimsItsLabel) {
   });
 }
 
+TEST(TextField, EachFixedOptionReachesItsOwnField) {
+  struct Case {
+    std::uint8_t secure, read_only, option_byte, keyboard_kind;
+    tree::TextOptions sent;
+  };
+  const Case cases[] = {
+      {1, 0, 0, 0, {0, 0, 1, 0, 0, 0}},  // a password field is masked, still editable
+      {0, 1, 0, 0, {0, 0, 0, 1, 0, 0}},
+      {0, 0, 2, 0, {0, 0, 0, 0, 2, 0}},
+      {0, 0, 0, 5, {0, 0, 0, 0, 0, 5}},
+  };
+  for (const Case& c : cases) {
+    on_fresh_thread([&] {
+      PieceHarness h;
+      TextFieldPiece piece(Signal<std::string>::create(""));
+      piece.secure = sources::FlagSource{c.secure};
+      piece.read_only = sources::FlagSource{c.read_only};
+      piece.option_byte = c.option_byte;
+      piece.keyboard_kind = c.keyboard_kind;
+      const NodeId node = h.build(std::move(piece));
+      EXPECT_EQ(h.updates_of<tree::TextOptions>(node), (std::vector<tree::TextOptions>{c.sent}))
+          << int(c.secure) << int(c.read_only) << int(c.option_byte) << int(c.keyboard_kind);
+    });
+  }
+}
+
 TEST(TextField, ComputedSecureResendsOptionsOnlyWhenTheyChange) {
   on_fresh_thread([] {
     PieceHarness h;

@@ -115,6 +115,9 @@ TEST(SliderPiece, HandlesBothReportsIgnoresNaNAndResendsANaNValue) {
     const auto updates = h.updates_of<tree::SliderUpdate>(node);
     ASSERT_EQ(updates.size(), sent + 2) << "NaN never equals the value pushed, so it is re-sent";
     EXPECT_TRUE(std::isnan(updates.back().number));
+
+    const NodeId stepless = h.build(SliderPiece{value, 1, 14, std::nullopt});
+    EXPECT_EQ(h.props_of<tree::SliderProps>(stepless).step_present, 0u) << "the backend picks a step";
   });
 }
 

@@ -48,6 +48,9 @@ TEST(ButtonPiece, ComposedButtonDimsItsContentWhilePressedAndIgnoresClicksWhileD
     ASSERT_EQ(h.kind(native), "orv.button");
     EXPECT_EQ(h.props_of<tree::ButtonProps>(native).overlay, 1);
     EXPECT_EQ(h.props_of<tree::ButtonProps>(native).style.kind, 8);
+    // A screen reader hears the button once: the content under it is hidden.
+    const auto& content = h.backend->view(h.handle(h.children(container).front())).accessibility;
+    EXPECT_TRUE(content && content->hidden());
 
     press(native, true);
     press(native, false);
@@ -109,6 +112,26 @@ TEST(ButtonPiece, ComputedFlagsAreSentAtBuildAndThenOnlyOnChange) {
     EXPECT_EQ(flags().size(), 2u) << "an unchanged flag is not sent again";
     PieceHarness::write(enabled, false);
     EXPECT_EQ(flags().back(), "enabled:0");
+  });
+}
+
+TEST(ButtonPiece, AStyleOverrideReplacesTheBaseStyleFromTheStart) {
+  on_fresh_thread([] {
+    PieceHarness h;
+    const NodeId fixed = h.build(ButtonPiece(TextSource("Go")).styled(ButtonStyle{5, {}}));
+    EXPECT_EQ(h.props_of<tree::ButtonProps>(fixed).style.kind, 5);
+    EXPECT_TRUE(h.updates_of<tree::ButtonUpdate>(fixed).empty());
+
+    auto kind = Signal<std::uint8_t>::create(4);
+    const NodeId computed = h.build(ButtonPiece(TextSource("Go")).styled(
+        Source<ButtonStyle>::computed([kind] { return ButtonStyle{kind.get(), {}}; })));
+    EXPECT_EQ(h.props_of<tree::ButtonProps>(computed).style.kind, 4);
+    PieceHarness::write(kind, std::uint8_t{6});
+    const auto updates = h.updates_of<tree::ButtonUpdate>(computed);
+    ASSERT_FALSE(updates.empty());
+    const auto* style = std::get_if<tree::ButtonUpdate::Style>(&updates.back().change);
+    ASSERT_TRUE(style);
+    EXPECT_EQ(style->style.kind, 6);
   });
 }
 

@@ -428,6 +428,33 @@ TEST(List, FollowingTheEndScrollsAfterUpdatesWhileNearTheEnd) {
   });
 }
 
+// The follow distance itself is near the end; a scroll to the end keeps the
+// list following until the user is seen to leave the end.
+TEST(List, FollowingHoldsAtTheFollowDistanceAndAfterAScrollToTheEnd) {
+  on_fresh_thread([] {
+    ListFixture f;
+    auto items = Signal<Texts>::create({"a", "b"});
+    auto trigger = orv_reactive::Trigger::create();
+    auto row_list = text_list(items, std::make_shared<CellCounter>());
+    row_list.follow_end = 40;
+    row_list.scroll_to_end = trigger;
+    f.build(std::move(row_list));
+    f.native->show_range(0, 1, 40);
+    PieceHarness::write(items, Texts{"a", "b", "c"});
+    EXPECT_EQ(count_of<list::ListScrollToEnd>(f.deliver()), 1u) << "40 from the end is near it";
+
+    f.native->show_range(0, 1, 40);   // the scroll has landed
+    f.native->show_range(0, 1, 300);  // and the user has scrolled away
+    PieceHarness::write(items, Texts{"a", "b", "c", "d"});
+    EXPECT_EQ(count_of<list::ListScrollToEnd>(f.deliver()), 0u) << "no longer following";
+
+    orv_reactive::batch([&] { trigger.notify(); });
+    EXPECT_EQ(count_of<list::ListScrollToEnd>(f.deliver()), 1u);
+    PieceHarness::write(items, Texts{"a", "b", "c", "d", "e"});
+    EXPECT_EQ(count_of<list::ListScrollToEnd>(f.deliver()), 1u) << "following again from the end";
+  });
+}
+
 TEST(List, EachScrollToEndNotificationScrollsOnce) {
   on_fresh_thread([] {
     ListFixture f;
@@ -460,24 +487,27 @@ TEST(List, TheKeyedSelectionFollowsBothWays) {
     auto selected = Signal<std::optional<std::uint64_t>>::create(key_hash_str("b"));
     f.build(keyed_selection_list(items, selected));
     f.h.backend->run_posted();
-    auto selections = [&] {
+    auto selections = [&](const std::vector<list::ListUpdate>& updates) {
       std::vector<std::vector<std::uint64_t>> out;
-      for (const auto& update : f.deliver())
+      for (const auto& update : updates)
         if (const auto* s = std::get_if<list::ListSelection>(&update)) out.push_back(s->display_indices);
       return out;
     };
-    EXPECT_EQ(selections(), (std::vector<std::vector<std::uint64_t>>{{1}}));
+    const auto built = f.deliver();
+    EXPECT_EQ(selections(built), (std::vector<std::vector<std::uint64_t>>{{1}}));
+    EXPECT_EQ(count_of<list::ListScrollTo>(built), 0u) << "the selection built with is not scrolled to";
 
     PieceHarness::send(f.node, event_kind::selected,
                        orv_core::tree::AnyValue::of(std::int64_t{2}));
     f.h.backend->run_posted();
     EXPECT_EQ(selected.get_untracked(), key_hash_str("c"));
-    EXPECT_EQ(selections(), (std::vector<std::vector<std::uint64_t>>{{2}}));
-    EXPECT_EQ(count_of<list::ListScrollTo>(f.deliver()), 0u) << "the user's own pick";
+    const auto picked = f.deliver();
+    EXPECT_EQ(selections(picked), (std::vector<std::vector<std::uint64_t>>{{2}}));
+    EXPECT_EQ(count_of<list::ListScrollTo>(picked), 0u) << "the user's own pick";
 
     PieceHarness::write(selected, key_hash_str("gone"));
     f.h.backend->run_posted();
-    EXPECT_EQ(selections(), (std::vector<std::vector<std::uint64_t>>{{}}))
+    EXPECT_EQ(selections(f.deliver()), (std::vector<std::vector<std::uint64_t>>{{}}))
         << "a key not among the rows clears the native selection";
   });
 }
