@@ -1,9 +1,12 @@
 // Fuzz entry for the simulated network's directory route: the URL's path
-// under the route's prefix and the Range header of a request, on their first
-// and second lines, answered from a
-// small served folder. Besides "never crash": nothing outside the folder is
-// ever served (a secret file beside it, a link to it inside), and an answer
-// with a body carries exactly the bytes of the file its Content-Range names.
+// under the route's prefix, the Range header, the method (GET when the line
+// is missing) and an If-Range header (none when missing), one a line,
+// answered from a small served folder. Besides "never crash": nothing
+// outside the folder is ever served (a secret file beside it, a link to it
+// inside), an answer with a body carries exactly the bytes of the file its
+// Content-Range names, a range is answered to a GET without If-Range alone,
+// a HEAD carries no body, and any other method is refused with a 405 that
+// names the methods allowed.
 
 #include <unistd.h>
 
@@ -12,6 +15,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,45 +56,70 @@ struct Folder {
   std::shared_ptr<simulation::DirectoryRoute> route;
 };
 
-std::vector<std::uint8_t> request(std::string_view path, std::string_view range) {
-  std::string text(path);
-  text += '\n';
-  text += range;
+std::vector<std::uint8_t> request(std::initializer_list<std::string_view> lines) {
+  std::string text;
+  for (const std::string_view line : lines) (text += line) += '\n';
+  text.pop_back();
   return {text.begin(), text.end()};
+}
+
+// The next line of `text`, taken off it; none when nothing is left.
+std::optional<std::string_view> take_line(std::string_view& text, bool& more) {
+  if (!more) return std::nullopt;
+  const std::size_t end = text.find('\n');
+  const std::string_view line = text.substr(0, end);
+  more = end != std::string_view::npos;
+  text.remove_prefix(more ? end + 1 : text.size());
+  return line;
 }
 
 }  // namespace
 
 std::vector<std::vector<std::uint8_t>> orv_fuzz_seeds() {
   return {
-      request("a/data.bin", "bytes=2-5"),
-      request("a/data.bin?v=1#top", "bytes=7-"),
-      request("a/../a/data.bin", "bytes=0-0"),
-      request("a/link.txt", ""),
-      request("empty", "bytes=0-"),
+      request({"a/data.bin", "bytes=2-5"}),
+      request({"a/data.bin?v=1#top", "bytes=7-"}),
+      request({"a/../a/data.bin", "bytes=0-0"}),
+      request({"a/link.txt", ""}),
+      request({"empty", "bytes=0-"}),
+      request({"a/data.bin", "bytes=2-5", "HEAD"}),
+      request({"a/data.bin", "bytes=2-5", "GET", "\"v1\""}),
+      request({"a/data.bin", "bytes=2-5", "POST"}),
   };
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static Folder folder;
-  const std::string_view text(reinterpret_cast<const char*>(data), size);
-  const std::size_t line = text.find('\n');
+  std::string_view text(reinterpret_cast<const char*>(data), size);
+  bool more = true;
+  const auto path = take_line(text, more), range = take_line(text, more), method = take_line(text, more),
+             if_range = take_line(text, more);
   client::TransportRequest request;
-  request.method = "GET";
-  request.url = std::string(kPrefix) + std::string(text.substr(0, line));
-  if (line != std::string_view::npos) request.headers.push_back({"Range", std::string(text.substr(line + 1))});
+  request.method = std::string(method.value_or("GET"));
+  request.url = std::string(kPrefix) + std::string(*path);
+  if (range) request.headers.push_back({"Range", std::string(*range)});
+  if (if_range) request.headers.push_back({"If-Range", std::string(*if_range)});
   const simulation::SimResponse response = folder.route->answer(request);
 
   std::string body;
   for (const auto& chunk : response.body) body.append(chunk.begin(), chunk.end());
   if (body.find(kSecret) != std::string::npos) fail("served from outside the folder", request.url);
+  if (request.method != "GET" && request.method != "HEAD") {
+    if (response.status != 405 || !body.empty() || client::find_header(response.headers, "Allow") != "GET, HEAD")
+      fail("another method not refused with the methods allowed", request.method);
+    return 0;
+  }
+  if (request.method == "HEAD" && !body.empty()) fail("a HEAD answered with a body", request.url);
+  if ((request.method == "HEAD" || if_range) && (response.status == 206 || response.status == 416))
+    fail("a range answered to a HEAD or under an If-Range", request.url);
   if (response.status == 200 && !body.empty() && body != kData) fail("a whole file served in part", body);
   if (response.status == 206) {
-    const auto range = client::find_header(response.headers, "Content-Range");
+    const auto content_range = client::find_header(response.headers, "Content-Range");
     unsigned long long first = 0, last = 0, length = 0;
-    if (!range || std::sscanf(std::string(*range).c_str(), "bytes %llu-%llu/%llu", &first, &last, &length) != 3 ||
+    if (!content_range ||
+        std::sscanf(std::string(*content_range).c_str(), "bytes %llu-%llu/%llu", &first, &last, &length) != 3 ||
         first > last || last >= length || length != kData.size() || body != kData.substr(first, last - first + 1))
-      fail("a range answered with other bytes", range.value_or(""));
+      fail("a range answered with other bytes", content_range.value_or(""));
   }
   return 0;
 }

@@ -9,15 +9,21 @@
 //   4  a Location value, resolved against the current URL and followed
 //   5  the cookie jar's file text
 //   6  a DER certificate, whose key is looked up among pins
+//   7  a multipart form: the boundary on the first line, then a part a line,
+//      its name, content, file name and content type apart by tabs
 // Besides "never crash": whatever the jar and the authenticator make of the
 // input goes on the wire, so it must be sendable; the cookie file and the
-// redirect target read back to what was written; dates are exact.
+// redirect target read back to what was written; dates are exact; a form
+// goes out only with a boundary a reader can find, and then splits back
+// into its parts, each with no header lines but its own.
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -27,6 +33,7 @@
 #include "client/test_certificate.hpp"
 #include "entry_support.hpp"
 #include "orv/http/client/authentication.hpp"
+#include "orv/http/client/body.hpp"
 #include "orv/http/client/challenge.hpp"
 #include "orv/http/client/cookie_jar.hpp"
 #include "orv/http/client/key_pins.hpp"
@@ -44,7 +51,9 @@ using Bytes = std::vector<std::uint8_t>;
 
 const WallTime kNow = WallTime{} + std::chrono::seconds(1'700'000'000);
 
-enum Reader : std::uint8_t { kHead, kSetCookie, kDate, kChallenge, kLocation, kCookieFile, kCertificate, kReaders };
+enum Reader : std::uint8_t {
+  kHead, kSetCookie, kDate, kChallenge, kLocation, kCookieFile, kCertificate, kMultipart, kReaders
+};
 
 constexpr std::string_view kRequestUrls[] = {
     "https://www.shop.example/a/b?q=1", "http://shop.example/", "https://bbc.co.uk/news/",
@@ -192,6 +201,107 @@ void read_certificate(std::span<const std::uint8_t> der) {
   (void)pin_verdict(pins, "Host.Example", {Bytes(der.begin(), der.end())});
 }
 
+std::vector<std::string_view> fields_of(std::string_view line) {
+  std::vector<std::string_view> fields;
+  for (std::size_t tab; (tab = line.find('\t')) != std::string_view::npos; line.remove_prefix(tab + 1))
+    fields.push_back(line.substr(0, tab));
+  fields.push_back(line);
+  return fields;
+}
+
+// 1 to 70 letters, digits and "'()+_,-./:=? ", the last not a space.
+bool is_boundary(std::string_view boundary) {
+  constexpr std::string_view kOthers = "'()+_,-./:=? ";
+  return !boundary.empty() && boundary.size() <= 70 && !boundary.ends_with(' ') &&
+         std::ranges::all_of(boundary, [&](unsigned char c) { return std::isalnum(c) || kOthers.contains(c); });
+}
+
+// The form's parts as a reader splits the body at the boundary the
+// Content-Type names: each part's header lines and content.
+struct ReadPart {
+  std::vector<std::string_view> header_lines;
+  std::string_view content;
+};
+
+std::vector<ReadPart> split_form(std::string_view body, std::string_view boundary) {
+  const std::string delimiter = "--" + std::string(boundary);
+  if (!body.starts_with(delimiter)) fail("form does not start with its delimiter", body);
+  const std::string next = "\r\n" + delimiter;
+  std::vector<ReadPart> parts;
+  body.remove_prefix(delimiter.size());
+  while (body.starts_with("\r\n")) {
+    body.remove_prefix(2);
+    ReadPart part;
+    for (std::size_t end; (end = body.find("\r\n")) != 0; body.remove_prefix(end + 2)) {
+      if (end == std::string_view::npos) fail("part header not ended", body);
+      part.header_lines.push_back(body.substr(0, end));
+    }
+    body.remove_prefix(2);
+    const std::size_t end = body.find(next);
+    if (end == std::string_view::npos) fail("part not ended by the delimiter", body);
+    part.content = body.substr(0, end);
+    parts.push_back(part);
+    body.remove_prefix(end + next.size());
+  }
+  if (body != "--\r\n") fail("form not closed by its delimiter", body);
+  return parts;
+}
+
+void read_multipart(std::string_view text) {
+  const std::vector<std::string_view> lines = lines_of(text);
+  MultipartBody form{lines.empty() ? std::string() : std::string(lines[0]), {}};
+  bool breaks_a_line = false;
+  for (std::size_t i = 1; i < lines.size(); ++i) {
+    const std::vector<std::string_view> fields = fields_of(lines[i]);
+    MultipartPart part{std::string(fields[0]), std::nullopt, std::nullopt, Bytes{}};
+    if (fields.size() > 1) part.content = Bytes(fields[1].begin(), fields[1].end());
+    if (fields.size() > 2) part.filename = std::string(fields[2]);
+    if (fields.size() > 3) part.content_type = std::string(fields[3]);
+    breaks_a_line |= fields.size() > 3 && fields[3].find_first_of(std::string_view("\r\0", 2)) != std::string_view::npos;
+    form.parts.push_back(std::move(part));
+  }
+  HeaderList headers;
+  const auto source = prepare_body(form, headers);
+  if (!source) {
+    if (source.error().kind() != HttpError::Kind::Transport || !headers.empty())
+      fail("a refused form not refused before it is sent", source.error().message());
+    if (is_boundary(form.boundary) && !breaks_a_line) fail("a sound form refused", source.error().message());
+    return;
+  }
+  if (!is_boundary(form.boundary)) fail("a form sent with a boundary a reader need not find", form.boundary);
+  if (headers.size() != 1 || !is_sendable_header(headers[0])) fail("unsendable form Content-Type");
+  // The boundary parameter names the boundary itself, bare only where a
+  // reader would not end it early.
+  constexpr std::string_view kType = "multipart/form-data; boundary=";
+  std::string_view parameter = headers[0].value;
+  if (!parameter.starts_with(kType)) fail("form sent as another type", parameter);
+  parameter.remove_prefix(kType.size());
+  if (parameter.starts_with('"') && parameter.size() > 1 && parameter.ends_with('"'))
+    parameter = parameter.substr(1, parameter.size() - 2);
+  else if (parameter.find_first_of("(),/:=? ") != std::string_view::npos)
+    fail("a boundary a reader ends early sent bare", parameter);
+  if (parameter != form.boundary) fail("the Content-Type names another boundary", headers[0].value);
+
+  const auto& stream = std::get<StreamSource>(*source);
+  std::unique_ptr<orv_part_http::client::Reader> reader = stream.slot->take();
+  std::string body;
+  std::uint8_t buffer[4096];
+  for (std::size_t got; (got = reader->read(buffer).value_or(0)) != 0;) body.append(buffer, buffer + got);
+  if (body.size() != stream.length) fail("form length not as announced", body);
+  // No content holds a line feed, so none holds the delimiter: split at
+  // the boundary, the form gives back its parts.
+  const std::vector<ReadPart> parts = split_form(body, form.boundary);
+  if (parts.size() != form.parts.size()) fail("form splits into another number of parts", body);
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    const MultipartPart& part = form.parts[i];
+    const Bytes& content = std::get<Bytes>(part.content);
+    if (parts[i].header_lines.size() != (part.content_type ? 2u : 1u) ||
+        !parts[i].header_lines[0].starts_with("Content-Disposition: form-data; name=\"") ||
+        !std::ranges::equal(parts[i].content, content, [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; }))
+      fail("a part reads back with other header lines or content", body);
+  }
+}
+
 Bytes tagged(Reader reader, std::string_view text) {
   Bytes out(text.size() + 1, reader);
   std::copy(text.begin(), text.end(), out.begin() + 1);
@@ -228,6 +338,9 @@ std::vector<std::vector<std::uint8_t>> orv_fuzz_seeds() {
       tagged(kLocation, "//cdn.example:8443/a b"),
       tagged(kCookieFile, "sid\tabc\tshop.example\t/\t1900000000\tsho\nlang\ten\texample.org\t/a\t1800000000\t\n"),
       certificate,
+      tagged(kMultipart, "AaB03x\nfield1\tJoe Blow\nfile1\t... contents of file1.txt ...\tfile1.txt\ttext/plain"),
+      tagged(kMultipart, "gc0p4Jq0M2Yt08j34c0p (x)=\na \"quoted\" \\ name\tline\r--gc0p\tr\xC3\xA9sum\xC3\xA9.txt\r"),
+      tagged(kMultipart, "bad\rboundary\nfield\tvalue"),
   };
 }
 
@@ -241,6 +354,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case kChallenge: read_challenge(text); break;
     case kLocation: read_location(text); break;
     case kCookieFile: read_cookie_file(text); break;
+    case kMultipart: read_multipart(text); break;
     default: read_certificate(std::span(data + 1, size - 1)); break;
   }
   return 0;

@@ -2,7 +2,8 @@
 // is four lines and a body: the HTTP status, the Content-Range header ("-"
 // for none), the offset and the length asked for. Whatever is accepted is
 // exactly the asked bytes of the body, short only where a small file ends
-// within the first read. The second line is also read as a Range request
+// within the first read, and the Content-Range's unit counts in any letter
+// case. The second line is also read as a Range request
 // over the body: what a local server would answer for it must be accepted
 // for the very bytes it names.
 
@@ -58,6 +59,18 @@ void check_answer(std::uint16_t status, const std::optional<std::string>& conten
     orv_fuzz::fail("the accepted bytes are not the asked bytes of the body");
 }
 
+// A Content-Range that differs only in the letter case of its unit gets the
+// same verdict: the unit is a token.
+void check_unit_case(std::uint16_t status, const std::optional<std::string>& content_range,
+                     std::span<const std::uint8_t> body, std::uint64_t offset, std::uint64_t length) {
+  if (!content_range || content_range->size() < 5) return;
+  const std::string rest = content_range->substr(5);
+  const auto lower = src::range_bytes(status, "bytes" + rest, body, "https://tiles.example/a", offset, length);
+  const auto upper = src::range_bytes(status, "BYTES" + rest, body, "https://tiles.example/a", offset, length);
+  if (lower.has_value() != upper.has_value() || (lower && *lower != *upper))
+    orv_fuzz::fail("the Content-Range unit is read by its letter case", *content_range);
+}
+
 }  // namespace
 
 std::vector<std::vector<std::uint8_t>> orv_fuzz_seeds() {
@@ -68,6 +81,7 @@ std::vector<std::vector<std::uint8_t>> orv_fuzz_seeds() {
       bytes_of("200\n-\n2\n4\n0123456789"),
       bytes_of("200\nbytes=2-5\n2\n4\n0123456789"),
       bytes_of("206\nbytes 2-5/*\n2\n4\n2345"),
+      bytes_of("206\nBytes 2-5/10\n2\n4\n2345"),
       bytes_of("206\nbytes=0-18446744073709551615\n18446744073709551615\n1\n"),
       bytes_of("404\n-\n0\n16384\nnot found"),
   };
@@ -80,7 +94,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::span<const std::uint8_t> body(reinterpret_cast<const std::uint8_t*>(text.data()), text.size());
   const std::optional<std::string> content_range =
       *header == "-" ? std::nullopt : std::optional<std::string>(std::string(*header));
-  check_answer(static_cast<std::uint16_t>(number_of(*status)), content_range, body, number_of(*offset), number_of(*length));
+  const auto code = static_cast<std::uint16_t>(number_of(*status));
+  check_answer(code, content_range, body, number_of(*offset), number_of(*length));
+  check_unit_case(code, content_range, body, number_of(*offset), number_of(*length));
 
   if (const auto slice = src::requested_slice(*header, body.size())) {
     if (slice->first >= slice->end || slice->end > body.size()) orv_fuzz::fail("a Range request read as a slice outside the body");
