@@ -370,19 +370,26 @@ TEST(MapFrame, PanningOverAStalledNetworkCancelsTheFetchesOfTilesLongOutOfView) 
   });
 }
 
+void draw_512_by_384(testing::ViewHarness& h) {
+  orv_spec::DrawList list;
+  MapView::draw_frame(h.view, list, 512, 384);
+}
+
+// Draws until the labels are painted, with no label job or tile pending.
+bool settle_labels(testing::ViewHarness& h) {
+  return h.settle([&] {
+    draw_512_by_384(h);
+    const auto in = h.view->inner.borrow();
+    return in->label_image && !in->label_job_running && h.count(TileSlot::State::Pending) == 0;
+  });
+}
+
 TEST(MapFrame, AStaleLabelImageIsRepaintedAtTheSixthDrawAfterTheLastJob) {
   on_fresh_thread([] {
     testing::ViewHarness h;
     ASSERT_TRUE(h.load_test_map());
-    const auto draw = [&] {
-      orv_spec::DrawList list;
-      MapView::draw_frame(h.view, list, 512, 384);
-    };
-    ASSERT_TRUE(h.settle([&] {
-      draw();
-      const auto in = h.view->inner.borrow();
-      return in->label_image && !in->label_job_running && h.count(TileSlot::State::Pending) == 0;
-    }));
+    const auto draw = [&] { draw_512_by_384(h); };
+    ASSERT_TRUE(settle_labels(h));
     draw();  // the tiles placed now are those of the last job
     std::uint64_t last_job = 0;
     {
@@ -409,15 +416,8 @@ TEST(MapFrame, ALabelImageWithinItsTolerancesNeedsNoRepaint) {
   on_fresh_thread([] {
     testing::ViewHarness h;
     ASSERT_TRUE(h.load_test_map());
-    const auto draw = [&] {
-      orv_spec::DrawList list;
-      MapView::draw_frame(h.view, list, 512, 384);
-    };
-    ASSERT_TRUE(h.settle([&] {
-      draw();
-      const auto in = h.view->inner.borrow();
-      return in->label_image && !in->label_job_running && h.count(TileSlot::State::Pending) == 0;
-    }));
+    const auto draw = [&] { draw_512_by_384(h); };
+    ASSERT_TRUE(settle_labels(h));
     draw();
     const auto painted = h.view->inner.borrow()->label_camera;
     struct Case {

@@ -607,23 +607,30 @@ TEST(FocusScroll, KeyboardFocusScrollsTheControlIntoView) {
   EXPECT_DOUBLE_EQ(viewer->scroll().vertical_offset, 40);
 }
 
-// Tab on the window's only stop keeps the focus there and shows its ring:
-// scrolled out of view, the control comes back into it as any control Tab
-// reaches does.
-TEST(FocusScroll, TabOnTheOnlyStopScrollsItIntoView) {
-  UiFixture f;
+// Shows a view 100 pixels tall over a column of a 300-pixel text and then
+// `control`, and answers the view.
+Ref<Element> view_over_text_then(UiFixture& f, const Ref<Element>& control) {
   Ref<Element> viewer = make(Kind::scroll_viewer);
   viewer->set(Prop::height, 100.0);
   Ref<Element> column = make(Kind::stack_panel);
   Ref<Element> text = make(Kind::text_block);
   text->set(Prop::height, 300.0);
-  Ref<Element> button = make(Kind::button);
-  button->set(Prop::height, 40.0);
   (void)column->append_child(text);
-  (void)column->append_child(button);
+  (void)column->append_child(control);
   (void)viewer->set_child(column);
   f.window->set_content(viewer);
   f.settle();
+  return viewer;
+}
+
+// Tab on the window's only stop keeps the focus there and shows its ring:
+// scrolled out of view, the control comes back into it as any control Tab
+// reaches does.
+TEST(FocusScroll, TabOnTheOnlyStopScrollsItIntoView) {
+  UiFixture f;
+  Ref<Element> button = make(Kind::button);
+  button->set(Prop::height, 40.0);
+  const Ref<Element> viewer = view_over_text_then(f, button);
   ASSERT_EQ(f.window->focused(), button.get()) << "focused as the window showed, without scrolling";
   ASSERT_DOUBLE_EQ(viewer->scroll().vertical_offset, 0);
   press(f, kKeyTab);
@@ -637,18 +644,9 @@ TEST(FocusScroll, TabOnTheOnlyStopScrollsItIntoView) {
 // view stops where the control begins, not where it ends.
 TEST(FocusScroll, AControlTallerThanTheViewShowsItsStart) {
   UiFixture f;
-  Ref<Element> viewer = make(Kind::scroll_viewer);
-  viewer->set(Prop::height, 100.0);
-  Ref<Element> column = make(Kind::stack_panel);
-  Ref<Element> text = make(Kind::text_block);
-  text->set(Prop::height, 300.0);
   Ref<Element> tall = make(Kind::button);
   tall->set(Prop::height, 150.0);
-  (void)column->append_child(text);
-  (void)column->append_child(tall);
-  (void)viewer->set_child(column);
-  f.window->set_content(viewer);
-  f.settle();
+  const Ref<Element> viewer = view_over_text_then(f, tall);
   ASSERT_EQ(f.window->focused(), tall.get());
   press(f, kKeyTab);
   f.settle();
