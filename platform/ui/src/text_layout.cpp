@@ -85,6 +85,19 @@ FlowDirection first_strong_direction(std::string_view text, FlowDirection box) {
   return box;
 }
 
+// The font engine's alignment for the lines of a text, as `aligned_x`
+// places the text in its box: in a right-to-left box a text aligned left
+// starts at the right whichever way it reads, and justified lines end on
+// their start's side.
+PangoAlignment line_alignment(const TextStyle& style) {
+  const bool rtl = style.direction == FlowDirection::right_to_left;
+  switch (style.alignment) {
+    case TextAlignment::center: return PANGO_ALIGN_CENTER;
+    case TextAlignment::right: return rtl ? PANGO_ALIGN_LEFT : PANGO_ALIGN_RIGHT;
+    default: return rtl ? PANGO_ALIGN_RIGHT : PANGO_ALIGN_LEFT;
+  }
+}
+
 // The OpenType features the typography bits ask for.
 std::string feature_text(std::int64_t bits) {
   std::string out;
@@ -249,6 +262,7 @@ TextLayout::TextLayout(SharedRuns runs, TextStyle style, double max_width, std::
     right = std::max(right, logical.x + logical.width);
     height += logical.height;
   }
+  left_ = left;
   size_ = {from_pango(right - left), from_pango(height)};
 }
 
@@ -399,22 +413,27 @@ PangoLayout* TextLayout::layout_for(std::size_t start, std::size_t end, std::siz
   pango_layout_set_attributes(layout, attrs);
   pango_attr_list_unref(attrs);
 
-  bool limited = std::isfinite(max_width_) && max_width_ > 0;
-  if (limited && style_.wrapping == TextWrapping::wrap) {
-    pango_layout_set_width(layout, to_pango(max_width_));
-    pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
-  }
-  if (style_.trimming == TextTrimming::character_ellipsis) {
-    if (limited) pango_layout_set_width(layout, to_pango(max_width_));
-    pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
-  }
+  pango_layout_set_width(layout, wrap_width());
+  if (style_.wrapping == TextWrapping::wrap) pango_layout_set_wrap(layout, PANGO_WRAP_WORD_CHAR);
+  if (style_.trimming == TextTrimming::character_ellipsis) pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
   if (style_.max_lines > 0) {
     pango_layout_set_height(layout, -(cut_after > 0 ? cut_after : style_.max_lines));
     if (style_.trimming == TextTrimming::none) pango_layout_set_ellipsize(layout, PANGO_ELLIPSIZE_END);
   }
   pango_layout_set_auto_dir(layout, FALSE);
+  // Lines wrapped or cut in a width stand on their side within it, the same
+  // in every block as in one layout. Those of a layout without one would
+  // stand within its own widest, another in each block: they keep to the
+  // left, as the text's widest does.
+  if (wrap_width() >= 0) pango_layout_set_alignment(layout, line_alignment(style_));
   pango_layout_set_justify(layout, style_.alignment == TextAlignment::justify);
   return layout;
+}
+
+int TextLayout::wrap_width() const {
+  const bool limited = std::isfinite(max_width_) && max_width_ > 0;
+  const bool cuts = style_.wrapping == TextWrapping::wrap || style_.trimming == TextTrimming::character_ellipsis;
+  return limited && cuts ? to_pango(max_width_) : -1;
 }
 
 bool TextLayout::tabs_as_in_one_layout(std::size_t start) const {
@@ -536,9 +555,9 @@ Rect TextLayout::ink_bounds() const {
   for (const Block& block : blocks_) {
     PangoRectangle ink;
     shown_extents(block, &ink, nullptr);
-    x0 = std::min(x0, from_pango(ink.x));
+    x0 = std::min(x0, from_pango(ink.x - left_));
     y0 = std::min(y0, block.top + from_pango(ink.y));
-    x1 = std::max(x1, from_pango(ink.x + ink.width));
+    x1 = std::max(x1, from_pango(ink.x + ink.width - left_));
     y1 = std::max(y1, block.top + from_pango(ink.y + ink.height));
   }
   // Blank text draws nothing: no ink, rather than a point where a line
@@ -566,8 +585,8 @@ std::size_t TextLayout::hit_test(Point p) const {
                                 [](double y, const Block& block) { return y < block.top * PANGO_SCALE; });
   const Block& block = below == blocks_.begin() ? blocks_.front() : *std::prev(below);
   int index = 0, trailing = 0;
-  pango_layout_xy_to_index(block.layout, to_pango(p.x), to_pango((y - block.origin() * PANGO_SCALE) / PANGO_SCALE),
-                           &index, &trailing);
+  pango_layout_xy_to_index(block.layout, to_pango(p.x) + left_,
+                           to_pango((y - block.origin() * PANGO_SCALE) / PANGO_SCALE), &index, &trailing);
   // `trailing` counts the characters of the cluster the point lies past.
   // On a cut block's ellipsis, at the end of what is shown.
   const std::size_t byte = std::min(block.byte(index), block.end);
@@ -625,7 +644,7 @@ Rect TextLayout::caret(std::size_t utf16_offset) const {
   const int index = block.index(std::min(byte, block.end));
   PangoRectangle strong;
   pango_layout_get_cursor_pos(block.layout, index, &strong, nullptr);
-  Rect box{from_pango(strong.x), block.origin() + from_pango(strong.y), from_pango(strong.width),
+  Rect box{from_pango(strong.x - left_), block.origin() + from_pango(strong.y), from_pango(strong.width),
            from_pango(strong.height)};
   const bool paragraph_empty = (byte == block.start || after_break(text_, byte)) &&
                                (byte == blocks_.back().end || text_[byte] == '\n' || text_[byte] == '\r');
@@ -731,7 +750,7 @@ std::vector<Rect> TextLayout::range_boxes(std::size_t utf16_start, std::size_t u
       int count = 0;
       pango_layout_line_get_x_ranges(line, from, to, &ranges, &count);
       for (int i = 0; i < count; ++i) {
-        double x0 = from_pango(ranges[2 * i]), x1 = from_pango(ranges[2 * i + 1]);
+        double x0 = from_pango(ranges[2 * i] - left_), x1 = from_pango(ranges[2 * i + 1] - left_);
         if (x1 > x0) boxes.push_back({x0, block.origin() + from_pango(top), x1 - x0, from_pango(bottom - top)});
       }
       g_free(ranges);
@@ -786,7 +805,7 @@ void TextLayout::draw(cairo_t* cr) const {
     cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);  // as glyph outlines are drawn
     for (const Block& block : blocks_) {
       if (!shown(block)) continue;
-      cairo_move_to(cr, x, y + block.origin());
+      cairo_move_to(cr, x - from_pango(left_), y + block.origin());
       pango_cairo_layout_path(cr, block.layout);
     }
     cairo_fill(cr);
@@ -794,7 +813,7 @@ void TextLayout::draw(cairo_t* cr) const {
   } else {
     for (const Block& block : blocks_) {
       if (!shown(block)) continue;
-      cairo_move_to(cr, x, y + block.origin());
+      cairo_move_to(cr, x - from_pango(left_), y + block.origin());
       pango_cairo_show_layout(cr, block.layout);
     }
   }

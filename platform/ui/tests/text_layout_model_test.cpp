@@ -490,6 +490,8 @@ void check(const Case& c) {
     for (std::size_t a = 0; a + 1 < edges.size(); a += stride) {
       if (edges[a] < line.start || edges[a] >= line.end) continue;
       for (std::size_t b = a + 1; b < edges.size() && edges[b] <= line.end; b += 3) {
+        // A caret where a line wraps stands at the start of the next.
+        if (layout.line_at(edges[b]).start != line.start) continue;
         const std::vector<Rect> boxes = layout.range_boxes(edges[a], edges[b] - edges[a]);
         const double x0 = layout.caret(edges[a]).x, x1 = layout.caret(edges[b]).x;
         if (x1 - x0 < kEps) continue;

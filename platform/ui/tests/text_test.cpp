@@ -385,6 +385,76 @@ bool same_rect(const Rect& a, const Rect& b) {
   return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
 }
 
+// The shorter lines of a text keep to the side its box aligns it to, as a
+// line of its own would: to the right in a right-to-left box whichever way
+// the text reads, centred or to the right where it is aligned so, and a
+// justified text's last line on its start's side; paragraphs in blocks of
+// their own line up as in one.
+TEST(TextLayout, ItsShorterLinesKeepToTheSideItIsAlignedTo) {
+  using enum TextAlignment;
+  constexpr FlowDirection ltr = FlowDirection::left_to_right, rtl = FlowDirection::right_to_left;
+  const std::string latin = "Trip to Paris and then on to the coast of Brittany";
+  const std::string arabic =
+      "\u0631\u062D\u0644\u0629 \u0625\u0644\u0649 \u0628\u0627\u0631\u064A\u0633 \u062B\u0645 \u0625\u0644\u0649 "
+      "\u0627\u0644\u0633\u0627\u062D\u0644 \u0627\u0644\u0628\u0639\u064A\u062F";
+  struct Case {
+    const char* what;
+    std::string text;
+    FlowDirection direction;
+    TextAlignment alignment;
+    double width;  // wraps in it
+    double side;   // where each line stands: 0 at the left, 1 at the right
+  };
+  for (const Case& c : {Case{"Latin, right to left", latin, rtl, left, 150, 1},
+                        Case{"Arabic, right to left", arabic, rtl, left, 150, 1},
+                        Case{"Latin, left to right", latin, ltr, left, 150, 0},
+                        Case{"Arabic, left to right", arabic, ltr, left, 150, 0},
+                        Case{"centred", latin, ltr, center, 150, 0.5},
+                        Case{"aligned right", latin, ltr, right, 150, 1},
+                        Case{"aligned right, right to left", arabic, rtl, right, 150, 0},
+                        Case{"justified", latin, ltr, justify, 150, 0},
+                        Case{"justified, right to left", latin, rtl, justify, 150, 1},
+                        Case{"paragraphs, right to left", "Trip to Paris\nand on to the coast of Brittany", rtl, left,
+                             150, 1},
+                        Case{"paragraphs, centred", "Trip to Paris\nand on to the coast of Brittany", ltr, center, 150,
+                             0.5}}) {
+    for (std::size_t block_bytes : {kTextBlockBytes, std::size_t{0}}) {
+      SCOPED_TRACE(testing::Message() << c.what << ", in blocks of " << block_bytes);
+      TextStyle style;
+      style.direction = c.direction;
+      style.alignment = c.alignment;
+      style.wrapping = TextWrapping::wrap;
+      const TextLayout layout({run(c.text)}, style, c.width, block_bytes);
+      ASSERT_GE(layout.line_count(), 2);
+      const std::vector<unsigned char> pixels = painted(layout);
+      const std::size_t length = orv::utf8::utf16_length(c.text);
+      for (std::size_t at = 0; at < length;) {
+        const TextLayout::Line line = layout.line_at(at);
+        const std::vector<Rect> shown = layout.range_boxes(line.start, line.end - line.start);
+        ASSERT_EQ(shown.size(), 1u) << "the line from " << line.start;
+        const Rect& box = shown.front();
+        EXPECT_NEAR(box.x + c.side * box.width, c.side * layout.size().width, 0.5) << "the line from " << line.start;
+        // The caret at its start stands where it begins, and a press
+        // there finds it.
+        const bool reads_rtl = c.text == arabic;
+        const double begins = reads_rtl ? box.right() : box.x;
+        EXPECT_NEAR(layout.caret(line.start).x, begins, 0.5) << "the caret at " << line.start;
+        EXPECT_EQ(layout.hit_test({begins + (reads_rtl ? -1 : 1), box.y + box.height / 2}), line.start)
+            << "a press at " << line.start;
+        // Its glyphs are drawn there.
+        const double x = 3 + layout.aligned_x(190);
+        int first = 200, last = -1;
+        for (int row = int(4 + box.y + 3); row < int(4 + box.bottom() - 3); ++row)
+          for (int column = 0; column < 200; ++column)
+            if (pixels[std::size_t(row * 200 + column) * 4 + 3] > 0) first = std::min(first, column), last = column;
+        EXPECT_GE(first, x + box.x - 2) << "the line from " << line.start;
+        EXPECT_LE(last, x + box.right() + 2) << "the line from " << line.start;
+        at = line.next;
+      }
+    }
+  }
+}
+
 // The font engine ends a text at a NUL: the layout shows what comes before
 // it, in one block or many, and every offset after it answers as that end.
 TEST(TextLayout, ATextIsShownUpToANul) {

@@ -165,6 +165,8 @@ class TextLayout {
   // The font engine limits the lines of each paragraph; the style's limit
   // is on the whole text. Cuts the blocks after the last line it allows.
   void cut_to_line_limit();
+  // The width the font engine wraps or cuts lines in, -1 for none.
+  int wrap_width() const;
   // The block holding the byte: the last one starting at or before it.
   const Block& block_at(std::size_t byte) const;
   // The earlier layout's blocks not yet lent, by their bytes: blocks of
@@ -210,6 +212,10 @@ class TextLayout {
   std::uint64_t fonts_ = 0;  // the font set the blocks were laid out with
   std::size_t last_tab_ = std::string::npos;  // the last tab shown
   Size size_;
+  // Where the text's left edge stands in its blocks' layouts, which set
+  // their lines on their side within the width they wrap in, in the font
+  // engine's units.
+  int left_ = 0;
   double largest_em_ = 0;  // the largest font size, in pixels, as Pango has it
   FlowDirection reading_ = FlowDirection::left_to_right;  // the order the text reads in
   bool one_colour_ = true;  // no run has a colour or background of its own
