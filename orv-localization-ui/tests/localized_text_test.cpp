@@ -15,6 +15,7 @@ namespace orv_localization_ui {
 namespace {
 
 using orv_localization::Catalog;
+using orv_localization::CatalogSet;
 using orv_localization::current_locale_signal;
 using orv_reactive::Effect;
 using orv_reactive::Runtime;
@@ -36,6 +37,9 @@ constexpr Catalog kApp[] = {
     {"ar", "trip_title = رحلة إلى { $city }\nnights = { $n } ليالٍ\n"},
     {"fr", "trip_title = Voyage à { $city }\nnights = { $n ->\n [one] Une nuit\n *[other] { $n } nuits\n}\n"},
 };
+
+constexpr Catalog kTripCatalogs[] = {{"en", "set_title = Saved trips\n"}, {"fr", "set_title = Voyages enregistrés\n"}};
+constexpr CatalogSet kTrip{"trip", "en", kTripCatalogs};
 
 // A stand-in for a view: built once, its label then only updated.
 struct Label {
@@ -111,8 +115,16 @@ TEST(LocalizedText, ResolvesPerLocaleAndShowsMissingIds) {
     EXPECT_EQ(LocalizedText::create("no_such_id").resolve(), "\u27E8no_such_id\u27E9");
     LocalizedText twice = LocalizedText::create("orv_about_version").arg_text("version", std::string("1"));
     twice = std::move(twice).arg_text("version", std::string("2"));
+    LocalizedText counted = LocalizedText::create("orv_about_version").arg_number("version", 1).arg_number("version", 3);
     current_locale_signal().set("en");
     EXPECT_EQ(plain(twice.resolve()), "Version 2");
+    EXPECT_EQ(plain(counted.resolve()), "Version 3");
+
+    // A component's own set answers its ids, in the current locale.
+    const LocalizedText saved = LocalizedText::in_set(kTrip, "set_title");
+    EXPECT_EQ(saved.resolve(), "Saved trips");
+    current_locale_signal().set("fr");
+    EXPECT_EQ(saved.resolve(), "Voyages enregistrés");
   });
 }
 
@@ -122,13 +134,29 @@ TEST(LocalizedText, BindAppLocaleSetsTheLayoutDirectionOnce) {
     on_fresh_thread(env, [&] {
       std::vector<bool> directions;
       set_layout_rtl_sink([&](bool value) { directions.push_back(value); });
-      bind_app_locale("en", kApp);
+      // Bound from a tracking scope, the binding still is not run again.
+      int binds = 0;
+      Effect::create([&] {
+        ++binds;
+        bind_app_locale("en", kApp);
+      });
       current_locale_signal().set("ar");  // later changes keep the direction
       Runtime::current().drain();
       EXPECT_EQ(directions, std::vector<bool>{rtl}) << env.value_or("<unset>");
+      EXPECT_EQ(binds, 1) << env.value_or("<unset>");
       set_layout_rtl_sink(nullptr);
     });
   }
+}
+
+TEST(LocalizedText, ARemovedDirectionSinkReceivesNothing) {
+  on_fresh_thread("ar", [] {
+    std::vector<bool> directions;
+    set_layout_rtl_sink([&](bool value) { directions.push_back(value); });
+    set_layout_rtl_sink(nullptr);
+    bind_app_locale("en", kApp);
+    EXPECT_TRUE(directions.empty());
+  });
 }
 
 TEST(AppLocale, RightToLeftLanguages) {

@@ -228,6 +228,29 @@ TEST(MapLoading, ALanguageChangeDropsTheResultsOfTheStyleBefore) {
   });
 }
 
+// The language the view was loaded with is the one its labels speak; a
+// feature without a name in it keeps its own.
+TEST(MapLoading, TheLoadedLanguageNamesTheLabels) {
+  on_fresh_thread([] {
+    ViewHarness h;
+    h.load(R"({"version": 8, "sources": {}, "layers": [
+      {"id": "towns", "type": "symbol", "layout": {"text-field": "{name}"}}]})",
+           "fr");
+    ASSERT_TRUE(h.settle([&] { return h.status() == MapStatus::ready(); }));
+    const SharedStyle style = h.view->inner.borrow()->style;
+    ASSERT_NE(style, nullptr);
+    const auto* symbol = style->layers.at(0).kind.get<orv_piece_map::style::SymbolProperties>();
+    ASSERT_NE(symbol, nullptr);
+    orv_piece_map::mvt::TileFeature feature;
+    feature.properties.emplace("name", orv_piece_map::expression::ExprValue("Köln"));
+    orv_piece_map::expression::EvaluationContext ctx;
+    ctx.feature = &feature;
+    EXPECT_EQ(symbol->text_field.evaluate_text(ctx), "Köln");
+    feature.properties.emplace("name:fr", orv_piece_map::expression::ExprValue("Cologne"));
+    EXPECT_EQ(symbol->text_field.evaluate_text(ctx), "Cologne");
+  });
+}
+
 // The style asked for first answers last: whether it loads, is missing or
 // is no JSON, the map keeps the style asked for after it.
 TEST(MapLoading, AStyleOvertakenByTheNextOneChangesNothingWhenItArrives) {
