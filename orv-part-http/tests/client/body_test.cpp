@@ -16,7 +16,29 @@ using testing::FakeTransport;
 using testing::body_text;
 using testing::wait_for;
 
-using BodyTest = testing::FakeTransportTest;
+class BodyTest : public testing::FakeTransportTest {
+ protected:
+  struct Answered {
+    ResponseResult result;
+    std::shared_ptr<testing::FakeHandle> handle;
+  };
+
+  // A GET under a byte limit, answered with a head that declares `declared`
+  // bytes, then `chunks`, then the end.
+  Answered get_answered(std::uint64_t byte_limit, std::optional<std::uint64_t> declared,
+                        const std::vector<std::string>& chunks) {
+    transport = std::make_shared<FakeTransport>();
+    ClientConfig config;
+    config.byte_limit_large = byte_limit;
+    auto http = client(std::move(config));
+    auto future = http.send(HttpRequest::get("https://a.example/big"));
+    auto handle = transport->last_call()->handle;
+    handle->head(200, {}, "https://a.example/big", declared);
+    for (const auto& chunk : chunks) handle->chunk(chunk);
+    handle->end();
+    return {wait_for(future), std::move(handle)};
+  }
+};
 
 TEST_F(BodyTest, CreditsAreToppedUpToFourWhenTwoOrFewerRemain) {
   auto c = client();
@@ -73,16 +95,7 @@ TEST_F(BodyTest, BodiesBeyondTheByteLimitFailWithTooLarge) {
       {"exactly at the limit", 10, {"12345", "67890"}, true},
   };
   for (const Case& c : cases) {
-    transport = std::make_shared<FakeTransport>();
-    ClientConfig config;
-    config.byte_limit_large = 10;
-    auto http = client(std::move(config));
-    auto future = http.send(HttpRequest::get("https://a.example/big"));
-    auto handle = transport->last_call()->handle;
-    handle->head(200, {}, "https://a.example/big", c.declared);
-    for (const auto& chunk : c.chunks) handle->chunk(chunk);
-    handle->end();
-    auto result = wait_for(future);
+    auto [result, handle] = get_answered(10, c.declared, c.chunks);
     if (c.fits) {
       ASSERT_TRUE(result.has_value()) << c.name;
       EXPECT_EQ(result->body.size(), 10u);
@@ -138,16 +151,7 @@ TEST_F(BodyTest, AKnownLengthIsAllocatedOnceUpToSixteenMebibytes) {
       {"100 MiB", 100u << 20, {"x"}, 16u << 20},
   };
   for (const Case& c : cases) {
-    transport = std::make_shared<FakeTransport>();
-    ClientConfig config;
-    config.byte_limit_large = 200u << 20;
-    auto http = client(std::move(config));
-    auto future = http.send(HttpRequest::get("https://a.example/sized"));
-    auto handle = transport->last_call()->handle;
-    handle->head(200, {}, "https://a.example/sized", c.declared);
-    for (const auto& chunk : c.chunks) handle->chunk(chunk);
-    handle->end();
-    auto result = wait_for(future);
+    const ResponseResult result = get_answered(200u << 20, c.declared, c.chunks).result;
     ASSERT_TRUE(result.has_value()) << c.name << ": " << result.error().message();
     EXPECT_EQ(result->body.capacity(), c.capacity) << c.name;
   }
